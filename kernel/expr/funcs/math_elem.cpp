@@ -14,8 +14,6 @@ math_state math_sys;
 namespace {
 
 constexpr double DOT = MATH_MISSING;
-constexpr double SQRT_MAXDOUBLE = 9.480751908109176e153;
-constexpr double LN2 = 0.69314718055994530942;
 constexpr double PI = 3.14159265358979323846;
 
 inline bool missing(double x) { return !(x < DOT); }
@@ -89,69 +87,73 @@ double bif_ln1m(double x)
 }
 double bif_log1m(double x) { return bif_ln1m(x); }
 
+// ln(p/(1 - p)) for 0 < p < 1. Near 1/2 the quotient is close to 1 and
+// its logarithm keeps only the absolute accuracy of a rounding, far too
+// little for a result near 0: there (from 1/3 to 2/3, the quotient from
+// 1/2 to 2) 2p - 1 is exact and log1p of (2p - 1)/(1 - p) keeps the
+// relative accuracy. Elsewhere the result is at least ln 2 in size and the
+// logarithm of the quotient is accurate, with 1 - p exact from 1/2 up.
+double sf_logit(double p)
+{
+    if (p >= 1.0 / 3 && p <= 2.0 / 3) return std::log1p((2 * p - 1) / (1 - p));
+    return std::log(p / (1 - p));
+}
+
 double bif_logit(double x)
 {
     if (missing(x) || !(x > 0) || x >= 1) return DOT;
-    return std::log(x / (1 - x));
+    return sf_logit(x);
 }
 
+// e^x/(1 + e^x) with the exponential of the negative side, so that nothing
+// overflows; far in the lower tail the result is e^x itself, which keeps
+// its digits down to the smallest subnormal number rather than stopping at
+// the exponent guard.
 double bif_invlogit(double x)
 {
     if (missing(x)) return DOT;
     if (x < 0) {
-        const double e = gexp(x);
+        const double e = std::exp(x);
         return e / (1 + e);
     }
     if (x > 0) {
-        const double e = gexp(-x);
+        const double e = std::exp(-x);
         return 1 / (1 + e);
     }
     if (x == 0) return 0.5;
     return DOT;
 }
 
+// ln(-ln(1 - x)) with ln(1 - x) by log1p: 1 - x would lose the digits of a
+// small x (and all of them below 2^-54).
 double bif_cloglog(double x)
 {
     if (missing(x) || !(x > 0) || x >= 1) return DOT;
-    const double w = 1 - x;
-    if (!(w > 0)) return DOT;
-    const double l = std::log(w);
-    if (missing(l)) return DOT;
+    const double l = std::log1p(-x);
     if (!(-l > 0)) return DOT;
     return std::log(-l);
 }
 
+// 1 - exp(-e^x) as -expm1(-e^x): the subtraction from 1 would leave nothing
+// of a result below the rounding of 1 (x below about -36).
 double bif_invcloglog(double x)
 {
     if (missing(x)) return DOT;
-    const double e = gexp(x);
-    if (missing(e)) return DOT;
-    const double f = gexp(-e);
-    if (missing(f)) return DOT;
-    return 1 - f;
+    if (x > 709) return DOT;
+    return -std::expm1(-std::exp(x));
 }
 
 double bif_tanh(double x)
 {
     if (missing(x)) return DOT;
-    if (x < 0) {
-        const double e = gexp(2 * x);
-        return (e - 1) / (e + 1);
-    }
-    if (x > 0) {
-        const double e = gexp(-2 * x);
-        return (1 - e) / (1 + e);
-    }
-    if (x == 0) return 0;
-    return DOT;
+    if (std::isnan(x)) return DOT;
+    return std::tanh(x);
 }
 
 double bif_atanh(double x)
 {
     if (missing(x) || !(x < 1) || !(x > -1)) return DOT;
-    const double q = (1 + x) / (1 - x);
-    if (!(q > 0)) return DOT;
-    return std::log(q) / 2;
+    return std::atanh(x);
 }
 
 double bif_sinh(double x)
@@ -166,35 +168,19 @@ double bif_cosh(double x)
     return clean(std::cosh(x));
 }
 
+// The inverse hyperbolic and trigonometric functions are the platform's:
+// the textbook forms ln(x + sqrt(x*x - 1)), ln(x + sqrt(x*x + 1)) and the
+// arctangent of x/sqrt(1 - x*x) cancel near 1 and near 0.
 double bif_acosh(double x)
 {
     if (missing(x) || !(x >= 1)) return DOT;
-    if (x > SQRT_MAXDOUBLE) return clean(std::log(x) + LN2);
-    const double t = x * x;
-    if (!is_fin(t)) return DOT;
-    return clean(std::log(x + std::sqrt(t - 1)));
+    return clean(std::acosh(x));
 }
 
 double bif_asinh(double x)
 {
-    if (missing(x)) return DOT;
-    double r;
-    if (x > SQRT_MAXDOUBLE) {
-        r = std::log(x) + LN2;
-    } else if (x < -SQRT_MAXDOUBLE) {
-        r = -bif_acosh(-x);
-    } else if (x >= 0) {
-        const double t = x * x;
-        if (!is_fin(t)) return DOT;
-        r = std::log(x + std::sqrt(t + 1));
-    } else if (x < 0) {
-        const double t = x * x;
-        if (!is_fin(t)) return DOT;
-        r = -std::log(std::fabs(x) + std::sqrt(t + 1));
-    } else {
-        return DOT;  // NaN
-    }
-    return clean(r);
+    if (missing(x) || std::isnan(x)) return DOT;
+    return clean(std::asinh(x));
 }
 
 double bif_asin(double x)
@@ -202,12 +188,8 @@ double bif_asin(double x)
     if (missing(x)) return DOT;
     if (x == 1) return PI / 2;
     if (x == -1) return -PI / 2;
-    const double d = 1 - x * x;
-    if (!(d >= 0)) return DOT;
-    const double s = std::sqrt(d);
-    const double q = x / s;
-    if (!(q < DOT)) return DOT;
-    return std::atan(q);
+    if (!(std::fabs(x) < 1)) return DOT;
+    return std::asin(x);
 }
 
 double bif_acos(double x)
@@ -215,12 +197,8 @@ double bif_acos(double x)
     if (missing(x)) return DOT;
     if (x == 1) return 0;
     if (x == -1) return PI;
-    const double d = 1 - x * x;
-    if (!(d >= 0)) return DOT;
-    const double s = std::sqrt(d);
-    const double q = x / s;
-    if (!(q < DOT)) return DOT;
-    return PI / 2 - std::atan(q);
+    if (!(std::fabs(x) < 1)) return DOT;
+    return std::acos(x);
 }
 
 double bif_atan2(double y, double x)

@@ -58,3 +58,5 @@ double sf_log(double x);
 double sf_hypot(double a, double b);
 double sf_epsilon(double x);
 double sf_factorial(double n);
+// ln(p/(1 - p)) for 0 < p < 1, to full relative accuracy near p = 1/2.
+double sf_logit(double p);

@@ -1,6 +1,6 @@
-// The one wrapper around the Boost.Math distributions the kernels use:
-// Student t, noncentral t, noncentral chi-squared and the noncentral F
-// quantile. Every exception of the library is caught here; an error is
+// The one wrapper around the Boost.Math functions the kernels use:
+// Student t, noncentral t, noncentral chi-squared, the noncentral F
+// quantile, digamma, trigamma and the ratio of two gamma functions. Every exception of the library is caught here; an error is
 // reported beside the value (status 1), never as a special value, so that
 // a quantile that truly is -1 stays -1.
 #pragma once
@@ -19,6 +19,9 @@ enum sf_boost_fn : int {
     SFB_NCHI2_QUANTILE,
     SFB_NCHI2_CQUANTILE,
     SFB_NF_QUANTILE,    // non_central_f(df1, df2, np): quantile at p
+    SFB_DIGAMMA,        // psi(x)
+    SFB_TRIGAMMA,       // psi'(x)
+    SFB_GAMMA_RATIO,    // Gamma(x)/Gamma(x + p1), to full precision for large x
 };
 
 // Evaluates fn with the parameters p1, p2 (p3 only for the F quantile) at

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "kernel/expr/funcs/math_gamma.h"
+#include "kernel/expr/mathfn/dist_saddle.h"
 #include "kernel/expr/mathfn/boost_dist.h"
 #include "kernel/expr/mathfn/incomplete_ratios.h"
 #include "kernel/expr/mathfn/sf_search.h"
@@ -67,20 +68,42 @@ double bif_ibetatail(double a, double b, double x)
     return sf_ibeta_pair(a, b, x, 1);
 }
 
+namespace {
+
+// ln B(a, b) for a or b at most 2: ln Gamma of the smaller plus the
+// logarithm of the gamma ratio Gamma(c)/Gamma(c + d) of the larger c and
+// the smaller d, which does not subtract the two large logarithms
+// ln Gamma(c) and ln Gamma(c + d). "." when the ratio fails.
+double lnbeta_small(double a, double b)
+{
+    const double d = std::fmin(a, b), c = std::fmax(a, b);
+    double ratio;
+    if (sf_boost(SFB_GAMMA_RATIO, d, 0, 0, c, &ratio) || !(ratio > 0) || !is_finite(ratio)) return DOT;
+    const double l = bif_lngamma(d);
+    return missing(l) ? DOT : l + std::log(ratio);
+}
+
+}  // namespace
+
+// The density keeps its digits for large shapes: above 2 it is
+// (a + b - 1) pbin(a - 1; a + b - 2, x), the saddle-point binomial point
+// probability, where ln Gamma(a + b) - ln Gamma(a) - ln Gamma(b) would
+// subtract logarithms of size (a + b) ln(a + b).
 double bif_betaden(double a, double b, double x)
 {
     // No finiteness test: +inf counts as missing, -inf takes the comparisons.
     if (missing(a) || missing(b) || missing(x) || !(a > 0) || !(b > 0)) return DOT;
     if (x < 0 || x > 1) return 0;
-    const double L = bif_lngamma(a + b) - bif_lngamma(a) - bif_lngamma(b);
-    if (missing(L) || std::isnan(L)) return DOT;
     if (x == 0 || x == 1) {
         const double s = x == 0 ? a : b;
         if (s < 1) return DOT;
-        if (s == 1) return gexp(L);
+        if (s == 1) return x == 0 ? b : a;  // 1/B(1, b) = b
         return 0;
     }
-    return gexp((a - 1) * std::log(x) + L + (b - 1) * std::log1p(-x));
+    if (a > 2 && b > 2) return clean((a + b - 1) * sf_dbinom_raw(a - 1, a + b - 2, x, 1 - x));
+    const double L = lnbeta_small(a, b);
+    if (missing(L)) return DOT;
+    return gexp((a - 1) * std::log(x) - L + (b - 1) * std::log1p(-x));
 }
 
 double bif_invibeta(double a, double b, double p)
@@ -113,22 +136,26 @@ double bif_Ftail(double f, double df1, double df2)
     return sf_F_pair(f, df1, df2, 1);
 }
 
+// The F density through the binomial point probability at
+// p = df1 f/(df2 + df1 f), q = df2/(df2 + df1 f): for df1 >= 2 it is
+// df1 q/2 pbin((df1 - 2)/2; (df1 + df2 - 2)/2, p), else
+// df1^2 q/(2 p (df1 + df2)) pbin(df1/2; (df1 + df2)/2, p). The gamma
+// factor of the textbook form subtracts logarithms of size df ln df (and
+// overflows past the exponent guard for large degrees of freedom).
 double bif_Fden(double df1, double df2, double f)
 {
     if (missing(df1) || missing(df2) || missing(f) || !(df1 > 0) || !(df2 > 0)) return DOT;
     if (f < 0) return 0;
-    const double a = df1 / 2, b = df2 / 2;
-    const double lm = bif_lngamma(a + b) - bif_lngamma(a) - bif_lngamma(b);
-    if (missing(lm) || std::isnan(lm)) return DOT;
-    const double M = gexp(lm + a * std::log(a / b));
     if (f == 0) {
         if (df1 < 2) return DOT;
-        if (df1 == 2) return M;
+        if (df1 == 2) return 1;
         return 0;
     }
-    if (missing(M)) return DOT;
-    const double r = M * gexp((a - 1) * std::log(f) - (a + b) * std::log1p(a * f / b));
-    return r >= DOT ? DOT : r;
+    const double scale = 1 / (df2 + f * df1);
+    const double q = df2 * scale, p = f * df1 * scale;
+    if (!(scale > 0) || !is_finite(p) || !(p > 0) || !(q > 0)) return 0;
+    if (df1 >= 2) return clean(df1 * q / 2 * sf_dbinom_raw((df1 - 2) / 2, (df1 + df2 - 2) / 2, p, q));
+    return clean(df1 * df1 * q / (2 * p * (df1 + df2)) * sf_dbinom_raw(df1 / 2, (df1 + df2) / 2, p, q));
 }
 
 double bif_invF(double df1, double df2, double p)

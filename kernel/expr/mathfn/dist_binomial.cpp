@@ -7,6 +7,7 @@
 
 #include "kernel/expr/funcs/math_gamma.h"
 #include "kernel/expr/mathfn/dist_beta.h"
+#include "kernel/expr/mathfn/dist_saddle.h"
 #include "kernel/expr/mathfn/sf_search.h"
 
 using namespace sf;
@@ -37,6 +38,35 @@ double hyper_lngamma(double N, double K, double n, double k)
     return gexp(l);
 }
 
+// P(X = k) for X hypergeometric (N objects, K successes, n draws), with
+// 0 <= K, n <= N and k in its support: the product of the k + (n - k)
+// ratios up to N = 10000, else the binomial point probabilities at the
+// sampling fraction, pbin(k; K) pbin(n - k; N - K)/pbin(n; N), whose
+// saddle-point forms keep the digits that the log-gamma sum (nine
+// logarithms of size N ln N) loses. The log-gamma sum is left for a
+// product of point probabilities that underflows.
+double hyper_point(double N, double K, double n, double k)
+{
+    if (N <= 10000) {
+        double P = 1;
+        bool abandoned = false;
+        for (double j = 0; j < k && !abandoned; ++j) {
+            P *= (K - j) * (n - j) / ((N - j) * (k - j));
+            if (P == 0 || !is_finite(P)) abandoned = true;
+        }
+        for (double i = k; i < n && !abandoned; ++i) {
+            P *= (N - K + k - i) / (N - i);
+            if (P == 0 || !is_finite(P)) abandoned = true;
+        }
+        if (!abandoned && P > 0) return P;
+    }
+    const double p = n / N, q = (N - n) / N;
+    const double top = sf_dbinom_raw(k, K, p, q) * sf_dbinom_raw(n - k, N - K, p, q);
+    const double bottom = sf_dbinom_raw(n, N, p, q);
+    if (top > 0 && bottom > 0 && is_finite(top)) return clean(top / bottom);
+    return hyper_lngamma(N, K, n, k);
+}
+
 bool hyper_args_ok(double N, double K, double n, double k)
 {
     return K >= 1 && K <= N - 1 && n >= 1 && n <= N - 1 && k >= std::fmax(0, n - N + K) && k <= std::fmin(K, n);
@@ -64,6 +94,9 @@ double bif_binomialtail(double n, double k, double p)
     return bif_ibeta(k, n - k + 1, p);
 }
 
+// The point probability by the saddle-point expansion: the difference of
+// two tails cancels near the mean, where both are near 1/2. At k = 0 the
+// power (1 - p)^n is e^(n ln(1 - p)) with ln(1 - p) by log1p.
 double bif_binomialp(double n, double k, double p)
 {
     if (!valid(n) || !valid(k) || !prob_ok(p)) return DOT;
@@ -72,18 +105,9 @@ double bif_binomialp(double n, double k, double p)
     if (n < 1 || n > 1e6 || k < 0 || k > n) return DOT;
     if (p == 0) return k == 0 ? 1 : 0;
     if (p == 1) return k == n ? 1 : 0;
-    if (k == 0) return power_of(1 - p, n);
+    if (k == 0) return gexp(n * std::log1p(-p));
     if (k == n) return power_of(p, k);
-    double hi, lo;
-    if (k > n * p) {
-        hi = bif_binomialtail(n, k, p);
-        lo = bif_binomialtail(n, k + 1, p);
-    } else {
-        hi = bif_binomial(n, k, p);
-        lo = bif_binomial(n, k - 1, p);
-    }
-    if (missing(hi) || missing(lo) || lo > hi) return DOT;
-    return hi - lo;
+    return clean(sf_dbinom_raw(k, n, p, 1 - p));
 }
 
 double bif_invbinomial(double n, double k, double P)
@@ -93,8 +117,8 @@ double bif_invbinomial(double n, double k, double P)
     k = std::floor(k);
     if (n < 1 || n > 1e17 || k < 0 || k >= n) return DOT;
     if (k > 0) return bif_invibetatail(k + 1, n - k, P);
-    const double r = gexp(std::log(P) / n);
-    return missing(r) ? DOT : 1 - r;
+    // 1 - P^(1/n) as -expm1(ln(P)/n): P^(1/n) is near 1 for a large n.
+    return clean(-std::expm1(std::log(P) / n));
 }
 
 double bif_invbinomialtail(double n, double k, double P)
@@ -126,6 +150,8 @@ double bif_nbinomialtail(double n, double k, double p)
     return bif_ibetatail(n, k, p);
 }
 
+// The point probability n/(n + k) pbin(n; n + k, p) by the saddle-point
+// expansion (the difference of two tails cancels near the mean).
 double bif_nbinomialp(double n, double k, double p)
 {
     if (!valid(n) || !valid(k) || !valid(p) || n < 1e-10 || n > 1e6 || !(p > 0) || p > 1) return DOT;
@@ -133,18 +159,7 @@ double bif_nbinomialp(double n, double k, double p)
     if (k < 0 || k > 1e10) return DOT;
     if (p == 1) return k == 0 ? 1 : 0;
     if (k == 0) return power_of(p, n);
-    double m = (1 - p) * n / p;
-    if (!is_finite(m)) m = MAXDOUBLE;
-    double hi, lo;
-    if (k > m) {
-        hi = bif_nbinomialtail(n, k, p);
-        lo = bif_nbinomialtail(n, k + 1, p);
-    } else {
-        hi = bif_nbinomial(n, k, p);
-        lo = bif_nbinomial(n, k - 1, p);
-    }
-    if (missing(hi) || missing(lo) || lo > hi) return DOT;
-    return hi - lo;
+    return clean(n / (n + k) * sf_dbinom_raw(n, n + k, p, 1 - p));
 }
 
 double bif_invnbinomial(double n, double k, double q)
@@ -172,20 +187,7 @@ double bif_hypergeometricp(double N, double K, double n, double k)
     n = std::floor(n);
     k = std::floor(k);
     if (N >= TWO53 || !hyper_args_ok(N, K, n, k)) return DOT;
-    if (N <= 10000) {
-        double P = 1;
-        bool abandoned = false;
-        for (double j = 0; j < k && !abandoned; ++j) {
-            P *= (K - j) * (n - j) / ((N - j) * (k - j));
-            if (P == 0 || !is_finite(P)) abandoned = true;
-        }
-        for (double i = k; i < n && !abandoned; ++i) {
-            P *= (N - K + k - i) / (N - i);
-            if (P == 0 || !is_finite(P)) abandoned = true;
-        }
-        if (!abandoned && P > 0) return P;
-    }
-    return hyper_lngamma(N, K, n, k);
+    return hyper_point(N, K, n, k);
 }
 
 double bif_hypergeometric(double N, double K, double n, double k)
@@ -258,22 +260,20 @@ double bif_E1overkBin(double N, double K, double n)
     if (!is_int(N) || !is_int(K) || !is_int(n) || K < 1 || K > N || n < 1 || n > N) return DOT;
     if (N == 1 || n == 1) return 1;
     if (K == N) return 1 / n;
-    const double q = K / N, lq = std::log(q), l1q = std::log1p(-q);
-    const double lgn = bif_lngamma(n + 1);
+    const double q = K / N, q1 = (N - K) / N;
     double S = 0;
     for (double i = 1; i <= n - 1; ++i) {
         if (sf_break_poll()) return DOT;
-        const double t =
-            gexp(lgn - bif_lngamma(i + 1) - bif_lngamma(n - i + 1) + i * lq + (n - i) * l1q);
+        const double t = clean(sf_dbinom_raw(i, n, q, q1));
         if (missing(t)) return DOT;
         S += t / i;
     }
-    const double qn = gexp(n * lq);
+    const double qn = gexp(n * std::log(q));
     if (missing(qn)) return DOT;
     S += qn / n;
-    const double q0 = gexp(n * l1q);
-    if (missing(q0)) return DOT;
-    return S / (1 - q0);
+    // P(X >= 1) = 1 - (1 - q)^n, as -expm1(n ln(1 - q)): (1 - q)^n is near
+    // 1 when n q is small.
+    return S / -std::expm1(n * std::log1p(-q));
 }
 
 double bif_E1overkHyp(double N, double K, double n)
@@ -281,16 +281,18 @@ double bif_E1overkHyp(double N, double K, double n)
     if (!is_int(N) || !is_int(K) || !is_int(n) || K < 1 || K > N || n < 1 || n > N) return DOT;
     if (N == 1 || K == 1 || n == 1) return 1;
     if (n == N) return 1 / K;
-    double S = 0;
+    double S = 0, positive = 0;
     for (double i = std::fmax(1, K + n - N); i <= std::fmin(n, K); ++i) {
         if (sf_break_poll()) return DOT;
-        const double h = hyper_lngamma(N, K, n, i);
+        const double h = hyper_point(N, K, n, i);
         if (missing(h)) return DOT;
         S += h / i;
+        positive += h;
     }
     if (K + n - N >= 1) return S;
-    const double h0 = gexp(bif_lngamma(N - K + 1) - bif_lngamma(N - K - n + 1) - bif_lngamma(N + 1) +
-                           bif_lngamma(N - n + 1));
+    // P(X >= 1): 1 - P(X = 0), or the sum of its terms when P(X = 0) is
+    // near 1 and the subtraction would lose them.
+    const double h0 = hyper_point(N, K, n, 0);
     if (missing(h0)) return DOT;
-    return S / (1 - h0);
+    return S / (h0 > 0.5 ? positive : 1 - h0);
 }

@@ -5,7 +5,10 @@
 #include <cmath>
 
 #include "kernel/expr/funcs/math_gamma.h"
+#include "kernel/expr/mathfn/boost_dist.h"
 #include "kernel/expr/mathfn/dist_normal.h"
+#include "kernel/expr/mathfn/quadrature.h"
+#include "kernel/interp/core/mem_block.h"
 #include "kernel/expr/mathfn/sf_search.h"
 
 using namespace sf;
@@ -35,8 +38,9 @@ double one_minus_exp(double u)
     return 1 - gexp(-u);
 }
 
-// ln(1 - p), by the series for p <= 0.001.
-double log1m(double p) { return p <= 0.001 ? sf_log1m_series(p) : std::log(1 - p); }
+// ln(1 - p), by the series for p <= 0.001 and by log1p above it, where
+// 1 - p would keep only the absolute accuracy of a rounding.
+double log1m(double p) { return p <= 0.001 ? sf_log1m_series(p) : std::log1p(-p); }
 
 // The Weibull scale-form power ((x - g)/b)^a.
 double weibull_u(double a, double b, double d)
@@ -65,34 +69,57 @@ double sf_log1m_series(double p)
     return -(p + p2 / 2 + p3 / 3 + p2 * p2 / 4 + p2 * p3 / 5 + p3 * p3 / 6);
 }
 
+// b/pi/(b^2 + (x - a)^2) with the distance standardised first, so that
+// neither square overflows while the density is representable.
 double bif_cauchyden(double a, double b, double x)
 {
     if (!cauchy_ok(a, b, x)) return DOT;
-    return clean(b / PI / (b * b + (x - a) * (x - a)));
+    const double d = (x - a) / b;
+    if (std::fabs(d) > 1e150) return clean(b / (x - a) / (x - a) / PI);
+    return clean(1 / (PI * b * (1 + d * d)));
 }
 
+// 1/2 + atan(z)/pi and 1/2 - atan(z)/pi lose the digits of their tails to
+// the 1/2; there the tail is atan(1/|z|)/pi, formed as atan2(b, |x - a|).
 double bif_cauchy(double a, double b, double x)
 {
     if (!cauchy_ok(a, b, x)) return DOT;
+    if (x < a) return clean(std::atan2(b, a - x) / PI);
     return clean(0.5 + std::atan((x - a) / b) / PI);
 }
 
 double bif_cauchytail(double a, double b, double x)
 {
     if (!cauchy_ok(a, b, x)) return DOT;
+    if (x > a) return clean(std::atan2(b, x - a) / PI);
     return clean(0.5 - std::atan((x - a) / b) / PI);
 }
+
+namespace {
+
+// tan(pi (p - 1/2)) for 0 < p < 1. Near 0 and 1 the angle is near a pole
+// of the tangent, where the rounding of pi (p - 1/2) is magnified; there
+// the value is -cot(pi p) or cot(pi (1 - p)), whose angles are exact to a
+// rounding relative to themselves (1 - p exact from 1/2 up).
+double tan_centred(double p)
+{
+    if (p < 0.25) return -1 / std::tan(PI * p);
+    if (p > 0.75) return 1 / std::tan(PI * (1 - p));
+    return std::tan(PI * (p - 0.5));
+}
+
+}  // namespace
 
 double bif_invcauchy(double a, double b, double p)
 {
     if (!cauchy_ok(a, b, p) || p < 1e-8 || p > 0.99999999) return DOT;
-    return clean(a + b * std::tan(PI * (p - 0.5)));
+    return clean(a + b * tan_centred(p));
 }
 
 double bif_invcauchytail(double a, double b, double q)
 {
     if (!cauchy_ok(a, b, q) || q < 1e-8 || q > 0.99999999) return DOT;
-    return clean(a + b * std::tan(PI * (0.5 - q)));
+    return clean(a - b * tan_centred(q));
 }
 
 double bif_lncauchyden(double a, double b, double x)
@@ -149,18 +176,18 @@ double bif_laplacetail(double m, double b, double x)
     return clean(F);
 }
 
+// d = 2p below 1/2 and 2 - 2p from it, both exact (1 - 2|p - 1/2| rounds
+// p - 1/2 for a small p).
 double bif_invlaplace(double m, double b, double p)
 {
     if (!all_valid(m, b, p) || b < 1e-307 || p < 1e-8 || p > 1 - 1e-8) return DOT;
-    const double d = 1 - 2 * std::fabs(p - 0.5);
-    return clean(p < 0.5 ? m + b * std::log(d) : m - b * std::log(d));
+    return clean(p < 0.5 ? m + b * std::log(2 * p) : m - b * std::log(2 - 2 * p));
 }
 
 double bif_invlaplacetail(double m, double b, double q)
 {
     if (!all_valid(m, b, q) || b < 1e-307 || q < 1e-8 || q > 1 - 1e-8) return DOT;
-    const double d = 1 - 2 * std::fabs(q - 0.5);
-    return clean(q > 0.5 ? m + b * std::log(d) : m - b * std::log(d));
+    return clean(q > 0.5 ? m + b * std::log(2 - 2 * q) : m - b * std::log(2 * q));
 }
 
 double bif_lnlaplaceden(double m, double b, double x)
@@ -325,11 +352,17 @@ double igaussianden(double m, double l, double x)
     if (!all_valid(m, l, x)) return DOT;
     if (x <= 0) return 0;
     if (!(m > 0) || !(l > 0)) return DOT;
+    // sqrt(l/(2 pi x^3)) exp(-l o), o = (x - m)^2/(2 m^2 x) = t (t/x)/2 with
+    // t = (x - m)/m: a few roundings in the exponent rather than the
+    // roundings of five logarithms. Where a factor overflows or
+    // underflows, the logarithms stand in.
+    const double t = (x - m) / m, o = 0.5 * t * (t / x), front = std::sqrt(l / (2 * PI * x)) / x;
+    if (valid(o) && valid(front) && front > 0) return clean(front * gexp(-l * o));
     double d = 0.5 * std::log(l) - 0.5 * std::log(2 * PI) - 1.5 * std::log(x);
     if (x != m) {
-        const double o = gexp(2 * std::log(std::fabs(x - m)) - LN2 - 2 * std::log(m) - std::log(x));
-        if (missing(o)) return DOT;
-        d -= o * l;
+        const double ol = gexp(2 * std::log(std::fabs(x - m)) - LN2 - 2 * std::log(m) - std::log(x));
+        if (missing(ol)) return DOT;
+        d -= ol * l;
     }
     if (!valid(d)) return DOT;
     return clean(gexp(d));
@@ -370,12 +403,53 @@ double igaussian(double m, double l, double x)
     return clean(0.5 + gexp(lg));
 }
 
+namespace {
+
+// g(t) = 1 - t R(t), R(t) = Phi(-t)/phi(t) the Mills ratio, for t >= 3,
+// from Laplace's continued fraction R = 1/(t + 1/(t + 2/(t + 3/(t + ...)))):
+// with D = t + 2/(t + 3/(t + ...)), g = 1/(t D + 1), no difference formed.
+double mills_complement(double t)
+{
+    double D = t;
+    for (int k = 300; k >= 2; --k) D = t + k / D;
+    return 1 / (t * D + 1);
+}
+
+// Phi(-A) - e^(2 l/m) Phi(-B) for B = A + 2s, A >= 3: phi(A) (R(A) - R(B)),
+// since e^(2 l/m) phi(B) = phi(A), and R(A) - R(B) is the integral of g
+// over [A, B], short beside A where the two terms are close (8-point
+// Gauss-Legendre). "." when the rule cannot be had.
+double igaussian_far_tail(double A, double B)
+{
+    double *q = quad_gauss_legendre(8);
+    if (!q) return DOT;
+    const double half = (B - A) / 2, mid = (A + B) / 2;
+    double sum = 0;
+    for (int j = 0; j < 8; ++j) sum += q[8 + j] * mills_complement(mid + half * q[j]);
+    mem_free(q);
+    return gexp(-A * A / 2) / std::sqrt(2 * PI) * half * sum;
+}
+
+}  // namespace
+
+// 1 - F loses the digits of an upper tail: beyond the median the tail is
+// formed directly, as Phi(-A) - e^(2 l/m) Phi(-B) with A = s(x/m - 1),
+// B = s(x/m + 1), s = sqrt(l/x); where the two terms agree in their first
+// digits, as the integral of the Mills ratio's slope between A and B.
 double igaussiantail(double m, double l, double x)
 {
     if (!all_valid(m, l, x) || !(m > 0) || !(l > 0)) return DOT;
     if (x <= 0) return 1;
     const double F = igaussian(m, l, x);
     if (!valid(F)) return DOT;
+    if (F > 0.5 && x != m) {
+        const double s = std::sqrt(l / x), A = s * (x / m - 1), B = s * (x / m + 1);
+        const double first = normal_cdf(-A);
+        const double lg = lnnormal_cdf(-B) + 2 * l / m;
+        const double second = valid(lg) ? gexp(lg) : 0;
+        const double t = A >= 3 && second > first / 2 ? igaussian_far_tail(A, B) : first - second;
+        if (valid(t) && t >= 0) return t;
+    }
     const double t = 1 - F;
     return t <= 0x1p-52 ? 0 : t;
 }
@@ -427,9 +501,19 @@ double lnigammaden(double a, double b, double x)
 double bif_lngentden(double mu, double sigma, double nu, double x)
 {
     if (!all_valid(mu, sigma, nu, x) || sigma < TINY_NORMAL || nu < 1e-100) return DOT;
-    const double g1 = bif_lngamma((nu + 1) / 2), g2 = bif_lngamma(nu / 2);
-    if (missing(g1) || missing(g2)) return DOT;
-    const double c = g1 - g2 - 0.5 * std::log(nu * PI) - std::log(sigma);
+    // ln Gamma((nu + 1)/2) - ln Gamma(nu/2) - ln(nu pi)/2 as
+    // -ln(sqrt(h) Gamma(h)/Gamma(h + 1/2)) - ln(2 pi)/2 with h = nu/2: the
+    // difference of the two log-gamma values, of size h ln h, would keep
+    // only the absolute accuracy of their roundings.
+    const double h = nu / 2;
+    double ratio, c;
+    if (!sf_boost(SFB_GAMMA_RATIO, 0.5, 0, 0, h, &ratio) && ratio > 0 && is_finite(ratio)) {
+        c = -std::log(ratio * std::sqrt(h)) - 0.5 * std::log(2 * PI) - std::log(sigma);
+    } else {
+        const double g1 = bif_lngamma((nu + 1) / 2), g2 = bif_lngamma(nu / 2);
+        if (missing(g1) || missing(g2)) return DOT;
+        c = g1 - g2 - 0.5 * std::log(nu * PI) - std::log(sigma);
+    }
     if (!valid(c)) return DOT;
     const double z = (x - mu) / sigma;
     const double u = z * z / nu;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "kernel/expr/funcs/math_gamma.h"
+#include "kernel/expr/mathfn/dist_saddle.h"
 #include "kernel/expr/mathfn/gamma_deriv.h"
 #include "kernel/expr/mathfn/incomplete_ratios.h"
 #include "kernel/expr/mathfn/sf_search.h"
@@ -96,6 +97,11 @@ double bif_invgammaptail(double a, double q)
     return inv_search(a, q, 1);
 }
 
+// The density through the Poisson point probability: d^(a-1) e^(-d/b) /
+// (Gamma(a) b^a) is pois(a - 1; d/b)/b, or pois(a; d/b) a/d for a < 1,
+// which keeps its digits where (a - 1) ln d - ln Gamma(a) - d/b subtracts
+// numbers of size a ln a. The logarithmic form is left for a scaled
+// argument that underflows or overflows.
 double bif_gammaden(double a, double b, double g, double x)
 {
     if (missing(a) || missing(b) || missing(g) || missing(x) || !(b > 0) || !(a > 0)) return DOT;
@@ -105,6 +111,11 @@ double bif_gammaden(double a, double b, double g, double x)
         if (a < 1) return DOT;
         if (a == 1) return 1 / b;
         return 0;
+    }
+    const double lambda = d / b;
+    if (lambda > 0 && is_finite(lambda) && is_finite(d)) {
+        const double r = a < 1 ? sf_dpois_raw(a, lambda) * a / d : sf_dpois_raw(a - 1, lambda) / b;
+        return clean(r);
     }
     const double L = glog(d), lgam = bif_lngamma(a);
     if (missing(L) || missing(lgam)) return DOT;
@@ -173,22 +184,15 @@ double bif_poissontail(double m, double k)
     return ratio(k, m, 0);
 }
 
+// The point probability by the saddle-point expansion: the difference of
+// two tails cancels near the mode, where both are near 1/2.
 double bif_poissonp(double m, double k)
 {
     if (!valid(m) || !valid(k) || m < 1e-10 || m > 1e8) return DOT;
     k = std::floor(k);
     if (k < 0 || k > 1e9) return DOT;
     if (k == 0) return gexp(-m);
-    double hi, lo;
-    if (k > m) {
-        hi = bif_poissontail(m, k);
-        lo = bif_poissontail(m, k + 1);
-    } else {
-        hi = bif_poisson(m, k);
-        lo = bif_poisson(m, k - 1);
-    }
-    if (missing(hi) || missing(lo) || lo > hi) return DOT;
-    return hi - lo;
+    return clean(sf_dpois_raw(k, m));
 }
 
 double bif_invpoisson(double k, double p)

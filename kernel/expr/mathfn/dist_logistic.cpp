@@ -32,25 +32,13 @@ double logistic_prob_ms(double m, double s, double x)
     return guard(1 / (1 + e));
 }
 
-// log(p / (1 - p)) for 0 < p < 1. Near 1/2 the quotient is close to 1 and
-// its log keeps only an absolute accuracy of a rounding, far too little for
-// a result near 0: there (from 1/3 to 2/3, the quotient from 1/2 to 2)
-// 2p - 1 is exact and log1p of (2p - 1) / (1 - p) keeps the relative
-// accuracy. Elsewhere the result is at least log 2 in size and the log of
-// the quotient is accurate, with 1 - p exact for p from 1/2 up.
-inline double logit(double p)
-{
-    if (p >= 1.0 / 3 && p <= 2.0 / 3) return std::log1p((2 * p - 1) / (1 - p));
-    return std::log(p / (1 - p));
-}
-
 // The x with P(X <= x) = p (UPPER false) or P(X > x) = p.
 template <bool UPPER>
 double inverse_ms(double m, double s, double p)
 {
     if (bad(m) || bad(s) || bad(p)) return M;
     if (p <= 0 || p >= 1 || outside(m) || s <= 0 || p < TINY) return M;
-    const double l = logit(p);
+    const double l = sf_logit(p);
     if (!std::isfinite(l) || !(l < M)) return M;
     return guard(UPPER ? m - l * s : m + l * s);
 }

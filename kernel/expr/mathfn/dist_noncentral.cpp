@@ -12,6 +12,8 @@
 #include "kernel/expr/mathfn/boost_dist.h"
 #include "kernel/expr/mathfn/dist_beta.h"
 #include "kernel/expr/mathfn/dist_gamma.h"
+#include "kernel/expr/mathfn/dist_saddle.h"
+#include "kernel/expr/mathfn/incomplete_ratios.h"
 #include "kernel/expr/mathfn/sf_search.h"
 #include "kernel/interp/core/interp_state.h"
 
@@ -328,6 +330,50 @@ double nibeta_series(double a, double b, double np, double x, double emax, doubl
 
 double bif_nibeta(double a, double b, double np, double x) { return nibeta_series(a, b, np, x, errmax(), npmax()); }
 
+namespace {
+
+// 1 - nibeta(a, b, np, x) as the mixture sum over j of Poisson(j; np/2)
+// I_y(b, a + j), y = 1 - x given apart, every term a central beta tail:
+// from the Poisson mode down to 0 and up until the weights reach 1 within
+// a rounding and the terms no longer count. "." on a failed tail or Break.
+double nibeta_tail(double a, double b, double np, double x, double y)
+{
+    const double c = np / 2, m = std::trunc(c);
+    const double pm = sf_dpois_raw(m, c);
+    if (!(pm > 0)) return DOT;
+    auto term = [&](double j, double w) {
+        double lower, upper;
+        int ierr;
+        sf_beta_ratio(a + j, b, x, y, &lower, &upper, &ierr);
+        return ierr != 0 ? DOT : w * upper;
+    };
+    twosum S;
+    double W = pm, t = term(m, pm);
+    if (missing(t)) return DOT;
+    S.add(t);
+    double w = pm;
+    for (double j = m - 1; j >= 0; --j) {
+        w = w * (j + 1) / c;
+        t = term(j, w);
+        if (missing(t)) return DOT;
+        S.add(t);
+        W += w;
+        if (t < 1e-17 * S.value()) break;
+    }
+    w = pm;
+    for (double j = m + 1; j <= 10 * m + 1000; ++j) {
+        w = w * c / j;
+        t = term(j, w);
+        if (missing(t) || sf_break_poll()) return DOT;
+        S.add(t);
+        W += w;
+        if (W >= 1 - 0x1p-52 && t < 1e-17 * S.value()) break;
+    }
+    return std::fmin(S.value(), 1);
+}
+
+}  // namespace
+
 double bif_nbetaden(double a, double b, double np, double x)
 {
     if (missing(a) || missing(b) || missing(np) || missing(x) || !(a > 0) || !(b > 0) || np < 0 || np > 1000)
@@ -339,7 +385,10 @@ double bif_nbetaden(double a, double b, double np, double x)
     if (missing(d)) return DOT;
     double S = p * d, W = p;
     const double limit = 10 * std::trunc(bif_invnormal(1 - 1e-10) * std::sqrt(c) + c) + 10;
-    for (double i = 1; W < 1 - 1e-10; ++i) {
+    // Past the weights' 1 - 1e-10 the sum goes on while its terms still
+    // count: in the upper tail the densities of the later terms are the
+    // larger ones, and the weights alone would stop the sum early.
+    for (double i = 1; W < 1 - 1e-10 || p * d > 1e-17 * S; ++i) {
         p = p * c / i;
         d = d * (a + b + i - 1) * x / (a + i - 1);
         S += p * d;
@@ -384,9 +433,14 @@ double bif_nFtail(double df1, double df2, double np, double f)
         return DOT;
     if (f <= 0) return 1;
     if (np == 0) return bif_Ftail(f, df1, df2);
-    const double c = nibeta_series(df1 / 2, df2 / 2, np, nF_x(df1, df2, f), errmax(), npmax());
+    const double x = nF_x(df1, df2, f);
+    const double c = nibeta_series(df1 / 2, df2 / 2, np, x, errmax(), npmax());
     if (missing(c) || c < 0 || c > 1) return DOT;
-    return 1 - c;
+    if (c <= 0.5) return 1 - c;
+    // Beyond the median 1 - c keeps only the absolute accuracy of c: the
+    // tail is the Poisson mixture of the central beta tails itself.
+    const double t = nibeta_tail(df1 / 2, df2 / 2, np, x, df2 / (df1 * f + df2));
+    return missing(t) ? DOT : t;
 }
 
 double bif_nFden(double df1, double df2, double np, double f)

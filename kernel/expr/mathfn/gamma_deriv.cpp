@@ -1,12 +1,13 @@
 // Derivatives of the incomplete gamma integral, the old-version P and Q
-// with the Wilson-Hilferty fallback, digamma and trigamma with their
-// stored (rounded) coefficients.
+// with the Wilson-Hilferty fallback, digamma and trigamma.
 #include "kernel/expr/mathfn/gamma_deriv.h"
 
 #include <cmath>
 
 #include "kernel/expr/funcs/math_elem.h"
 #include "kernel/expr/funcs/math_gamma.h"
+#include "kernel/expr/mathfn/boost_dist.h"
+#include "kernel/expr/mathfn/dist_saddle.h"
 #include "kernel/expr/mathfn/dist_normal.h"
 #include "kernel/expr/mathfn/sf_search.h"
 
@@ -14,13 +15,20 @@ using namespace sf;
 
 namespace {
 
-constexpr double EULER = 0.5772156649015329;
 constexpr int CAP = 1500;
 
 inline double capdot(double v) { return std::isnan(v) ? DOT : (v >= DOT ? DOT : v); }
 
-// The exponent has lost its digits to cancellation.
-inline bool lost(double l, double a, double x) { return 2 * std::fabs(l) / (a + x + 2) < 1e-13 && std::fabs(l) > 1e-13; }
+// The gamma density x^(a-1) e^(-x)/Gamma(a) and the prefactor
+// x^a e^(-x)/Gamma(a) of the series and the fraction, through the Poisson
+// point probability pois(a; x) = x^a e^(-x)/Gamma(a + 1). The exponential
+// of (a - 1) ln x - ln Gamma(a) - x subtracts numbers of size a ln a and
+// keeps only their absolute accuracy (for a large a every digit).
+double density(double a, double x)
+{
+    return capdot(a < 1 ? sf_dpois_raw(a, x) * a / x : sf_dpois_raw(a - 1, x));
+}
+double prefactor(double a, double x) { return capdot(a * sf_dpois_raw(a, x)); }
 
 double first_three(int index, double f, double a, double x, double L)
 {
@@ -40,11 +48,11 @@ double old_pq(double a, double x, int upper)
     if (missing(lg)) return DOT;
     double v;
     if (use_series(a, x)) {
-        v = sf_gamma_deriv_series(a, x, lg, 5);
+        v = sf_gamma_deriv_series(a, x, 5);
         if (missing(v)) return DOT;
         return upper ? 1 - v : v;
     }
-    v = sf_gamma_deriv_cf(a, x, lg, 5);
+    v = sf_gamma_deriv_cf(a, x, 5);
     if (missing(v)) return DOT;
     return upper ? v : 1 - v;
 }
@@ -66,7 +74,7 @@ double deriv_builtin(double a, double x, int index, double amin)
     if (!(a > 1e13 && x > 1e13)) {
         const double lg = bif_lngamma(a);
         if (missing(lg)) return DOT;
-        r = use_series(a, x) ? sf_gamma_deriv_series(a, x, lg, index) : sf_gamma_deriv_cf(a, x, lg, index);
+        r = use_series(a, x) ? sf_gamma_deriv_series(a, x, index) : sf_gamma_deriv_cf(a, x, index);
         r = capdot(r);
     }
     if (!missing(r) || !(a > 1000 && x > 1000)) return r;
@@ -85,22 +93,13 @@ double deriv_builtin(double a, double x, int index, double amin)
 
 }  // namespace
 
-double sf_gamma_deriv_series(double a, double x, double lg, int index)
+double sf_gamma_deriv_series(double a, double x, int index)
 {
     if (!(x > 0)) return DOT;
     const double L = std::log(x);
-    if (index <= 2) {
-        const double l = (a - 1) * L - lg - x;
-        double f = gexp(l);
-        if (a < 1e-4) f = gexp(-lg) * gexp((a - 1) * L) * gexp(-x);
-        if (a >= 1e-4 && lost(l, a, x)) return DOT;
-        return capdot(first_three(index, f, a, x, L));
-    }
+    if (index <= 2) return capdot(first_three(index, density(a, x), a, x, L));
     const double psi = bif_digamma(a), psi1 = bif_trigamma(a);
-    const double r = a * L - lg - x;
-    double t = gexp(r) / a;
-    if (a < 1e-4) t = gexp(a * L) * gexp(-bif_lngamma(1 + a)) / std::exp(x);
-    else if (lost(r, a, x)) return DOT;
+    const double t = prefactor(a, x) / a;
     const double d = L - psi - 1 / a;
     const double u = t * d;
     const double D = u * d - t * (psi1 - 1 / (a * a));
@@ -122,19 +121,13 @@ double sf_gamma_deriv_series(double a, double x, double lg, int index)
     return capdot(2 * V * u + W * D + C * t);
 }
 
-double sf_gamma_deriv_cf(double a, double x, double lg, int index)
+double sf_gamma_deriv_cf(double a, double x, int index)
 {
     if (!(x > 0)) return DOT;
     const double L = std::log(x);
-    if (index <= 2) {
-        const double l = (a - 1) * L - lg - x;
-        if (lost(l, a, x)) return DOT;
-        return capdot(first_three(index, gexp(l), a, x, L));
-    }
-    const double r = a * L - lg - x;
-    if (lost(r, a, x)) return DOT;
+    if (index <= 2) return capdot(first_three(index, density(a, x), a, x, L));
     const double psi = bif_digamma(a), psi1 = bif_trigamma(a);
-    const double p = gexp(r);
+    const double p = prefactor(a, x);
     if (missing(p)) return DOT;
     const double p1 = p * (L - psi), p2 = p1 * (L - psi) - p * psi1;
     if (p == 0 && p1 == 0) return 0;
@@ -241,40 +234,15 @@ double bif_dgammapdadx(double a, double x) { return deriv_builtin(a, x, 2, 1e-7)
 double bif_dgammapda(double a, double x) { return deriv_builtin(a, x, 3, 1e-7); }
 double bif_dgammapdada(double a, double x) { return deriv_builtin(a, x, 4, 1e-7); }
 
+// digamma and trigamma keep the domains of their stored-coefficient forms
+// but are Boost.Math's: those coefficients, rounded to 11 and 12 digits,
+// left errors up to 1e-11 (and more after the recurrences).
 double bif_digamma(double x)
 {
     if (missing(x) || x == 0 || x < -1e7 || (x < 0 && x == std::floor(x))) return DOT;
-    if (x < 0.5) {
-        const double t = bif_tan(PI * x);
-        if (missing(t) || t == 0) return DOT;
-        const double r = bif_digamma(1 - x);
-        if (missing(r)) return DOT;
-        return r - PI / t;
-    }
-    if (x <= 1.5) {
-        const double c = x - 1;
-        if (std::fabs(c) <= 0.001)
-            return (0.644934066848 - (0.20205690316 - 0.082323233711 * c) * c) * c + c / x - EULER;
-        static const double z[9] = {0.20205690316, 0.036927755143, 0.008349277382, 0.002008392826, 0.000494188604,
-                                    0.000122713348, 3.0588236e-5,  7.637198e-6,    1.908213e-6};
-        const double c2 = c * c;
-        double s = 0, pw = c2;
-        for (int k = 0; k < 9; ++k) {
-            s += z[k] * pw;
-            pw *= c2;
-        }
-        return 1 - EULER + 0.5 / c - (PI / 2) / bif_tan(PI * c) - 1 / (1 - c2) - s;
-    }
-    if (x < 2.5) return bif_digamma(x - 1) + 1 / (x - 1);
-    if (x <= 10) {
-        const double n = std::trunc(x);
-        double s = 0;
-        for (double i = 1; i <= n - 1; ++i) s += 1 / (x - i);
-        return bif_digamma(x - n + 1) + s;
-    }
-    const double y = 1 / (x * x);
-    return std::log(x) - 1 / (2 * x) -
-           0.083333333333 * y * (1 - (0.1 - (0.047619047619 - (0.05 - 0.090909090909 * y) * y) * y) * y);
+    double r;
+    if (sf_boost(SFB_DIGAMMA, 0, 0, 0, x, &r)) return DOT;
+    return clean(r);
 }
 
 double bif_trigamma(double x)
@@ -282,38 +250,7 @@ double bif_trigamma(double x)
     if (missing(x) || (x >= 0 && x < 1e-153) || (x < 0 && x > -1e-153) || x < -1e7 ||
         (x < 0 && x == std::floor(x)))
         return DOT;
-    if (x < 0.5) {
-        const double s = sf_sin(PI * x);
-        if (missing(s) || s == 0) return DOT;
-        const double r = bif_trigamma(1 - x);
-        if (missing(r)) return DOT;
-        const double q = PI / s;
-        return q * q - r;
-    }
-    if (x <= 1.5) {
-        const double c = x - 1;
-        if (std::fabs(c) <= 0.001)
-            return 1 / (x * x) + 0.644934066848 -
-                   (0.404113806319 - (0.246969701133 - 0.147711020573 * c) * c) * c;
-        static const double z[9] = {0.20205690316,  0.073855510287, 0.025047832146, 0.008033571304, 0.00247094302,
-                                    0.00073628008, 0.00021411765,  6.1097581e-5,   1.7173914e-5};
-        const double c2 = c * c;
-        double s = 0, pw = c;
-        for (int k = 0; k < 9; ++k) {
-            s += z[k] * 2 * pw;
-            pw *= c2;
-        }
-        const double q = PI / sf_sin(PI * c);
-        return 0.5 * q * q - 2 * c / ((1 - c2) * (1 - c2)) - 0.5 / c2 - s;
-    }
-    if (x < 2.5) return bif_trigamma(x - 1) - 1 / ((x - 1) * (x - 1));
-    if (x <= 10) {
-        const double n = std::trunc(x);
-        double s = 0;
-        for (double i = 1; i <= n - 1; ++i) s += 1 / ((x - i) * (x - i));
-        return bif_trigamma(x - n + 1) - s;
-    }
-    const double y = 1 / (x * x);
-    return (1 / x) * (1 + 1 / (2 * x) +
-                      (y * 0.166666666667) * (1 - (0.2 - (0.142857142857 - (0.2 - 0.454545454545 * y) * y) * y) * y));
+    double r;
+    if (sf_boost(SFB_TRIGAMMA, 0, 0, 0, x, &r)) return DOT;
+    return clean(r);
 }

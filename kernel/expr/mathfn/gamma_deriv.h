@@ -5,9 +5,9 @@
 #pragma once
 
 // index: 0 dP/dx, 1 d2P/dx2, 2 d2P/dadx, 3 dP/da, 4 d2P/da2, 5 P (series)
-// or Q (continued fraction). lg is ln Gamma(a); a > 0 and x > 0.
-double sf_gamma_deriv_series(double a, double x, double lg, int index);
-double sf_gamma_deriv_cf(double a, double x, double lg, int index);
+// or Q (continued fraction); a > 0 and x > 0.
+double sf_gamma_deriv_series(double a, double x, int index);
+double sf_gamma_deriv_cf(double a, double x, int index);
 
 double bif_gammap_old(double a, double x);
 double sf_gammaq_old(double a, double x);

@@ -201,18 +201,24 @@ double bif_hyp2f1(double x) { return sf_hyp2f1(0.6666666666666666, 1.0 / 3, 1.66
 namespace {
 
 // The recurrences of the Bessel polynomial y_m (m = n - 1) and its first
-// two derivatives at x; false when the arguments are outside the domain.
-bool bessel_poly(double x, double n, int order, double *v, double *d1, double *d2)
+// two derivatives at x, and of y_m - 1 (w, which keeps the digits of a
+// small x that 1 + ... would round away); false when the arguments are
+// outside the domain.
+bool bessel_poly(double x, double n, int order, double *v, double *d1, double *d2, double *w = nullptr)
 {
     if (missing(x) || x < 0 || missing(n) || n < 0 || n > 65536) return false;
     const long m = static_cast<long>(std::trunc(n)) - 1;
     double vm2 = 1, vm1 = 1;    // v(-1), v(0)
+    double wm2 = 0, wm1 = 0;    // v(-1) - 1, v(0) - 1
     double dm2 = 0, dm1 = 0;    // v'(-1) unused, v'(0) = 0
     double em2 = 0, em1 = 0;
     // v'(1) = 1 and v''(1) = 0 follow from the recurrence with v'(-1) = 0.
     for (long j = 1; j <= m; ++j) {
         const double k = 2.0 * j - 1;
         const double vj = k * x * vm1 + vm2;
+        const double wj = k * x * vm1 + wm2;
+        wm2 = wm1;
+        wm1 = wj;
         double dj = 0, ej = 0;
         if (order >= 1) dj = k * (vm1 + x * dm1) + dm2;
         if (order >= 2) ej = k * (2 * dm1 + x * em1) + em2;
@@ -226,6 +232,7 @@ bool bessel_poly(double x, double n, int order, double *v, double *d1, double *d
     *v = vm1;
     *d1 = dm1;
     *d2 = em1;
+    if (w) *w = wm1;
     return true;
 }
 
@@ -233,10 +240,10 @@ bool bessel_poly(double x, double n, int order, double *v, double *d1, double *d
 
 double bif_lnbk(double x, double n)
 {
-    double v, d1, d2;
-    if (!bessel_poly(x, n, 0, &v, &d1, &d2)) return DOT;
+    double v, d1, d2, w;
+    if (!bessel_poly(x, n, 0, &v, &d1, &d2, &w)) return DOT;
     if (std::trunc(n) <= 1) return 0;
-    return v > 0 ? clean(std::log(v)) : DOT;
+    return v > 0 ? clean(std::log1p(w)) : DOT;
 }
 
 double bif_dibk(double x, double n)

@@ -37,26 +37,35 @@ double *quad_gauss_legendre(int n)
     double *q = rule_block(n);
     if (!q) return nullptr;
     double *x = q, *w = q + n;
+    // P_n at z (p1) and its derivative (the return value), by the recurrence.
+    auto legendre = [n](double z, double *p1) {
+        double p = 1, p2 = 0;
+        for (int m = 1; m <= n; ++m) {
+            const double p3 = p2;
+            p2 = p;
+            p = ((2.0 * m - 1) * z * p2 - (m - 1.0) * p3) / m;
+        }
+        *p1 = p;
+        return n * (z * p - p2) / (z * z - 1);
+    };
     for (int j = 0; j < (n + 1) / 2; ++j) {
-        double z = std::cos(PI * (j + 0.75) / (n + 0.5)), z1 = z, pp = 0;
+        double z = std::cos(PI * (j + 0.75) / (n + 0.5)), z1 = z, p1 = 0;
         int step = 0;
         for (;; ++step) {
             if (step >= NEWTON_STEPS) {
                 mem_free(q);
                 return nullptr;
             }
-            double p1 = 1, p2 = 0;
-            for (int m = 1; m <= n; ++m) {
-                const double p3 = p2;
-                p2 = p1;
-                p1 = ((2.0 * m - 1) * z * p2 - (m - 1.0) * p3) / m;
-            }
-            pp = n * (z * p1 - p2) / (z * z - 1);
+            const double pp = legendre(z, &p1);
             z1 = z - p1 / pp;
             const bool done = std::fabs(z1 - z) <= 3e-11;
             z = z1;
             if (done) break;
         }
+        // The weight from the derivative at the node itself: the one of the
+        // last step, taken up to 3e-11 away, would carry that error into
+        // every weight.
+        const double pp = legendre(z1, &p1);
         x[j] = -z1;
         x[n - 1 - j] = z1;
         w[j] = w[n - 1 - j] = 2 / ((1 - z1 * z1) * pp * pp);

@@ -53,17 +53,30 @@ double bif_trunc(double x)
     return r + 1;
 }
 
+namespace {
+
+// floor(q + 0.5) without forming q + 0.5, which rounds up to the next
+// integer for the largest double below one half and for odd integers
+// from 2^52 on: the fraction q - floor(q) is exact where it is near 1/2.
+double nearest_half_up(double q)
+{
+    const double r = std::floor(q);
+    return q - r >= 0.5 ? r + 1 : r;
+}
+
+}  // namespace
+
 double bif_round(double x, double y)
 {
     if (y == 0) return x;
     if (!(y < 0x1p1023)) return 0x1p1023;
     if (!(x < 0x1p1023)) return x;
-    return std::floor(x / y + 0.5) * y;
+    return nearest_half_up(x / y) * y;
 }
 
 int32_t sf_round_to_int(double x)
 {
-    if (x < 0x1p1023) x = std::floor(x + 0.5);
+    if (x < 0x1p1023) x = nearest_half_up(x);
     if (!(x < 2147483647.0)) return 2147483647;
     if (x <= -2147483647.0) return -2147483647;
     return static_cast<int32_t>(x);

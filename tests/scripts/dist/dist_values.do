@@ -32,7 +32,7 @@ display chiprob(2, -1) " " _invchi2tail_old(2, 1) " " _invchi2tail_old(2, 0) " "
 display dgammapdx(2, 0) " " dgammapdx(1, 0) " " dgammapdx(2, -1) " " %18.16f dgammapdx(1, 1) " " %18.16f dgammapdxdx(1, 1)
 display dgammapda(5e-8, 1) " " %9.6f dgammapdx(5e-8, 1)
 display %18.16f _gammap_old(2, 3)
-display digamma(1) == -0.5772156649015329 " " trigamma(1) == 1 + 0.644934066848
+display digamma(1) == -0.5772156649015329 " " reldif(trigamma(1), _pi^2/6) < 1e-15
 display digamma(0) " " digamma(-2) " " digamma(-2e7) " " trigamma(1e-200)
 * 2F1 and Bessel polynomials
 display _hyp2f1(0) " " %15.13f _hyp2f1(1) " " _hyp2f1(1.5) " " (_hyp2f1(-3) < .)

@@ -44,7 +44,8 @@ TEST(MathElementary, OneArgumentEdges)
         {"ln1p(inf)", bif_ln1p, INFINITY, DOT, 0},
         {"expm1(1e-20)", bif_expm1, 1e-20, 1e-20, 0},
         {"expm1(800)", bif_expm1, 800, DOT, 0},
-        {"cloglog(1e-20)", bif_cloglog, 1e-20, DOT, 0},
+        // 1 - x rounds to 1 here; ln(1 - x) by log1p keeps x.
+        {"cloglog(1e-20)", bif_cloglog, 1e-20, -46.051701859880914, 1e-15},
         {"cloglog(0.5)", bif_cloglog, 0.5, -0.36651292058166435, 1e-15},
         {"cloglog(1)", bif_cloglog, 1, DOT, 0},
         {"logit(0.5)", bif_logit, 0.5, 0, 0},

@@ -71,7 +71,10 @@ TEST(KvComplex, ExactAndMissingResults)
         {"sqrt", 0, 0, 0, 0, 0, 0},
         {"sin", 1e19, 0, 0, 0, M, M},
         {"tan", 0.7, 0, 0, 0, bif_tan(0.7), 0},
-        {"lngamma", -2, 1, 0, 0, M, M},
+        // The poles lie on the real axis: -2 + 1i has a value (in the
+        // table against mpmath), -2 + 0i has none.
+        {"lngamma", -2, 0, 0, 0, M, M},
+        {"lngamma", 0, 0, 0, 0, M, M},
         {"lngamma", -16, 0, 0, 0, M, M},
     };
     for (const Case &c : cases) {
