@@ -148,13 +148,21 @@ int read_positional(std::vector<posted> &m)
 struct work_copies {
     std::vector<std::pair<std::string, std::string>> names;   // the caller's, the copy's
     bool kept = false;
-    // Copies the matrix of p with its stripes; p then names the copy. 0 or
-    // 950.
+    // Copies the matrix of p with the stripes it has (a matrix a kernel
+    // stored may have none); p then names the copy. 0 or 950.
     int add(posted *p, const char *copy)
     {
         if (!p->given) return 0;
         matst.matrix_class = MAT_CLASS_GLOBAL;
-        if (mat_copy((std::string("m") + copy).c_str(), ("m" + p->name).c_str(), 1)) return err_report(950);
+        mat_drop_with_stripes(copy, MAT_CLASS_GLOBAL);
+        bool made = nobj_copy(copy, MAT_CLASS_GLOBAL, p->name.c_str(), MAT_CLASS_GLOBAL, 0) != nullptr;
+        for (int kind : {10, 11})
+            if (made && ms_find_stripe(p->name.c_str(), kind))
+                made = ms_copy_named(copy, kind, p->name.c_str(), kind, 0) == 0;
+        if (!made) {
+            mat_drop_with_stripes(copy, MAT_CLASS_GLOBAL);
+            return err_report(950);
+        }
         names.emplace_back(p->name, copy);
         p->name = copy;
         mat_lookup(copy, &p->h);
