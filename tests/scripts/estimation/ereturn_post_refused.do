@@ -7,7 +7,9 @@
 * matrix that is missing or does not fit, and the data of the sample the
 * information is built over: factor values below 0 or not whole, a string
 * variable as a factor, frequency weights that are not whole, negative
-* weights, a sample without observations.
+* weights, a sample without observations. A V that the checks would
+* change (pairs averaged, a correlation beyond 1, the warning that zeroes
+* it) stays as it was when the post is refused.
 clear
 set obs 30
 set seed 3
