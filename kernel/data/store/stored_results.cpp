@@ -234,7 +234,13 @@ void eret_clear(int keep_file)
     est.est_state = 0;
     est.est_fv_stripe_flag = 0;
     results.e_fast.count = 0;
-    free_kinds({5, 49, 56, 60, 25, 26, 27, 28, 54, 29, 55});
+    for (int k : ERESULT_KINDS)
+        nobj_free_kind(k);
+    eret_clear_globals(keep_file);
+}
+
+void eret_clear_globals(int keep_file)
+{
     drop_S_E_objects(NOBJ_GLOBAL_MACRO);
     drop_S_E_objects(NOBJ_SCALAR);
     for (nobj_rec *r = nobj_tables.kind_heads[KIND_GLOBAL_MATRIX]; r;) {

@@ -93,9 +93,19 @@ void ret_note_matrix();
 int ret_lookup(const char *name);
 
 // ---- e() ------------------------------------------------------------------
+// The kinds of the objects of e(): the estimation matrices and header (5),
+// the estimation stripes and their annexes (49, 56), the value-label copies
+// (60), and the scalars, macros and matrices of e() with the matrices'
+// stripes and annexes (25, 26, 27, 28, 54, 29, 55).
+constexpr int ERESULT_KINDS[] = {5, 49, 56, 60, 25, 26, 27, 28, 54, 29, 55};
+constexpr int ERESULT_KIND_COUNT = sizeof ERESULT_KINDS / sizeof ERESULT_KINDS[0];
 // Empties e(); unless keep_file, deletes the recorded simulation file when
 // this session created it in its private temporary folder.
 void eret_clear(int keep_file);
+// What eret_clear empties beside the objects of ERESULT_KINDS, the fast
+// scalars and the state words: the S_E_ global macros, scalars and
+// matrices, and (unless keep_file) the simulation file.
+void eret_clear_globals(int keep_file);
 int eret_set_scalar(const char *name, double value, int attr);
 int eret_set_macro(const char *name, const char *text, int attr);
 void eret_drop(const char *name);

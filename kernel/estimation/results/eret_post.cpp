@@ -10,7 +10,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/matrix/eresults/emat.h"
 #include "kernel/interp/parse/esample.h"
-#include "kernel/estimation/results/est_hold.h"
+#include "kernel/estimation/results/eret_post_undo.h"
 #include "kernel/data/store/est_state.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/expr/compile/compiled_expr.h"
@@ -30,6 +30,7 @@
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/interp/parse/varlist_parse.h"
 #include "kernel/data/store/varname.h"
+#include "kernel/matrix/ops/mat_ops.h"
 #include "kernel/matrix/store/mat_store.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/matrix/stripe/ms_build.h"
@@ -140,6 +141,52 @@ int read_positional(std::vector<posted> &m)
     return 0;
 }
 
+// The matrices a command names are posted as copies under names no matrix
+// can have: every check and step works on the copies, so that the caller's
+// own stay as they were (values, storage and names) until the command has
+// succeeded; then they go, as matrices that were posted.
+struct work_copies {
+    std::vector<std::pair<std::string, std::string>> names;   // the caller's, the copy's
+    bool kept = false;
+    // Copies the matrix of p with the stripes it has (a matrix a kernel
+    // stored may have none); p then names the copy. 0 or 950.
+    int add(posted *p, const char *copy)
+    {
+        if (!p->given) return 0;
+        matst.matrix_class = MAT_CLASS_GLOBAL;
+        mat_drop_with_stripes(copy, MAT_CLASS_GLOBAL);
+        bool made = nobj_copy(copy, MAT_CLASS_GLOBAL, p->name.c_str(), MAT_CLASS_GLOBAL, 0) != nullptr;
+        for (int kind : {10, 11})
+            if (made && ms_find_stripe(p->name.c_str(), kind))
+                made = ms_copy_named(copy, kind, p->name.c_str(), kind, 0) == 0;
+        if (!made) {
+            mat_drop_with_stripes(copy, MAT_CLASS_GLOBAL);
+            return err_report(950);
+        }
+        names.emplace_back(p->name, copy);
+        p->name = copy;
+        mat_lookup(copy, &p->h);
+        return 0;
+    }
+    void keep()
+    {
+        kept = true;
+        for (const auto &n : names) mat_drop_with_stripes(n.first.c_str(), MAT_CLASS_GLOBAL);
+    }
+    ~work_copies()
+    {
+        if (kept) return;
+        for (const auto &n : names) mat_drop_with_stripes(n.second.c_str(), MAT_CLASS_GLOBAL);
+    }
+};
+
+int copy_named(work_copies *copies, posted *b, posted *V, posted *C)
+{
+    if (int rc = copies->add(b, "<eret b>")) return rc;
+    if (int rc = copies->add(V, "<eret V>")) return rc;
+    return copies->add(C, "<eret Cns>");
+}
+
 // The options shared by post and repost.
 struct post_options {
     int fatal = 0;
@@ -199,26 +246,17 @@ void save_weight_text(syntax_ctx *sc, char *weight_text)
     weight_text[n] = '\0';
 }
 
-// The eqvalues() matrix: a global matrix ("matrix", the name and "not
-// found", 111), 0 with nothing to find when no name was given.
-int eqvalues_matrix(const std::string &name, matrix_handle *h, bool *given)
+// eqvalues(): the global matrix ("matrix", the name and "not found", 111)
+// gives its elements to the equations of "colnames" and "_bn".
+int apply_eqvalues(const std::string &name)
 {
-    *given = !name.empty();
-    if (!*given) return 0;
+    if (name.empty()) return 0;
     matst.matrix_class = MAT_CLASS_GLOBAL;
-    if (!mat_lookup(name.c_str(), h)) {
+    matrix_handle h;
+    if (!mat_lookup(name.c_str(), &h)) {
         err_print("matrix ");
         return err_not_found(name.c_str());
     }
-    return 0;
-}
-
-int apply_eqvalues(const std::string &name)
-{
-    matrix_handle h;
-    bool given = false;
-    if (int rc = eqvalues_matrix(name, &h, &given)) return rc;
-    if (!given) return 0;
     if (ms_stripe *cn = ms_find_stripe("colnames", STRIPE_KIND))
         if (int rc = ms_set_eq_values(cn, &h)) return rc;
     if (ms_stripe *bn = ms_find_stripe("_bn", STRIPE_KIND))
@@ -248,54 +286,6 @@ void find_omitted()
     ms_stripe *cn = ms_find_stripe("colnames", STRIPE_KIND);
     if (!cn || !mat_lookup("_b", &b) || !mat_lookup("VCE", &V)) return;
     mark_omitted(cn, b, &V);
-}
-
-// A stripe or a matrix that the last steps of post and repost will work
-// on: its name and kind (a null name for none).
-struct object_ref {
-    const char *name = nullptr;
-    int kind = 0;
-    const ms_stripe *find() const { return name ? ms_find_stripe(name, kind) : nullptr; }
-};
-
-// Where the checks copy the stripe that becomes "colnames": a global
-// column stripe under a name no matrix can have.
-constexpr const char *CHECK_STRIPE = "<eret check>";
-
-// The checks of the last steps (post_finish), made while nothing has
-// changed, so that a refused post or repost leaves b, V and the current
-// results as they were: the eqvalues() matrix exists and has one row and a
-// column per equation of each stripe that takes its values (eq_stripes);
-// and, when buildfvinfo will run (the setting and a sample "(e)" after the
-// post: sample), every name of the stripe that becomes "colnames" (cn) is
-// found as the information's build looks it up, with the elements that
-// findomitted will mark (in the matrices b and V after the post, named
-// with their class, when both are there; V_zero: V will be zeros) taken as
-// omitted.
-// apply: the build starts from the levels of the whole stripe (the class
-// of the results after the post allows it).
-int check_finish(syntax_ctx *sc, const post_options &o, const object_ref &cn, const object_ref *eq_stripes,
-                 int n_eq_stripes, const object_ref &b, const object_ref &V, bool V_zero, bool sample, bool apply)
-{
-    matrix_handle h;
-    bool given = false;
-    if (int rc = eqvalues_matrix(o.eqvalues, &h, &given)) return rc;
-    for (int i = 0; given && i < n_eq_stripes; ++i)
-        if (const ms_stripe *ms = eq_stripes[i].find())
-            if (h.rows != 1 || h.cols != ms->neq) return err_report(503);
-    if (!o.buildfvinfo || !sample || !cn.find()) return 0;
-    if (int rc = ms_copy_named(CHECK_STRIPE, 11, cn.name, cn.kind, 0)) return rc;
-    ms_stripe *copy = ms_find_stripe(CHECK_STRIPE, 11);
-    matrix_handle bh, Vh;
-    if (copy && o.findomitted && b.name && V.name) {
-        matst.matrix_class = b.kind;
-        const bool have_b = mat_lookup(b.name, &bh) != nullptr;
-        matst.matrix_class = V.kind;
-        if (have_b && mat_lookup(V.name, &Vh)) mark_omitted(copy, bh, V_zero ? nullptr : &Vh);
-    }
-    const int rc = ms_fvinfo_names_check(sc, copy, apply, o.hmat != 0);
-    ms_drop(CHECK_STRIPE, 11, 0);
-    return rc;
 }
 
 // buildfvinfo: the sample as the if condition and the kept weight text as
@@ -488,32 +478,6 @@ int esample_check_01(int v)
     return 0;
 }
 
-void esample_set_from(int v)
-{
-    if (v == 0) return;
-    dsa_store *s = dsa_sys.cur;
-    for (uint32_t k = 0; s->srt && s->srt[k]; ++k)
-        if (s->srt[k] == v) {
-            s->srt[k] = 0;
-            break;
-        }
-    const int64_t N = (int64_t)dsa_nobs(s);
-    int e = varname_find_last_e();
-    if (s->typ[v - 1] == ST_BYTE) {
-        if (e <= 0) {
-            est_var_set_name(v, ESAMPLE_NAME);
-            return;
-        }
-        for (int64_t i = 1; i <= N; ++i) dsa_put_byte(s, e, (uint64_t)i, dsa_get_byte(s, v, (uint64_t)i));
-        est_var_drop(v);
-        return;
-    }
-    if (esample_ensure()) return;
-    e = varname_find_last_e();
-    for (int64_t i = 1; i <= N; ++i) dsa_put_byte(s, e, (uint64_t)i, expr_cell_number(v, i) != 0 ? 1 : 0);
-    est_var_drop(v);
-}
-
 int bn_stripe_make(const char *bname)
 {
     const ms_stripe *cs = ms_find_stripe(bname, 11);
@@ -584,10 +548,6 @@ int eret_post(char *props, char *weight_text)
     std::vector<posted> m(3);
     if (int rc = read_positional(m)) return rc;
     posted &b = m[0], &V = m[1], &C = m[2];
-    if (b.given) {
-        one_by_one_to_full(b.name.c_str());
-        mat_lookup(b.name.c_str(), &b.h);
-    }
 
     if (int rc = parse_post_syntax(sc)) return rc;
     parse_ctx t{};
@@ -621,6 +581,10 @@ int eret_post(char *props, char *weight_text)
     }
     save_weight_text(sc, weight_text);
 
+    work_copies copies;
+    if (int rc = copy_named(&copies, &b, &V, &C)) return rc;
+    if (b.given) one_by_one_to_full(b.name.c_str());
+
     // Conformability and missing values.
     matst.matrix_class = MAT_CLASS_GLOBAL;
     if (b.given) mat_lookup(b.name.c_str(), &b.h);
@@ -647,41 +611,20 @@ int eret_post(char *props, char *weight_text)
 
     int ev = 0;
     if (int rc = esample_variable(o.esample, &ev)) return rc;
-    {
-        const object_ref cn = b.given ? object_ref{b.name.c_str(), 11} : object_ref{};
-        const object_ref bm = b.given ? object_ref{b.name.c_str(), MAT_CLASS_GLOBAL} : object_ref{};
-        const object_ref Vm = V.given ? object_ref{V.name.c_str(), MAT_CLASS_GLOBAL} : object_ref{};
-        const bool sample = ev != 0 || (!clear && varname_find_last_e() > 0);
-        if (int rc = check_finish(sc, o, cn, &cn, 1, bm, Vm, false, sample, true)) return rc;
-    }
-    // From here on the results change: a step that fails leaves them
-    // cleared, with their sample variable.
+
+    // From here on the results change: a step that fails gives them back
+    // as they were, with their sample variable.
+    eret_post_undo undo;
+    if (int rc = eret_undo_begin(&undo, clear ? ERET_UNDO_CLEAR : ERET_UNDO_REPLACE)) return rc;
     auto failed = [&](int rc) {
-        est_results_clear(sc, 1, 0);
+        eret_undo_restore(&undo);
         return rc;
     };
-    // Clearing may drop "(e)", which moves the variables after it: the
-    // sample variable is found again by its name.
-    std::string ev_name = ev ? dsa_slot(dsa_sys.cur->nam, (uint32_t)(ev - 1)) : "";
-
-    if (clear) {
-        est_results_clear(sc, 1, keepfile);
-    } else {
-        est.est_state = 0;
-        est.est_fv_stripe_flag = 0;
-        nobj_free_kind(EST_KIND);
-        nobj_free_kind(STRIPE_KIND);
-        nobj_free_kind(56);
-    }
-    if (ev) esample_set_from(varname_find_exact(ev_name.c_str()));
-
-    if (eqs) {
-        if (int rc = bn_stripe_make(b.name.c_str())) {
-            est_results_clear(sc, 1, 0);
-            return rc;
-        }
-    }
-    if (write_header(N, b.given ? b.h.cols : -1, eqs, b.given, V.given, dep)) return est_results_clear(sc, 1, 0);
+    if (int rc = eret_undo_sample(&undo, ev)) return failed(rc);
+    if (eqs)
+        if (int rc = bn_stripe_make(b.name.c_str())) return failed(rc);
+    if (write_header(N, b.given ? b.h.cols : -1, eqs, b.given, V.given, dep))
+        return failed(interp.break_flag ? 1 : 950);
 
     for (const posted *p : {&b, &V, &C}) {
         if (!p->given) continue;
@@ -726,6 +669,8 @@ int eret_post(char *props, char *weight_text)
     drop_estimates_name();
     if (int rc = eret_set_macro("properties", props, RESULT_VISIBLE)) return failed(err_report(rc));
     if (int rc = post_finish(sc, o, weight_text, b.given && V.given, b.given)) return failed(rc);
+    eret_undo_commit(&undo, keepfile);
+    copies.keep();
     return 0;
 }
 
@@ -740,13 +685,8 @@ int eret_repost_names(const char *bname, int V_given)
     const bool eqs = cs && (cs->neq >= 2 || (cs->neq == 1 && ms_element_eqname(cs, 0, eq) == 0 && eq[0] &&
                                                std::strcmp(eq, "_") != 0));
     ms_drop("_bn", STRIPE_KIND, 0);
-    if (eqs) {
-        if (int rc = bn_stripe_make(bname)) {
-            eret_clear(0);
-            if (int e = varname_find_last_e()) est_var_drop(e);
-            return rc;
-        }
-    }
+    if (eqs)
+        if (int rc = bn_stripe_make(bname)) return rc;
     ms_drop("colnames", STRIPE_KIND, 0);
     if (ms_stripe *s = ms_find_stripe(bname, 11)) {
         ms_move_kind(s, STRIPE_KIND);
@@ -763,8 +703,6 @@ int eret_repost_names(const char *bname, int V_given)
         std::memcpy(g, &hd, sizeof hd);
         nobj_record(g)->attribute = h.cols;
     } else if (write_header(0, h.cols, eqs, true, V_given, "")) {
-        eret_clear(0);
-        if (int e = varname_find_last_e()) est_var_drop(e);
         return interp.break_flag ? 1 : 950;
     }
     if (est.est_state == 18 || est.est_state == 19) {
@@ -818,6 +756,8 @@ int eret_repost(char *props, char *weight_text)
         for (int c : plain) ok = ok || (c == state && !rename);
         if (!ok) return err_report(301);
     }
+    work_copies copies;
+    if (int rc = copy_named(&copies, &b, &V, &C)) return rc;
     matrix_handle cur_b, cur_V, cur_C;
     matst.matrix_class = EST_KIND;
     const bool have_b = mat_lookup("_b", &cur_b) != nullptr;
@@ -851,41 +791,21 @@ int eret_repost(char *props, char *weight_text)
     }
     int ev = 0;
     if (int rc = esample_variable(o.esample, &ev)) return rc;
-    // A regression's variance is given unscaled, once nothing can refuse
-    // the repost.
-    const bool unscale = V.given && (state == 1 || state == 11 || state == 26);
-    {
-        // The stripes the last steps work on: b's column stripe becomes
-        // "colnames" with rename or resize; "_bn" is made from it in the
-        // classes whose names are posted anew (and only with equations),
-        // else the current one stays.
-        const bool new_names = b.given && (rename || resize);
-        const bool names_anew = new_names && (cls == 0 || cls == 3 || cls == 4 || cls == 6 || cls == 7 || cls == 11);
-        const object_ref cn = new_names ? object_ref{b.name.c_str(), 11} : object_ref{"colnames", STRIPE_KIND};
-        const object_ref eqs[2] = {cn, names_anew ? object_ref{} : object_ref{"_bn", STRIPE_KIND}};
-        // findomitted reads the coefficients and variance after the
-        // repost, and only when one of them is given.
-        const bool design = b.given || V.given;
-        const object_ref bm = !design ? object_ref{} : b.given ? object_ref{b.name.c_str(), MAT_CLASS_GLOBAL} : object_ref{"_b", EST_KIND};
-        const object_ref Vm = !design ? object_ref{} : V.given ? object_ref{V.name.c_str(), MAT_CLASS_GLOBAL} : object_ref{"VCE", EST_KIND};
-        const bool sample = ev != 0 || varname_find_last_e() > 0;
-        const bool apply = cls == 0 || cls == 1 || (cls >= 3 && cls <= 8);
-        double s2 = 0;
-        const bool V_zero = unscale && !(reg_residual_variance(&s2) && s2 > 0);
-        if (int rc = check_finish(sc, o, cn, eqs, 2, bm, Vm, V_zero, sample, apply)) return rc;
-    }
-    // From here on the results change: a step that fails leaves them
-    // cleared, with their sample variable.
+    // From here on the results change: a step that fails gives them back
+    // as they were, with their sample variable.
+    eret_post_undo undo;
+    if (int rc = eret_undo_begin(&undo, ERET_UNDO_REPOST)) return rc;
     auto failed = [&](int rc) {
-        est_results_clear(sc, 1, 0);
+        eret_undo_restore(&undo);
         return rc;
     };
-    if (unscale) {
+    if (int rc = eret_undo_sample(&undo, ev)) return failed(rc);
+    // A regression's variance is given unscaled.
+    if (V.given && (state == 1 || state == 11 || state == 26)) {
         matst.matrix_class = MAT_CLASS_GLOBAL;
         mat_lookup(V.name.c_str(), &V.h);
         vce_unscale_regress(&V.h);
     }
-    esample_set_from(ev);
 
     if (b.given) {
         matst.matrix_class = MAT_CLASS_GLOBAL;
@@ -897,7 +817,7 @@ int eret_repost(char *props, char *weight_text)
         ms_drop(b.name.c_str(), 10, 0);
         if (rename || resize) {
             if (cls == 0 || cls == 3 || cls == 4 || cls == 6 || cls == 7 || cls == 11) {
-                if (int rc = eret_repost_names(b.name.c_str(), V.given)) return rc;
+                if (int rc = eret_repost_names(b.name.c_str(), V.given)) return failed(rc);
             } else {
                 if (int rc = ms_copy_named("colnames", STRIPE_KIND, b.name.c_str(), 11, 0)) return failed(rc);
                 char dep[1024] = {};
@@ -931,6 +851,8 @@ int eret_repost(char *props, char *weight_text)
     }
     drop_estimates_name();
     if (int rc = post_finish(sc, o, weight_text, b.given || V.given, b.given)) return failed(rc);
+    eret_undo_commit(&undo, 0);
+    copies.keep();
     return 0;
 }
 

@@ -39,14 +39,14 @@ int vce_correlation_check(const matrix_handle *V);
 // 471 after "esample() invalid" when variable v holds anything but 0 and
 // 1; 0 for v = 0.
 int esample_check_01(int v);
-// Makes variable v the estimation sample "(e)"; 0 does nothing.
-void esample_set_from(int v);
 // The stripe "_bn": one element EQ:_cons per equation of b's column
 // stripe, with the equations' values.
 int bn_stripe_make(const char *bname);
 // Factor-variable information of the posted coefficients over the sample.
 int eret_fvinfo_build(syntax_ctx *syntax, int addcons, int fvinfoequation);
-// Installs b's column stripe as "colnames" after rename or resize.
+// Installs b's column stripe as "colnames" after rename or resize. 0, or
+// the code of a failure that the caller answers by giving the results back
+// (950, or 1 after a Break).
 int eret_repost_names(const char *bname, int V_given);
 // V divided by the residual variance of the kernel regression's record.
 void vce_unscale_regress(const matrix_handle *V);

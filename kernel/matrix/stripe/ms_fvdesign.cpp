@@ -294,31 +294,6 @@ int ms_fv_hmatrix(syntax_ctx *ctx, ms_stripe *ms, double *hfull, double *hblock,
     return 0;
 }
 
-int ms_fvinfo_names_check(syntax_ctx *ctx, const ms_stripe *ms, bool apply, bool hmat)
-{
-    if (!ms || ms->n == 0) return 0;
-    if (hmat && ms->n > ksettings.matsize) return err_report(908);
-    struct release {
-        syntax_ctx *ctx;
-        ~release() { fvlist_reset_slot(ctx, 0); }
-    } rel{ctx};
-    // The lists those steps make, each looked up and let go again.
-    auto resolve = [&](int r0, int r1) {
-        fvlist_reset_slot(ctx, 0);
-        fvlist *fv = nullptr;
-        bool has_ts = false;
-        if (int rc = fvlist_from_stripe(ms, r0, r1, false, true, &fv, &has_ts)) return rc;
-        return has_ts ? ts_load_tsset() : 0;
-    };
-    if (apply && ms->nfterms > 0)
-        if (int rc = resolve(0, -1)) return rc;
-    if (!hmat) return 0;
-    for (const auto &[first, end] : equation_blocks(ms))
-        if (block_has_content(ms, first, end))
-            if (int rc = resolve(ms_run_of_element(ms, first), ms_run_of_element(ms, end))) return rc;
-    return 0;
-}
-
 namespace {
 
 struct work_arrays {
@@ -369,10 +344,7 @@ int eret_build_fvinfo(syntax_ctx *ctx, int addcons, int equation)
     if (ms->n > ksettings.matsize) return err_report(908);
     bool stored = true;
     if (int rc = build_and_store(ctx, ms, addcons, equation, MAT_CLASS_EST, MAT_SPARSE, &stored)) return rc;
-    if (!stored) {
-        eret_clear(0);
-        return interp.break_flag ? 1 : 950;
-    }
+    if (!stored) return interp.break_flag ? 1 : 950;
     return 0;
 }
 

@@ -22,7 +22,8 @@ int ms_fv_design_lists(ms_stripe *ms, char *balanced, char *observed, char *scra
 // The H matrix of the posted results (estimation-class "H", k x k, sparse
 // when smaller) over the sample of the syntax context; equation 1 .. E
 // builds only that equation's block. 0, 908, 909, 950, 1 or a builder's
-// code; a failed store clears e().
+// code (its caller, which posts the results, gives them back on a
+// failure).
 int eret_build_fvinfo(syntax_ctx *syntax, int addcons, int equation);
 // The factor-variable information and H of a stripe (r(H), full storage),
 // for _ms_build_fvinfo.
@@ -31,16 +32,6 @@ int ms_build_fvinfo(syntax_ctx *syntax, int addcons, int equation, ms_stripe *ms
 // order in *k. 9999 for a null k.
 int ms_fv_hmatrix(syntax_ctx *syntax, ms_stripe *ms, double *hfull, double *hblock, int32_t *work1,
                   int32_t *work2, int addcons, int equation, int *k);
-
-// The lookups of those steps, made before results are posted so that a
-// stripe naming what the dataset lacks is refused while nothing has
-// changed: the factor-variable list of the whole stripe that the levels
-// of the sample start from (apply, for a stripe with factor terms) and
-// the lists of the equations that H is built from (hmat, for the
-// equations with factor-variable content, after the matsize check).
-// 0, 908 or the code of the first name that is not found (111, with its
-// message), or of a time-series operator without the data's time setting.
-int ms_fvinfo_names_check(syntax_ctx *syntax, const ms_stripe *ms, bool apply, bool hmat);
 
 // The factor-variable steps of posting results: the levels of the
 // estimation sample through H, and the copies of the value labels.
