@@ -11,35 +11,26 @@ lib=$(cd "$(dirname "$0")/lib" && pwd)
 source "$lib/common.sh" "$1"
 
 cat > typing.py <<'PY'
-import os, sys, time
+import sys
 from pty_session import Session
 
 session = Session(sys.argv[1])
 failures = []
 DEL, LEFT, UP, PGUP = b"\x7f", b"\x1b[D", b"\x1b[A", b"\x1b[5~"
 
-def result_lines():
-    text = session.out.decode("utf-8", "replace")
-    for esc in ("\x1b[0;1m", "\x1b[0m", "\x1b[1A", "\x1b[K", "\r"):
-        text = text.replace(esc, "")
-    return text.split("\n")
-
 def ready_after(want):
     """A line that is exactly want (the command's result; the echo of the
-    command never is), and after it the line editor's prompt, drawn once
-    the editor has the terminal: keys typed before that would meet the
-    terminal's own line discipline."""
-    lines = result_lines()
-    return want in lines and lines[-1].endswith(". . ")
+    command never is), and after it the line editor's prompt."""
+    return want in session.lines() and session.editor_ready()
 
 def step(what, keys, want):
     session.out = b""
     session.type(keys)
     ok = session.read_until(lambda out: ready_after(want), 20)
     if not ok:
-        failures.append(what + ": wanted the line " + repr(want) + ", got " + repr(result_lines()[-8:]))
+        failures.append(what + ": wanted the line " + repr(want) + ", got " + repr(session.lines()[-8:]))
 
-session.read_until(lambda out: result_lines()[-1].endswith(". . ") if b". " in out else False, 20)
+session.read_until(lambda out: session.editor_ready(), 20)
 step("characters of 2, 3 and 4 bytes", 'display 1000 + ustrlen("é€😀")\r'.encode(), "1003")
 step("their code points", 'display ustrtohex("é€😀")\r'.encode(), "\\u00e9\\u20ac\\U0001f600")
 step("a name", "set obs 1\rgenerate éa = 7\rdisplay 100 + éa\r".encode(), "107")
@@ -50,14 +41,7 @@ step("the arrows move by characters", b'display "xy"' + LEFT + LEFT + "ü".encod
 step("a recalled line edits by characters", UP + DEL + DEL + b'"\r', "xü")
 step("a byte that starts no character", b'local s "\xe9"\rdisplay 200 + strlen("`s\'") + ("`s\'" == char(233))\r',
      "202")
-session.type(b"exit, clear\r")
-end = time.time() + 10
-done = 0
-while not done and time.time() < end:
-    session.read_until(None, 0.2)
-    done, status = os.waitpid(session.pid, os.WNOHANG)
-if not done:
-    os.kill(session.pid, 9)
+if not session.exit():
     failures.append("the session did not end at exit")
 for f in failures:
     print("FAILED:", f)
@@ -65,25 +49,18 @@ sys.exit(1 if failures else 0)
 PY
 
 cat > history.py <<'PY'
-import os, sys, time
+import sys
 from pty_session import Session
 
 session = Session(sys.argv[1])
 failures = []
 PGUP = b"\x1b[5~"
 
-def lines():
-    text = session.out.decode("utf-8", "replace")
-    for esc in ("\x1b[0;1m", "\x1b[0m", "\x1b[1A", "\x1b[K", "\r"):
-        text = text.replace(esc, "")
-    return text.split("\n")
-
 def wait_line(want):
-    """The line want, then the line editor's prompt (the editor has the
-    terminal again)."""
-    return session.read_until(lambda out: want in lines() and lines()[-1].endswith(". . "), 20)
+    """The line want, then the line editor's prompt."""
+    return session.read_until(lambda out: want in session.lines() and session.editor_ready(), 20)
 
-session.read_until(lambda out: lines()[-1].endswith(". . "), 20)
+session.read_until(lambda out: session.editor_ready(), 20)
 session.type(b"display 111\r")
 wait_line("111")
 session.type(b"display 222\r")
@@ -92,23 +69,16 @@ wait_line("222")
 session.out = b""
 session.type(PGUP * 4 + b"\r")
 if not wait_line("111"):
-    failures.append("Page Up past the oldest: " + repr(lines()[-6:]))
+    failures.append("Page Up past the oldest: " + repr(session.lines()[-6:]))
 session.out = b""
 session.type(b"#review 10\r")
 if not wait_line("1 #review 10"):
-    failures.append("#review listed nothing: " + repr(lines()))
-listed = [l for l in lines() if l[:1].isdigit()]
+    failures.append("#review listed nothing: " + repr(session.lines()))
+listed = [l for l in session.lines() if l[:1].isdigit()]
 want = ["4 display 111", "3 display 222", "2 display 111", "1 #review 10"]
 if listed != want:
     failures.append("#review 10 listed " + repr(listed))
-session.type(b"exit, clear\r")
-end = time.time() + 10
-done = 0
-while not done and time.time() < end:
-    session.read_until(None, 0.2)
-    done, status = os.waitpid(session.pid, os.WNOHANG)
-if not done:
-    os.kill(session.pid, 9)
+if not session.exit():
     failures.append("the session did not end at exit")
 for f in failures:
     print("FAILED:", f)

@@ -108,6 +108,23 @@ inline CMainFrame *desktop_start_shown(bool active = true)
     return f;
 }
 
+// A line typed into the Command window of the main window f and Enter, as
+// a user runs it, then the lines the window handed over run; the line's
+// return code (-1 without a Command window).
+inline int desktop_type_command(CMainFrame *f, const QString &line)
+{
+    CCmdEdit *cmd = gui_command_window();
+    if (!cmd || !f)
+        return -1;
+    f->activateWindow();
+    QTest::mouseClick(cmd->viewport(), Qt::LeftButton);
+    QTest::keyClick(cmd, Qt::Key_Escape);
+    QTest::keyClicks(cmd, line);
+    QTest::keyClick(cmd, Qt::Key_Return);
+    qt_run_queued_lines();
+    return interp.last_rc;
+}
+
 // The first top-level window of the class that is on screen, or null.
 template <class T> T *desktop_shown()
 {

@@ -35,3 +35,31 @@ class Session:
                 if done is not None and done(self.out):
                     return True
         return done is None
+
+    def lines(self):
+        """What was read, as the lines a user reads: the terminal's styles,
+        the editor's cursor moves and the carriage returns left out."""
+        text = self.out.decode("utf-8", "replace")
+        for esc in ("\x1b[0;1m", "\x1b[0m", "\x1b[1A", "\x1b[K", "\r"):
+            text = text.replace(esc, "")
+        return text.split("\n")
+
+    def editor_ready(self):
+        """True once the line editor has drawn its prompt after the last
+        output: it has the terminal, and keys typed now are its own (keys
+        typed while a command runs meet the terminal's line discipline)."""
+        return self.lines()[-1].endswith(". . ")
+
+    def exit(self, timeout=10.0):
+        """Types exit, clear and waits for the session to end; True when it
+        ended with status 0 in time (it is killed otherwise)."""
+        self.type(b"exit, clear\r")
+        end = time.time() + timeout
+        while time.time() < end:
+            self.read_until(None, 0.2)
+            done, status = os.waitpid(self.pid, os.WNOHANG)
+            if done:
+                return status == 0
+        os.kill(self.pid, 9)
+        os.waitpid(self.pid, 0)
+        return False

@@ -33,17 +33,7 @@ namespace {
 CMainFrame *frame = nullptr;
 
 // The line typed into the Command window and Enter, as a user runs it.
-void type_command(const QString &line)
-{
-    CCmdEdit *cmd = gui_command_window();
-    QVERIFY(cmd);
-    frame->activateWindow();
-    QTest::mouseClick(cmd->viewport(), Qt::LeftButton);
-    QTest::keyClick(cmd, Qt::Key_Escape);
-    QTest::keyClicks(cmd, line);
-    QTest::keyClick(cmd, Qt::Key_Return);
-    qt_run_queued_lines();
-}
+void type_command(const QString &line) { QVERIFY(desktop_type_command(frame, line) >= 0); }
 
 struct window_kind {
     const char *name;

@@ -22,18 +22,7 @@ CMainFrame *frame = nullptr;
 
 // Types the line into the Command window, presses Return and runs it as
 // the main loop runs the line the window hands over; its return code.
-int type_command(const QString &line)
-{
-    CCmdEdit *cmd = gui_command_window();
-    if (!cmd) return -1;
-    frame->activateWindow();
-    QTest::mouseClick(cmd->viewport(), Qt::LeftButton);
-    QTest::keyClick(cmd, Qt::Key_Escape);
-    QTest::keyClicks(cmd, line);
-    QTest::keyClick(cmd, Qt::Key_Return);
-    qt_run_queued_lines();
-    return interp.last_rc;
-}
+int type_command(const QString &line) { return desktop_type_command(frame, line); }
 
 // What each piece still holds: the data, the matrix, the scalar, the
 // program and the Kavu global, true while it is there.
