@@ -279,6 +279,10 @@ int term_editor_read_line(const char *prompt, std::string &line)
     // it); the editor draws it again from the first column.
     std::fputs("\r", stdout);
     std::fflush(stdout);
+    // The terminal goes to the editor's mode before the prompt is drawn: the
+    // editor would draw it first and set the mode after, and a key typed in
+    // between met the terminal's own line editing and echo.
+    el_set(ed.el, EL_PREP_TERM, 1);
     int count = 0;
     const wchar_t *w = in_locale([&] { return el_wgets(ed.el, &count); });
     ed.editing = false;
