@@ -1,13 +1,16 @@
-// The graph-file reader behind translate: the input as a graph file
-// translated to SVG, EPS and PDF. Whatever the bytes, a translation either
-// writes its output or fails and leaves none (a bad file writes no SVG
-// with a NaN view box or a PDF no reader opens).
+// The graph-file readers: the one behind translate, the input as a graph
+// file translated to SVG, EPS and PDF (whatever the bytes, a translation
+// either writes its output or fails and leaves none: a bad file writes no
+// SVG with a NaN view box or a PDF no reader opens); and the replay behind
+// `graph use` and `graph7 using`, the same file shown as an as-is graph
+// and drawn on a version-7 page, after which its graphs are freed.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <string>
 
+#include "kernel/graphics/device/gr_devlist.h"
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "tests/fuzz/fuzz_common.h"
 
@@ -36,6 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (rc != 0 && exists(out)) __builtin_trap();
         unlink(out.c_str());
     }
+    cmd_exec_builtin_string(("_asis use \"" + in + "\"").c_str());
+    cmd_exec_builtin_string(("graph7 using \"" + in + "\"").c_str());
+    gr_device_free_all();
     unlink(in.c_str());
     return 0;
 }
