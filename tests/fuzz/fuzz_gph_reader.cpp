@@ -3,7 +3,9 @@
 // either writes its output or fails and leaves none: a bad file writes no
 // SVG with a NaN view box or a PDF no reader opens); and the replay behind
 // `graph use` and `graph7 using`, the same file shown as an as-is graph
-// and drawn on a version-7 page, after which its graphs are freed.
+// and drawn on a version-7 page, after which its graphs are freed. A
+// graph's waits (its sleep commands, each up to 100 seconds) take no time
+// here.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <string>
 
 #include "kernel/graphics/device/gr_devlist.h"
+#include "kernel/interp/core/host_services.h"
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "tests/fuzz/fuzz_common.h"
 
@@ -28,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzz::init_once();
     fuzz::dataset_once(uint64_t(1) << 20);
+    host.sleep = [](uint32_t) { return 0; };
     fuzz::output_sink sink;
     static const std::string base = "/tmp/korva_fuzz_gph_" + std::to_string(getpid());
     const std::string in = base + ".gph";

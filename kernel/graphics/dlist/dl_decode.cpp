@@ -103,6 +103,7 @@ bool gr_operands_ok(const gr_pending &p, int op)
         return true;
     }
     case GR_OP_PIE: return gr_pie_angle_ok(p.angle1) && gr_pie_angle_ok(p.angle2);
+    case GR_OP_SLEEP: return gr_sleep_ok(p.sleep_ms);
     case GR_OP_SERSET_WEIGHTED: return std::isfinite(p.scale);
     case GR_OP_ATTR: break;
     default: return true;

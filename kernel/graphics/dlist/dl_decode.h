@@ -25,11 +25,16 @@ int gr_decode_op(gr_device *dev, dl_buffer *in, int op);
 // would reach the devices' conversions to integer units): a real operand
 // of attribute sub-code sub is finite, and a text size, pen width or arrow
 // size at most a million; a pie angle finite and at most a million degrees
-// either way; a 32-bit curve point within 2^24 of the origin; a text
+// either way; a 32-bit curve point within 2^24 of the origin; a wait within
+// the sleep command's range; a text
 // operand's length (its bytes and the NUL after them, as recorded) from 0
 // to its slot's size.
 bool gr_attr_double_ok(int sub, double v);
 bool gr_pie_angle_ok(double degrees);
+// A wait of the sleep command: 0 to GR_SLEEP_MAX_MS milliseconds, the most
+// a drawing asks for (gdi sleep's range).
+constexpr int32_t GR_SLEEP_MAX_MS = 100000;
+inline bool gr_sleep_ok(int32_t ms) { return ms >= 0 && ms <= GR_SLEEP_MAX_MS; }
 bool gr_curve_point_ok(int32_t v);
 inline bool gr_text_length_ok(int n, int slot) { return n >= 0 && n <= slot; }
 // Whether a page side of a stream, in inches, may reach the devices: at

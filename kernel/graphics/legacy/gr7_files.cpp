@@ -433,6 +433,7 @@ int gph_replay_dl(gph_replay_ctx *c)
             break;
         case GR_OP_SLEEP: {
             const int32_t v = in.i32();
+            if (!in.bad && !gr_sleep_ok(v)) in.bad = true;
             if (!in.bad && dev) gr_sleep(dev, v);
             break;
         }

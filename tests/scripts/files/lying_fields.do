@@ -2,11 +2,11 @@
 * claims more than its record or its file holds (a text longer than its
 * slot, more dash entries or records than there are, a member beyond the
 * file's end) or a number that no device may be handed (a NaN angle, an
-* infinite bound, a width of 1e300): each refuses the file with its own
-* message and return code, writes nothing and keeps the session. The
-* dialog, menu, business-calendar and project readers have tables of
-* their own (loader_limits, the menu reader's tests, bcal_errors and
-* proj_bad_files).
+* infinite bound, a width of 1e300, a wait of 24 days): each refuses the
+* file with its own message and return code, writes nothing and keeps the
+* session. The dialog, menu, business-calendar and project readers have
+* tables of their own (loader_limits, the menu reader's tests, bcal_errors
+* and proj_bad_files).
 set obs 2
 generate y = _n
 _datasignature
@@ -16,6 +16,7 @@ local sig "`r(datasignature)'"
 local fields text_long text_negative font_long format_long dash_many
 local fields `fields' pie_angle_nan text_size_nan line_width_huge
 local fields `fields' curve_point_far weight_scale_nan bounds_infinite operand_cut
+local fields `fields' wait_24_days
 foreach f of local fields {
     capture translate asis_`f'.gph out.svg, replace
     local t = _rc

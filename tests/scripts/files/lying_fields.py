@@ -40,6 +40,7 @@ commands = {
     "weight_scale_nan": bytes([WEIGHTED]) + i16(0) + i16(0) + i16(1) + i16(2) + dbl(nan),
     "bounds_infinite": bytes([ATTR, 27]) + dbl(float("inf")) + dbl(1),
     "operand_cut": bytes([LINE]) + i16(1),
+    "wait_24_days": bytes([53]) + i32(2147483647),
 }
 for name, command in commands.items():
     open("asis_" + name + ".gph", "wb").write(graph(36, command))
