@@ -5,7 +5,9 @@
 // `graph use` and `graph7 using`, the same file shown as an as-is graph
 // and drawn on a version-7 page, after which its graphs are freed. A
 // graph's waits (its sleep commands, each up to 100 seconds) take no time
-// here.
+// here. Serset 0 exists (a number, a number with missing values and a
+// string, five observations), so that the serset commands of a file draw
+// from a serset by whatever variables they name.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +34,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz::init_once();
     fuzz::dataset_once(uint64_t(1) << 20);
     host.sleep = [](uint32_t) { return 0; };
+    static bool serset_made = false;
+    if (!serset_made) {
+        serset_made = true;
+        fuzz::output_sink made;
+        for (const char *line : {"set obs 5", "generate double x = _n", "generate y = cond(_n == 3, ., _n * 2)",
+                                 "generate str3 s = char(96 + _n)", "serset create x y s, omitnothing",
+                                 "serset discard", "drop _all"})
+            cmd_exec_builtin_string(line);
+    }
     fuzz::output_sink sink;
     static const std::string base = "/tmp/korva_fuzz_gph_" + std::to_string(getpid());
     const std::string in = base + ".gph";
