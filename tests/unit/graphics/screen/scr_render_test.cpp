@@ -279,12 +279,13 @@ TEST_F(ScrRender, SleepPumpsTheWindowAndUpdateCopies)
     dev->pend.sleep_ms = 250;
     scr_device_entry(nullptr, dev, GR_OP_SLEEP);
     EXPECT_EQ(pumped, (std::vector<int>{100, 100, 50}));
-    // Without a window the drawing only waits, until Break.
+    // Without a window the drawing only waits, as the sleep command does
+    // (to its millisecond clock), until Break.
     dev->win_view = nullptr;
     dev->pend.sleep_ms = 30;
     const auto t1 = std::chrono::steady_clock::now();
     scr_device_entry(nullptr, dev, GR_OP_SLEEP);
-    EXPECT_GE(std::chrono::steady_clock::now() - t1, std::chrono::milliseconds(30));
+    EXPECT_GE(std::chrono::steady_clock::now() - t1, std::chrono::milliseconds(29));
     interp.break_flag = 1;
     dev->pend.sleep_ms = 100000;
     const auto t2 = std::chrono::steady_clock::now();
