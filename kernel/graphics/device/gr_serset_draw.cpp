@@ -145,6 +145,15 @@ int gr_serset_labels_draw(gr_device *dev, int serset, int xv, int yv, int zv, cl
     return 0;
 }
 
+bool gr_weighted_marker_size(double symbolsize, double w, double scale, int32_t *size)
+{
+    if (!(w < MATH_MISSING) || w < 0) return false;
+    const double s = std::floor(symbolsize * std::sqrt(w) * scale + 0.5);
+    if (!(std::fabs(s) < 2147483647.0)) return false;
+    *size = static_cast<int32_t>(s);
+    return true;
+}
+
 int gr_serset_weighted(gr_device *dev, int serset, int xv, int yv, int wv, double scale)
 {
     if (serset_use(serset)) return 1;
@@ -152,10 +161,9 @@ int gr_serset_weighted(gr_device *dev, int serset, int xv, int yv, int wv, doubl
     for (int64_t i = 0; i < serset_sys.hdr.N; ++i) {
         double px, py;
         if (!gr_obs_point(dev, xv, yv, i, &px, &py)) continue;
-        const double w = serset_value(wv, i);
-        if (missing(w) || w < 0) continue;
+        int32_t size = 0;
+        if (!gr_weighted_marker_size(dev->st.symbolsize, serset_value(wv, i), scale, &size)) continue;
         gr_jitter(dev, &px, &py);
-        const int size = gdi_round(dev->st.symbolsize * std::sqrt(w) * scale);
         gr_put_u8(dev, GR_OP_POINT_SIZED);
         gr_put_i16(dev, static_cast<int>(px));
         gr_put_i16(dev, static_cast<int>(py));

@@ -26,6 +26,12 @@ int gr_serset_points(gr_device *dev, int serset, int xv, int yv);
 int gr_serset_values(gr_device *dev, int serset, int xv, int yv, int zv, const char *fmt, bool ext);
 int gr_serset_labels_draw(gr_device *dev, int serset, int xv, int yv, int zv, cls_item *labels, bool ext);
 int gr_serset_weighted(gr_device *dev, int serset, int xv, int yv, int wv, double scale);
+// The size of a marker weighted by w (the symbol size times the square
+// root of the weight times the command's scale, rounded), for every device
+// alike: false, and no marker, when the weight is missing or negative or
+// the size does not fit 32 bits (a weight or a scale near the largest
+// double).
+bool gr_weighted_marker_size(double symbolsize, double w, double scale, int32_t *size);
 int gr_serset_line_draw(gr_device *dev, int serset, int xv, int yv);
 int gr_filled_contour(gr_device *dev, int serset, int xv, int yv, int lv);
 int gr_line_contour(gr_device *dev, int serset, int xv, int yv, int lv, bool colours);

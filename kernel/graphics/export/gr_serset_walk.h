@@ -11,6 +11,7 @@
 #include "kernel/expr/funcs/math_elem.h"
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/gr_map.h"
+#include "kernel/graphics/device/gr_serset_draw.h"
 #include "kernel/graphics/serset/serset_store.h"
 
 struct cls_item;
@@ -62,13 +63,7 @@ void gr_walk_scatter(gr_device *dev, int serset, int xv, int yv, int wv, double 
         const double x = serset_value(xv, i), y = serset_value(yv, i);
         if (gr_serset_missing(x) || gr_serset_missing(y)) continue;
         int32_t size = st.symbolsize;
-        if (wv >= 0) {
-            const double w = serset_value(wv, i);
-            if (gr_serset_missing(w) || w < 0) continue;
-            const double s = std::floor(st.symbolsize * std::sqrt(w) * scale + 0.5);
-            if (!(std::fabs(s) < 2147483647.0)) continue;
-            size = static_cast<int32_t>(s);
-        }
+        if (wv >= 0 && !gr_weighted_marker_size(st.symbolsize, serset_value(wv, i), scale, &size)) continue;
         double X = gr_map_x(dev, x), Y = gr_map_y(dev, y);
         gr_serset_jitter(dev, &X, &Y);
         mark(static_cast<int32_t>(X), static_cast<int32_t>(Y), size);

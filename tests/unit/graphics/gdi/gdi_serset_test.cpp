@@ -167,7 +167,9 @@ TEST_F(GdiSerset, LabelMemberNames)
 
 TEST_F(GdiSerset, WeightedMarkers)
 {
-    make({{1, 1, 4}, {2, 2, -1}, {3, 3, M}, {4, 4, 0.25}});
+    // A weight whose marker would be larger than 32 bits hold draws
+    // nothing, as a negative or missing one.
+    make({{1, 1, 4}, {2, 2, -1}, {3, 3, M}, {4, 4, 0.25}, {5, 5, 1e300}});
     run("symbolsize = 10");
     const auto s = run("scatterweight 1 1 2 3 1.5");
     ASSERT_EQ(s.size(), 2u);

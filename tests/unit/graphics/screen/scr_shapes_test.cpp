@@ -91,8 +91,9 @@ TEST_F(ScrMarkers, OutlineAlignmentsAndAngles)
 
 TEST_F(ScrMarkers, WeightedMarkers)
 {
-    // Weight 4 doubles the size, 0 gives a point, -1 draws nothing.
-    make_serset({{8000, 10000, 4}, {16000, 10000, 0}, {24000, 10000, -1}}, 3);
+    // Weight 4 doubles the size, 0 gives a point, -1 draws nothing, and so
+    // does a weight whose marker would be larger than 32 bits hold.
+    make_serset({{8000, 10000, 4}, {16000, 10000, 0}, {24000, 10000, -1}, {28000, 10000, 1e300}}, 3);
     symbol(1, 500);
     scr_serset_weighted(dev, serset_id, 0, 1, 2, 1.0);
     const int y = py(dev, 10000);
