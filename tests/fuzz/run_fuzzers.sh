@@ -11,10 +11,11 @@
 # seeds unpack to megabytes of XML, whose many small allocations take
 # about 2 s alone in the instrumented build (most of it the kernel mapping
 # fresh pages, as the sanitizer does not reuse freed memory at once).
-# The limit counts the process's processor time (KORVA_FUZZ_INPUT_CPU, read
-# by tests/fuzz/limits/input_cpu_limit.cpp, which every target is linked
-# with), not wall time: on a loaded machine an input of milliseconds has
-# stood for over ten seconds waiting for a processor. An input over its
+# The limit counts the processor time of the thread that runs the inputs
+# (KORVA_FUZZ_INPUT_CPU, read by tests/fuzz/limits/input_cpu_limit.cpp,
+# which every target is linked with), not wall time: on a loaded machine an
+# input of milliseconds has stood for over ten seconds waiting for a
+# processor. An input over its
 # limit is reported as libFuzzer reports a timeout (the input written as
 # artifacts/timeout-HASH, its stack shown). libFuzzer's own wall-time
 # limit stays for an input that waits without using the processor, set at

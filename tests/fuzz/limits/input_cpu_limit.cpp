@@ -3,19 +3,22 @@
 // stretches: an input that runs in milliseconds alone has been seen to
 // stand for over ten seconds while the process waited for a processor.
 // Every fuzz target is linked with --wrap=LLVMFuzzerTestOneInput, so that
-// libFuzzer calls the entry below, which arms a timer of the process's
-// processor time (ITIMER_PROF: user and system time of all its threads)
-// for the seconds that KORVA_FUZZ_INPUT_CPU gives, calls the target's own
-// entry, and disarms the timer. An input that uses up its seconds is
-// reported as libFuzzer reports a timeout: the message, the input written
-// to the artifact prefix as timeout-HASH, the stack, and exit code 70.
-// Without KORVA_FUZZ_INPUT_CPU (or with 0) nothing is armed. The wall
-// limit stays with libFuzzer's -timeout, set far beyond any stall, for an
-// input that waits without using the processor.
+// libFuzzer calls the entry below, which arms a timer of the processor
+// time of the thread that runs the inputs (the kernel runs on it; a Java
+// virtual machine's compiler and collector threads, which work on their
+// own, are not counted) for the seconds that KORVA_FUZZ_INPUT_CPU gives,
+// calls the target's own entry, and disarms the timer. An input that uses
+// up its seconds is reported as libFuzzer reports a timeout, on the
+// standard error the process started with (a target may point its own
+// elsewhere while an input runs): the message, the input written to the
+// artifact prefix as timeout-HASH, the stack, and exit code 70. Without
+// KORVA_FUZZ_INPUT_CPU (or with 0) nothing is armed. The wall limit stays
+// with libFuzzer's -timeout, set far beyond any stall, for an input that
+// waits without using the processor.
 #include <fcntl.h>
 #include <sanitizer/common_interface_defs.h>
 #include <signal.h>
-#include <sys/time.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -31,6 +34,8 @@ long limit_seconds = -1;              // -1: not read yet; 0: no limit
 const uint8_t *input_data = nullptr;  // the input running now
 size_t input_size = 0;
 char artifact_prefix[4096] = "./";
+int report_fd = 2;                    // the standard error the process started with
+timer_t input_timer;
 
 // Writing from the signal handler: only write(2) and plain copies.
 void put(int fd, const char *s) { (void)!::write(fd, s, std::strlen(s)); }
@@ -71,7 +76,7 @@ void read_artifact_prefix()
 
 void on_limit(int)
 {
-    const int err = 2;
+    const int err = report_fd;
     put(err, "==");
     put_number(err, static_cast<unsigned long long>(::getpid()), 10, 1);
     put(err, "== ERROR: libFuzzer: timeout after ");
@@ -106,9 +111,20 @@ void on_limit(int)
 
 void arm(long seconds)
 {
-    itimerval t{};
+    itimerspec t{};
     t.it_value.tv_sec = seconds;
-    ::setitimer(ITIMER_PROF, &t, nullptr);
+    ::timer_settime(input_timer, 0, &t, nullptr);
+}
+
+// The timer of this thread's processor time, signalling this thread; false
+// when the system has none.
+bool make_timer()
+{
+    sigevent ev{};
+    ev.sigev_notify = SIGEV_THREAD_ID;
+    ev.sigev_signo = SIGPROF;
+    ev._sigev_un._tid = ::gettid();   // sigev_notify_thread_id, which this C library does not name
+    return ::timer_create(CLOCK_THREAD_CPUTIME_ID, &ev, &input_timer) == 0;
 }
 
 }  // namespace
@@ -121,10 +137,16 @@ extern "C" int __wrap_LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (limit_seconds < 0) limit_seconds = 0;
         if (limit_seconds > 0) {
             read_artifact_prefix();
+            const int fd = ::fcntl(2, F_DUPFD_CLOEXEC, 100);
+            if (fd >= 0) report_fd = fd;
             struct sigaction sa{};
             sa.sa_handler = on_limit;
             sigemptyset(&sa.sa_mask);
             ::sigaction(SIGPROF, &sa, nullptr);
+            if (!make_timer()) {
+                put(report_fd, "input_cpu_limit: no timer of the thread's processor time; no per-input limit\n");
+                limit_seconds = 0;
+            }
         }
     }
     if (limit_seconds == 0) return __real_LLVMFuzzerTestOneInput(data, size);

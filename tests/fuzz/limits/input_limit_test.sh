@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The per-input limit of run_fuzzers.sh, shown on a stand-in target whose
 # limit is 2 seconds: an input that stands still for 6 seconds of wall time
-# without using the processor (as on a machine that stalls it) passes; an
-# input that uses 6 seconds of processor time fails as a timeout, with the
-# input written to the target's artifacts.
+# without using the processor (as on a machine that stalls it), while
+# another thread of the process uses the processor, passes; an input that
+# uses 6 seconds of processor time fails as a timeout, reported in the
+# target's log although the input had pointed its standard error
+# elsewhere, with the input written to the target's artifacts.
 #   tests/fuzz/limits/input_limit_test.sh FUZZ_BUILD_DIR
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
