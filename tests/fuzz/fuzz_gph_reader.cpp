@@ -12,9 +12,11 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "kernel/graphics/device/gr_devlist.h"
+#include "kernel/graphics/serset/serset_store.h"
 #include "kernel/interp/core/host_services.h"
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "tests/fuzz/fuzz_common.h"
@@ -42,6 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                  "generate str3 s = char(96 + _n)", "serset create x y s, omitnothing",
                                  "serset discard", "drop _all"})
             cmd_exec_builtin_string(line);
+        // Its temporary file goes with the process.
+        std::atexit([] { serset_drop_all(); });
     }
     fuzz::output_sink sink;
     static const std::string base = "/tmp/korva_fuzz_gph_" + std::to_string(getpid());
