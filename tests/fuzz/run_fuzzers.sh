@@ -39,6 +39,10 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/korva-fuzz.XXXXXX")
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$here/lsan.supp
+# glib's slice allocator hands out plain malloc blocks: its own per-thread
+# caches (kept by the threads where pango loads the font list) would read
+# as leaks, and the blocks of glib objects are each seen by the leak check.
+export G_SLICE=always-malloc
 pids=()
 names=()
 for exe in "$build"/fuzz/fuzz_*; do
