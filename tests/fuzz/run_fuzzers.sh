@@ -39,10 +39,6 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/korva-fuzz.XXXXXX")
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$here/lsan.supp
-# glib's slice allocator hands out plain malloc blocks: its own per-thread
-# caches (kept by the threads where pango loads the font list) would read
-# as leaks, and the blocks of glib objects are each seen by the leak check.
-export G_SLICE=always-malloc
 pids=()
 names=()
 for exe in "$build"/fuzz/fuzz_*; do
@@ -78,7 +74,16 @@ for exe in "$build"/fuzz/fuzz_*; do
   esac
   dict=()
   [ -f "$here/dict/$name.dict" ] && dict=(-dict="$here/dict/$name.dict")
-  KORVA_FUZZ_INPUT_CPU=$per_input ASAN_OPTIONS=$asan "$exe" -max_total_time="$t" -rss_limit_mb=2048 -timeout="$wall" -print_final_stats=1 "${dict[@]}" "${max_len[@]}" "${jvm[@]}" \
+  # The targets that draw text on the screen device add the suppressions of
+  # lsan_screen.supp (the caches pango and cairo keep, which the others do
+  # not reach).
+  lsan=$LSAN_OPTIONS
+  case $name in
+    fuzz_gph_reader)
+      cat "$here/lsan.supp" "$here/lsan_screen.supp" > "$work/$name/lsan.supp"
+      lsan=suppressions=$work/$name/lsan.supp ;;
+  esac
+  KORVA_FUZZ_INPUT_CPU=$per_input ASAN_OPTIONS=$asan LSAN_OPTIONS=$lsan "$exe" -max_total_time="$t" -rss_limit_mb=2048 -timeout="$wall" -print_final_stats=1 "${dict[@]}" "${max_len[@]}" "${jvm[@]}" \
     -artifact_prefix="$work/$name/artifacts/" "$work/$name/corpus" $seeds \
     >"$work/$name/log" 2>&1 &
   pids+=($!)
