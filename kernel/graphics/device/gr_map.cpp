@@ -2,6 +2,7 @@
 #include "kernel/graphics/device/gr_map.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "kernel/expr/funcs/math_elem.h"
 #include "kernel/graphics/device/gr_device.h"
@@ -38,4 +39,13 @@ double gdi_round_d(double v)
     return std::floor(v + 0.5);
 }
 
-int gdi_round(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+int gdi_round(double v)
+{
+    // Numbers beyond int (a user's or a file's) are held at its ends, NaN
+    // gives 0: the conversion of such a value would be undefined.
+    const double r = std::floor(v + 0.5);
+    if (!(r == r)) return 0;
+    if (r >= 2147483647.0) return INT32_MAX;
+    if (r <= -2147483648.0) return INT32_MIN;
+    return static_cast<int>(r);
+}

@@ -154,6 +154,19 @@ bool gr_weighted_marker_size(double symbolsize, double w, double scale, int32_t 
     return true;
 }
 
+void gr_pointcloud_axis(double lo, double hi, int32_t b0, int32_t b1, double *scale, double *offset)
+{
+    *scale = lo == hi ? 0 : (static_cast<double>(b1) - static_cast<double>(b0)) / (hi - lo);
+    *offset = lo == hi ? b0 : b0 - lo * *scale;
+}
+
+bool gr_point_unit(double v, int32_t *out)
+{
+    if (!(std::fabs(v) < 2147483647.0)) return false;
+    *out = static_cast<int32_t>(v);
+    return true;
+}
+
 int gr_serset_weighted(gr_device *dev, int serset, int xv, int yv, int wv, double scale)
 {
     if (serset_use(serset)) return 1;

@@ -102,6 +102,10 @@ bool gr_operands_ok(const gr_pending &p, int op)
             if (!gr_curve_point_ok(v)) return false;
         return true;
     }
+    case GR_OP_POINTCLOUD:
+        for (int32_t v : p.box)
+            if (!gr_curve_point_ok(v)) return false;
+        return true;
     case GR_OP_PIE: return gr_pie_angle_ok(p.angle1) && gr_pie_angle_ok(p.angle2);
     case GR_OP_SLEEP: return gr_sleep_ok(p.sleep_ms);
     case GR_OP_SERSET_WEIGHTED: return std::isfinite(p.scale);

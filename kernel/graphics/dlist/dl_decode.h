@@ -25,7 +25,8 @@ int gr_decode_op(gr_device *dev, dl_buffer *in, int op);
 // would reach the devices' conversions to integer units): a real operand
 // of attribute sub-code sub is finite, and a text size, pen width or arrow
 // size at most a million; a pie angle finite and at most a million degrees
-// either way; a 32-bit curve point within 2^24 of the origin; a wait within
+// either way; a 32-bit point (of a curve or a point cloud's box) within 2^24
+// of the origin; a wait within
 // the sleep command's range; a text
 // operand's length (its bytes and the NUL after them, as recorded) from 0
 // to its slot's size.

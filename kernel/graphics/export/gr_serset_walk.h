@@ -38,17 +38,16 @@ void gr_walk_pointcloud(int serset, int v1, int v2, const int32_t box[4], Mark m
     if (!gr_serset_ready(serset)) return;
     const serset_header &h = serset_sys.hdr;
     if (v1 < 0 || v1 >= h.K || v2 < 0 || v2 >= h.K) return;
-    auto axis = [](double lo, double hi, int32_t b0, int32_t b1, double *scale, double *offset) {
-        *scale = lo == hi ? 0 : (b1 - b0) / (hi - lo);
-        *offset = lo == hi ? b0 : b0 - lo * *scale;
-    };
     double sy, oy, sx, ox;
-    axis(h.min[v1], h.max[v1], box[0], box[2], &sy, &oy);
-    axis(h.min[v2], h.max[v2], box[1], box[3], &sx, &ox);
+    gr_pointcloud_axis(h.min[v1], h.max[v1], box[0], box[2], &sy, &oy);
+    gr_pointcloud_axis(h.min[v2], h.max[v2], box[1], box[3], &sx, &ox);
     for (int64_t i = 0; i < h.N; ++i) {
         const double a = serset_value(v1, i), b = serset_value(v2, i);
-        if (gr_serset_missing(a) || gr_serset_missing(b)) continue;
-        mark(static_cast<int32_t>(b * sx + ox), static_cast<int32_t>(a * sy + oy));
+        int32_t X, Y;
+        if (gr_serset_missing(a) || gr_serset_missing(b) || !gr_point_unit(b * sx + ox, &X) ||
+            !gr_point_unit(a * sy + oy, &Y))
+            continue;
+        mark(X, Y);
     }
 }
 

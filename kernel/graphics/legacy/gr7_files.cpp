@@ -487,6 +487,8 @@ int gph_replay_dl(gph_replay_ctx *c)
             int32_t box[4];
             pt32(&box[0], &box[1]);
             pt32(&box[2], &box[3]);
+            for (const int32_t v : box)
+                if (!in.bad && !gr_curve_point_ok(v)) in.bad = true;
             if (!in.bad && dev) gr_pointcloud(dev, a, b, d, box);
             break;
         }

@@ -913,16 +913,16 @@ void scr_pointcloud(gr_device *dev, int serset, int xvar, int yvar, const int32_
     const double A0 = lim(xvar, false), A1 = lim(xvar, true), B0 = lim(yvar, false), B1 = lim(yvar, true);
     // A variable without spread puts its points at the first box value of
     // its axis.
-    const double sa = A0 == A1 ? 0 : (box[0] - box[2]) / (A0 - A1);
-    const double oa = A0 == A1 ? box[0] : box[0] - A0 * sa;
-    const double sb = B0 == B1 ? 0 : (box[1] - box[3]) / (B0 - B1);
-    const double ob = B0 == B1 ? box[1] : box[1] - B0 * sb;
+    double sa, oa, sb, ob;
+    gr_pointcloud_axis(A0, A1, box[0], box[2], &sa, &oa);
+    gr_pointcloud_axis(B0, B1, box[1], box[3], &sb, &ob);
     const gr_state &st = dev->st;
     for (int64_t i = 0; i < h.N; ++i) {
         const double va = serset_value(xvar, i), vb = serset_value(yvar, i);
-        if (scr_missing(va) || scr_missing(vb)) continue;
-        scr_marker(dev, static_cast<int32_t>(va * sa + oa), static_cast<int32_t>(vb * sb + ob), st.symbolsize,
-                   st.symbolangle, st.symbol);
+        int32_t a, b;
+        if (scr_missing(va) || scr_missing(vb) || !gr_point_unit(va * sa + oa, &a) || !gr_point_unit(vb * sb + ob, &b))
+            continue;
+        scr_marker(dev, a, b, st.symbolsize, st.symbolangle, st.symbol);
     }
 }
 

@@ -251,4 +251,23 @@ TEST_F(ScrPage, PointCloudsRestoreTheSersetAndSpreadlessAxes)
     EXPECT_NEAR(k.b, scr_py(dev, 4000) + scr_pixel_size(dev, 300), 3);
 }
 
+TEST_F(ScrPage, PointCloudsOverTheWholeRangeMapInDoubles)
+{
+    // A box some 4e9 units across on both axes, about the page's middle
+    // (its width is beyond int): the variables' extremes map to the box's
+    // edges, far off the page, and nothing is drawn; the middle of both
+    // maps to the middle of the box.
+    make_serset({{0, 0}, {10, 10}}, 2);
+    symbol(2, 300);
+    const int32_t box[4] = {-1999990000, -1999984000, 2000010000, 2000016000};
+    gr_pointcloud(dev, serset_id, 0, 1, box);
+    EXPECT_EQ(ink(60).n, 0);
+    make_serset({{0, 0}, {5, 5}, {10, 10}}, 2);
+    gr_pointcloud(dev, serset_id, 0, 1, box);
+    const scr_ink k = ink(60);
+    ASSERT_GT(k.n, 0);
+    EXPECT_NEAR((k.l + k.r) / 2.0, scr_px(dev, 16000), 2);
+    EXPECT_NEAR((k.t + k.b) / 2.0, scr_py(dev, 10000), 2);
+}
+
 }  // namespace
