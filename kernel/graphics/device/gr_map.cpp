@@ -1,6 +1,7 @@
 // User-to-device coordinate maps.
 #include "kernel/graphics/device/gr_map.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -18,16 +19,25 @@ double gr_transform(int transform, double v)
     return v;
 }
 
+// A device unit held within 32 bits (NaN gives 0): a value far outside the
+// plot region, or a mapping a graph file sets, stays a number that every
+// device can take as an integer.
+double gr_unit_within(double v)
+{
+    if (!(v == v)) return 0;
+    return std::clamp(v, -2147483647.0, 2147483647.0);
+}
+
 }  // namespace
 
 double gr_map_x(const gr_device *dev, double x)
 {
-    return gr_transform(dev->st.xtransform, x) * dev->st.xbeta + dev->st.xalpha;
+    return gr_unit_within(gr_transform(dev->st.xtransform, x) * dev->st.xbeta + dev->st.xalpha);
 }
 
 double gr_map_y(const gr_device *dev, double y)
 {
-    return gr_transform(dev->st.ytransform, y) * dev->st.ybeta + dev->st.yalpha;
+    return gr_unit_within(gr_transform(dev->st.ytransform, y) * dev->st.ybeta + dev->st.yalpha);
 }
 
 double gr_scale_x(const gr_device *dev, double x) { return gr_transform(dev->st.xtransform, x) * dev->st.xbeta; }

@@ -230,11 +230,11 @@ TEST_F(GdiSerset, PointcloudKeepsTheTypedNumbers)
     EXPECT_EQ(dev->pend.serset, 1);
     EXPECT_EQ(dev->pend.xvar, 2);
     EXPECT_EQ(dev->pend.box[2], 21);
-    // Numbers beyond 32 bits are held at its ends rather than converted,
+    // Numbers beyond 32 bits are held within them rather than converted,
     // which would be undefined.
     const auto far = run("pointcloud 1 2 3 -1e300 0 1e300 5");
     ASSERT_EQ(far.size(), 1u);
-    EXPECT_EQ(dev->pend.box[0], INT32_MIN);
+    EXPECT_EQ(dev->pend.box[0], -INT32_MAX);
     EXPECT_EQ(dev->pend.box[2], INT32_MAX);
 }
 
