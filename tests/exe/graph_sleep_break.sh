@@ -20,51 +20,34 @@ open("forever_page.gph", "wb").write(graph(2, 2147483647))
 PY
 
 cat > pty_break.py <<'PY'
-import re, sys, time
+import sys, time
 from pty_session import Session
 
 korva = sys.argv[1]
 s = Session(korva)
 PROMPT = "\n. \r"
 
-def text(raw=None):
-    return re.sub(r"\x1b\[[0-9;]*[A-Za-z]", "", (s.out if raw is None else raw).decode("utf-8", "replace"))
-
-def read_until(marker, timeout):
-    return s.read_until(lambda out: marker in text(out), timeout)
-
 failed = 0
-read_until(PROMPT, 30)
+s.read_text_until(PROMPT, 30)
 for cmd in ["graph use waits.gph", "graph7 using waits_page"]:
-    s.out = b""
-    s.type(cmd + "\r")
-    read_until("\r\n", 10)
     # A second in, the replay is waiting (a Break that came before the
     # wait would be seen by the replay's first poll all the same).
-    time.sleep(1)
-    s.type(b"\x03")
-    t0 = time.time()
-    broke = read_until("r(1);", 30)
-    took = time.time() - t0
-    shown = text()
-    if not broke or not re.search("(--|\u2500\u2500)Break(--|\u2500\u2500)", shown):
-        print("FAILED: %s: no Break banner and r(1): %r" % (cmd, shown[-300:]))
-        failed = 1
-    elif took > 2:
-        print("FAILED: %s: answered after %.1f s" % (cmd, took))
-        failed = 1
+    problems, _ = s.break_command(cmd, timeout=30)
+    for p in problems:
+        print("FAILED: %s: %s" % (cmd, p))
+    failed = failed or bool(problems)
 for cmd in ["graph use forever.gph", "graph7 using forever_page"]:
     s.out = b""
     s.type("capture noisily " + cmd + '\rdisplay "rc=" _rc\r')
     t0 = time.time()
-    done = read_until("rc=6", 10)
-    shown = text()
+    done = s.read_text_until("rc=6", 10)
+    shown = s.text()
     if not done or "error reading gph file" not in shown or "rc=692" not in shown or time.time() - t0 > 5:
         print("FAILED: %s: not refused at once: %r" % (cmd, shown[-300:]))
         failed = 1
 s.out = b""
 s.type('display "still" "here"\r')
-if not read_until("stillhere", 10):
+if not s.read_text_until("stillhere", 10):
     print("FAILED: the session did not go on")
     failed = 1
 s.type("exit, clear\r")
