@@ -143,6 +143,8 @@ bool gr_attr_double_ok(int sub, double v)
     case GR_ATTR_TEXTSIZE: case GR_ATTR_LINEWIDTH: case GR_ATTR_ARROWLENGTH: case GR_ATTR_ARROWBLENGTH:
     case GR_ATTR_ARROWWIDTH:
         return std::isfinite(v) && std::fabs(v) <= GR_WIDTH_MAX;
+    // A percent from 0 to 100 (gdi shadelevel's range), or -1 for unset.
+    case GR_ATTR_SHADELEVEL: return v == -1 || (v >= 0 && v <= 100);
     default: return std::isfinite(v);
     }
 }

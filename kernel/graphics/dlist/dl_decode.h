@@ -23,8 +23,8 @@ int gr_decode_op(gr_device *dev, dl_buffer *in, int op);
 // The rules every reader of a stream applies to its operands before a
 // device sees them (a NaN, an infinity or a value far outside the page
 // would reach the devices' conversions to integer units): a real operand
-// of attribute sub-code sub is finite, and a text size, pen width or arrow
-// size at most a million; a pie angle finite and at most a million degrees
+// of attribute sub-code sub is finite, a text size, pen width or arrow
+// size at most a million, and a shade level from 0 to 100 or -1 (unset); a pie angle finite and at most a million degrees
 // either way; a 32-bit point (of a curve or a point cloud's box) within 2^24
 // of the origin; a wait within
 // the sleep command's range; a text

@@ -16,7 +16,7 @@ local sig "`r(datasignature)'"
 local fields text_long text_negative font_long format_long dash_many
 local fields `fields' pie_angle_nan text_size_nan line_width_huge
 local fields `fields' curve_point_far weight_scale_nan bounds_infinite operand_cut
-local fields `fields' wait_24_days cloud_box_far
+local fields `fields' wait_24_days cloud_box_far shade_level_huge
 foreach f of local fields {
     capture translate asis_`f'.gph out.svg, replace
     local t = _rc

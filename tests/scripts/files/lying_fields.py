@@ -41,6 +41,7 @@ commands = {
     "bounds_infinite": bytes([ATTR, 27]) + dbl(float("inf")) + dbl(1),
     "operand_cut": bytes([LINE]) + i16(1),
     "wait_24_days": bytes([53]) + i32(2147483647),
+    "shade_level_huge": bytes([ATTR, 7]) + dbl(1.9e174),
     "cloud_box_far": bytes([146]) + i16(0) + i16(0) + i16(1) + i32(0) + i32(0) + i32(1 << 30) + i32(1000),
 }
 for name, command in commands.items():

@@ -135,6 +135,10 @@ TEST_F(ScrPage, FillsPatternsAndLevels)
     shade(200, 100, 0, 9, 50);
     EXPECT_EQ(s->fill_rgb[0], 100);
     EXPECT_EQ(s->fill_rgb[1], 50);
+    // A level beyond 100 (none a command sets) is full intensity.
+    shade(200, 100, 0, 9, 1e174);
+    EXPECT_EQ(s->fill_rgb[0], 200);
+    EXPECT_EQ(s->fill_rgb[1], 100);
     // 99 leaves the inside alone, 100 fills with the page background.
     clear();
     shade(0, 0, 0, 9);
