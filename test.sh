@@ -34,6 +34,9 @@ if CC=clang CXX=clang++ cmake -S "$here" -B "$here/build-fuzz" -G Ninja -DKORVA_
    cmake --build "$here/build-fuzz" --target korva_fuzz --parallel "$jobs"; then
   "$here/tests/fuzz/run_fuzzers.sh" "$here/build-fuzz" 20 || { status=1; summary="$summary
 fuzzing: a target failed (above)"; }
+  # The fuzz runner's own test: its per-input limit.
+  ctest --test-dir "$here/build-fuzz" -R '^fuzz/' --output-on-failure || { status=1; summary="$summary
+fuzzing: the fuzz runner's test failed (above)"; }
 else
   status=1
   summary="$summary

@@ -25,41 +25,22 @@ printf 'the old file of the graph file export\n' > old2.svg
 sums=$(cksum old.svg old.pdf old.png old2.svg)
 
 cat > pty_break.py <<'PY'
-import re, sys, time
+import sys
 from pty_session import Session
 
 korva = sys.argv[1]
 s = Session(korva)
 PROMPT = "\n. \r"
 
-def text(raw=None):
-    return re.sub(r"\x1b\[[0-9;]*[A-Za-z]", "", (s.out if raw is None else raw).decode("utf-8", "replace"))
-
-def read_until(marker, timeout):
-    return s.read_until(lambda out: marker in text(out), timeout)
-
 failed = 0
-ok = read_until(PROMPT, 30)
+ok = s.read_text_until(PROMPT, 30)
 s.out = b""
 s.type('graph7 using big\rdisplay "#" "@done"\r')
-ok = read_until("\n#@done\r", 300) and ok
+ok = s.read_text_until("\n#@done\r", 300) and ok
 for cmd in ["translate @Graph old.svg, replace", "translate @Graph old.pdf, replace",
             "translate @Graph old.png, replace", "translate big.gph old2.svg, replace"]:
-    s.out = b""
-    s.type(cmd + "\r")
-    read_until("\r\n", 10)
     # Each export runs for seconds; one second in, it is replaying.
-    time.sleep(1)
-    s.type(b"\x03")
-    t0 = time.time()
-    broke = read_until("r(1);", 60)
-    took = time.time() - t0
-    shown = text()
-    problems = []
-    if not broke or not re.search("(--|\u2500\u2500)Break(--|\u2500\u2500)", shown):
-        problems.append("no Break banner and r(1): %r" % shown[-300:])
-    if took > 2:
-        problems.append("answered after %.1f s" % took)
+    problems, shown = s.break_command(cmd)
     if "written in" in shown:
         problems.append("reported a file written")
     for p in problems:

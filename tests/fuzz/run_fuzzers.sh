@@ -5,13 +5,23 @@
 # there is one; the dataset file reader, whose inputs are whole files, gets
 # three times as long, and the macro expander twelve times: its faults need
 # nested references that take minutes to build. One input may take 10
-# seconds, the regular-expression engine 60: a pattern that backtracks
-# until the engine's step budget stops it runs that long in the
-# instrumented build. The workbook readers' inputs may take 30: their
+# seconds of processor time, the regular-expression engine 60: a pattern
+# that backtracks until the engine's step budget stops it runs that long in
+# the instrumented build. The workbook readers' inputs may take 30: their
 # seeds unpack to megabytes of XML, whose many small allocations take
 # about 2 s alone in the instrumented build (most of it the kernel mapping
-# fresh pages, as the sanitizer does not reuse freed memory at once), and
-# over 10 s with every target running at once on a busy machine. The expression compiler takes inputs of up to 128 KiB,
+# fresh pages, as the sanitizer does not reuse freed memory at once).
+# The limit counts the processor time of the thread that runs the inputs
+# (KORVA_FUZZ_INPUT_CPU, read by tests/fuzz/limits/input_cpu_limit.cpp,
+# which every target is linked with), not wall time: on a loaded machine an
+# input of milliseconds has stood for over ten seconds waiting for a
+# processor. An input over its
+# limit is reported as libFuzzer reports a timeout (the input written as
+# artifacts/timeout-HASH, its stack shown). libFuzzer's own wall-time
+# limit stays for an input that waits without using the processor, set at
+# ten times the processor limit and at least 300 seconds, beyond any
+# stall; its slow-unit report (a unit of 10 seconds or more written as
+# slow-unit-HASH) stays as well. The expression compiler takes inputs of up to 128 KiB,
 # long enough to reach its nesting and code limits (its seeds hold the
 # texts of 50,000 terms and 60,000 nots that once overflowed the stack);
 # the workbook, graph-file, picture and font readers take whole files of up to
@@ -47,7 +57,11 @@ for exe in "$build"/fuzz/fuzz_*; do
     fuzz_expr_compile) max_len=(-max_len=131072) ;;
     fuzz_xls_book|fuzz_xlsx_book) per_input=30 max_len=(-max_len=1048576) ;;
     fuzz_gph_reader|fuzz_doc_images|fuzz_font_files|fuzz_dyndoc_tags) max_len=(-max_len=1048576) ;;
+    # The stand-in target of tests/fuzz/limits/input_limit_test.sh.
+    fuzz_limit_probe) per_input=2 ;;
   esac
+  wall=$((per_input * 10))
+  [ $wall -ge 300 ] || wall=300
   # The project-file reader runs in a Java virtual machine, which uses
   # SIGSEGV, SIGBUS, SIGFPE and SIGILL itself and keeps memory for good.
   jvm=()
@@ -60,7 +74,16 @@ for exe in "$build"/fuzz/fuzz_*; do
   esac
   dict=()
   [ -f "$here/dict/$name.dict" ] && dict=(-dict="$here/dict/$name.dict")
-  ASAN_OPTIONS=$asan "$exe" -max_total_time="$t" -rss_limit_mb=2048 -timeout="$per_input" -print_final_stats=1 "${dict[@]}" "${max_len[@]}" "${jvm[@]}" \
+  # The targets that draw text on the screen device add the suppressions of
+  # lsan_screen.supp (the caches pango and cairo keep, which the others do
+  # not reach).
+  lsan=$LSAN_OPTIONS
+  case $name in
+    fuzz_gph_reader)
+      cat "$here/lsan.supp" "$here/lsan_screen.supp" > "$work/$name/lsan.supp"
+      lsan=suppressions=$work/$name/lsan.supp ;;
+  esac
+  KORVA_FUZZ_INPUT_CPU=$per_input ASAN_OPTIONS=$asan LSAN_OPTIONS=$lsan "$exe" -max_total_time="$t" -rss_limit_mb=2048 -timeout="$wall" -print_final_stats=1 "${dict[@]}" "${max_len[@]}" "${jvm[@]}" \
     -artifact_prefix="$work/$name/artifacts/" "$work/$name/corpus" $seeds \
     >"$work/$name/log" 2>&1 &
   pids+=($!)

@@ -425,12 +425,7 @@ int dta_read_formats(dtaio *io, dta_header *hdr)
         std::memset(slot, 0, DSA_FMT_SLOT);
         if (int rc = dta_get_bytes(io, slot, w)) return rc;
         slot[w - 1] = 0;
-        // A format the display code cannot parse is replaced by the type's
-        // default, so that no later listing trips over it.
-        storage_type t = s->typ[i];
-        bool is_string = storage_type_is_str(t) || storage_type_is_ref(t);
-        if (fmt_parse(slot, is_string ? 2 : 1, nullptr))
-            varname_default_format(storage_type_is_ref(t) ? (storage_type)ST_STRL : t, slot);
+        fmt_keep_or_default(slot, s->typ[i]);
     }
     return section_close(io, hdr, DTA_TAG_FORMATS_END);
 }

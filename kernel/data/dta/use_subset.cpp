@@ -160,10 +160,7 @@ int sections(use_job *job, subset_work &w, const std::vector<int32_t> &file_strl
         char *slot = dsa_slot(s->fmt, (uint32_t)k);
         std::memset(slot, 0, DSA_FMT_SLOT);
         std::strncpy(slot, f, DSA_FMT_SLOT - 1);
-        storage_type t = s->typ[k];
-        bool is_string = storage_type_is_str(t) || storage_type_is_ref(t);
-        if (fmt_parse(slot, is_string ? 2 : 1, nullptr))
-            varname_default_format(storage_type_is_ref(t) ? (storage_type)ST_STRL : t, slot);
+        fmt_keep_or_default(slot, s->typ[k]);
         return 0;
     });
     if (rc) return rc;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kernel/data/store/varname.h"
 #include "kernel/expr/dates/date_display.h"
 
 const char *fmt_number_part(const char *text, int *out)
@@ -189,4 +190,11 @@ void fmt_widen(char *out, const char *text)
         return;
     }
     std::strcpy(out, copy);
+}
+
+void fmt_keep_or_default(char *slot, storage_type t)
+{
+    const bool is_string = storage_type_is_str(t) || storage_type_is_ref(t);
+    if (fmt_parse(slot, is_string ? 2 : 1, nullptr))
+        varname_default_format(storage_type_is_ref(t) ? static_cast<storage_type>(ST_STRL) : t, slot);
 }

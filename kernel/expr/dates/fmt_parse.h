@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "kernel/data/store/dsa_types.h"
+
 // The parsed record, its kinds and the longest format text are shared
 // with the desktop.
 #include "include/korva/host/format.h"
@@ -30,3 +32,9 @@ int fmt_kind(const char *text);
 // unless the format has its own decimal comma; "%9.0g" for an invalid
 // format.
 void fmt_widen(char *out, const char *text);
+
+// A variable's display format as read from a file (slot holds at least
+// DSA_FMT_SLOT bytes): kept when the display code parses it for a
+// variable of type t, else replaced by the type's default, so that no
+// later listing trips over it.
+void fmt_keep_or_default(char *slot, storage_type t);

@@ -1,7 +1,9 @@
 // User-to-device coordinate maps.
 #include "kernel/graphics/device/gr_map.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "kernel/expr/funcs/math_elem.h"
 #include "kernel/graphics/device/gr_device.h"
@@ -17,16 +19,25 @@ double gr_transform(int transform, double v)
     return v;
 }
 
+// A device unit held within 32 bits (NaN gives 0): a value far outside the
+// plot region, or a mapping a graph file sets, stays a number that every
+// device can take as an integer.
+double gr_unit_within(double v)
+{
+    if (!(v == v)) return 0;
+    return std::clamp(v, -2147483647.0, 2147483647.0);
+}
+
 }  // namespace
 
 double gr_map_x(const gr_device *dev, double x)
 {
-    return gr_transform(dev->st.xtransform, x) * dev->st.xbeta + dev->st.xalpha;
+    return gr_unit_within(gr_transform(dev->st.xtransform, x) * dev->st.xbeta + dev->st.xalpha);
 }
 
 double gr_map_y(const gr_device *dev, double y)
 {
-    return gr_transform(dev->st.ytransform, y) * dev->st.ybeta + dev->st.yalpha;
+    return gr_unit_within(gr_transform(dev->st.ytransform, y) * dev->st.ybeta + dev->st.yalpha);
 }
 
 double gr_scale_x(const gr_device *dev, double x) { return gr_transform(dev->st.xtransform, x) * dev->st.xbeta; }
@@ -38,4 +49,13 @@ double gdi_round_d(double v)
     return std::floor(v + 0.5);
 }
 
-int gdi_round(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+int gdi_round(double v)
+{
+    // Numbers beyond int (a user's or a file's) are held at its ends, NaN
+    // gives 0: the conversion of such a value would be undefined.
+    const double r = std::floor(v + 0.5);
+    if (!(r == r)) return 0;
+    if (r >= 2147483647.0) return INT32_MAX;
+    if (r <= -2147483648.0) return INT32_MIN;
+    return static_cast<int>(r);
+}

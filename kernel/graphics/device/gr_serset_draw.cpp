@@ -145,6 +145,28 @@ int gr_serset_labels_draw(gr_device *dev, int serset, int xv, int yv, int zv, cl
     return 0;
 }
 
+bool gr_weighted_marker_size(double symbolsize, double w, double scale, int32_t *size)
+{
+    if (!(w < MATH_MISSING) || w < 0) return false;
+    const double s = std::floor(symbolsize * std::sqrt(w) * scale + 0.5);
+    if (!(std::fabs(s) < 2147483647.0)) return false;
+    *size = static_cast<int32_t>(s);
+    return true;
+}
+
+void gr_pointcloud_axis(double lo, double hi, int32_t b0, int32_t b1, double *scale, double *offset)
+{
+    *scale = lo == hi ? 0 : (static_cast<double>(b1) - static_cast<double>(b0)) / (hi - lo);
+    *offset = lo == hi ? b0 : b0 - lo * *scale;
+}
+
+bool gr_point_unit(double v, int32_t *out)
+{
+    if (!(std::fabs(v) < 2147483647.0)) return false;
+    *out = static_cast<int32_t>(v);
+    return true;
+}
+
 int gr_serset_weighted(gr_device *dev, int serset, int xv, int yv, int wv, double scale)
 {
     if (serset_use(serset)) return 1;
@@ -152,10 +174,9 @@ int gr_serset_weighted(gr_device *dev, int serset, int xv, int yv, int wv, doubl
     for (int64_t i = 0; i < serset_sys.hdr.N; ++i) {
         double px, py;
         if (!gr_obs_point(dev, xv, yv, i, &px, &py)) continue;
-        const double w = serset_value(wv, i);
-        if (missing(w) || w < 0) continue;
+        int32_t size = 0;
+        if (!gr_weighted_marker_size(dev->st.symbolsize, serset_value(wv, i), scale, &size)) continue;
         gr_jitter(dev, &px, &py);
-        const int size = gdi_round(dev->st.symbolsize * std::sqrt(w) * scale);
         gr_put_u8(dev, GR_OP_POINT_SIZED);
         gr_put_i16(dev, static_cast<int>(px));
         gr_put_i16(dev, static_cast<int>(py));

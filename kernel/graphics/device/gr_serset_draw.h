@@ -26,6 +26,21 @@ int gr_serset_points(gr_device *dev, int serset, int xv, int yv);
 int gr_serset_values(gr_device *dev, int serset, int xv, int yv, int zv, const char *fmt, bool ext);
 int gr_serset_labels_draw(gr_device *dev, int serset, int xv, int yv, int zv, cls_item *labels, bool ext);
 int gr_serset_weighted(gr_device *dev, int serset, int xv, int yv, int wv, double scale);
+// The size of a marker weighted by w (the symbol size times the square
+// root of the weight times the command's scale, rounded), for every device
+// alike: false, and no marker, when the weight is missing or negative or
+// the size does not fit 32 bits (a weight or a scale near the largest
+// double).
+bool gr_weighted_marker_size(double symbolsize, double w, double scale, int32_t *size);
+// A point cloud's mapping of one axis, a variable's minimum lo and maximum
+// hi onto the box's edges b0 and b1 (computed in doubles: a box of the
+// whole 32-bit range does not overflow); a variable without spread puts
+// its points on b0.
+void gr_pointcloud_axis(double lo, double hi, int32_t b0, int32_t b1, double *scale, double *offset);
+// A mapped coordinate as a device unit: false, and the point not drawn,
+// when it lies beyond 32 bits (a stream's minimum and maximum are taken as
+// stored, and may lie about its values).
+bool gr_point_unit(double v, int32_t *out);
 int gr_serset_line_draw(gr_device *dev, int serset, int xv, int yv);
 int gr_filled_contour(gr_device *dev, int serset, int xv, int yv, int lv);
 int gr_line_contour(gr_device *dev, int serset, int xv, int yv, int lv, bool colours);

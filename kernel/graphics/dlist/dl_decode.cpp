@@ -11,14 +11,17 @@
 
 namespace {
 
-// Reads a text operand into slot (size bytes with the NUL). False when the
-// length is negative or leaves no room for the bytes and the NUL.
+// Reads a text operand into slot (size bytes with the NUL). Its length
+// counts the text and the NUL after it, as the recorder writes them; the
+// text is the bytes before that last one. False when the length is
+// negative or larger than the slot.
 bool gr_read_text(dl_buffer *in, char *slot, int size, int32_t *text_len)
 {
     const int n = dl_read_i16(in);
     if (in->status != DL_STATUS_GOOD) return true;   // reported by the caller
-    if (n < 0 || n > size - 1) return false;
-    dl_read_bytes(in, slot, n);
+    if (!gr_text_length_ok(n, size)) return false;
+    dl_read_bytes(in, slot, n > 0 ? n - 1 : 0);
+    if (n > 0) dl_read_u8(in);
     if (text_len) *text_len = n > 0 ? n - 1 : 0;
     return true;
 }
@@ -86,62 +89,81 @@ bool gr_read_attr(gr_pending &p, dl_buffer *in, int sub)
     return true;
 }
 
-// The largest text size, pen width or arrow size (in points or as a
-// multiple of the pen): a million keeps them, too, within 32-bit units.
-constexpr double GR_WIDTH_MAX = 1e6;
-constexpr int32_t GR_CURVE_MAX = 1 << 24;
-// The largest pie angle, in degrees, either way: a slice's angles lie
-// within a few turns of zero; a million keeps the devices' whole-degree
-// arithmetic within 32 bits.
-constexpr double GR_ANGLE_MAX = 1e6;
-
-bool gr_finite(double v) { return std::isfinite(v); }
-bool gr_width_ok(double v) { return std::isfinite(v) && std::fabs(v) <= GR_WIDTH_MAX; }
-bool gr_angle_ok(double v) { return std::isfinite(v) && std::fabs(v) <= GR_ANGLE_MAX; }
-
 // The numbers a command read from a stream must hold before a device
-// sees them: page sides, widths, sizes and pie angles finite and within
-// range, every other real operand finite (a NaN or infinity would reach the
-// devices' conversions to integer units).
+// sees them (the rules of dl_decode.h).
 bool gr_operands_ok(const gr_pending &p, int op)
 {
     switch (op) {
     case GR_OP_PAGE: case GR_OP_PAGE_OPACITY:
         return gr_page_side_ok(p.xsize) && gr_page_side_ok(p.ysize) && p.x_extent > 0 && p.y_extent > 0;
     case GR_OP_BEZIER: case GR_OP_CURVETO: case GR_OP_RCURVETO: {
-        // The 32-bit points of curves lie within 2^24 of the page (the
-        // 16-bit commands' whole range is far inside it).
         const int32_t pts[8] = {p.x1, p.y1, p.x2, p.y2, p.x3, p.y3, p.x4, p.y4};
         for (int32_t v : pts)
-            if (v < -GR_CURVE_MAX || v > GR_CURVE_MAX) return false;
+            if (!gr_curve_point_ok(v)) return false;
         return true;
     }
-    case GR_OP_PIE: return gr_angle_ok(p.angle1) && gr_angle_ok(p.angle2);
-    case GR_OP_SERSET_WEIGHTED: return gr_finite(p.scale);
+    case GR_OP_POINTCLOUD:
+        for (int32_t v : p.box)
+            if (!gr_curve_point_ok(v)) return false;
+        return true;
+    case GR_OP_PIE: return gr_pie_angle_ok(p.angle1) && gr_pie_angle_ok(p.angle2);
+    case GR_OP_SLEEP: return gr_sleep_ok(p.sleep_ms);
+    case GR_OP_SERSET_WEIGHTED: return std::isfinite(p.scale);
     case GR_OP_ATTR: break;
     default: return true;
     }
     switch (p.attr) {
-    case GR_ATTR_SHADELEVEL: return gr_finite(p.shadelevel);
-    case GR_ATTR_TEXTSIZE: return gr_width_ok(p.textsize);
-    case GR_ATTR_XALPHA: return gr_finite(p.xalpha);
-    case GR_ATTR_XBETA: return gr_finite(p.xbeta);
-    case GR_ATTR_YALPHA: return gr_finite(p.yalpha);
-    case GR_ATTR_YBETA: return gr_finite(p.ybeta);
-    case GR_ATTR_LINEWIDTH: return gr_width_ok(p.linewidth);
-    case GR_ATTR_GBETA: return gr_finite(p.gbeta);
-    case GR_ATTR_JITTER: return gr_finite(p.jitter);
-    case GR_ATTR_JITTERSEED: return gr_finite(p.jitterseed);
-    case GR_ATTR_XBOUNDS: return gr_finite(p.xbounds[0]) && gr_finite(p.xbounds[1]);
-    case GR_ATTR_YBOUNDS: return gr_finite(p.ybounds[0]) && gr_finite(p.ybounds[1]);
-    case GR_ATTR_ARROWLENGTH: return gr_width_ok(p.arrowlength);
-    case GR_ATTR_ARROWBLENGTH: return gr_width_ok(p.arrowblength);
-    case GR_ATTR_ARROWWIDTH: return gr_width_ok(p.arrowwidth);
+    case GR_ATTR_SHADELEVEL: return gr_attr_double_ok(p.attr, p.shadelevel);
+    case GR_ATTR_TEXTSIZE: return gr_attr_double_ok(p.attr, p.textsize);
+    case GR_ATTR_XALPHA: return gr_attr_double_ok(p.attr, p.xalpha);
+    case GR_ATTR_XBETA: return gr_attr_double_ok(p.attr, p.xbeta);
+    case GR_ATTR_YALPHA: return gr_attr_double_ok(p.attr, p.yalpha);
+    case GR_ATTR_YBETA: return gr_attr_double_ok(p.attr, p.ybeta);
+    case GR_ATTR_LINEWIDTH: return gr_attr_double_ok(p.attr, p.linewidth);
+    case GR_ATTR_GBETA: return gr_attr_double_ok(p.attr, p.gbeta);
+    case GR_ATTR_JITTER: return gr_attr_double_ok(p.attr, p.jitter);
+    case GR_ATTR_JITTERSEED: return gr_attr_double_ok(p.attr, p.jitterseed);
+    case GR_ATTR_XBOUNDS: return gr_attr_double_ok(p.attr, p.xbounds[0]) && gr_attr_double_ok(p.attr, p.xbounds[1]);
+    case GR_ATTR_YBOUNDS: return gr_attr_double_ok(p.attr, p.ybounds[0]) && gr_attr_double_ok(p.attr, p.ybounds[1]);
+    case GR_ATTR_ARROWLENGTH: return gr_attr_double_ok(p.attr, p.arrowlength);
+    case GR_ATTR_ARROWBLENGTH: return gr_attr_double_ok(p.attr, p.arrowblength);
+    case GR_ATTR_ARROWWIDTH: return gr_attr_double_ok(p.attr, p.arrowwidth);
     default: return true;
     }
 }
 
 }  // namespace
+
+bool gr_attr_double_ok(int sub, double v)
+{
+    // The largest text size, pen width or arrow size (in points or as a
+    // multiple of the pen): a million keeps them, too, within 32-bit units.
+    constexpr double GR_WIDTH_MAX = 1e6;
+    switch (sub) {
+    case GR_ATTR_TEXTSIZE: case GR_ATTR_LINEWIDTH: case GR_ATTR_ARROWLENGTH: case GR_ATTR_ARROWBLENGTH:
+    case GR_ATTR_ARROWWIDTH:
+        return std::isfinite(v) && std::fabs(v) <= GR_WIDTH_MAX;
+    // A percent from 0 to 100 (gdi shadelevel's range), or -1 for unset.
+    case GR_ATTR_SHADELEVEL: return v == -1 || (v >= 0 && v <= 100);
+    default: return std::isfinite(v);
+    }
+}
+
+bool gr_pie_angle_ok(double degrees)
+{
+    // A slice's angles lie within a few turns of zero; a million keeps the
+    // devices' whole-degree arithmetic within 32 bits.
+    constexpr double GR_ANGLE_MAX = 1e6;
+    return std::isfinite(degrees) && std::fabs(degrees) <= GR_ANGLE_MAX;
+}
+
+bool gr_curve_point_ok(int32_t v)
+{
+    // The 32-bit points of curves lie within 2^24 of the page (the 16-bit
+    // commands' whole range is far inside it).
+    constexpr int32_t GR_CURVE_MAX = 1 << 24;
+    return v >= -GR_CURVE_MAX && v <= GR_CURVE_MAX;
+}
 
 bool gr_page_side_ok(double inches)
 {

@@ -20,6 +20,24 @@ constexpr int GR_READ_BREAK = 6100;
 // or one of the codes above. A dash index above 19 or a text longer than
 // its slot is a read failure; nothing is written past a slot.
 int gr_decode_op(gr_device *dev, dl_buffer *in, int op);
+// The rules every reader of a stream applies to its operands before a
+// device sees them (a NaN, an infinity or a value far outside the page
+// would reach the devices' conversions to integer units): a real operand
+// of attribute sub-code sub is finite, a text size, pen width or arrow
+// size at most a million, and a shade level from 0 to 100 or -1 (unset); a pie angle finite and at most a million degrees
+// either way; a 32-bit point (of a curve or a point cloud's box) within 2^24
+// of the origin; a wait within
+// the sleep command's range; a text
+// operand's length (its bytes and the NUL after them, as recorded) from 0
+// to its slot's size.
+bool gr_attr_double_ok(int sub, double v);
+bool gr_pie_angle_ok(double degrees);
+// A wait of the sleep command: 0 to GR_SLEEP_MAX_MS milliseconds, the most
+// a drawing asks for (gdi sleep's range).
+constexpr int32_t GR_SLEEP_MAX_MS = 100000;
+inline bool gr_sleep_ok(int32_t ms) { return ms >= 0 && ms <= GR_SLEEP_MAX_MS; }
+bool gr_curve_point_ok(int32_t v);
+inline bool gr_text_length_ok(int n, int slot) { return n >= 0 && n <= slot; }
 // Whether a page side of a stream, in inches, may reach the devices: at
 // least 0.01 (a shorter side rounds to nothing) and at most 1000. A page command with another side, or with an extent
 // that is not above 0, is refused as not of the format.

@@ -11,6 +11,7 @@
 #include "kernel/expr/funcs/math_elem.h"
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/gr_map.h"
+#include "kernel/graphics/device/gr_serset_draw.h"
 #include "kernel/graphics/serset/serset_store.h"
 
 struct cls_item;
@@ -37,17 +38,16 @@ void gr_walk_pointcloud(int serset, int v1, int v2, const int32_t box[4], Mark m
     if (!gr_serset_ready(serset)) return;
     const serset_header &h = serset_sys.hdr;
     if (v1 < 0 || v1 >= h.K || v2 < 0 || v2 >= h.K) return;
-    auto axis = [](double lo, double hi, int32_t b0, int32_t b1, double *scale, double *offset) {
-        *scale = lo == hi ? 0 : (b1 - b0) / (hi - lo);
-        *offset = lo == hi ? b0 : b0 - lo * *scale;
-    };
     double sy, oy, sx, ox;
-    axis(h.min[v1], h.max[v1], box[0], box[2], &sy, &oy);
-    axis(h.min[v2], h.max[v2], box[1], box[3], &sx, &ox);
+    gr_pointcloud_axis(h.min[v1], h.max[v1], box[0], box[2], &sy, &oy);
+    gr_pointcloud_axis(h.min[v2], h.max[v2], box[1], box[3], &sx, &ox);
     for (int64_t i = 0; i < h.N; ++i) {
         const double a = serset_value(v1, i), b = serset_value(v2, i);
-        if (gr_serset_missing(a) || gr_serset_missing(b)) continue;
-        mark(static_cast<int32_t>(b * sx + ox), static_cast<int32_t>(a * sy + oy));
+        int32_t X, Y;
+        if (gr_serset_missing(a) || gr_serset_missing(b) || !gr_point_unit(b * sx + ox, &X) ||
+            !gr_point_unit(a * sy + oy, &Y))
+            continue;
+        mark(X, Y);
     }
 }
 
@@ -62,13 +62,7 @@ void gr_walk_scatter(gr_device *dev, int serset, int xv, int yv, int wv, double 
         const double x = serset_value(xv, i), y = serset_value(yv, i);
         if (gr_serset_missing(x) || gr_serset_missing(y)) continue;
         int32_t size = st.symbolsize;
-        if (wv >= 0) {
-            const double w = serset_value(wv, i);
-            if (gr_serset_missing(w) || w < 0) continue;
-            const double s = std::floor(st.symbolsize * std::sqrt(w) * scale + 0.5);
-            if (!(std::fabs(s) < 2147483647.0)) continue;
-            size = static_cast<int32_t>(s);
-        }
+        if (wv >= 0 && !gr_weighted_marker_size(st.symbolsize, serset_value(wv, i), scale, &size)) continue;
         double X = gr_map_x(dev, x), Y = gr_map_y(dev, y);
         gr_serset_jitter(dev, &X, &Y);
         mark(static_cast<int32_t>(X), static_cast<int32_t>(Y), size);

@@ -8,6 +8,7 @@
 #include "kernel/graphics/device/gr_arrow.h"
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/screen/scr_device.h"
+#include "kernel/graphics/dlist/dl_decode.h"
 #include "kernel/graphics/dlist/dl_record.h"
 #include "kernel/graphics/gdi/gdi_args.h"
 #include "kernel/graphics/semcanvas/sem_signal.h"
@@ -229,7 +230,7 @@ int gdi_sleep(parse_ctx *pc)
     double t = 0;
     if (gdi_number(pc, &t)) return 198;
     if (int rc = gdi_end_of_line(pc)) return rc;
-    if (int rc = range_check_double("time", t, 1, 100000)) return rc;
+    if (int rc = range_check_double("time", t, 1, GR_SLEEP_MAX_MS)) return rc;
     if (gr_current) gr_sleep(gr_current, gdi_round(t));
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -30,7 +31,6 @@
 
 namespace {
 
-constexpr int GPH_TEXT_MAX = 512;
 constexpr int GPH_BAD = 692;
 
 // Reads operands in the file's byte order; a read past the end marks the
@@ -74,9 +74,11 @@ struct gph_in {
         std::memcpy(&d, &v, 8);
         return d;
     }
-    bool text(int n, std::string *out)
+    // A text operand of n bytes (the text and its NUL), at most a slot of
+    // that size, as the stream decoder reads it.
+    bool text(int n, int slot, std::string *out)
     {
-        if (n < 0 || n > GPH_TEXT_MAX) {
+        if (!gr_text_length_ok(n, slot)) {
             bad = true;
             return false;
         }
@@ -115,9 +117,10 @@ struct gph_cmd {
         std::memcpy(&v, &d, 8);
         i64(static_cast<int64_t>(v));
     }
-    void emit(gr_device *dev)
+    // The decoder's answer: 0, or the result of a command it refused.
+    int emit(gr_device *dev)
     {
-        if (!dev || b.empty()) return;
+        if (!dev || b.empty()) return 0;
         for (uint8_t x : b) gr_put_u8(dev, x);
         static std::unique_ptr<dl_buffer> mem;
         if (!mem) mem.reset(new dl_buffer());
@@ -129,7 +132,8 @@ struct gph_cmd {
         std::memcpy(mem->block, b.data() + 1, n);
         mem->len = static_cast<int32_t>(n);
         mem->pos = 0;
-        gr_decode_op(dev, mem.get(), b[0]);
+        const int rc = gr_decode_op(dev, mem.get(), b[0]);
+        return rc == GR_READ_END ? 0 : rc;
     }
 };
 
@@ -200,7 +204,7 @@ int gph_replay_v1(gph_replay_ctx *c)
             point(&y, &x);
             const int orient = in.u8(), al = in.u8(), n = in.u8();
             std::string t;
-            if (in.text(n, &t)) gr7_text(t, y, x, orient, al == 255 ? -1 : al);
+            if (in.text(n, GR_TEXT_SLOT, &t)) gr7_text(t, y, x, orient, al == 255 ? -1 : al);
         } else if (op == 65) {
             const int h = in.i16(), w = in.i16();
             gr7_legacy.font_h = gph_near(c->H, h, c->src_h);
@@ -289,26 +293,31 @@ bool gph_attr(gph_replay_ctx *c, gph_in &in, gr_device *dev)
         gph_cmd cmd;
         cmd.u8(GR_OP_ATTR);
         cmd.u8(sub);
-        cmd.emit(dev);
+        if (cmd.emit(dev)) in.bad = true;
         break;
     }
     case GR_ATTR_TEXT_COMMIT:
         if (dev) gr_text_change(dev);
         break;
+    // Real operands keep to the stream decoder's rules: the value that
+    // would be recorded is checked, a refused one is a damaged file.
     case GR_ATTR_SHADELEVEL: case GR_ATTR_JITTER: case GR_ATTR_JITTERSEED: case GR_ATTR_ARROWLENGTH:
     case GR_ATTR_ARROWBLENGTH: case GR_ATTR_ARROWWIDTH: {
         const double v = in.dbl();
+        if (!in.bad && !gr_attr_double_ok(sub, v)) return false;
         if (!in.bad && dev) gr_set_double_attr(dev, sub, v);
         break;
     }
     case GR_ATTR_TEXTSIZE: case GR_ATTR_LINEWIDTH: {
-        const double v = in.dbl();
-        if (!in.bad && dev) gr_set_double_attr(dev, sub, gph_scaled(c, v));
+        const double v = gph_scaled(c, in.dbl());
+        if (!in.bad && !gr_attr_double_ok(sub, v)) return false;
+        if (!in.bad && dev) gr_set_double_attr(dev, sub, v);
         break;
     }
     case GR_ATTR_XALPHA: case GR_ATTR_XBETA: case GR_ATTR_YALPHA: case GR_ATTR_YBETA: case GR_ATTR_GBETA: {
         // The source's own mapping carries over only to an as-is replay.
         const double v = in.dbl();
+        if (!in.bad && !gr_attr_double_ok(sub, v)) return false;
         if (!in.bad && dev && c->asis) gr_set_double_attr(dev, sub, v);
         break;
     }
@@ -322,12 +331,13 @@ bool gph_attr(gph_replay_ctx *c, gph_in &in, gr_device *dev)
     }
     case GR_ATTR_XBOUNDS: case GR_ATTR_YBOUNDS: {
         const double lo = in.dbl(), hi = in.dbl();
+        if (!in.bad && !(gr_attr_double_ok(sub, lo) && gr_attr_double_ok(sub, hi))) return false;
         if (!in.bad && dev) gr_set_bounds(dev, sub, lo, hi);
         break;
     }
     case GR_ATTR_TEXTFONT: {
         std::string t;
-        if (!in.text(in.i16(), &t)) return false;
+        if (!in.text(in.i16(), GR_FONT_SLOT, &t)) return false;
         if (dev) gr_set_textfont(dev, t.c_str());
         break;
     }
@@ -423,6 +433,7 @@ int gph_replay_dl(gph_replay_ctx *c)
             break;
         case GR_OP_SLEEP: {
             const int32_t v = in.i32();
+            if (!in.bad && !gr_sleep_ok(v)) in.bad = true;
             if (!in.bad && dev) gr_sleep(dev, v);
             break;
         }
@@ -430,7 +441,7 @@ int gph_replay_dl(gph_replay_ctx *c)
             if (dev) gr_simple_op(dev, op);
             break;
         case GR_OP_TEXT_HERE: case GR_OP_KMCL_TEXT_HERE:
-            if (!in.text(in.i16(), &t)) break;
+            if (!in.text(in.i16(), GR_TEXT_SLOT, &t)) break;
             if (dev) gr_text_op(dev, op, 0, 0, t.c_str());
             break;
         case GR_OP_POLY_BEGIN:
@@ -448,13 +459,16 @@ int gph_replay_dl(gph_replay_ctx *c)
             cmd.i16(x1);
             cmd.i16(y1);
             cmd.i16(gph_length(c, l));
-            cmd.emit(dev);
+            if (cmd.emit(dev)) in.bad = true;
             break;
         }
         case GR_OP_BEZIER: case GR_OP_CURVETO: case GR_OP_RCURVETO: {
             int32_t p[8];
             const int n = op == GR_OP_BEZIER ? 4 : 3;
             for (int k = 0; k < n; ++k) pt32(&p[2 * k], &p[2 * k + 1]);
+            if (in.bad) break;
+            for (int k = 0; k < 2 * n; ++k)
+                if (!gr_curve_point_ok(p[k])) in.bad = true;
             if (in.bad || !dev) break;
             if (op == GR_OP_BEZIER) gr_bezier(dev, p);
             else gr_curveto(dev, op, p);
@@ -473,6 +487,8 @@ int gph_replay_dl(gph_replay_ctx *c)
             int32_t box[4];
             pt32(&box[0], &box[1]);
             pt32(&box[2], &box[3]);
+            for (const int32_t v : box)
+                if (!in.bad && !gr_curve_point_ok(v)) in.bad = true;
             if (!in.bad && dev) gr_pointcloud(dev, a, b, d, box);
             break;
         }
@@ -484,19 +500,21 @@ int gph_replay_dl(gph_replay_ctx *c)
             for (int k = 0; k < n16; ++k) cmd.i16(in.i16());
             if (op == GR_OP_SERSET_VALUES || op == GR_OP_SERSET_KMCL_VALUES) {
                 const int n = in.i16();
-                if (!in.text(n, &t)) break;
+                if (!in.text(n, GR_FMT_SLOT, &t)) break;
                 cmd.i16(n);
                 for (int k = 0; k < n; ++k) cmd.u8(k < int(t.size()) ? static_cast<uint8_t>(t[size_t(k)]) : 0);
             } else if (op == GR_OP_SERSET_LABELS || op == GR_OP_SERSET_KMCL_LABELS) {
                 cmd.i64(in.i64());
             } else if (op == GR_OP_SERSET_WEIGHTED) {
-                cmd.dbl(in.dbl());
+                const double scale = in.dbl();
+                if (!in.bad && !std::isfinite(scale)) in.bad = true;
+                cmd.dbl(scale);
             }
             if (in.bad) break;
             // A serset the replay makes current is released afterwards; one
             // current before stays so.
             const bool had_serset = serset_sys.in_use;
-            cmd.emit(dev);
+            if (cmd.emit(dev)) in.bad = true;
             if ((op == GR_OP_SERSET_VALUES || op == GR_OP_SERSET_KMCL_VALUES) && !had_serset) serset_release();
             break;
         }
@@ -505,13 +523,14 @@ int gph_replay_dl(gph_replay_ctx *c)
             break;
         case GR_OP_TEXT: case GR_OP_KMCL_TEXT:
             pt(&x1, &y1);
-            if (!in.text(in.i16(), &t)) break;
+            if (!in.text(in.i16(), GR_TEXT_SLOT, &t)) break;
             if (dev) gr_text_op(dev, op, x1, y1, t.c_str());
             break;
         case GR_OP_PIE: {
             pt(&x1, &y1);
             const int r = in.i16();
             const double a1 = in.dbl(), a2 = in.dbl();
+            if (!in.bad && !(gr_pie_angle_ok(a1) && gr_pie_angle_ok(a2))) in.bad = true;
             if (!in.bad && dev) gr_pieslice(dev, x1, y1, gph_length(c, r), a1, a2);
             break;
         }

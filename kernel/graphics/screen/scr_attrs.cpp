@@ -118,8 +118,8 @@ void scr_apply_brush(gr_device *dev)
     }
     d2d_safe_release(s->pattern_brush);
     s->pattern_brush = nullptr;
-    // An unset level (below 0) is full intensity.
-    const double level = sa.shadelevel < 0 ? 100 : sa.shadelevel;
+    // An unset level (below 0) is full intensity, as is one above 100.
+    const double level = sa.shadelevel < 0 ? 100 : std::min(sa.shadelevel, 100.0);
     for (int i = 0; i < 3; ++i) s->fill_rgb[i] = scr_round(shade[i] * level / 100);
     s->fill_opacity = s->highlight_mode ? 100 : sa.shadeopacity;
     if (pattern <= 8) {

@@ -4,10 +4,8 @@
 #include <cairo.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <new>
-#include <thread>
 
 #include "kernel/graphics/device/gr_window.h"
 #include "kernel/graphics/device/stroke_font.h"
@@ -18,6 +16,8 @@
 #include "kernel/graphics/semcanvas/sem_host.h"
 #include "kernel/graphics/serset/serset_store.h"
 #include "kernel/graphics/translators/gr_prefs.h"
+#include "kernel/interp/core/host_services.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/interp/settings/startup_prefs.h"
 
@@ -525,12 +525,13 @@ const gr_device_ops scr_ops = {
     .sleep = [](void *, gr_device *dev, int32_t ms) {
         if (ms <= 0) return;
         // A desktop window shows what is drawn so far and keeps serving its
-        // events while the drawing waits; the terminal host only waits.
+        // events while the drawing waits, a tenth of a second at a time; the
+        // terminal host waits as the sleep command does. Break ends either.
         if (gr_host.pump && dev->win_view) {
             gr_blit_window(dev);
-            gr_host.pump(ms);
+            for (int32_t left = ms; left > 0 && !interp.break_flag; left -= 100) gr_host.pump(std::min(left, 100));
         } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            host_sleep(static_cast<uint32_t>(ms));
         }
     },
     .update = [](void *, gr_device *dev) { gr_blit_window(dev); },

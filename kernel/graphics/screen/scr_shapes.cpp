@@ -913,16 +913,16 @@ void scr_pointcloud(gr_device *dev, int serset, int xvar, int yvar, const int32_
     const double A0 = lim(xvar, false), A1 = lim(xvar, true), B0 = lim(yvar, false), B1 = lim(yvar, true);
     // A variable without spread puts its points at the first box value of
     // its axis.
-    const double sa = A0 == A1 ? 0 : (box[0] - box[2]) / (A0 - A1);
-    const double oa = A0 == A1 ? box[0] : box[0] - A0 * sa;
-    const double sb = B0 == B1 ? 0 : (box[1] - box[3]) / (B0 - B1);
-    const double ob = B0 == B1 ? box[1] : box[1] - B0 * sb;
+    double sa, oa, sb, ob;
+    gr_pointcloud_axis(A0, A1, box[0], box[2], &sa, &oa);
+    gr_pointcloud_axis(B0, B1, box[1], box[3], &sb, &ob);
     const gr_state &st = dev->st;
     for (int64_t i = 0; i < h.N; ++i) {
         const double va = serset_value(xvar, i), vb = serset_value(yvar, i);
-        if (scr_missing(va) || scr_missing(vb)) continue;
-        scr_marker(dev, static_cast<int32_t>(va * sa + oa), static_cast<int32_t>(vb * sb + ob), st.symbolsize,
-                   st.symbolangle, st.symbol);
+        int32_t a, b;
+        if (scr_missing(va) || scr_missing(vb) || !gr_point_unit(va * sa + oa, &a) || !gr_point_unit(vb * sb + ob, &b))
+            continue;
+        scr_marker(dev, a, b, st.symbolsize, st.symbolangle, st.symbol);
     }
 }
 
@@ -950,9 +950,11 @@ void scr_serset_weighted(gr_device *dev, int serset, int xvar, int yvar, int wva
     if (serset_use(serset) == 0 && serset_sys.current >= 0) {
         gr_state &st = dev->st;
         for (int64_t i = 0; i < serset_sys.hdr.N; ++i) {
-            const double x = serset_value(xvar, i), y = serset_value(yvar, i), wt = serset_value(wvar, i);
-            const double q = wt < 0 || scr_missing(wt) ? MATH_MISSING : std::sqrt(wt);
-            if (scr_missing(x) || scr_missing(y) || scr_missing(q)) continue;
+            const double x = serset_value(xvar, i), y = serset_value(yvar, i);
+            int32_t size = 0;
+            if (scr_missing(x) || scr_missing(y) ||
+                !gr_weighted_marker_size(st.symbolsize, serset_value(wvar, i), scale, &size))
+                continue;
             double X = gr_map_x(dev, x), Y = gr_map_y(dev, y);
             if (st.jitter != 0) {
                 int64_t seed = static_cast<int64_t>(st.jitterseed);
@@ -960,7 +962,6 @@ void scr_serset_weighted(gr_device *dev, int serset, int xvar, int yvar, int wva
                              gr_map_y(dev, st.ybounds[0]), gr_map_y(dev, st.ybounds[1]), st.jitter);
                 st.jitterseed = static_cast<double>(seed);
             }
-            const int32_t size = static_cast<int32_t>(std::floor(st.symbolsize * q * scale + 0.5));
             scr_marker(dev, static_cast<int32_t>(Y), static_cast<int32_t>(X), size, st.symbolangle, st.symbol);
         }
     }

@@ -15,6 +15,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/data/store/stored_results.h"
+#include "kernel/expr/dates/fmt_parse.h"
 #include "kernel/expr/vm/expr_eval.h"
 #include "kernel/graphics/serset/serset_kavu.h"
 #include "kernel/graphics/serset/serset_store.h"
@@ -402,8 +403,11 @@ int serset_use_cmd()
         rc = varname_check_new(name.c_str(), ss.hdr.type[j]);
         if (rc) break;
         s = dsa_sys.cur;
+        // The serset's format, as a file may have brought it: one the
+        // display code cannot parse for the type gives the type's default.
         char *fmt = s->fmt.data + static_cast<size_t>(s->K - 1) * s->fmt.size;
         std::strncpy(fmt, ss.hdr.format[j], s->fmt.size - 1);
+        fmt_keep_or_default(fmt, s->typ[s->K - 1]);
         if (!list.empty()) list += ' ';
         list += name;
     }

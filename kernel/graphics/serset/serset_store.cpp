@@ -482,7 +482,9 @@ double serset_value(int j, int64_t i)
     if (t < ST_DOUBLE || t > ST_BYTE) return missing_double(0);
     const char *r = serset_record(i);
     if (!r) return missing_double(0);
-    return dsa_cell_number(t, r + s.offsets[j]);
+    // A NaN, which only a stream's bytes can hold, is a missing value.
+    const double v = dsa_cell_number(t, r + s.offsets[j]);
+    return v == v ? v : missing_double(0);
 }
 
 std::string serset_string(int j, int64_t i)

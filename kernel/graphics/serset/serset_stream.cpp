@@ -3,6 +3,7 @@
 // order, called by the file command's sersetwrite and sersetread.
 #include "kernel/graphics/serset/serset_stream.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +32,12 @@ int cannot_seek(int code)
     return code;
 }
 
+int short_read()
+{
+    err_print("file invalid or corrupted, too few bytes returned on file read\n");
+    return 691;
+}
+
 // Reads exactly n bytes: 0, or 691 after the message of a failed or short
 // read.
 int read_full(file_handle *h, void *dest, int64_t n)
@@ -38,10 +45,7 @@ int read_full(file_handle *h, void *dest, int64_t n)
     if (n <= 0) return 0;
     const int64_t got = filehandle_read(h, dest, n, true);
     if (got < 0) return err_report(691);
-    if (got < n) {
-        err_print("file invalid or corrupted, too few bytes returned on file read\n");
-        return 691;
-    }
+    if (got < n) return short_read();
     return 0;
 }
 
@@ -52,6 +56,19 @@ void reverse_bytes(void *p, int n)
 
 // True when a text field holds its NUL within its width.
 bool field_ends(const char *p, int width) { return std::memchr(p, 0, static_cast<size_t>(width)) != nullptr; }
+
+// 0 when n records of lrecl bytes can follow the handle's position in its
+// file (a stream that is no regular file is read as it comes), else 691
+// after the message of a short read.
+int records_fit(file_handle *h, int64_t n, int64_t lrecl)
+{
+    struct stat st;
+    if (::fstat(h->descriptor, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    const int64_t at = filehandle_tell(h);
+    if (at < 0) return 0;
+    const int64_t left = static_cast<int64_t>(st.st_size) - at;
+    return n * lrecl <= left ? 0 : short_read();
+}
 
 }  // namespace
 
@@ -141,6 +158,14 @@ int serset_stream_load(file_handle *h, bool *created)
 
     std::vector<uint8_t> codes(static_cast<size_t>(K));
     if (int rc = read_full(h, codes.data(), K)) return rc;
+    // A serset variable is numeric or str1 to str244: codes 0 and 245 name
+    // no type a serset holds (a width of 0 would let a few bytes claim two
+    // billion records).
+    int64_t lrecl = 0;
+    for (const uint8_t c : codes) {
+        if (c == 0 || c == 245) return stream_invalid();
+        lrecl += storage_type_width(dta_type_from_old(c));
+    }
 
     const int name_w = version == 3 ? SERSET_NAME_FIELD : 54;
     const int fmt_w = version == 3 ? SERSET_FMT_FIELD : version == 2 ? 49 : 12;
@@ -155,6 +180,9 @@ int serset_stream_load(file_handle *h, bool *created)
         if (!field_ends(&names[static_cast<size_t>(j) * name_w], name_w) ||
             !field_ends(&fmts[static_cast<size_t>(j) * fmt_w], fmt_w))
             return stream_invalid();
+    // The records claimed must be in the file before a serset is made for
+    // them: a short file fails as its read would.
+    if (int rc = records_fit(h, N, lrecl)) return rc;
 
     std::memset(&hd, 0, sizeof hd);
     hd.K = K;

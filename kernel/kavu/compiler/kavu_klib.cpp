@@ -294,8 +294,6 @@ int klib_add_cmd(const std::string &args)
 // code is read and walked as well); 0, or 610 after the message.
 int read_heads(int fd, const klib_dir *d, std::vector<klib_member_head> *heads)
 {
-    struct stat st;
-    const int64_t size = ::fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
     std::vector<int32_t> code;
     for (int32_t i = 0; i < d->count; ++i) {
         if (interp.break_flag) return 1;
@@ -308,7 +306,7 @@ int read_heads(int fd, const klib_dir *d, std::vector<klib_member_head> *heads)
         bool bad = klib_read_member(fd, d->classes[i], d->names[i], &h);
         // A member whose sizes disagree, or whose code leaves its words,
         // is as unreadable as a short record.
-        bad = bad || h.words <= 0 || h.bytes != static_cast<int64_t>(h.words) * 4 || at + 18 + static_cast<int64_t>(h.bytes) > size;
+        bad = bad || !klib_member_fits(fd, at, h);
         if (!bad) {
             code.assign(static_cast<size_t>(h.words), 0);
             auto *p = reinterpret_cast<char *>(code.data());

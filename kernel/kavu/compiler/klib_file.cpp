@@ -2,6 +2,7 @@
 #include "kernel/kavu/compiler/klib_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -801,6 +802,15 @@ bool klib_read_member(int fd, const char *cls, const char *name, klib_member_hea
     std::snprintf(h->cls, sizeof h->cls, "%s", cls ? cls : "");
     std::snprintf(h->name, sizeof h->name, "%s", name ? name : "");
     return false;
+}
+
+bool klib_member_fits(int fd, int64_t at, const klib_member_head &h)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return false;
+    const int64_t size = static_cast<int64_t>(st.st_size);
+    return h.words > 0 && h.bytes == static_cast<int64_t>(h.words) * 4 && at >= 0 &&
+           at + 18 + static_cast<int64_t>(h.bytes) <= size;
 }
 
 int klib_add_member(int fd, klib_dir *d, KavuValue *f)

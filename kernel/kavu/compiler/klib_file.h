@@ -65,6 +65,11 @@ int32_t klib_find_member(const klib_dir *d, const char *cls, const char *name);
 // Reads the 18-byte head of the record at the current position; the names
 // are copied in. True on failure.
 bool klib_read_member(int fd, const char *cls, const char *name, klib_member_head *h);
+// True when the head read at offset `at` of the open container describes
+// code that its file holds: a positive word count, the byte count four
+// times it, and the code within the file's bytes. A head that fails is
+// refused before its counts size anything.
+bool klib_member_fits(int fd, int64_t at, const klib_member_head &h);
 // Appends a function as a member and rewrites the directory; 0 or the code
 // after its message.
 int klib_add_member(int fd, klib_dir *d, KavuValue *f);

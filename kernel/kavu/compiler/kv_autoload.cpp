@@ -68,8 +68,9 @@ void ko_read_function(ko_search_state *s, bool load, const char *cls, const char
         return;
     }
     // A member is checked before anything runs or walks it: its sizes must
-    // agree and its code must stay inside its words.
-    if (h.words <= 0 || h.bytes != static_cast<int64_t>(h.words) * 4) {
+    // agree, its file must hold them (before they size its block) and its
+    // code must stay inside its words.
+    if (!klib_member_fits(fd, at, h)) {
         file_close(fd);
         s->status = 4;
         return;

@@ -3,6 +3,7 @@ at the prompt: start it, type, and read what it writes until a text has
 come or the time is up."""
 import os
 import pty
+import re
 import select
 import time
 
@@ -63,3 +64,32 @@ class Session:
         os.kill(self.pid, 9)
         os.waitpid(self.pid, 0)
         return False
+
+    def text(self, raw=None):
+        """What was read (or raw) as text, the terminal's escapes left out."""
+        return re.sub(r"\x1b\[[0-9;]*[A-Za-z]", "", (self.out if raw is None else raw).decode("utf-8", "replace"))
+
+    def read_text_until(self, marker, timeout):
+        """read_until the text read holds marker."""
+        return self.read_until(lambda out: marker in self.text(out), timeout)
+
+    def break_command(self, cmd, delay=1.0, within=2.0, timeout=60):
+        """Types the command line cmd, waits for its echo and then delay
+        seconds (it is running by then), presses Ctrl-C and reads until
+        r(1);. Answers the problems found (no Break banner and r(1), or the
+        answer after more than `within` seconds) and the text shown."""
+        self.out = b""
+        self.type(cmd + "\r")
+        self.read_text_until("\r\n", 10)
+        time.sleep(delay)
+        self.type(b"\x03")
+        t0 = time.time()
+        broke = self.read_text_until("r(1);", timeout)
+        took = time.time() - t0
+        shown = self.text()
+        problems = []
+        if not broke or not re.search("(--|\u2500\u2500)Break(--|\u2500\u2500)", shown):
+            problems.append("no Break banner and r(1): %r" % shown[-300:])
+        elif took > within:
+            problems.append("answered after %.1f s" % took)
+        return problems, shown

@@ -75,3 +75,15 @@ file seek fh eof
 file seek fh query
 display r(loc)
 file close fh
+* Formats a stream brings that the display code cannot parse for their
+* variables (a numeric one in braces, a numeric one on a string) become
+* the types' defaults when the serset is loaded into the dataset; a good
+* one stays.
+file open fh using serset_stream.badfmt, read binary
+file sersetread fh
+file close fh
+serset use, clear
+foreach v of varlist _all {
+    display "`v': `: format `v''"
+}
+list

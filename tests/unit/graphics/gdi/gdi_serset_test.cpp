@@ -167,7 +167,9 @@ TEST_F(GdiSerset, LabelMemberNames)
 
 TEST_F(GdiSerset, WeightedMarkers)
 {
-    make({{1, 1, 4}, {2, 2, -1}, {3, 3, M}, {4, 4, 0.25}});
+    // A weight whose marker would be larger than 32 bits hold draws
+    // nothing, as a negative or missing one.
+    make({{1, 1, 4}, {2, 2, -1}, {3, 3, M}, {4, 4, 0.25}, {5, 5, 1e300}});
     run("symbolsize = 10");
     const auto s = run("scatterweight 1 1 2 3 1.5");
     ASSERT_EQ(s.size(), 2u);
@@ -228,6 +230,12 @@ TEST_F(GdiSerset, PointcloudKeepsTheTypedNumbers)
     EXPECT_EQ(dev->pend.serset, 1);
     EXPECT_EQ(dev->pend.xvar, 2);
     EXPECT_EQ(dev->pend.box[2], 21);
+    // Numbers beyond 32 bits are held within them rather than converted,
+    // which would be undefined.
+    const auto far = run("pointcloud 1 2 3 -1e300 0 1e300 5");
+    ASSERT_EQ(far.size(), 1u);
+    EXPECT_EQ(dev->pend.box[0], -INT32_MAX);
+    EXPECT_EQ(dev->pend.box[2], INT32_MAX);
 }
 
 TEST_F(GdiSerset, NatscaleIntoR)

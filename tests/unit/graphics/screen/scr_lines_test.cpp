@@ -131,6 +131,10 @@ TEST_F(ScrPage, SersetLinesByConnectType)
         // a missing observation breaks the line, unless it is connected across
         {1, 0, {{2000, 2000}, {5000, M}, {8000, 2000}}, {}, {{5000, 2000}}},
         {1, 1, {{2000, 2000}, {5000, M}, {8000, 2000}}, {{5000, 2000}}, {}},
+        // a point mapped beyond 32 bits is held at their end: the line
+        // goes up toward it; a NaN is a missing observation
+        {1, 0, {{2000, 2000}, {2000, 1e300}}, {{2000, 5000}}, {{2000, 1000}}},
+        {1, 0, {{2000, 2000}, {5000, std::nan("")}, {8000, 2000}}, {}, {{5000, 2000}}},
     };
     for (const Case &c : cases) {
         make_serset(c.rows, 2);

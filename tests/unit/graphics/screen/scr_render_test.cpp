@@ -14,6 +14,7 @@
 #include "kernel/graphics/dlist/dl_replay.h"
 #include "kernel/graphics/screen/scr_print.h"
 #include "kernel/graphics/screen/scr_render.h"
+#include "kernel/interp/core/interp_state.h"
 #include "tests/unit/data/test_dataset.h"
 #include "tests/unit/graphics/graphics_test_util.h"
 #include "tests/unit/graphics/screen/scr_test_util.h"
@@ -255,20 +256,44 @@ TEST_F(ScrRender, SleepPumpsTheWindowAndUpdateCopies)
     const auto t0 = std::chrono::steady_clock::now();
     scr_device_entry(nullptr, dev, GR_OP_SLEEP);
     const auto waited = std::chrono::steady_clock::now() - t0;
-    // The wait is the window's event pump's, which shows the drawing first.
-    EXPECT_EQ(pumped, (std::vector<int>{400}));
+    // The wait is the window's event pump's, a tenth of a second at a
+    // time, which shows the drawing first.
+    EXPECT_EQ(pumped, (std::vector<int>{100, 100, 100, 100}));
     EXPECT_EQ(blits, 1);
     EXPECT_LT(waited, std::chrono::milliseconds(300));
     scr_device_entry(nullptr, dev, GR_OP_UPDATE);
     EXPECT_EQ(blits, 2);
-    // Without a window the drawing only waits.
+    // A Break pressed while the window waits (here in the first tenth)
+    // ends the wait; the rest of a part is pumped whole.
+    pumped.clear();
+    dev->pend.sleep_ms = 250;
+    gr_host.pump = [](int ms) {
+        pumped.push_back(ms);
+        interp.break_flag = 1;
+    };
+    scr_device_entry(nullptr, dev, GR_OP_SLEEP);
+    EXPECT_EQ(pumped, (std::vector<int>{100}));
+    interp.break_flag = 0;
+    gr_host.pump = [](int ms) { pumped.push_back(ms); };
+    pumped.clear();
+    dev->pend.sleep_ms = 250;
+    scr_device_entry(nullptr, dev, GR_OP_SLEEP);
+    EXPECT_EQ(pumped, (std::vector<int>{100, 100, 50}));
+    // Without a window the drawing only waits, as the sleep command does
+    // (to its millisecond clock), until Break.
     dev->win_view = nullptr;
     dev->pend.sleep_ms = 30;
     const auto t1 = std::chrono::steady_clock::now();
     scr_device_entry(nullptr, dev, GR_OP_SLEEP);
-    EXPECT_GE(std::chrono::steady_clock::now() - t1, std::chrono::milliseconds(30));
-    EXPECT_EQ(pumped.size(), 1u);
-    EXPECT_EQ(blits, 2);
+    EXPECT_GE(std::chrono::steady_clock::now() - t1, std::chrono::milliseconds(29));
+    interp.break_flag = 1;
+    dev->pend.sleep_ms = 100000;
+    const auto t2 = std::chrono::steady_clock::now();
+    scr_device_entry(nullptr, dev, GR_OP_SLEEP);
+    EXPECT_LT(std::chrono::steady_clock::now() - t2, std::chrono::seconds(5));
+    interp.break_flag = 0;
+    EXPECT_EQ(pumped.size(), 3u);
+    EXPECT_EQ(blits, 4);
 }
 
 TEST_F(ScrRender, CopyWithAFailedTargetGoesOnDrawing)

@@ -91,8 +91,9 @@ TEST_F(ScrMarkers, OutlineAlignmentsAndAngles)
 
 TEST_F(ScrMarkers, WeightedMarkers)
 {
-    // Weight 4 doubles the size, 0 gives a point, -1 draws nothing.
-    make_serset({{8000, 10000, 4}, {16000, 10000, 0}, {24000, 10000, -1}}, 3);
+    // Weight 4 doubles the size, 0 gives a point, -1 draws nothing, and so
+    // does a weight whose marker would be larger than 32 bits hold.
+    make_serset({{8000, 10000, 4}, {16000, 10000, 0}, {24000, 10000, -1}, {28000, 10000, 1e300}}, 3);
     symbol(1, 500);
     scr_serset_weighted(dev, serset_id, 0, 1, 2, 1.0);
     const int y = py(dev, 10000);
@@ -134,6 +135,10 @@ TEST_F(ScrPage, FillsPatternsAndLevels)
     shade(200, 100, 0, 9, 50);
     EXPECT_EQ(s->fill_rgb[0], 100);
     EXPECT_EQ(s->fill_rgb[1], 50);
+    // A level beyond 100 (none a command sets) is full intensity.
+    shade(200, 100, 0, 9, 1e174);
+    EXPECT_EQ(s->fill_rgb[0], 200);
+    EXPECT_EQ(s->fill_rgb[1], 100);
     // 99 leaves the inside alone, 100 fills with the page background.
     clear();
     shade(0, 0, 0, 9);
@@ -248,6 +253,25 @@ TEST_F(ScrPage, PointCloudsRestoreTheSersetAndSpreadlessAxes)
     EXPECT_NEAR((k.l + k.r) / 2.0, scr_px(dev, 9000), 2);
     EXPECT_NEAR(k.t, scr_py(dev, 14000) - scr_pixel_size(dev, 300), 3);
     EXPECT_NEAR(k.b, scr_py(dev, 4000) + scr_pixel_size(dev, 300), 3);
+}
+
+TEST_F(ScrPage, PointCloudsOverTheWholeRangeMapInDoubles)
+{
+    // A box some 4e9 units across on both axes, about the page's middle
+    // (its width is beyond int): the variables' extremes map to the box's
+    // edges, far off the page, and nothing is drawn; the middle of both
+    // maps to the middle of the box.
+    make_serset({{0, 0}, {10, 10}}, 2);
+    symbol(2, 300);
+    const int32_t box[4] = {-1999990000, -1999984000, 2000010000, 2000016000};
+    gr_pointcloud(dev, serset_id, 0, 1, box);
+    EXPECT_EQ(ink(60).n, 0);
+    make_serset({{0, 0}, {5, 5}, {10, 10}}, 2);
+    gr_pointcloud(dev, serset_id, 0, 1, box);
+    const scr_ink k = ink(60);
+    ASSERT_GT(k.n, 0);
+    EXPECT_NEAR((k.l + k.r) / 2.0, scr_px(dev, 16000), 2);
+    EXPECT_NEAR((k.t + k.b) / 2.0, scr_py(dev, 10000), 2);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "kernel/interp/core/macro_store.h"
+#include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/settings/settings_library.h"
 #include "kernel/kavu/compiler/klib_list.h"
@@ -370,6 +371,83 @@ TEST_F(Klib, HeadersOfOtherOrdersVersionsAndCraftedSizes)
     EXPECT_EQ(add(path, f), 610);
     EXPECT_NE(t.end().find("cannot add members to old-format library"), std::string::npos);
     kv_free_function(f);
+}
+
+// Blocks requested while it lives: the largest, and anything above 64 MiB
+// refused (a request that size is what a record claiming more than its
+// file holds would cost).
+struct largest_request {
+    static inline size_t largest = 0;
+    static void *heap(size_t len)
+    {
+        if (len > largest) largest = len;
+        return len > (size_t(64) << 20) ? nullptr : mem_default_source()->heap_alloc(len);
+    }
+    static void *pages(size_t len)
+    {
+        if (len > largest) largest = len;
+        return len > (size_t(64) << 20) ? nullptr : mem_default_source()->pages_alloc(len);
+    }
+    const mem_source *prev;
+    mem_source src;
+    largest_request()
+    {
+        src = *mem_default_source();
+        src.heap_alloc = heap;
+        src.pages_alloc = pages;
+        largest = 0;
+        prev = mem_set_source(&src);
+    }
+    ~largest_request() { mem_set_source(prev); }
+};
+
+TEST_F(Klib, AMemberClaimingMoreThanItsFileHoldsTakesNoMemory)
+{
+    // The one member's record (at 548): its byte and word counts made to
+    // agree on sizes the file does not hold, in a library and in an
+    // object file, for every reader of members.
+    struct claim { int32_t words; };
+    const claim claims[] = {{101}, {1 << 20}, {100000000}, {INT32_MAX / 4}};
+    for (const char *ext : {"klib", "ko"}) {
+        const std::string path = at(std::string("base/lclaim.") + ext);
+        ASSERT_EQ(make_library(path, ext[1] == 'o' ? KLIB_KO_SIZE : 2), 0);
+        KavuValue *f = make_function(ext[1] == 'o' ? "lclaim" : "hundred", hundred_words());
+        ASSERT_EQ(add(path, f), 0);
+        kv_free_function(f);
+        const std::string good = slurp(path);
+        klib_dir d;
+        std::string msg;
+        ASSERT_EQ(header_of(path, &d, &msg), 0) << msg;
+        const size_t rec = static_cast<size_t>(d.table_b[0]);
+        for (const claim &c : claims) {
+            std::string b = good;
+            put_i32(&b, rec, c.words * 4);
+            put_i32(&b, rec + 4, c.words);
+            spit(path, b);
+            setv.kavulibs = ext[1] == 'o' ? "" : "lclaim";
+            perm_settings.kavukofirst = 1;
+            {
+                largest_request lr;
+                EXPECT_EQ(kv_autoload_function(ext[1] == 'o' ? "lclaim" : "hundred", nullptr), nullptr)
+                    << ext << " " << c.words;
+                EXPECT_LT(largest_request::largest, size_t(1) << 20) << ext << " " << c.words;
+            }
+            {
+                largest_request lr;
+                shown_text t;
+                EXPECT_EQ(kavu_describe_using(path), 610) << ext << " " << c.words;
+                EXPECT_NE(t.end().find("unable to read; library is corrupt"), std::string::npos);
+                EXPECT_LT(largest_request::largest, size_t(1) << 20) << ext << " " << c.words;
+            }
+            EXPECT_EQ(m_albytes, 0);
+        }
+        // As written, it loads.
+        spit(path, good);
+        KavuValue *g = kv_autoload_function(ext[1] == 'o' ? "lclaim" : "hundred", nullptr);
+        EXPECT_NE(g, nullptr) << ext;
+        if (g) kv_free_function(g);
+        kv_clear_all();
+    }
 }
 
 TEST_F(Klib, TheWalkRefusesCodeThatLeavesItsWords)
