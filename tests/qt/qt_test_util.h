@@ -83,10 +83,10 @@ inline void qt_keep_screen(QWidget *w, const QString &name)
 {
     QScreen *screen = w ? w->screen() : QGuiApplication::primaryScreen();
     const QPixmap shot = screen ? screen->grabWindow(0) : QPixmap();
-    if (shot.isNull())
-        qt_keep_picture(w, name);
-    else
+    if (!shot.isNull())
         qt_keep_pixmap(shot, name);
+    else if (w)
+        qt_keep_picture(w, name);
 }
 
 // Runs one command line as the desktop runs the lines it hands the
