@@ -18,28 +18,13 @@
 
 #include "tests/qt/app/gui_process.h"
 #include "tests/qt/qt_test_util.h"
+#include "tests/qt/user_input.h"
 
 namespace {
 
-QString x_prop(const QString &window, const QString &property)
-{
-    QProcess x;
-    x.start(QStringLiteral("xprop"), window.isEmpty() ? QStringList{"-root", property}
-                                                      : QStringList{"-id", window, property});
-    return x.waitForFinished(10000) ? QString::fromUtf8(x.readAllStandardOutput()).trimmed() : QString();
-}
-
-// The window ids an xprop line lists after its "#" or "=", as numbers.
-QList<qulonglong> ids_in(const QString &line)
-{
-    QList<qulonglong> out;
-    static const QRegularExpression id(QStringLiteral("0x[0-9a-fA-F]+"));
-    for (auto it = id.globalMatch(line.mid(std::max(line.indexOf('#'), line.indexOf('=')))); it.hasNext();)
-        out << it.next().captured().toULongLong(nullptr, 16);
-    return out;
-}
-
 qulonglong as_id(const QString &text) { return text.toULongLong(nullptr, 16); }
+
+QString x_prop(const QString &window, const QString &property) { return ui_x_prop((WId)as_id(window), property); }
 
 bool hidden(const QString &window)
 {
@@ -48,12 +33,9 @@ bool hidden(const QString &window)
 
 qulonglong active_window()
 {
-    const QList<qulonglong> ids = ids_in(x_prop(QString(), QStringLiteral("_NET_ACTIVE_WINDOW")));
+    const QList<WId> ids = ui_x_ids(ui_x_prop(0, QStringLiteral("_NET_ACTIVE_WINDOW")));
     return ids.isEmpty() ? 0 : ids.first();
 }
-
-// Bottom to top, as the window manager stacks its windows.
-QList<qulonglong> stacking() { return ids_in(x_prop(QString(), QStringLiteral("_NET_CLIENT_LIST_STACKING"))); }
 
 // The question (the program's window that is transient for another) and
 // the window it belongs to, once the question is up.
@@ -63,7 +45,7 @@ bool find_question(QProcess &p, QString *question, QString *owner)
     t.start();
     while (t.elapsed() < 20000 && p.state() == QProcess::Running) {
         for (const QString &id : windows_named(QStringLiteral("Korva"))) {
-            const QList<qulonglong> to = ids_in(x_prop(id, QStringLiteral("WM_TRANSIENT_FOR")));
+            const QList<WId> to = ui_x_ids(x_prop(id, QStringLiteral("WM_TRANSIENT_FOR")));
             if (!to.isEmpty() && to.first() != 0) {
                 *question = id;
                 *owner = QStringLiteral("0x%1").arg(to.first(), 0, 16);
@@ -161,14 +143,14 @@ void SigtermQuestionXwmTest::questionComesToTheFront()
     // window it belongs to, and both are on the screen.
     ::kill((pid_t)p.processId(), SIGTERM);
     const auto in_front = [&] {
-        const QList<qulonglong> order = stacking();
-        const qsizetype q = order.indexOf(as_id(question)), o = order.indexOf(as_id(owner));
-        const qsizetype c = cover ? order.indexOf((qulonglong)other.winId()) : -1;
+        const QList<WId> order = ui_x_stacking();
+        const qsizetype q = order.indexOf((WId)as_id(question)), o = order.indexOf((WId)as_id(owner));
+        const qsizetype c = cover ? order.indexOf(other.winId()) : -1;
         return active_window() == as_id(question) && !hidden(question) && !hidden(owner) && q > o && o > c;
     };
     const auto state = [&] {
         QStringList order;
-        for (qulonglong id : stacking())
+        for (WId id : ui_x_stacking())
             order << QString::number(id, 16);
         return QStringLiteral("question %1%2, owner %3%4, cover %5, active %6, stacking %7")
             .arg(question, hidden(question) ? " hidden" : "", owner, hidden(owner) ? " hidden" : "")
