@@ -36,7 +36,6 @@ std::string ui_text(const char *key) { return gui_msgbox_text(key); }
 
 QString qs(const std::string &s) { return QString::fromUtf8(s.data(), (qsizetype)s.size()); }
 
-
 std::vector<std::string> collect(va_list ap)
 {
     std::vector<std::string> labels;

@@ -14,18 +14,11 @@
 #include <QToolButton>
 #include <QTreeView>
 
-#include <fstream>
-
 #include "include/korva/host/dataset.h"
-#include "kernel/dialogs/dlg_member_read.h"
-#include "kernel/dialogs/objects/dlg_objects.h"
-#include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/win_prefs.h"
-#include "kernel/programs/cls/cls_item.h"
-#include "kernel/programs/cls/cls_ref.h"
 #include "tests/qt/desktop_session.h"
+#include "tests/qt/dialogs/desktop_dialogs.h"
 #include "tests/qt/user_input.h"
-#include "ui/dialogs/dialog_registry.h"
 #include "ui/panes/var_pane.h"
 #include "ui/services/gui_windows.h"
 
@@ -33,17 +26,9 @@ namespace {
 
 CMainFrame *frame = nullptr;
 
-QString work_dir() { return qEnvironmentVariable("KORVA_QT_TEST_WORK", QDir::tempPath()); }
+QWidget *control(const QString &path) { return desktop_dialog_control(path.toStdString()); }
 
-QWidget *control(const QString &path)
-{
-    return dialog_widget(dlg_member_window(cls_follow_quiet(cls_find_simple(path.toUtf8().constData())), "cwnd"));
-}
-
-QWidget *dialog_window()
-{
-    return dialog_widget(dlg_member_window(cls_follow_quiet(cls_find_simple("vpickx_dlg")), DLG_HWND));
-}
+QWidget *dialog_window() { return desktop_dialog_window("vpickx"); }
 
 QDockWidget *variables_dock() { return frame->findChild<QDockWidget *>(QStringLiteral("pane%1").arg(GUI_PANE_VARIABLES)); }
 
@@ -80,16 +65,14 @@ private slots:
         // The user's settings let the panes float in windows of their own.
         QVERIFY(!winpref_set("set_w", "dock_undockable", "1"));
         QVERIFY((frame = desktop_start_shown()));
-        std::ofstream(work_dir().toStdString() + "/vpickx.dlg")
-            << "VERSION 14.0\nPOSITION . . 330 130\nOK ok1, uaction(command) target(cmdwin)\nCANCEL can1\n"
-               "DIALOG main, title(\"Pick\")\nBEGIN\n"
-               "  VARNAME dep 10 10 300 ., label(Dependent)\n"
-               "  VARLIST ind 10 40 300 ., label(Independent)\n"
-               "  VARLIST terms 10 70 300 ., label(Terms) fv ts\n"
-               "  VARNAME lagged 10 100 300 ., label(Lagged) ts numeric\nEND\n"
-               "PROGRAM command\nBEGIN\n  put \"regress \"\n  varlist main.dep main.ind\nEND\n";
-        const char *was = mac_value("S_ADO");
-        QCOMPARE(mac_store("S_ADO", (work_dir().toStdString() + ";" + (was ? was : "BASE")).c_str()), 0);
+        QVERIFY(desktop_dialog_define(
+            "vpickx", "VERSION 14.0\nPOSITION . . 330 130\nOK ok1, uaction(command) target(cmdwin)\nCANCEL can1\n"
+                      "DIALOG main, title(\"Pick\")\nBEGIN\n"
+                      "  VARNAME dep 10 10 300 ., label(Dependent)\n"
+                      "  VARLIST ind 10 40 300 ., label(Independent)\n"
+                      "  VARLIST terms 10 70 300 ., label(Terms) fv ts\n"
+                      "  VARNAME lagged 10 100 300 ., label(Lagged) ts numeric\nEND\n"
+                      "PROGRAM command\nBEGIN\n  put \"regress \"\n  varlist main.dep main.ind\nEND\n"));
         qt_run_typed("clear");
         qt_run_typed("set obs 3");
         qt_run_typed("generate price = _n");

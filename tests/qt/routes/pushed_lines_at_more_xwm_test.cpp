@@ -16,16 +16,9 @@
 #include <QPushButton>
 #include <QTreeView>
 
-#include <fstream>
-
-#include "kernel/dialogs/dlg_member_read.h"
-#include "kernel/dialogs/objects/dlg_objects.h"
-#include "kernel/interp/core/macro_store.h"
-#include "kernel/programs/cls/cls_item.h"
-#include "kernel/programs/cls/cls_ref.h"
 #include "tests/qt/desktop_session.h"
+#include "tests/qt/dialogs/desktop_dialogs.h"
 #include "tests/qt/user_input.h"
-#include "ui/dialogs/dialog_registry.h"
 #include "ui/doedit/doedit_frame.h"
 #include "ui/doedit/doedit_view.h"
 #include "ui/panes/review_pane.h"
@@ -35,13 +28,7 @@ namespace {
 
 CMainFrame *frame = nullptr;
 
-QString work_dir() { return qEnvironmentVariable("KORVA_QT_TEST_WORK", QDir::tempPath()); }
-
-// The widget a window member of a dialog's control holds.
-QWidget *control(const char *path)
-{
-    return dialog_widget(dlg_member_window(cls_follow_quiet(cls_find_simple(path)), "cwnd"));
-}
+QWidget *control(const char *path) { return desktop_dialog_control(path); }
 
 // The kernel waits for a key while list runs: the pause of the output.
 bool at_more() { return kbd_ring.waiting != 0; }
@@ -67,10 +54,7 @@ DoEditView *editor_with_selection()
 }
 
 // The open dialog's window.
-QWidget *dialog_window()
-{
-    return dialog_widget(dlg_member_window(cls_follow_quiet(cls_find_simple("mshow_dlg")), DLG_HWND));
-}
+QWidget *dialog_window() { return desktop_dialog_window("mshow"); }
 
 // A double click where a user double-clicks: a click, then the second
 // press the window system reports as a double click.
@@ -88,12 +72,10 @@ private slots:
     void initTestCase()
     {
         QVERIFY((frame = desktop_start_shown()));
-        std::ofstream(work_dir().toStdString() + "/mshow.dlg")
-            << "VERSION 14.0\nPOSITION . . 330 80\nOK ok1, uaction(command)\nSUBMIT sub1, uaction(command)\n"
-               "CANCEL can1\nDIALOG main, title(\"Show\")\nBEGIN\n  TEXT tx 10 10 300 ., label(\"Shows a line\")\nEND\n"
-               "PROGRAM command\nBEGIN\n  put \"display 6*7\"\nEND\n";
-        const char *was = mac_value("S_ADO");
-        QCOMPARE(mac_store("S_ADO", (work_dir().toStdString() + ";" + (was ? was : "BASE")).c_str()), 0);
+        QVERIFY(desktop_dialog_define(
+            "mshow", "VERSION 14.0\nPOSITION . . 330 80\nOK ok1, uaction(command)\nSUBMIT sub1, uaction(command)\n"
+                     "CANCEL can1\nDIALOG main, title(\"Show\")\nBEGIN\n  TEXT tx 10 10 300 ., label(\"Shows a line\")\nEND\n"
+                     "PROGRAM command\nBEGIN\n  put \"display 6*7\"\nEND\n"));
         qt_run_typed("set obs 400");
         qt_run_typed("generate pick = _n");
         qt_run_typed("display \"from the \" \"review\"");
