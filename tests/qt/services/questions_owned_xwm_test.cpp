@@ -16,6 +16,7 @@
 #include "tests/qt/dataeditor/de_session.h"
 #include "tests/qt/desktop_session.h"
 #include "tests/qt/graph/graph_session.h"
+#include "tests/qt/sembuilder/sem_qt_fixture.h"
 #include "tests/qt/user_input.h"
 #include "tests/qt/varmanage/vm_row_menu.h"
 #include "ui/sembuilder/sem_frame.h"
@@ -142,6 +143,11 @@ private slots:
     }
     void cleanupTestCase()
     {
+        // The graph windows and the diagram go with their devices.
+        for (GraphFrame *g : GraphFrame::frames())
+            delete g;
+        QApplication::processEvents();
+        sem_qt_close_all();
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w != frame && w->isVisible() && w->isWindow())
                 w->hide();
