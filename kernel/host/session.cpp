@@ -64,6 +64,14 @@ void host_session_set_return_code(int rc) { interp.last_rc = rc; }
 
 bool host_session_terminate_requested() { return signal_terminate_requested(); }
 
+int host_session_signal_fd() { return signal_wake_fd(); }
+
+void host_session_take_signals()
+{
+    signal_wake_drain();
+    signal_terminate_take();
+}
+
 void host_session_end_input() { kbd_ring.input_ended = 1; }
 
 int64_t host_session_keys_queued() { return kbd_ring_count(); }

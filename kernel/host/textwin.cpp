@@ -128,7 +128,7 @@ void host_textwin_flush_current()
     if (out_state.current_stream) kmcl_flush(out_state.current_stream);
 }
 
-int host_textwin_read_key() { return kbd_read_char(); }
+int host_textwin_read_key() { return kbd_read_key(); }
 
 void host_textwin_title_update(int force) { window_title_update(force); }
 

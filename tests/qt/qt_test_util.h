@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPixmap>
+#include <QScreen>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -56,12 +57,11 @@ inline void qt_when_modal(std::function<void(QWidget *)> act)
     timer->start();
 }
 
-// A picture of the window holding w, in the test's work folder and, for a
-// look after the run, kept as an artefact in the build folder's qt_shots
-// and in /tmp/shots.
-inline void qt_keep_picture(QWidget *w, const QString &name)
+// A picture kept under the name in the test's work folder and, for a
+// look after the run, as an artefact in the build folder's qt_shots and in
+// /tmp/shots.
+inline void qt_keep_pixmap(const QPixmap &shot, const QString &name)
 {
-    const QPixmap shot = w->window()->grab();
     const QString work = qEnvironmentVariable("KORVA_QT_TEST_WORK", QDir::tempPath());
     shot.save(work + "/" + name);
 #ifdef KORVA_BUILD_DIR
@@ -71,6 +71,22 @@ inline void qt_keep_picture(QWidget *w, const QString &name)
 #endif
     QDir().mkpath(QStringLiteral("/tmp/shots"));
     shot.save(QStringLiteral("/tmp/shots/") + name);
+}
+
+// A picture of the window holding w, kept as qt_keep_pixmap keeps one.
+inline void qt_keep_picture(QWidget *w, const QString &name) { qt_keep_pixmap(w->window()->grab(), name); }
+
+// A picture of the whole screen as the window manager shows it (every
+// window with its frame, in its stacking order); the window's own picture
+// when the platform gives none of the screen.
+inline void qt_keep_screen(QWidget *w, const QString &name)
+{
+    QScreen *screen = w ? w->screen() : QGuiApplication::primaryScreen();
+    const QPixmap shot = screen ? screen->grabWindow(0) : QPixmap();
+    if (!shot.isNull())
+        qt_keep_pixmap(shot, name);
+    else if (w)
+        qt_keep_picture(w, name);
 }
 
 // Runs one command line as the desktop runs the lines it hands the

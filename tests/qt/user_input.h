@@ -43,6 +43,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -494,6 +495,45 @@ inline bool ui_x_frame_extents(QWidget *w, int *left, int *right, int *top)
     *top = v[2].trimmed().toInt();
     return *top > 4;
 }
+
+// What xprop says of a window's property (of the root window's for the
+// id 0), as text; "" when it could not be read.
+inline QString ui_x_prop(WId window, const QString &property)
+{
+    QProcess p;
+    p.start(QStringLiteral("xprop"), window ? QStringList{QStringLiteral("-id"), QString::number(window), property}
+                                            : QStringList{QStringLiteral("-root"), property});
+    if (!p.waitForFinished(10000))
+        return QString();
+    return QString::fromLatin1(p.readAllStandardOutput()).trimmed();
+}
+
+// The window ids that a property's text lists after its "#" or "=".
+inline QList<WId> ui_x_ids(const QString &text)
+{
+    QList<WId> out;
+    const qsizetype from = std::max(text.indexOf(QLatin1Char('#')), text.indexOf(QLatin1Char('=')));
+    if (from < 0)
+        return out;
+    for (const QString &part : text.mid(from + 1).split(QLatin1Char(','))) {
+        bool ok = false;
+        const WId id = (WId)part.trimmed().section(QLatin1Char(' '), -1).toULongLong(&ok, 16);
+        if (ok)
+            out << id;
+    }
+    return out;
+}
+
+// The window the window manager was told a window belongs to
+// (WM_TRANSIENT_FOR), 0 for none.
+inline WId ui_x_transient_for(QWidget *w)
+{
+    const QList<WId> ids = ui_x_ids(ui_x_prop(w->winId(), QStringLiteral("WM_TRANSIENT_FOR")));
+    return ids.isEmpty() ? 0 : ids.first();
+}
+
+// The managed windows bottom to top, as the window manager stacks them.
+inline QList<WId> ui_x_stacking() { return ui_x_ids(ui_x_prop(0, QStringLiteral("_NET_CLIENT_LIST_STACKING"))); }
 
 // Clicks the close box that the window manager drew at the right end of
 // the window's title bar, through the X server; the frame is read from

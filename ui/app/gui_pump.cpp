@@ -20,6 +20,7 @@ namespace {
 struct pump_state {
     QTimer *timeout = nullptr;          // wakes a wait when its time is up
     QSocketNotifier *input = nullptr;   // wakes a wait when standard input has something
+    QSocketNotifier *sigterm = nullptr; // SIGTERM, seen in every event loop (a question's too)
     bool input_done = false;            // standard input has ended (or is closed)
     int depth = 0;                      // pumps running (an event handler may poll again)
 };
@@ -91,6 +92,13 @@ void gui_pump_install()
         else
             pump.input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read);
     }
+    // A question or chooser runs an event loop of its own, in which no wait
+    // of the kernel takes the signals: SIGTERM is taken there as soon as
+    // it comes (it brings an open question to the front).
+    if (!pump.sigterm && host_session_signal_fd() >= 0) {
+        pump.sigterm = new QSocketNotifier(host_session_signal_fd(), QSocketNotifier::Read);
+        QObject::connect(pump.sigterm, &QSocketNotifier::activated, [] { host_session_take_signals(); });
+    }
     host_app_link().pump = gui_pump;
 }
 
@@ -99,6 +107,8 @@ void gui_pump_remove()
     host_app_link().pump = nullptr;
     delete pump.input;
     pump.input = nullptr;
+    delete pump.sigterm;
+    pump.sigterm = nullptr;
     delete pump.timeout;
     pump.timeout = nullptr;
     pump.input_done = false;

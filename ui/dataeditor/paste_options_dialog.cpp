@@ -167,13 +167,10 @@ CPasteSpecialDlg::CPasteSpecialDlg(QWidget *owner, DataGrid *grid) : QDialog(own
     preview->setFocus();
 
     // The width the controls ask for, 450 pixels high, centred over the
-    // owner.
+    // owner's window.
     adjustSize();
     resize(std::max(width(), 560), 450);
-    if (owner_) {
-        const QRect o = owner_->frameGeometry();
-        move(o.center() - QPoint(width() / 2, height() / 2));
-    }
+    gui_place_over(this, owner_);
 }
 
 CPasteSpecialDlg::~CPasteSpecialDlg()

@@ -160,7 +160,7 @@ void file_dialog_show(const file_dialog_request &r, file_dialog_answer *a)
     }
     if (!gui_msgbox_can_show())
         return;   // nobody can choose: as if cancelled
-    QFileDialog dlg(r.owner ? r.owner : gui_main_frame(), QString::fromStdString(r.title));
+    QFileDialog dlg(gui_asking_window(r.owner), QString::fromStdString(r.title));
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     dlg.setDirectory(QString::fromStdString(!r.initial_folder.empty() ? r.initial_folder
                                             : dialog_folder.empty() ? QDir::currentPath().toStdString()

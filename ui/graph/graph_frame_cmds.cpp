@@ -46,12 +46,11 @@ bool (*graph_prompt_open_fn)(GraphFrame *frame, std::string *text) = graph_promp
 
 bool graph_prompt_graph_files(GraphFrame *frame, std::string *text)
 {
-    (void)frame;
     const QString filter = QStringLiteral("%1 (*.gph);;%2 (*)")
                                .arg(text_of("ui_ex", "FILE_TYPE_GPH_FILES"), text_of("ui_ex", "FILE_TYPE_ALL_FILES"));
-    // No owner window, as the program's other file prompts of the frame.
+    // The chooser belongs to the graph window that asks, over it.
     const QStringList files =
-        QFileDialog::getOpenFileNames(nullptr, text_of("ui_ex", "DLG_TITLE_OPEN"), QString(), filter);
+        QFileDialog::getOpenFileNames(frame, text_of("ui_ex", "DLG_TITLE_OPEN"), QString(), filter);
     if (files.isEmpty())
         return false;
     // The dialog's answer: one path, or the folder and the names.

@@ -422,6 +422,7 @@ void CCmdEdit::ChooseFont()
 
 void CCmdEdit::keyPressEvent(QKeyEvent *e)
 {
+    TakeInsertTarget();
     const bool ctrl = (e->modifiers() & Qt::ControlModifier) != 0;
     const bool alt = (e->modifiers() & Qt::AltModifier) != 0;
     const int key = e->key();
@@ -492,10 +493,27 @@ void CCmdEdit::focusInEvent(QFocusEvent *e)
 {
     QsciScintilla::focusInEvent(e);
     gui_command_window_attach(this);
+    // The main window coming to the front (a click on its Variables pane,
+    // say) gives the Command window the focus but leaves the names going
+    // into the dialog field that the user clicked into last, while its
+    // dialog is open; a click or a key here takes them back.
+    if (e->reason() == Qt::ActiveWindowFocusReason && insert_target_in_open_dialog())
+        return;
+    TakeInsertTarget();
+}
+
+void CCmdEdit::TakeInsertTarget()
+{
     // Names sent from other windows are inserted here from now on.
     std::snprintf(gui_insert_target.name, sizeof gui_insert_target.name, "%s", "Command Window");
     gui_insert_target.insert = insert_into_command;
     gui_insert_target.window = this;
+}
+
+void CCmdEdit::mousePressEvent(QMouseEvent *e)
+{
+    TakeInsertTarget();
+    QsciScintilla::mousePressEvent(e);
 }
 
 bool CCmdEdit::event(QEvent *e)

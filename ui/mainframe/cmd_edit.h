@@ -64,11 +64,14 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
     bool event(QEvent *e) override;
 
 private:
     void ChooseFont();
+    // Names picked in the Variables pane come here from now on.
+    void TakeInsertTarget();
     bool swallow_ = false;     // Enter took a completion entry
     std::string line_;         // the line buffer Enter copies into
 };

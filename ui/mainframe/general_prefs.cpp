@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <string>
 
+#include "ui/msgbox/gui_msgbox.h"
 #include "ui/prefs/pref_manager.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
@@ -646,7 +647,9 @@ void general_prefs_install() { gui_frame_ops.general_prefs_open = gui_general_pr
 
 int gui_general_prefs_open(int page)
 {
-    QWidget *parent = gui_main_frame();
+    // Over the window whose Edit menu asked (a Viewer's, the Data
+    // Editor's), else the main window.
+    QWidget *parent = gui_asking_window(nullptr);
     GuiGeneralPrefsDialog dlg(parent, page);
     // The modal bracket keeps the docking setting as it was.
     const int dockable = host_pref_dockable();

@@ -17,11 +17,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDockWidget>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QString>
 
 gui_msgbox_hooks_t gui_msgbox_hooks;
@@ -33,13 +35,6 @@ constexpr size_t INSTRUCTION_MAX = 5399;   // bytes of a main instruction taken 
 std::string ui_text(const char *key) { return gui_msgbox_text(key); }
 
 QString qs(const std::string &s) { return QString::fromUtf8(s.data(), (qsizetype)s.size()); }
-
-QWidget *owner_of(QWidget *parent)
-{
-    if (parent)
-        return parent;
-    return static_cast<QWidget *>(host_app_link().main_frame);
-}
 
 std::vector<std::string> collect(va_list ap)
 {
@@ -94,6 +89,43 @@ void give_mnemonics(const std::vector<QPushButton *> &buttons)
 
 }  // namespace
 
+QWidget *gui_asking_window(QWidget *given)
+{
+    if (given)
+        return given;
+    QWidget *w = QApplication::activeModalWidget();
+    if (!w || !w->isVisible())
+        w = QApplication::activeWindow();
+    // A window that only comes from another one stands for that window.
+    for (int depth = 0; w && depth < 16; ++depth) {
+        w = w->window();
+        const Qt::WindowType type = w->windowType();
+        const bool from_another = type == Qt::Popup || type == Qt::ToolTip || qobject_cast<QDockWidget *>(w);
+        if (!from_another || !w->parentWidget())
+            break;
+        w = w->parentWidget();
+    }
+    if (w && w->isVisible())
+        return w;
+    return static_cast<QWidget *>(host_app_link().main_frame);
+}
+
+void gui_place_over(QWidget *dialog, QWidget *owner)
+{
+    QWidget *over = owner ? owner->window() : nullptr;
+    if (!dialog || !over)
+        return;
+    const QRect o = over->frameGeometry();
+    QRect r(QPoint(0, 0), dialog->size());
+    r.moveCenter(o.center());
+    if (const QScreen *screen = over->screen()) {
+        const QRect room = screen->availableGeometry();
+        r.moveLeft(std::max(room.left(), std::min(r.left(), room.right() - r.width() + 1)));
+        r.moveTop(std::max(room.top(), std::min(r.top(), room.bottom() - r.height() + 1)));
+    }
+    dialog->move(r.topLeft());
+}
+
 std::string gui_msgbox_text(const char *key)
 {
     char buf[1024];
@@ -146,7 +178,7 @@ gui_msgbox_built gui_msgbox_build(int kind, QWidget *parent, const char *text, c
                                   int default_index, const std::vector<std::string> &labels)
 {
     gui_msgbox_built b;
-    b.box = new QMessageBox(owner_of(parent));
+    b.box = new QMessageBox(gui_asking_window(parent));
     QMessageBox *box = b.box;
     box->setWindowTitle("Korva");
     switch (kind) {
@@ -314,7 +346,7 @@ int gui_msgbox_once(QWidget *parent, const char *instruction, const char *conten
         return 6;
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return 2;
-    QMessageBox box(owner_of(parent));
+    QMessageBox box(gui_asking_window(parent));
     box.setWindowTitle("Korva");
     box.setIcon(QMessageBox::Information);
     if (instruction && *instruction)
@@ -355,7 +387,7 @@ int gui_dialog_message_box(QWidget *dialog, const char *text, const char *captio
 {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return 2;
-    QMessageBox box(owner_of(dialog));
+    QMessageBox box(gui_asking_window(dialog));
     box.setWindowTitle(QString::fromUtf8(caption ? caption : "Korva"));
     box.setText(QString::fromUtf8(text ? text : ""));
     switch (type & 0xF0) {
@@ -408,7 +440,7 @@ int kernel_message_box(int kind, void *owner, const char *text)
     // The box is over the main window: the kernel's owners are not windows
     // of this interface, and the box blocks every window while it is up.
     (void)owner;
-    QWidget *parent = nullptr;
+    QWidget *parent = static_cast<QWidget *>(host_app_link().main_frame);
     switch (kind) {
     case MSGBOX_STOP:
     case MSGBOX_ABORT:

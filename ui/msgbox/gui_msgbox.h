@@ -45,7 +45,18 @@ struct gui_msgbox_built {
     int escape_answer = -1;         // answer when closed without a button
 };
 
-// The whole message-box body: kind, parent (null: the main window), text,
+// The window a question, chooser or dialog belongs to and stands over:
+// the one given; else the window the user works in (the box that is up,
+// else the active window; a menu, a tip or a pane floating from a window
+// stands for the window it comes from); else, when no window of the
+// program is active, the main window.
+QWidget *gui_asking_window(QWidget *given);
+// The dialog placed over the window it belongs to, its middle over that
+// window's middle and the whole of it on that window's screen.
+void gui_place_over(QWidget *dialog, QWidget *owner);
+
+// The whole message-box body: kind, parent (null: the window that asks, as
+// gui_asking_window finds it), text,
 // detail (null or empty: none), whether the program's other windows are
 // disabled around it, whether the texts may carry hyperlinks, the label
 // that is the default button, and the labels. Returns the 0-based index

@@ -33,6 +33,19 @@ void insert_target_send(const QString &text)
         gui_insert_target.insert(text.toUtf8().constData(), gui_insert_target.window);
 }
 
+bool insert_target_in_open_dialog()
+{
+    QWidget *w = gui_insert_target.window;
+    if (!w || w == gui_cmdwin_link.window || !w->isVisible())
+        return false;
+    return !gui_cmdwin_link.window || w->window() != gui_cmdwin_link.window->window();
+}
+
+bool insert_target_is_command_window()
+{
+    return gui_cmdwin_link.window && gui_insert_target.window == gui_cmdwin_link.window;
+}
+
 int gui_filter_delay_ms()
 {
     int n = (int)host_data_nvars();

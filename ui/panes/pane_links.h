@@ -8,10 +8,11 @@
 #pragma once
 #include <string>
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 class QTreeView;
-class QWidget;
 
 // The Command window as the panes use it. Positions are byte offsets of
 // the UTF-8 text.
@@ -46,16 +47,23 @@ extern gui_doedit_link_t gui_doedit_link;
 
 // The input window that last had the keyboard focus among the Command
 // window and the dialogs' input controls: its name, its insert routine
-// (the text in UTF-8 and the window) and its window.
+// (the text in UTF-8 and the window) and its window, null once that window
+// is gone.
 struct insert_target {
     char name[328] = {};
     void (*insert)(const char *utf8, QWidget *window) = nullptr;
-    QWidget *window = nullptr;
+    QPointer<QWidget> window;
 };
 extern insert_target gui_insert_target;
 
 // Calls the target's insert routine with the text; nothing without one.
 void insert_target_send(const QString &text);
+// The target is a field of a dialog that is open, in a window other than
+// the Command window's: the field the user clicked into last while the
+// dialog is up, where names picked in a Variables pane go.
+bool insert_target_in_open_dialog();
+// The target is the Command window.
+bool insert_target_is_command_window();
 
 // The delay of a filter box's typing timer: the dataset's variables (less
 // the hidden estimation-sample variable when it exists) divided by 100.

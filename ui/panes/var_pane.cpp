@@ -804,7 +804,11 @@ void CVariableView::OnRowDoubleClick(int row, int column)
 {
     if (column == VAR_COL_PASTE) {
         skip_click_ = true;
-        host_session_submit_command_window();
+        // The click before put the name where the names go; the line runs
+        // only when that is the Command window. A dialog's field keeps the
+        // name, and what the Command window holds is left alone.
+        if (insert_target_is_command_window())
+            host_session_submit_command_window();
         return;
     }
     if (model_ && row >= 0 && row < model_->cb.visible_count(model_))

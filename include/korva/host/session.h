@@ -96,6 +96,12 @@ uint64_t host_session_line_capacity();
 void host_session_set_return_code(int rc);
 // SIGTERM asked the session to end.
 bool host_session_terminate_requested();
+// The descriptor that becomes readable at each SIGTERM, -1 without one;
+// an event loop that runs no wait of the kernel (a question's, a
+// chooser's) watches it and then takes the request as the kernel's waits
+// take it.
+int host_session_signal_fd();
+void host_session_take_signals();
 // Standard input has ended for good: the session ends at the next wait.
 void host_session_end_input();
 // Bytes waiting on the keyboard queue.

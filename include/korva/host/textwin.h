@@ -113,7 +113,8 @@ void host_textwin_results_hooks(void (*clear)(), void (*line_gap)(int32_t gap));
 void host_textwin_results_size(void *data, int linesize, int pagesize);
 // Writes out what the current output stream holds.
 void host_textwin_flush_current();
-// The "more" pause's key, read from the keyboard queue (waiting for one).
+// The "more" pause's key, read from the keyboard queue (waiting for one) in a
+// single-key wait: a line queued meanwhile ends the wait with a blank.
 int host_textwin_read_key();
 // The main window's title brought up to date (force: at once).
 void host_textwin_title_update(int force);

@@ -24,10 +24,6 @@
 settings_interface_state settings_iface;
 gui_prefs_state gui_prefs;
 
-// The Review pane, when there is one, takes the last return code for its
-// newest line and redraws (a host without one has nothing to mark).
-void gui_review_mark_last() { host_review_command_done(interp.last_rc); }
-
 namespace {
 
 constexpr uint8_t LEVEL_TEXT = 1;
@@ -239,8 +235,10 @@ int set_reventries()
     if (int rc = set_opt_perm(&permanent))
         return rc;
     perm_settings.reventries = (uint32_t)n;
+    // The Review re-reads its rows at the new length. The line that runs
+    // this command gets its own code when it ends, at the next prompt: the
+    // code of the line before is no code of it.
     host_review_set_capacity(n);
-    gui_review_mark_last();
     if (permanent) {
         if (int rc = set_record_int("reventries", n))
             return rc;

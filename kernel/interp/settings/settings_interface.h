@@ -39,7 +39,3 @@ int set_curscm();
 int set_print_copy_color(const char *word, int32_t *value);
 int set_printcolor();
 int set_copycolor();
-
-// The Review pane is told that its entry limit changed; the terminal host
-// has no Review pane.
-void gui_review_mark_last();

@@ -211,8 +211,15 @@ void queue_line(const std::string &line)
 
 }  // namespace
 
+void kbd_raise_key_interrupt()
+{
+    if (kbd_ring.single_key_wait)
+        kbd_ring.key_interrupt = 1;
+}
+
 void kbd_push_refused_line()
 {
+    kbd_raise_key_interrupt();
     if (!kbd_ring.storage)
         return;
     const uint64_t at = kbd_ring.write_pos;
@@ -229,8 +236,7 @@ void kbd_push_char(unsigned char c)
 
 void kbd_push_text(const char *text)
 {
-    if (kbd_ring.single_key_wait)
-        kbd_ring.key_interrupt = 1;
+    kbd_raise_key_interrupt();
     if (!kbd_ring.storage || !text)
         return;
     for (const unsigned char *p = (const unsigned char *)text; *p; ++p)
@@ -352,8 +358,8 @@ int kbd_wait_char(const char *prompt, int consume)
                 result = 7;
                 break;
             }
-            if (kbd_ring.wake_request) {
-                kbd_ring.wake_request = 0;
+            if (kbd_ring.wake_request || kbd_ring.key_interrupt) {
+                kbd_ring.wake_request = kbd_ring.key_interrupt = 0;
                 result = 32;
                 break;
             }
@@ -367,8 +373,8 @@ int kbd_wait_char(const char *prompt, int consume)
             return result;
     }
     win_pump_input();
-    if (kbd_ring.wake_request) {
-        kbd_ring.wake_request = 0;
+    if (kbd_ring.wake_request || kbd_ring.key_interrupt) {
+        kbd_ring.wake_request = kbd_ring.key_interrupt = 0;
         return 32;
     }
     if (!kbd_ring.storage || queue_empty())
@@ -382,5 +388,14 @@ int kbd_get_char(const char *prompt, int consume)
     int key = kbd_wait_char(prompt, consume);
     kbd_ring.single_key_wait = 0;
     kbd_ring.title = kbd_ring.normal_title;
+    return key;
+}
+
+int kbd_read_key()
+{
+    const uint8_t saved = kbd_ring.single_key_wait;
+    kbd_ring.single_key_wait = 1;
+    const int key = kbd_read_char();
+    kbd_ring.single_key_wait = saved;
     return key;
 }

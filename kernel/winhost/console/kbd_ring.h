@@ -63,17 +63,26 @@ int64_t kbd_ring_free();
 
 // Appends one byte (ignored without storage; a full queue beeps and drops it).
 void kbd_push_char(unsigned char c);
-// Appends a NUL-terminated text byte by byte; sets the key interrupt first
-// during a single-key wait. A full queue beeps once and drops the rest.
+// Ends a single-key wait that is in progress (it returns a blank, 32)
+// before text is queued, so that the wait never takes the first byte of a
+// line meant for the line reader as its key; nothing outside such a wait.
+void kbd_raise_key_interrupt();
+// Appends a NUL-terminated text byte by byte; raises the key interrupt
+// first. A full queue beeps once and drops the rest.
 void kbd_push_text(const char *text);
 // The next byte, waiting for it: 7 when Break is requested during the
 // wait, 32 for a key interrupt, 0 without storage or at the end of input.
 int kbd_read_char();
 // Waits for the next byte with the prompt as the title; takes it off the
-// queue only when consume is true. 7 for Break, 32 for the wake request.
+// queue only when consume is true. 7 for Break, 32 for the wake request
+// and for the key interrupt.
 int kbd_wait_char(const char *prompt, int consume);
 // kbd_wait_char inside a single-key wait; the normal title afterwards.
 int kbd_get_char(const char *prompt, int consume);
+// kbd_read_char inside a single-key wait: the key of a pause whose prompt
+// the window shows itself (the Results' "more" pause). A line queued
+// meanwhile ends the wait with a blank and stays queued whole.
+int kbd_read_key();
 
 // The system's simple beep: a bell on a terminal, nothing otherwise.
 void kbd_simple_beep();

@@ -38,6 +38,19 @@ extern char **environ;
 namespace {
 
 std::atomic<int> terminate_requested{0};
+// SIGTERMs received so far; each makes the wake descriptor readable, so
+// that a question's own event loop, which runs no wait of the kernel,
+// sees it.
+std::atomic<int> terminate_count{0};
+int signal_pipe[2] = {-1, -1};
+
+// Made once, by whichever comes first: the signals' installation or the
+// event loop that watches it.
+void signal_pipe_open()
+{
+    if (signal_pipe[0] < 0 && pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        signal_pipe[0] = signal_pipe[1] = -1;
+}
 
 // "%s not allowed" for a word left after the arguments; 0 when none.
 int rest_not_allowed()
@@ -91,13 +104,23 @@ std::vector<std::string> split_words(const char *text)
 
 void on_signal(int sig)
 {
-    if (sig == SIGTERM)
+    if (sig == SIGTERM) {
         terminate_requested.store(1);
+        terminate_count.fetch_add(1);
+        if (signal_pipe[1] >= 0) {
+            const int saved = errno;
+            const char byte = 't';
+            const ssize_t written = write(signal_pipe[1], &byte, 1);
+            (void)written;
+            errno = saved;
+        }
+    }
     console_request_break();
 }
 
 void signals_install()
 {
+    signal_pipe_open();
     struct sigaction sa {};
     sa.sa_handler = on_signal;
     sigemptyset(&sa.sa_mask);
@@ -118,11 +141,36 @@ bool signal_terminate_requested()
     return terminate_requested.load() != 0;
 }
 
+int signal_wake_fd()
+{
+    signal_pipe_open();
+    return signal_pipe[0];
+}
+
+void signal_wake_drain()
+{
+    char bytes[64];
+    while (signal_pipe[0] >= 0 && read(signal_pipe[0], bytes, sizeof bytes) > 0) {
+    }
+}
+
 void signal_terminate_take()
 {
     static bool taken = false;
-    if (taken || !signal_terminate_requested())
+    static int seen = 0;
+    if (!signal_terminate_requested())
         return;
+    if (taken) {
+        // The question that an earlier SIGTERM raised is still up: a
+        // further SIGTERM brings it to the front, whatever state the user
+        // left it in, and asks nothing more.
+        const int count = terminate_count.load();
+        if (count != seen && app_link.terminate_request) {
+            seen = count;
+            app_link.terminate_request();
+        }
+        return;
+    }
     if (app_link.terminate_request) {
         // A window's host ends as its close box would, once the running
         // command has stopped on the Break that the same signal raised and
@@ -133,6 +181,7 @@ void signal_terminate_take()
         if (interp.main_busy || !kbd_ring.waiting)
             return;
         taken = true;
+        seen = terminate_count.load();
         if (app_link.terminate_request() == 0) {
             terminate_requested.store(0);
             taken = false;

@@ -11,28 +11,14 @@
 
 #include "tests/qt/desktop_session.h"
 #include "tests/qt/user_input.h"
-#include "kernel/dialogs/dlg_member_read.h"
-#include "kernel/dialogs/objects/dlg_objects.h"
-#include "kernel/interp/core/macro_store.h"
-#include "kernel/programs/cls/cls_item.h"
-#include "kernel/programs/cls/cls_ref.h"
-#include "ui/dialogs/dialog_registry.h"
+#include "tests/qt/dialogs/desktop_dialogs.h"
 #include "ui/panes/var_pane.h"
 
 namespace {
 
 CMainFrame *frame = nullptr;
 
-QString work_dir()
-{
-    return qEnvironmentVariable("KORVA_QT_TEST_WORK", QDir::tempPath());
-}
-
-// The widget a window member of a dialog's control holds.
-QWidget *control(const char *path)
-{
-    return dialog_widget(dlg_member_window(cls_follow_quiet(cls_find_simple(path)), "cwnd"));
-}
+QWidget *control(const char *path) { return desktop_dialog_control(path); }
 
 // Double-clicks the pane's row of the variable, on its name.
 bool double_click_variable(CVariableView *pane, const QString &name)
@@ -58,15 +44,12 @@ private slots:
     void initTestCase()
     {
         QVERIFY((frame = desktop_start_shown()));
-        std::ofstream(work_dir().toStdString() + "/vpick.dlg")
-            << "VERSION 14.0\nPOSITION . . 330 120\nOK ok1, uaction(command) target(cmdwin)\nCANCEL can1\n"
-               "DIALOG main, title(\"Pick\")\nBEGIN\n"
-               "  VARNAME dep 10 10 300 ., label(Dependent)\n"
-               "  VARLIST ind 10 40 300 ., label(Independent)\nEND\n"
-               "PROGRAM command\nBEGIN\n  put \"regress \"\n  varlist main.dep main.ind\nEND\n";
-        // The folder first on the ado-path.
-        const char *was = mac_value("S_ADO");
-        QCOMPARE(mac_store("S_ADO", (work_dir().toStdString() + ";" + (was ? was : "BASE")).c_str()), 0);
+        QVERIFY(desktop_dialog_define(
+            "vpick", "VERSION 14.0\nPOSITION . . 330 120\nOK ok1, uaction(command) target(cmdwin)\nCANCEL can1\n"
+                     "DIALOG main, title(\"Pick\")\nBEGIN\n"
+                     "  VARNAME dep 10 10 300 ., label(Dependent)\n"
+                     "  VARLIST ind 10 40 300 ., label(Independent)\nEND\n"
+                     "PROGRAM command\nBEGIN\n  put \"regress \"\n  varlist main.dep main.ind\nEND\n"));
         qt_run_typed("clear");
         qt_run_typed("set obs 3");
         qt_run_typed("generate price = _n");
@@ -87,7 +70,7 @@ private slots:
         QTRY_COMPARE(pane->report()->model()->rowCount(), 3);
         QCOMPARE(qt_run("_dialog show vpick"), 0);
         QWidget *w = nullptr;
-        QTRY_VERIFY((w = dialog_widget(dlg_member_window(cls_follow_quiet(cls_find_simple("vpick_dlg")), DLG_HWND))));
+        QTRY_VERIFY((w = desktop_dialog_window("vpick")));
         QVERIFY(ui_show(w));
         auto *dep = qobject_cast<QLineEdit *>(control("vpick_dlg.main.dep"));
         auto *ind = qobject_cast<QLineEdit *>(control("vpick_dlg.main.ind"));

@@ -122,6 +122,7 @@ private slots:
     void orderFromTheListsOrder();
     void pastedNamesGetBlanks_data();
     void pastedNamesGetBlanks();
+    void targetGoesWithItsWindow();
     void contextMenuFollowsSelection();
     void tableIndexesAndFlags();
     void commandsShowAfterReload();
@@ -299,6 +300,25 @@ void VarPaneTest::pastedNamesGetBlanks()
     pane->SelectRows(std::vector<int>(rows.begin(), rows.end()));
     pane->PasteNames();
     QCOMPARE(command_line->text(), after);
+    gui_insert_target = insert_target();
+}
+
+// A dialog's field that took the names and then went (its dialog closed)
+// is no window the names are sent to: the insert routine gets none, and
+// nothing asks the gone window whether it is a dialog's field.
+void VarPaneTest::targetGoesWithItsWindow()
+{
+    static QWidget *handed = reinterpret_cast<QWidget *>(1);
+    auto *field = new QLineEdit;
+    gui_insert_target.insert = [](const char *, QWidget *w) { handed = w; };
+    gui_insert_target.window = field;
+    field->show();
+    QVERIFY(insert_target_in_open_dialog());
+    delete field;
+    QVERIFY(!insert_target_in_open_dialog());
+    pane->SelectRows({0});
+    pane->PasteNames();
+    QCOMPARE(handed, static_cast<QWidget *>(nullptr));
     gui_insert_target = insert_target();
 }
 

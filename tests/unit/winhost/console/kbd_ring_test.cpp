@@ -144,6 +144,73 @@ TEST_F(RingTest, InputWaitsRunTheHostPumpInsteadOfTheTerminal)
     app_link.pump = nullptr;
 }
 
+// What the host queues while the kernel waits for one key: a line (as the
+// desktop's windows queue theirs), the end of a line refused whole, or a
+// key typed for the wait.
+struct queued_during_wait {
+    static int kind;   // 0 a line, 1 a refused line's end, 2 a key
+    static int calls;
+    static int pump(int)
+    {
+        if (++calls == 2) {
+            if (kind == 0)
+                kbd_push_text("go\r");
+            else if (kind == 1)
+                kbd_push_refused_line();
+            else
+                kbd_push_char('y');
+        }
+        return kbd_ring_count() > 0 ? 1 : 0;
+    }
+};
+int queued_during_wait::kind = 0;
+int queued_during_wait::calls = 0;
+
+// A line queued during a single-key wait ends the wait with a blank and
+// stays whole for the line reader; a key typed for the wait is its answer.
+// Both the waits with a prompt of their own (the y/n question, "Done") and
+// the pause whose window shows its prompt (the Results' "more") take it so.
+TEST_F(RingTest, SingleKeyWaitsGiveUpForAQueuedLine)
+{
+    struct row {
+        const char *name;
+        int kind;
+        int expected;
+        std::string left;  // what the line reader finds afterwards
+        bool refused;      // the line taken is one refused whole
+    };
+    const row rows[] = {
+        {"a line", 0, 32, "go\r", false},
+        {"a refused line", 1, 32, "\r", true},
+        {"a key", 2, 'y', "", false},
+    };
+    const struct wait {
+        const char *name;
+        int (*run)();
+    } waits[] = {
+        {"kbd_get_char", [] { return kbd_get_char("(y/n) ", 1); }},
+        {"kbd_read_key", [] { return kbd_read_key(); }},
+    };
+    for (const wait &w : waits)
+        for (const row &r : rows) {
+            SCOPED_TRACE(std::string(w.name) + ", " + r.name);
+            kbd_ring_discard();
+            kbd_ring.line_too_long = 0;
+            kbd_ring.wake_request = 0;
+            queued_during_wait::kind = r.kind;
+            queued_during_wait::calls = 0;
+            app_link.pump = queued_during_wait::pump;
+            EXPECT_EQ(w.run(), r.expected);
+            app_link.pump = nullptr;
+            EXPECT_EQ(kbd_ring.single_key_wait, 0);
+            EXPECT_EQ(kbd_ring.key_interrupt, 0);
+            EXPECT_EQ(kbd_ring.line_too_long, 0);
+            EXPECT_EQ(drain(), r.left);
+            EXPECT_EQ(kbd_ring.line_too_long, r.refused ? 1 : 0);
+        }
+    kbd_ring.line_too_long = 0;
+}
+
 TEST(HostPump, BreakPollsRunTheHostPumpWithoutWaiting)
 {
     winhost_register();

@@ -1,0 +1,123 @@
+// korva-gui started as a program of its own by a desktop test: its
+// environment and arguments, files it reads and writes, waits on it, and
+// its windows on the test's X server found and typed into as a user types.
+#pragma once
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+
+struct gui_start {
+    bool display = true;          // on the test's X server, else with no display
+    QString bus;                  // a private session bus's address, or none
+    QStringList args;             // the program's arguments
+    bool stdin_open = false;      // standard input a pipe kept open
+};
+
+inline void start(QProcess &p, const gui_start &s, const QString &dir)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!s.display) {
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+    }
+    env.remove("QT_QPA_PLATFORM");
+    if (!s.bus.isEmpty())
+        env.insert("DBUS_SESSION_BUS_ADDRESS", s.bus);
+    else
+        env.insert("DBUS_SESSION_BUS_ADDRESS", QStringLiteral("unix:path=") + dir + QStringLiteral("/no-bus"));
+    env.insert("KORVA_HOME", QStringLiteral(KORVA_BUILD_DIR));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(dir);
+    if (!s.stdin_open)
+        p.setStandardInputFile(QProcess::nullDevice());
+    p.start(QStringLiteral(KORVA_GUI_EXE), s.args);
+}
+
+inline void write_file(const QString &path, const QString &text)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text.toUtf8());
+}
+
+inline QString read_file(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// Waits until the file holds the text (at most ms), the process running.
+inline bool file_holds(const QString &path, const QString &text, QProcess &p, int ms = 30000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (read_file(path).contains(text))
+            return true;
+        if (p.state() == QProcess::NotRunning)
+            return false;
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+// A do-file that makes a mark once the session is up (the window shown,
+// the start-up done), then runs more lines.
+inline QString marked(const QString &more = QString())
+{
+    return QStringLiteral("quietly log using up.log, text\ndisplay \"session up\"\nquietly log close\n") + more;
+}
+
+inline bool ends_within(QProcess &p, int ms) { return p.waitForFinished(ms); }
+
+// The windows of the process on the X server, by xwininfo: the ids of the
+// named ones.
+inline QStringList windows_named(const QString &name)
+{
+    QProcess x;
+    x.start(QStringLiteral("xwininfo"), {"-root", "-tree"});
+    if (!x.waitForFinished(10000))
+        return {};
+    QStringList ids;
+    const QRegularExpression row(QStringLiteral("^\\s*(0x[0-9a-f]+) \"") + QRegularExpression::escape(name) +
+                                 QStringLiteral("\": \\(\"korva-gui\""));
+    for (const QString &line : QString::fromUtf8(x.readAllStandardOutput()).split('\n'))
+        if (const QRegularExpressionMatch m = row.match(line); m.hasMatch())
+            ids << m.captured(1);
+    return ids;
+}
+
+inline bool have(const char *tool) { return !QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(); }
+
+// Keys typed into the window with real X input.
+inline bool keys_to(const QString &window, const QStringList &keys)
+{
+    QProcess f;
+    f.start(QStringLiteral("xdotool"), {"windowfocus", "--sync", window});
+    if (!f.waitForFinished(10000) || f.exitCode() != 0)
+        return false;
+    QTest::qWait(200);
+    QProcess k;
+    k.start(QStringLiteral("xdotool"), QStringList{"key", "--delay", "100"} + keys);
+    return k.waitForFinished(10000) && k.exitCode() == 0;
+}
+
+// The question's window once it is up: the window named "Korva" beside
+// the main window.
+inline QString question_window(QProcess &p)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 10000 && p.state() == QProcess::Running) {
+        const QStringList ids = windows_named(QStringLiteral("Korva"));
+        if (ids.size() >= 2)
+            return ids.first();
+        QTest::qWait(100);
+    }
+    return QString();
+}
