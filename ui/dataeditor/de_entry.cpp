@@ -396,6 +396,13 @@ void data_editor_install()
         if (!f || gui_data_editor_grid(f) != g) return;
         f->SetCell(QString::fromUtf8(text), kind, locked, binary);
     };
+    // The question before a typed change is applied or dropped, owned by
+    // the Data Editor; "do not ask again" answers Yes.
+    dataed_frame.ask_cell_change = [](DataGrid *g) {
+        CDataEditor *f = frame_alive();
+        if (!f || gui_data_editor_grid(f) != g) return 6;
+        return gui_data_editor_confirm_mouse_navigation(CDePrefManager::Instance(), f);
+    };
     dataed_frame.read_only_notice = [](DataGrid *g) {
         CDataEditor *f = frame_alive();
         if (f && gui_data_editor_grid(f) == g) f->ReadOnlyNotice();

@@ -16,6 +16,7 @@
 #include "ui/dataeditor/de_link.h"
 #include "ui/dataeditor/de_prefs.h"
 #include "ui/dataeditor/grid_colmap.h"
+#include "ui/dataeditor/grid_edit.h"
 #include "ui/dataeditor/grid_filter.h"
 #include "ui/dataeditor/grid_nav.h"
 #include "ui/panes/var_pane_model.h"
@@ -38,6 +39,9 @@ void gui_data_editor_refresh_columns()
 {
     DataGrid *g = de_editor_grid();
     if (!g || !g->colmap) return;
+    // The current column may come to show another variable: a typed change
+    // of its cell is settled first.
+    dataed_settle_edit(g);
     gcm_set_from_pane(g->colmap);
     g->vars_filtered = (int64_t)gcm_count(g->colmap) != dataed_var_total();
     g->all_vars_shown = !g->vars_filtered;

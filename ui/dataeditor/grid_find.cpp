@@ -165,6 +165,8 @@ bool dataed_find(DataGrid *g, const char *text, int forward, int whole_cell, int
 {
     g->find_result = -1;
     if (!text || g->find_busy) return false;
+    // The cursor may leave the cell being edited: its typed change first.
+    if (!dataed_settle_edit(g)) return false;
     auto s = std::make_unique<dataed_search>();
     char16_t pattern[DATAED_FIND_UNITS + 1];
     const int32_t plen = to_units(text, (int64_t)std::strlen(text), pattern);
@@ -226,6 +228,7 @@ bool dataed_find(DataGrid *g, const char *text, int forward, int whole_cell, int
 
 bool dataed_goto_cell(DataGrid *g, int64_t obs, int32_t var)
 {
+    if (!dataed_settle_edit(g)) return false;
     int64_t row = obs;
     if (g->obs_filtered && g->row_obs) {
         const int64_t *b = g->row_obs, *e = g->row_obs + g->n_rows;
