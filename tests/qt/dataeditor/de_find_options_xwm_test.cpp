@@ -96,17 +96,7 @@ private slots:
         std::vector<step> s;
         for (const char *l : lines)
             s.push_back({at_prompt, [this, l] { return command(main_, QString::fromUtf8(l)); }, l});
-        s.push_back({any,
-                     [] {
-                         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-                         if (box && box->isVisible()) click_button(gui_text_ui_ex("BTN_YES"));
-                         CDataEditor *e = editor();
-                         if (!kernel_at_prompt() || !e || !grid() || !e->isEnabled()) return false;
-                         e->activateWindow();
-                         e->raise();
-                         return e->isActiveWindow();
-                     },
-                     "the Data Editor open and active", SETTLE_LIMIT_MS});
+        s.push_back(editor_opened());
         std::string failed;
         QVERIFY2(run(s, &failed), failed.c_str());
         QVERIFY(options_button());
@@ -178,14 +168,7 @@ void DeFindOptionsXwmTest::findHonoursItsOptions()
         return ok;
     };
     std::vector<step> s;
-    s.push_back({at_prompt,
-                 [] {
-                     CDataEditor *e = editor();
-                     if (!e || !grid() || !e->isEnabled()) return false;
-                     e->activateWindow();
-                     return e->isActiveWindow();
-                 },
-                 "the Data Editor enabled and active", SETTLE_LIMIT_MS});
+    s.push_back(editor_opened("the Data Editor enabled and active"));
     s.push_back({at_prompt,
                  [&] {
                      CDataEditor *e = editor();

@@ -61,14 +61,11 @@ void DeGridItemsXwmTest::widthFollowsTheFormat()
     const char *lines[] = {"clear", "set obs 2", "generate str200 s = \"word\"", "format s %9s", "generate y = _n",
                            "edit"};
     for (const char *l : lines) s.push_back({at_prompt, [this, l] { return command(main_, QString::fromUtf8(l)); }, l});
+    s.push_back(editor_opened());
     int before = 0;
-    s.push_back({any,
+    s.push_back({at_prompt,
                  [&before] {
-                     auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-                     if (box && box->isVisible()) click_button(gui_text_ui_ex("BTN_YES"));
-                     DataGrid *g = grid();
-                     if (!kernel_at_prompt() || !g || !editor()->isEnabled()) return false;
-                     before = g->col_width[0];
+                     before = grid()->col_width[0];
                      return before == 11;
                  },
                  "the Data Editor shows s at 11 characters", SETTLE_LIMIT_MS});
@@ -119,13 +116,9 @@ void DeGridItemsXwmTest::sortedByWithoutTheDialogSaysSo()
                  "a click on the Sorted by row", SETTLE_LIMIT_MS});
     s.push_back({at_prompt,
                  [] {
-                     CDataPropertyPane *p = editor()->Properties();
-                     for (QToolButton *b : p->grid()->viewport()->findChildren<QToolButton *>())
-                         if (b->text() == QLatin1String("...") && b->isVisible()) {
-                             later([b] { ui_x_click(b, b->rect().center()); });
-                             return true;
-                         }
-                     return false;
+                     QToolButton *b = property_dots(editor()->Properties());
+                     if (b) later([b] { ui_x_click(b, b->rect().center()); });
+                     return b != nullptr;
                  },
                  "its \"...\" button clicked", SETTLE_LIMIT_MS});
     QString said;

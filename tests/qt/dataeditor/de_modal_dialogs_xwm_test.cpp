@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "kernel/interp/settings/l10n_texts.h"
 #include "tests/qt/dataeditor/de_session.h"
 #include "tests/qt/user_input.h"
 #include "ui/dataeditor/de_side_panes.h"
@@ -38,15 +37,6 @@ namespace {
 
 // No print server: the print dialog finds no printer wherever the test runs.
 const bool no_printers = qt_no_print_server();
-
-QString menu_caption(const char *key)
-{
-    char buf[512];
-    QString t = QString::fromUtf8(l10n_text("menu", key, buf, sizeof buf));
-    t = t.section(QLatin1Char('\t'), 0, 0);
-    t.remove(QLatin1Char('&'));
-    return t;
-}
 
 // The button of the window whose caption (without "&") is one of texts.
 QAbstractButton *button_in(QWidget *w, const QStringList &texts)
@@ -157,11 +147,10 @@ void DeModalDialogsXwmTest::usableWhileTheOthersAreNot()
         s.push_back({at_prompt,
                      [] {
                          CDataPropertyPane *p = editor()->Properties();
-                         for (QToolButton *b : p->grid()->viewport()->findChildren<QToolButton *>())
-                             if (b->text() == QLatin1String("...") && b->isVisible()) {
-                                 later([b] { ui_x_click(b, b->rect().center()); });
-                                 return true;
-                             }
+                         if (QToolButton *b = property_dots(p)) {
+                             later([b] { ui_x_click(b, b->rect().center()); });
+                             return true;
+                         }
                          // The cell's editor opens with F2 where the click did not.
                          QTest::keyClick(p->grid(), Qt::Key_F2);
                          return false;

@@ -111,18 +111,8 @@ void DePendingEditXwmTest::typedValueIsSettled()
     std::vector<step> s;
     const char *lines[] = {"clear", "set obs 400", "generate y = _n", "generate str5 s = \"a\"", "edit"};
     for (const char *l : lines) s.push_back({at_prompt, [this, l] { return command(main_, QString::fromUtf8(l)); }, l});
-    s.push_back({any,
-                 [] {
-                     // An open Data Editor in browse mode asks for edit mode.
-                     auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-                     if (box && box->isVisible()) click_button(gui_text_ui_ex("BTN_YES"));
-                     CDataEditor *e = editor();
-                     if (!kernel_at_prompt() || !e || !grid() || !e->isEnabled() || e->Mode() != 1) return false;
-                     e->activateWindow();
-                     e->raise();
-                     return e->isActiveWindow();
-                 },
-                 "the Data Editor in edit mode, active", SETTLE_LIMIT_MS});
+    s.push_back(editor_opened());
+    s.push_back({at_prompt, [] { return editor()->Mode() == 1; }, "the Data Editor in edit mode"});
     // 77 typed into y[3]: the cell's editor shows it.
     s.push_back({at_prompt, [] { return x_click_cell(1, 3); }, "a click on y[3]"});
     s.push_back({at_prompt,

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "kernel/interp/settings/l10n_texts.h"
 #include "tests/qt/dataeditor/de_session.h"
 #include "tests/qt/user_input.h"
 #include "ui/dataeditor/de_side_panes.h"
@@ -32,14 +31,6 @@
 using namespace de_session;
 
 namespace {
-
-QString menu_caption(const char *key)
-{
-    char buf[512];
-    QString t = QString::fromUtf8(l10n_text("menu", key, buf, sizeof buf)).section(QLatin1Char('\t'), 0, 0);
-    t.remove(QLatin1Char('&'));
-    return t;
-}
 
 QTreeView *pane_list() { return editor()->Variables()->report(); }
 
