@@ -268,15 +268,13 @@ bool dataed_settle_edit(DataGrid *g)
     asking = false;
     // The question may have outlived the edit (its loop ran a refresh).
     if (!dataed_typed_change(g)) return true;
-    if (answer == 6) {
-        dataed_commit(g, g->shown_text);
-    } else {
+    if (answer == 6) dataed_commit(g, g->shown_text);
+    dataed_set_editing(g, 0);
+    if (answer != 6) {
         // Dropped on the user's word: the value box shows the cell again.
-        dataed_set_editing(g, 0);
         dataed_cur_locked(g);
         dataed_show_value(g, dataed_edit_text(g, g->cur_col, g->cur_row), 0);
     }
-    dataed_set_editing(g, 0);
     return true;
 }
 
