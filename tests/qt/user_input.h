@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDrag>
 #include <QCompleter>
 #include <QHeaderView>
 #include <QLabel>
@@ -562,6 +563,49 @@ inline bool ui_x_click(QWidget *w, QPoint at)
         return false;
     QTest::qWait(50);
     return ui_xdotool({QStringLiteral("click"), QStringLiteral("1")});
+}
+
+// Drags with the X pointer from one point of the widget to another: the
+// press, the moves that start the drag (one past the start distance), the
+// moves over the target and the release there. The drag runs its own loop
+// that follows the X pointer, so the moves over the target are sent once
+// the QDrag object exists (a child of source). False when no drag started
+// or it did not end.
+inline bool ui_x_drag(QWidget *w, QObject *source, QPoint from, QPoint to)
+{
+    auto move_to = [w](QPoint at) {
+        const QPoint g = w->mapToGlobal(at);
+        return ui_xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(g.x()),
+                           QString::number(g.y())});
+    };
+    bool began = false, released = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!source->findChild<QDrag *>())
+            return;
+        poll.stop();
+        began = true;
+        move_to((from + to) / 2);
+        QTest::qWait(50);
+        move_to(to);
+        QTest::qWait(50);
+        move_to(to + QPoint(2, 0));
+        QTest::qWait(50);
+        released = ui_xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    });
+    poll.start();
+    if (!move_to(from) || !ui_xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}))
+        return false;
+    for (int dy = 2; dy <= QApplication::startDragDistance() + 12 && !began; dy += 4)
+        move_to(from + QPoint(0, dy));
+    (void)QTest::qWaitFor([&] { return began; }, 20000);
+    poll.stop();
+    if (!began) {
+        ui_xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+        return false;
+    }
+    return released && QTest::qWaitFor([source] { return !source->findChild<QDrag *>(); }, 20000);
 }
 
 // Types key names (xdotool's: "alt+h", "Down", "Return") to the window

@@ -588,8 +588,23 @@ int dataed_paste_text_block(DataGrid *g, ClipTextReader *r, bool first_row_names
     return DATAED_PASTE_DONE;
 }
 
+namespace {
+
+// A paste writes into the data at once, while the lines the grid has
+// submitted (an edit just entered) wait in the keyboard ring and would run
+// after it, over what was pasted: no paste until they have run.
+bool grid_lines_waiting(DataGrid *g)
+{
+    if (!g->cmd_pending) return false;
+    host_session_beep();
+    return true;
+}
+
+}  // namespace
+
 int dataed_paste(DataGrid *g, const void *options)
 {
+    if (grid_lines_waiting(g)) return DATAED_PASTE_REFUSED;
     ClipTextReader *r = cliptext_reader_create();
     QWidget *owner = cell_window(g);
     if (!r) {
@@ -633,6 +648,7 @@ int dataed_paste(DataGrid *g, const void *options)
 
 void dataed_paste_command(DataGrid *g)
 {
+    if (grid_lines_waiting(g)) return;
     if (g->sel->cb.kind(g->sel) != GSEL_CELL) {
         box(GUI_MB_ERROR, outer_window(g), "DATA_EDITOR_MSGBOX_CANNOT_PASTE_INTO_SELECTION_1",
             "DATA_EDITOR_MSGBOX_CANNOT_PASTE_INTO_SELECTION_2");

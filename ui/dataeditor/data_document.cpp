@@ -128,6 +128,9 @@ void dataed_doc_refresh_after_command(DataDocument *doc, int values_changed, int
         g->vars_filtered = (uint32_t)gcm_count(g->colmap) != all;
         g->ep.refresh(g, 15, nullptr, 1);
     } else {
+        // A display format or a name changed (or only values): the columns'
+        // widths follow the formats and names, at the window's width now.
+        dataed_col_widths(g);
         g->ep.refresh(g, 5, nullptr, 0);
     }
 }

@@ -26,6 +26,7 @@
 #include "ui/dataeditor/grid_filter.h"
 #include "ui/dataeditor/snapshot_pane.h"
 #include "ui/dataeditor/windows/data_view.h"
+#include "ui/dataeditor/windows/grid_menus.h"
 #include "ui/dataeditor/windows/grid_windows.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/notes/var_note_dlg.h"
@@ -190,10 +191,15 @@ void CDataEditor::RefreshFromKernel(bool structure_changed, bool values_changed)
         PropertiesFromGrid();
         if (filter_dlg_) filter_dlg_->SetFilter(QString(), QString());
     } else {
-        // 6.
-        dataed_doc_refresh_after_command(doc, values_changed ? 1 : 0, structure_changed ? 1 : 0);
+        // 6. The Variables pane's rows are written anew: its highlight
+        // stays on the variables chosen.
+        auto refresh = [&] {
+            dataed_doc_refresh_after_command(doc, values_changed ? 1 : 0, structure_changed ? 1 : 0);
+            RefreshVariablesPane();
+        };
+        if (vars_) vars_->KeepSelectionAcross(refresh);
+        else refresh();
         UpdateTitle();
-        RefreshVariablesPane();
         if (props_source_ == 1) PropertiesFromGrid();
         else if (props_source_ == 2) PropertiesFromVariablesPane();
     }
@@ -396,6 +402,13 @@ void data_editor_install()
         if (!f || gui_data_editor_grid(f) != g) return;
         f->SetCell(QString::fromUtf8(text), kind, locked, binary);
     };
+    // The question before a typed change is applied or dropped, owned by
+    // the Data Editor; "do not ask again" answers Yes.
+    dataed_frame.ask_cell_change = [](DataGrid *g) {
+        CDataEditor *f = frame_alive();
+        if (!f || gui_data_editor_grid(f) != g) return 6;
+        return gui_data_editor_confirm_mouse_navigation(CDePrefManager::Instance(), f);
+    };
     dataed_frame.read_only_notice = [](DataGrid *g) {
         CDataEditor *f = frame_alive();
         if (f && gui_data_editor_grid(f) == g) f->ReadOnlyNotice();
@@ -422,6 +435,13 @@ void data_editor_install()
         else gui_data_editor_print(v, title);
     };
     de_actions_install();
+    // The grid's Hide Selected, Show Only Selected and Unfilter changed the
+    // ticks (and the rows) of the Variables pane's model: the pane shows
+    // them.
+    dataed_actions.refresh_varlist = [](DataGrid *g) {
+        CDataEditor *f = frame_alive();
+        if (f && gui_data_editor_grid(f) == g) f->RefreshVariablesPane();
+    };
 }
 
 void data_editor_remove()

@@ -31,6 +31,7 @@
 #include "ui/dataeditor/de_side_panes.h"
 #include "ui/dataeditor/filter_dialog.h"
 #include "ui/dataeditor/grid_colmap.h"
+#include "ui/dataeditor/grid_edit.h"
 #include "ui/dataeditor/snapshot_pane.h"
 #include "include/korva/host/quote.h"
 #include "ui/filedlg/file_dialogs.h"
@@ -339,6 +340,9 @@ void CDataEditor::BuildToolbars()
     value_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     databar_->addWidget(value_);
     connect(value_, &QLineEdit::returnPressed, this, [this] { Command(DE_CMD_VALUE); });
+    connect(value_, &QLineEdit::textEdited, this, [this](const QString &t) {
+        if (!value_noedit_) dataed_value_typed(gui_data_editor_grid(this), t);
+    });
     for (int i = 0; i < DE_MASK_COUNT; ++i) {
         auto *c = new QComboBox(databar_);
         c->setObjectName(QStringLiteral("mask33181_%1").arg(i));
@@ -513,6 +517,12 @@ void CDataEditor::Command(int id)
     auto grid_command = [gw, g](int cmd) {
         if (gw && g) gw->command(cmd);
     };
+    // Every command but showing a pane or the find bar, entering the value
+    // box and searching (whose search settles it itself) may move the
+    // cursor or change the data: a typed change not yet entered first.
+    const bool keeps_edit = id == DE_PANE_SNAPSHOTS || id == DE_PANE_VARIABLES || id == DE_PANE_PROPERTIES ||
+                            id == DE_CMD_VALUE || id == CMD_EDIT_FIND || id == CMD_EDIT_FIND_NEXT;
+    if (!keeps_edit && g && !dataed_settle_edit(g)) return;
     if (id >= DE_CMD_FORWARD_FIRST && id <= DE_CMD_FORWARD_LAST) {
         gui_main_command(id);
         return;
@@ -555,9 +565,12 @@ void CDataEditor::Command(int id)
             const QByteArray text = value_->text().toUtf8();
             // A NUL (pasted) would end the text the grid gets there: the
             // cell would take only what comes before it.
-            if (text.contains('\0'))
+            if (text.contains('\0')) {
                 gui_unquotable_text_box(this, text.toStdString());
-            else
+                // Refused as an edit of the cell typed there would be: the
+                // cell is no longer edited (the box keeps the text).
+                if (DataGrid *now = gui_data_editor_grid(this)) dataed_set_editing(now, 0);
+            } else
                 g->ep.enter(g, text.constData());
         }
         break;
@@ -633,6 +646,27 @@ void CDataEditor::dropEvent(QDropEvent *e)
     e->acceptProposedAction();
 }
 
+void CDataEditor::changeEvent(QEvent *e)
+{
+    QMainWindow::changeEvent(e);
+    if (e->type() != QEvent::ActivationChange || isActiveWindow()) return;
+    // Another window of the program taking over (the main window's Command
+    // window, a do-file editor, a Viewer) may run commands on the data
+    // under a typed change: it is settled first. A window this one owns
+    // (its questions and dialogs), a modal box that comes up meanwhile
+    // (one this window's own work raised: the question would come inside
+    // it) and another program's window leave it as it is; the new active
+    // window is known once the change is done.
+    QPointer<CDataEditor> self(this);
+    QTimer::singleShot(0, this, [self] {
+        QWidget *now = QApplication::activeWindow();
+        if (!self || !now || now == self || self->isActiveWindow() || QApplication::activeModalWidget()) return;
+        for (QWidget *w = now; w; w = w->parentWidget())
+            if (w == self) return;
+        if (DataGrid *g = gui_data_editor_grid(self)) dataed_settle_edit(g);
+    });
+}
+
 bool CDataEditor::eventFilter(QObject *watched, QEvent *e)
 {
     // A click on the mode or the filter pane runs the pane's command.
@@ -645,6 +679,11 @@ bool CDataEditor::eventFilter(QObject *watched, QEvent *e)
 
 void CDataEditor::closeEvent(QCloseEvent *e)
 {
+    // A typed change goes with the window only on the user's word.
+    if (DataGrid *g = gui_data_editor_grid(this); g && !dataed_settle_edit(g)) {
+        e->ignore();
+        return;
+    }
     CDePrefManager::Instance().Save();
     setProperty("de_closing", true);
     e->accept();

@@ -263,9 +263,11 @@ void gui_data_editor_print(QWidget *view, const QString &title)
     const bool has_selection = dataed_print_possible(g);
     dlg.setOption(QAbstractPrintDialog::PrintSelection, has_selection);
     if (has_selection) dlg.setPrintRange(QAbstractPrintDialog::Selection);
-    gui_modal_windows(view, 1, 1);
+    // The other windows are disabled around the dialog, not the dialog:
+    // it is the modal window of the bracket.
+    gui_modal_windows(&dlg, 1, 1);
     const int rc = dlg.exec();
-    gui_modal_windows(view, 0, 1);
+    gui_modal_windows(&dlg, 0, 1);
     if (rc == QDialog::Accepted) de_print_run(&printer, g, title, false, view);
 }
 
@@ -278,7 +280,7 @@ void gui_data_editor_print_preview(QWidget *view, const QString &title)
     QPrintPreviewDialog dlg(&printer, view);
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg,
                      [view, title](QPrinter *p) { de_print_run(p, de_editor_grid(), title, true, view); });
-    gui_modal_windows(view, 1, 1);
+    gui_modal_windows(&dlg, 1, 1);
     dlg.exec();
-    gui_modal_windows(view, 0, 1);
+    gui_modal_windows(&dlg, 0, 1);
 }

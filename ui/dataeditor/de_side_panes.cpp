@@ -16,6 +16,7 @@
 #include "ui/dataeditor/de_link.h"
 #include "ui/dataeditor/de_prefs.h"
 #include "ui/dataeditor/grid_colmap.h"
+#include "ui/dataeditor/grid_edit.h"
 #include "ui/dataeditor/grid_filter.h"
 #include "ui/dataeditor/grid_nav.h"
 #include "ui/panes/var_pane_model.h"
@@ -38,6 +39,9 @@ void gui_data_editor_refresh_columns()
 {
     DataGrid *g = de_editor_grid();
     if (!g || !g->colmap) return;
+    // The current column may come to show another variable: a typed change
+    // of its cell is settled first.
+    dataed_settle_edit(g);
     gcm_set_from_pane(g->colmap);
     g->vars_filtered = (int64_t)gcm_count(g->colmap) != dataed_var_total();
     g->all_vars_shown = !g->vars_filtered;
@@ -45,6 +49,9 @@ void gui_data_editor_refresh_columns()
     if (g->left_col > g->cur_col) g->left_col = std::max<int32_t>(1, g->cur_col);
     dataed_scroll_to_cursor(g);
     dataed_redraw(g);
+    // The current column may show another variable now: the name box and
+    // the value box say which cell the cursor is on.
+    dataed_cursor_moved(g, 0);
 }
 
 QDockWidget *de_dock_pane(QMainWindow *frame, QWidget *pane, int id, const QString &caption, Qt::DockWidgetArea area)
@@ -162,9 +169,12 @@ void CDataVarViewPane::ShowAll()
 void CDataVarViewPane::ResetOrder()
 {
     if (!model_) return;
-    model_->cb.clear_sort_keys(model_);
-    model_->cb.reset_order(model_);
-    Refresh();
+    // The highlight stays on the variables chosen, wherever their rows go.
+    KeepSelectionAcross([this] {
+        model_->cb.clear_sort_keys(model_);
+        model_->cb.reset_order(model_);
+        Refresh();
+    });
     gui_data_editor_refresh_columns();
     side_pane_refresh();
     report()->viewport()->update();
@@ -254,8 +264,10 @@ void CDataVarViewPane::DropRows(const std::vector<int32_t> &positions, int targe
     if (!model_ || positions.empty()) return;
     const int n = model_->cb.visible_count(model_);
     if (target < 0 || target > n) target = n;
-    model_->cb.move_rows(model_, positions.data(), (int)positions.size(), target);
-    Refresh();
+    KeepSelectionAcross([&] {
+        model_->cb.move_rows(model_, positions.data(), (int)positions.size(), target);
+        Refresh();
+    });
     gui_data_editor_refresh_columns();
     side_pane_refresh();
 }

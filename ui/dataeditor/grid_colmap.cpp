@@ -121,14 +121,19 @@ void write_pane(GridColumnMap *m, const std::vector<int32_t> &first, bool clear_
 }
 
 // Steps 2 and 3 of the refresh: the pane rebuilt (keeping the user's own
-// order when the variables did not change), then the columns from it.
-bool pane_then_columns(GridColumnMap *m, const std::vector<int32_t> &provisional)
+// order when the variables did not change), then the columns from it. The
+// columns of `leading` (a filter's own order) come before the other rows
+// of a pane in the dataset's order; `provisional` (the columns shown) only
+// follow the user's rows, so that a pane in the dataset's order stays in
+// it: a hidden variable keeps its row, not sent to the end.
+bool pane_then_columns(GridColumnMap *m, const std::vector<int32_t> &provisional, bool leading)
 {
     try {
         VarPaneModel *p = m->pane;
         std::vector<int32_t> first;
         const bool vars_changed = host_data_rebuild_pending();
-        if (!vars_changed && !p->cb.in_dataset_order(p)) {
+        const bool users_order = !vars_changed && !p->cb.in_dataset_order(p);
+        if (users_order) {
             const uint32_t k = (uint32_t)host_data_var_count();
             name_index idx;
             idx.build();
@@ -137,7 +142,7 @@ bool pane_then_columns(GridColumnMap *m, const std::vector<int32_t> &provisional
                 if (v > 0 && (uint32_t)v <= k) first.push_back(v);
             }
         }
-        first.insert(first.end(), provisional.begin(), provisional.end());
+        if (users_order || leading) first.insert(first.end(), provisional.begin(), provisional.end());
         write_pane(m, first, vars_changed);
         gcm_set_from_pane(m);
         return true;
@@ -256,7 +261,7 @@ void gcm_refresh(GridColumnMap *m)
             provisional.push_back((int32_t)v);
         }
         if (!build_columns(m, names)) return;
-        pane_then_columns(m, provisional);
+        pane_then_columns(m, provisional, false);
     } catch (const std::bad_alloc &) {
     }
 }
@@ -277,7 +282,7 @@ void gcm_set_names(GridColumnMap *m, const char *names, int count)
 {
     try {
         if (!build_columns(m, slots_to_names(names, count))) return;
-        pane_then_columns(m, std::vector<int32_t>(m->varnums, m->varnums + m->shown_count));
+        pane_then_columns(m, std::vector<int32_t>(m->varnums, m->varnums + m->shown_count), true);
     } catch (const std::bad_alloc &) {
     }
 }
@@ -289,7 +294,7 @@ void gcm_set_shown_names(GridColumnMap *m, const char *names, int count)
         // hidden variable stays in its row, and comes back to its column
         // when the filter goes.
         if (!build_columns(m, slots_to_names(names, count))) return;
-        pane_then_columns(m, {});
+        pane_then_columns(m, {}, false);
     } catch (const std::bad_alloc &) {
     }
 }

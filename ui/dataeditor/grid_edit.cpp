@@ -251,6 +251,33 @@ void dataed_enter(DataGrid *g, const char *text)
     dataed_invalidate_change(g);
 }
 
+bool dataed_typed_change(DataGrid *g)
+{
+    return g->edit_mode && g->editing && std::strcmp(g->shown_text, dataed_edit_text(g, g->cur_col, g->cur_row)) != 0;
+}
+
+bool dataed_settle_edit(DataGrid *g)
+{
+    // The question's own loop may bring another way of moving (a click,
+    // the window's deactivation): it waits for this answer.
+    static bool asking = false;
+    if (!g || !dataed_typed_change(g)) return true;
+    if (asking) return false;
+    asking = true;
+    const int answer = dataed_frame.ask_cell_change ? dataed_frame.ask_cell_change(g) : 6;
+    asking = false;
+    // The question may have outlived the edit (its loop ran a refresh).
+    if (!dataed_typed_change(g)) return true;
+    if (answer == 6) dataed_commit(g, g->shown_text);
+    dataed_set_editing(g, 0);
+    if (answer != 6) {
+        // Dropped on the user's word: the value box shows the cell again.
+        dataed_cur_locked(g);
+        dataed_show_value(g, dataed_edit_text(g, g->cur_col, g->cur_row), 0);
+    }
+    return true;
+}
+
 void dataed_set_editing(DataGrid *g, int on)
 {
     on = on ? 1 : 0;

@@ -22,6 +22,17 @@ std::vector<std::string> dataed_edit_commands(DataGrid *g, const char *text, boo
 // Builds and submits the commands; true when commands were submitted.
 bool dataed_commit(DataGrid *g, const char *text);
 void dataed_enter(DataGrid *g, const char *text);
+// Whether the cell being edited holds a typed text that differs from the
+// cell's own: a change not yet entered.
+bool dataed_typed_change(DataGrid *g);
+// A typed change not yet entered, settled before anything moves the
+// cursor off its cell or changes the data or the columns under it: the
+// frame asks, and Yes (or the "do not ask again" answer) applies the
+// change, any other answer drops it; without a frame to ask the change is
+// applied. False only while that question is up (a second way of moving
+// that its loop let through waits for the answer); true at once when
+// nothing is pending.
+bool dataed_settle_edit(DataGrid *g);
 void dataed_set_editing(DataGrid *g, int on);
 bool dataed_cur_locked(DataGrid *g);
 void dataed_read_editor(DataGrid *g);

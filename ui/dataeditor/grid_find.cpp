@@ -39,6 +39,20 @@ int32_t to_units(const char *text, int64_t n, char16_t *out)
     return len;
 }
 
+// The locale whose collation the search uses: the kernel's, except that a
+// POSIX variant (what the C locale gives, en_US_POSIX) orders every capital
+// letter before every small one at the first level, where no strength can
+// make it ignore case or diacritics: its language and country stand for it.
+icu::Locale search_locale()
+{
+    const std::string name = host_fmt_locale();
+    if (name.empty()) return icu::Locale::getRoot();
+    icu::Locale loc(name.c_str());
+    if (loc.isBogus()) return icu::Locale::getRoot();
+    if (std::strcmp(loc.getVariant(), "POSIX") == 0) return icu::Locale(loc.getLanguage(), loc.getCountry());
+    return loc;
+}
+
 UCollationStrength wanted_strength(int match_case, int ignore_diacritics)
 {
     if (ignore_diacritics) return UCOL_PRIMARY;
@@ -165,6 +179,8 @@ bool dataed_find(DataGrid *g, const char *text, int forward, int whole_cell, int
 {
     g->find_result = -1;
     if (!text || g->find_busy) return false;
+    // The cursor may leave the cell being edited: its typed change first.
+    if (!dataed_settle_edit(g)) return false;
     auto s = std::make_unique<dataed_search>();
     char16_t pattern[DATAED_FIND_UNITS + 1];
     const int32_t plen = to_units(text, (int64_t)std::strlen(text), pattern);
@@ -187,12 +203,11 @@ bool dataed_find(DataGrid *g, const char *text, int forward, int whole_cell, int
     }
     const bool empty = c1 < 1 || c2 < c1 || r1 < 1 || r2 < r1;
     if (plen > 0) {
-        const std::string locale = host_fmt_locale();
-        const icu::Locale loc(locale.c_str());
+        const icu::Locale loc = search_locale();
         UErrorCode err = U_ZERO_ERROR;
         static const UChar placeholder[] = {u' ', 0};
-        s->search = usearch_open(reinterpret_cast<const UChar *>(pattern), plen, placeholder, 1,
-                                 locale.empty() || loc.isBogus() ? "" : loc.getName(), nullptr, &err);
+        s->search = usearch_open(reinterpret_cast<const UChar *>(pattern), plen, placeholder, 1, loc.getName(),
+                                 nullptr, &err);
         if (U_FAILURE(err) || !s->search) {
             if (s->search) usearch_close(s->search);
             return false;
@@ -226,6 +241,7 @@ bool dataed_find(DataGrid *g, const char *text, int forward, int whole_cell, int
 
 bool dataed_goto_cell(DataGrid *g, int64_t obs, int32_t var)
 {
+    if (!dataed_settle_edit(g)) return false;
     int64_t row = obs;
     if (g->obs_filtered && g->row_obs) {
         const int64_t *b = g->row_obs, *e = g->row_obs + g->n_rows;

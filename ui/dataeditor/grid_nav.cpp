@@ -318,6 +318,7 @@ void dataed_thumb_scroll(DataGrid *g, int64_t pos)
 
 void dataed_goto_row(DataGrid *g, int64_t row)
 {
+    if (!dataed_settle_edit(g)) return;
     const int32_t l = g->left_col;
     const int64_t t = g->top_row;
     dataed_set_cur_row(g, std::clamp<int64_t>(row, 1, std::max<int64_t>(g->n_rows, 1)));
@@ -350,7 +351,7 @@ bool dataed_goto_var(DataGrid *g, const char *name)
             break;
         }
     }
-    if (col == 0) return false;
+    if (col == 0 || !dataed_settle_edit(g)) return false;
     const int32_t l = g->left_col;
     const int64_t t = g->top_row;
     dataed_set_editing(g, 0);
@@ -407,13 +408,10 @@ bool dataed_click(DataGrid *g, int x, int y, int extend, int toggle, bool *moved
             i = 0;
         }
     }
-    // 1. A typed change not yet entered.
-    if (g->edit_mode && g->editing) {
-        const char *edit = dataed_edit_text(g, g->cur_col, g->cur_row);
-        if (std::strcmp(g->shown_text, edit) != 0 && dataed_frame.ask_cell_change) {
-            if (moved) *moved = false;
-            if (dataed_frame.ask_cell_change(g) == 6) dataed_commit(g, g->shown_text);
-        }
+    // 1. A typed change not yet entered is applied or dropped first.
+    if (dataed_typed_change(g)) {
+        if (moved) *moved = false;
+        if (!dataed_settle_edit(g)) return false;
     }
     const int32_t col = g->left_col + i - 1;
     const int64_t row = g->top_row + j - 1;

@@ -32,6 +32,7 @@
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/gui_windows.h"
 #include "ui/services/modal_windows.h"
+#include "ui/shell/gui_text_conv.h"
 
 namespace {
 
@@ -788,6 +789,11 @@ void dialog_host_install()
     host_dlg_hooks().set_buddy = set_buddy;
     host_dlg_hooks().set_range = set_range;
     host_dlg_hooks().invalidate = invalidate;
+    // The bar's Copy button and u-actions aimed at the clipboard: the text
+    // as Unicode text, 0 when the clipboard took it.
+    host_dlg_hooks().clipboard_set_text = [](const char *text) {
+        return gui_clipboard_set_text(QString::fromUtf8(text ? text : "")) ? 0 : 1;
+    };
     dialog_choosers_install();
     exp_builder_host_install();
     dialog_lists_install();

@@ -3,10 +3,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +28,49 @@ namespace {
 
 constexpr int CALENDAR_MAX = 128;   // characters of the calendar name used
 constexpr int WIDTH_READ_MAX = 7;   // characters of the string width used
+
+// The builders' number fields (width, decimals): a number-only field with
+// spin arrows. The arrows step within the range; what the user types, at
+// most WIDTH_READ_MAX digits, stays as typed when it is empty or outside
+// the range (a spin box would put its last number back on leaving the
+// field or on Return), and the format follows the text: the builders do
+// not check their result, whose user does.
+class FormatNumberField : public QSpinBox {
+public:
+    using QSpinBox::QSpinBox;
+    QLineEdit *field() const { return lineEdit(); }
+
+protected:
+    QValidator::State validate(QString &text, int &) const override
+    {
+        if (text.size() > WIDTH_READ_MAX)
+            return QValidator::Invalid;
+        for (QChar c : text)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return QValidator::Invalid;
+        bool ok = false;
+        const int v = text.toInt(&ok);
+        return ok && v >= minimum() && v <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
+    }
+    void focusOutEvent(QFocusEvent *e) override
+    {
+        if (hasAcceptableInput()) {
+            QSpinBox::focusOutEvent(e);
+            return;
+        }
+        QCoreApplication::sendEvent(lineEdit(), e);
+        QWidget::focusOutEvent(e);
+    }
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        // Return goes on to the dialog's default button with the text kept.
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !hasAcceptableInput()) {
+            e->ignore();
+            return;
+        }
+        QSpinBox::keyPressEvent(e);
+    }
+};
 
 // A sample: the text the list shows and the detail that follows the type
 // letters in the format.
@@ -180,10 +225,12 @@ CVarPropFormatDlg::CVarPropFormatDlg(int kind, const std::string &current, QWidg
     calendar_->setEditable(true);
     calendar_->setInsertPolicy(QComboBox::InsertAlphabetically);
     width_label_ = new QLabel(gui_text_ui_ex("FORMAT_LBL_TOTAL_DIGITS"), props);
-    width_ = new QSpinBox(props);
+    auto *width = new FormatNumberField(props);
+    width_ = width;
     width_->setRange(1, 100);
     decimals_label_ = new QLabel(gui_text_ui_ex("FORMAT_LBL_DIGITS_RT_OF_DECIMAL"), props);
-    decimals_ = new QSpinBox(props);
+    auto *decimals = new FormatNumberField(props);
+    decimals_ = decimals;
     decimals_->setRange(0, 99);
     leap_ = new QCheckBox(gui_text_ui_ex("FORMAT_CHK_ACCOUNT_LEAPSEC"), props);
     european_ = new QCheckBox(gui_text_ui_ex("FORMAT_CHK_USE_EUROPEAN_COMMAS"), props);
@@ -239,6 +286,10 @@ CVarPropFormatDlg::CVarPropFormatDlg(int kind, const std::string &current, QWidg
         connect(r, &QRadioButton::clicked, this, &CVarPropFormatDlg::OnNumericType);
     connect(width_, &QSpinBox::valueChanged, this, &CVarPropFormatDlg::OnWidthChanged);
     connect(decimals_, &QSpinBox::valueChanged, this, &CVarPropFormatDlg::OnDecimalsChanged);
+    // A text that is no number of the range (emptied, say) changes no
+    // value: the format follows the text itself.
+    connect(width->field(), &QLineEdit::textChanged, this, &CVarPropFormatDlg::ComposeFormat);
+    connect(decimals->field(), &QLineEdit::textChanged, this, &CVarPropFormatDlg::ComposeFormat);
     for (QCheckBox *c : {european_, commas_, zeros_, leap_})
         connect(c, &QCheckBox::toggled, this, &CVarPropFormatDlg::ComposeFormat);
     connect(justify_, &QComboBox::currentIndexChanged, this, &CVarPropFormatDlg::ComposeFormat);
@@ -474,7 +525,8 @@ CVarPropFormatStrDlg::CVarPropFormatStrDlg(const std::string &current, QWidget *
     setWindowTitle(gui_text_ui_ex("FORMAT_TITLE"));
     auto *props = new QGroupBox(gui_text_ui_ex("STRING_FORMAT_LBL_FORMAT_PROPERTIES"), this);
     justify_ = justification_list(props);
-    width_ = new QSpinBox(props);
+    auto *width = new FormatNumberField(props);
+    width_ = width;
     width_->setRange(1, 244);
     auto *form = new QFormLayout(props);
     form->addRow(gui_text_ui_ex("STRING_FORMAT_LBL_JUSTIFICATION"), justify_);
@@ -510,6 +562,7 @@ CVarPropFormatStrDlg::CVarPropFormatStrDlg(const std::string &current, QWidget *
 
     connect(justify_, &QComboBox::currentIndexChanged, this, &CVarPropFormatStrDlg::ComposeFormat);
     connect(width_, &QSpinBox::valueChanged, this, &CVarPropFormatStrDlg::ComposeFormat);
+    connect(width->field(), &QLineEdit::textChanged, this, &CVarPropFormatStrDlg::ComposeFormat);
     connect(customize_, &QCheckBox::toggled, result_, &QLineEdit::setEnabled);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

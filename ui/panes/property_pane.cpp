@@ -777,7 +777,9 @@ int CDataPropertyPane::OnButton(int id)
         return 0;
     }
     if (id == PROP_DATA_SORTEDBY) {
-        host_dialog_open("sort", "sort_dta");
+        // A dialog that does not open (its definition not installed) says
+        // so, as the other items that open dialogs do.
+        if (const int rc = host_dialog_open("sort", "sort_dta")) host_dialog_open_error_box(rc, "sort");
         return 1;
     }
     return 0;

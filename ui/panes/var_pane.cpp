@@ -396,6 +396,38 @@ void CVarViewBasePane::RestoreSelection()
     sync_ = was;
 }
 
+void CVarViewBasePane::KeepSelectionAcross(const std::function<void()> &change)
+{
+    if (!model_) {
+        change();
+        return;
+    }
+    const int visible = model_->cb.visible_count(model_);
+    auto var_at = [this](int position) { return model_->cb.varnum(model_, model_->cb.row_of_visible(model_, position)); };
+    std::vector<int32_t> vars;
+    for (int r : SelectedRows())
+        if (r < visible)
+            vars.push_back(var_at(r));
+    const QModelIndex focus = report_->currentIndex();
+    const int32_t focus_var = focus.isValid() && focus.row() < visible ? var_at(focus.row()) : 0;
+    // The positions the view holds mean other variables meanwhile: nothing
+    // is read back from them.
+    sync_ = false;
+    change();
+    sync_ = false;
+    std::vector<int> rows;
+    for (int32_t v : vars)
+        if (const int p = model_->cb.find_varnum(model_, v); p >= 0)
+            rows.push_back(p);
+    std::sort(rows.begin(), rows.end());
+    SelectRows(rows);
+    if (focus_var > 0)
+        if (const int p = model_->cb.find_varnum(model_, focus_var); p >= 0)
+            report_->selectionModel()->setCurrentIndex(table_->index(p, VAR_COL_NAME), QItemSelectionModel::NoUpdate);
+    sync_ = true;
+    SyncSelection();
+}
+
 QString CVarViewBasePane::SelectedNameList() const
 {
     QString list;

@@ -5,6 +5,7 @@
 // no copy. The pane keeps, drops and (in the Data Editor) reorders the
 // selected variables through ordinary commands.
 #pragma once
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -88,6 +89,11 @@ public:
 
     void SyncSelection();
     void RestoreSelection();
+    // Runs change, which reorders or rewrites the model's rows (a drag, the
+    // dataset's order back, a refresh after a command), with the selection
+    // kept by variable: the variables selected and the focused one are
+    // selected again wherever their rows are afterwards.
+    void KeepSelectionAcross(const std::function<void()> &change);
 
 protected:
     // Hooks of the panes built on this one.

@@ -458,7 +458,7 @@ DATA_EDITOR_MSGBOX_PASTE_TOO_MANY_VARS_2 = Raise maxvar with set maxvar, or past
 DATA_EDITOR_MSGBOX_PASTING_STRING_INTO_NUMERIC_VARS = Text was pasted into numeric variables; those cells are missing values.
 DATA_EDITOR_MSGBOX_SEE_RESULTS_WINDOW_FOR_DETAILS = The Results window says more.
 DATA_EDITOR_MSGBOX_TYPE_MISMATCH_NUMERIC = The value is not a number.
-DATA_EDITOR_MSGBOX_TYPE_MISMATCH_NUMERIC_FMT = The variable {0} is numeric: type a number, a missing value or a value label of it.
+DATA_EDITOR_MSGBOX_TYPE_MISMATCH_NUMERIC_FMT = The variable {0} is numeric and holds numbers: type a number or a missing value (. or .a to .z).
 
 # The Data Editor's Paste Special dialog.
 PASTE_SPECIAL_TITLE_PASTE_SPECIAL = Paste Special

@@ -17,6 +17,7 @@
 
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/settings/l10n_texts.h"
 #include "kernel/programs/store/program_lookup.h"
 #include "kernel/winhost/console/kbd_ring.h"
 #include "kernel/winhost/window/app_link.h"
@@ -31,6 +32,7 @@
 #include "ui/dialogs/dialog_host.h"
 #include "ui/mainframe/cmd_edit.h"
 #include "ui/mainframe/main_frame.h"
+#include "ui/panes/property_pane.h"
 #include "ui/services/gui_services.h"
 #include "ui/shell/gui_ui_helpers.h"
 #include "ui/vallabels/vl_manage_dlg.h"
@@ -47,6 +49,8 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
 #include <QtTest>
 
 
@@ -261,6 +265,43 @@ inline void close_editor()
 }
 inline DataGrid *grid() { return gui_data_editor_grid(editor()); }
 inline GridFrameWidget *grid_window(DataGrid *g) { return g ? static_cast<GridFrameWidget *>(g->hwnd_frame) : nullptr; }
+
+// A menu item's caption as the menus show it: the "menu" text of key,
+// without its "&" and its shortcut.
+inline QString menu_caption(const char *key)
+{
+    char buf[512];
+    QString t = QString::fromUtf8(l10n_text("menu", key, buf, sizeof buf)).section(QLatin1Char('\t'), 0, 0);
+    t.remove(QLatin1Char('&'));
+    return t;
+}
+
+// The step after an `edit` typed: the question whether the Data Editor may
+// change from browse to edit mode answered Yes (when it asks), then the
+// Data Editor ready at the prompt, enabled and active.
+inline step editor_opened(const std::string &what = "the Data Editor open and active")
+{
+    return {any,
+            [] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                if (box && box->isVisible()) click_button(gui_text_ui_ex("BTN_YES"));
+                CDataEditor *e = editor();
+                if (!kernel_at_prompt() || !e || !gui_data_editor_grid(e) || !e->isEnabled()) return false;
+                e->activateWindow();
+                e->raise();
+                return e->isActiveWindow();
+            },
+            what, SETTLE_LIMIT_MS};
+}
+
+// The "..." button of the Properties pane's value cell being edited, once
+// it shows; null before.
+inline QToolButton *property_dots(CDataPropertyPane *p)
+{
+    for (QToolButton *b : p->grid()->viewport()->findChildren<QToolButton *>())
+        if (b->text() == QLatin1String("...") && b->isVisible()) return b;
+    return nullptr;
+}
 
 // The rectangle of grid column col and row row (row 0: the header) in the
 // grid's outer window; empty when it is not on screen.

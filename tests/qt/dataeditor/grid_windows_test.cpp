@@ -1300,8 +1300,8 @@ void GridWindowsTest::findOptionsAndPrint()
     QVERIFY(e.open());
     auto view = std::make_unique<CDataView>(&e.doc);
     view->resize(500, 300);
-    de_view_prefs_t &p = de_view_prefs();
-    p = de_view_prefs_t{};
+    CDePrefManager &p = CDePrefManager::Instance();
+    p.find_match_type = p.find_match_case = p.find_ignore_diacritic = 0;
     view->fillOptions(view->optionsMenu());
     auto act = [&](int id) -> QAction * {
         for (QAction *a : view->optionsMenu()->actions())
@@ -1345,7 +1345,7 @@ void GridWindowsTest::findOptionsAndPrint()
     view->command(DATAVIEW_CMD_PRINT);
     QCOMPARE(prints, 11);
     dataed_view_print = nullptr;
-    p = de_view_prefs_t{};
+    p.find_match_type = p.find_match_case = p.find_ignore_diacritic = 0;
 }
 
 QTEST_MAIN(GridWindowsTest)

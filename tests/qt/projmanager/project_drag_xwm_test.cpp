@@ -41,47 +41,12 @@ class ProjectDragXwmTest : public QObject {
         const QRect r = pane->tree()->visualRect(pane->record()->index(row, 0));
         return QPoint(r.left() + std::min(60, r.width() / 2), r.center().y());
     }
-    bool MoveTo(QPoint at)
-    {
-        const QPoint g = pane->tree()->viewport()->mapToGlobal(at);
-        return ui_xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(g.x()),
-                           QString::number(g.y())});
-    }
     // Drags the selected rows with the X pointer from the row to the point
     // of the tree's viewport; false when no drag started or it did not end.
     bool DragRows(int from, QPoint to)
     {
         QTreeView *t = pane->tree();
-        const QPoint start = RowPoint(from);
-        bool began = false, released = false;
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (!t->findChild<QDrag *>())
-                return;
-            poll.stop();
-            began = true;
-            MoveTo((start + to) / 2);
-            QTest::qWait(50);
-            MoveTo(to);
-            QTest::qWait(50);
-            MoveTo(to + QPoint(2, 0));
-            QTest::qWait(50);
-            released = ui_xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
-        });
-        poll.start();
-        if (!MoveTo(start) || !ui_xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}))
-            return false;
-        // The first moves arm the drag, one past the distance starts it.
-        for (int dy = 2; dy <= QApplication::startDragDistance() + 12 && !began; dy += 4)
-            MoveTo(start + QPoint(0, dy));
-        QTest::qWaitFor([&] { return began; }, 20000);
-        poll.stop();
-        if (!began) {
-            ui_xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
-            return false;
-        }
-        return released && QTest::qWaitFor([&] { return !t->findChild<QDrag *>(); }, 20000);
+        return ui_x_drag(t->viewport(), t, RowPoint(from), to);
     }
 
 private slots:

@@ -6,7 +6,7 @@
 #include "ui/dataeditor/windows/data_view.h"
 #include "ui/dataeditor/data_document.h"
 #include "ui/dataeditor/data_grid.h"
-#include "ui/dataeditor/windows/de_view_prefs.h"
+#include "ui/dataeditor/de_prefs.h"
 #include "ui/dataeditor/windows/grid_windows.h"
 #include "ui/services/gui_services.h"
 
@@ -214,7 +214,7 @@ void CDataView::find(int forward)
     const QByteArray text = box_->text().toUtf8();
     DataGrid *g = grid();
     if (gridReady() && !g->find_busy) {
-        const de_view_prefs_t &p = de_view_prefs();
+        const CDePrefManager &p = CDePrefManager::Instance();
         g->ep.find(g, text.constData(), forward, p.find_match_type == 1, p.find_match_case == 1,
                    p.find_ignore_diacritic == 1);
         if (g->hwnd_cells) {
@@ -231,7 +231,7 @@ void CDataView::find(int forward)
 void CDataView::command(int id)
 {
     DataGrid *g = grid();
-    de_view_prefs_t &p = de_view_prefs();
+    CDePrefManager &p = CDePrefManager::Instance();
     switch (id) {
     case DATAVIEW_CMD_CLOSE:
         if (gridReady() && g->find_busy) g->find_stopped = 1;
@@ -285,7 +285,7 @@ void CDataView::updateCommands()
         }
     }
     // The options' marks.
-    const de_view_prefs_t &p = de_view_prefs();
+    const CDePrefManager &p = CDePrefManager::Instance();
     for (QAction *a : options_->actions()) {
         switch (a->data().toInt()) {
         case DATAVIEW_CMD_CONTAINS: a->setChecked(p.find_match_type == 0); break;

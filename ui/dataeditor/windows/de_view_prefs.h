@@ -1,7 +1,8 @@
 // What the Data Editor's windows read of its preferences besides the grid
 // font (dataed_font_block, kept by the preference manager): the text colours
-// of strings and value labels used before the manager exists, and the find
-// bar's three options.
+// of strings and value labels used before the manager exists. The find
+// bar's options are the manager's (CDePrefManager::find_*), which keeps them
+// in the settings.
 #pragma once
 #include <QFont>
 #include <QRgb>
@@ -9,9 +10,6 @@
 struct de_view_prefs_t {
     QRgb string_color = qRgb(0xA0, 0, 0);     // text of string variables
     QRgb value_label_color = qRgb(0, 0, 0xA0);   // text of labelled numeric variables
-    int find_match_type = 0;                  // 0 contains, 1 the whole cell matches
-    int find_match_case = 0;
-    int find_ignore_diacritic = 0;
 };
 
 // The one record of the process.

@@ -282,6 +282,7 @@ void dataed_grid_menu(DataGrid *g, GridFrameWidget *frame, QWidget *window, cons
 void dataed_grid_menu_chosen(DataGrid *g, GridFrameWidget *frame, QAction *a)
 {
     const int id = a->data().toInt();
+    if (!dataed_settle_edit(g)) return;
     if (id >= DATAED_CMD_ASSIGN_FIRST && id <= DATAED_CMD_ASSIGN_LAST) {
         assign_value(g, a);
     } else if (id >= DATAED_CMD_DETACH && id <= DATAED_CMD_ATTACH_LAST) {

@@ -78,12 +78,6 @@ QWidget *owner_window(DataGrid *g)
     return f ? f->window() : nullptr;
 }
 
-// The value box's text differs from the cell's: a typed change not entered.
-bool typed_change(DataGrid *g)
-{
-    return std::strcmp(g->shown_text, dataed_edit_text(g, g->cur_col, g->cur_row)) != 0;
-}
-
 void collapse(DataGrid *g) { g->sel->cb.set_cell(g->sel, g->cur_row, g->cur_col); }
 
 // A move done at once, or after the kernel's refresh when a commit has
@@ -231,7 +225,7 @@ bool dataed_nav_key(DataGrid *g, int key, bool shift, bool ctrl)
     // selection; a move after a submitted edit waits for the refresh.
     bool later = false;
     if (!shift) {
-        if (g->edit_mode && typed_change(g)) later = dataed_commit(g, g->shown_text);
+        if (dataed_typed_change(g)) later = dataed_commit(g, g->shown_text);
         if (g->sel->cb.kind(g->sel) != GSEL_CELL || !dataed_sel_is_cell(g)) collapse(g);
     }
     const int32_t count = dataed_col_count(g);
@@ -248,7 +242,7 @@ bool dataed_nav_key(DataGrid *g, int key, bool shift, bool ctrl)
             }
         } else {
             // Shift+Tab moves the cursor (the selection collapses to it).
-            if (g->edit_mode && typed_change(g)) later = dataed_commit(g, g->shown_text);
+            if (dataed_typed_change(g)) later = dataed_commit(g, g->shown_text);
             collapse(g);
             if (g->cur_col <= 1 && g->cur_row > 1) {
                 dataed_set_cur_col(g, std::max(count, 1));
@@ -262,7 +256,7 @@ bool dataed_nav_key(DataGrid *g, int key, bool shift, bool ctrl)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (shift) {
-            if (g->edit_mode && typed_change(g)) later = dataed_commit(g, g->shown_text);
+            if (dataed_typed_change(g)) later = dataed_commit(g, g->shown_text);
             collapse(g);
         }
         move_now_or_later(g, shift ? DATAED_MOVE_UP : DATAED_MOVE_DOWN, later);
@@ -431,6 +425,18 @@ void dataed_frame_char(DataGrid *g, const QString &text, bool ctrl)
     e->setFocus();
     e->insert(text);
     e->textToValueBox();
+    dataed_windows_repaint(g);
+}
+
+void dataed_value_typed(DataGrid *g, const QString &text)
+{
+    if (!g || !g->edit_mode || dataed_cur_locked(g)) return;
+    const QByteArray t = text.toUtf8().left(DATAED_CELL_TEXT - 1);
+    std::memcpy(g->shown_text, t.constData(), (size_t)t.size());
+    g->shown_text[t.size()] = '\0';
+    g->shown_nul = t.contains('\0') ? 1 : 0;
+    dataed_set_editing(g, 1);
+    if (GridCellEdit *e = edit_of(g); e && g->editing) e->setText(text);
     dataed_windows_repaint(g);
 }
 
@@ -685,6 +691,9 @@ void GridFrameWidget::focusInEvent(QFocusEvent *e) { QWidget::focusInEvent(e); }
 void GridFrameWidget::command(int id)
 {
     DataGrid *g = grid_;
+    // The command may move the cursor or change the data: a typed change
+    // not yet entered first.
+    if (!dataed_settle_edit(g)) return;
     setFocus();
     auto call = [g](void (*f)(DataGrid *)) {
         if (f) f(g);

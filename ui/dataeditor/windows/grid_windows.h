@@ -59,6 +59,10 @@ extern dataed_mouse_state dataed_mouse;
 int dataed_frame_keydown(DataGrid *g, int key, bool shift, bool ctrl);
 // A typed character at the outer window.
 void dataed_frame_char(DataGrid *g, const QString &text, bool ctrl);
+// Text typed into the frame's value box: the current cell is edited with
+// it as if typed there (in edit mode, on a cell that takes changes), so
+// that it is a typed change like any other until entered.
+void dataed_value_typed(DataGrid *g, const QString &text);
 // A change the grid cannot take (typing, F2, a double click, Backspace or
 // Delete on a locked cell or in the Data Browser): a beep, and in the Data
 // Browser the frame's word that its grid is read-only.

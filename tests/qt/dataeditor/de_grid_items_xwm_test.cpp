@@ -1,0 +1,197 @@
+// Three things of the Data Editor a user meets in a running session under a
+// window manager, by the user's clicks and keys through the X server. A column's width follows its variable's display format
+// when the format changes by a command typed in the Command window, at the
+// window's present width, without the window being resized. The Properties
+// pane's Sorted by "..." says so when the sort dialog cannot be opened. The
+// box for a word typed into a numeric column that holds numbers says what
+// the column takes, and a value label is not among it.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "include/korva/host/dataset.h"
+#include "tests/qt/dataeditor/de_session.h"
+#include "tests/qt/user_input.h"
+#include "ui/dataeditor/de_side_panes.h"
+#include "ui/panes/property_pane.h"
+
+#include <QMessageBox>
+#include <QStandardItem>
+#include <QToolButton>
+#include <QTreeView>
+#include <QtTest>
+
+using namespace de_session;
+
+class DeGridItemsXwmTest : public QObject {
+    Q_OBJECT
+    CMainFrame *main_ = nullptr;
+private slots:
+    void initTestCase()
+    {
+        if (!ui_x_available()) QSKIP("xdotool and an X server are needed");
+        main_ = start();
+        QVERIFY(main_);
+    }
+    void cleanupTestCase() { close_editor(); }
+    void widthFollowsTheFormat_data();
+    void widthFollowsTheFormat();
+    void sortedByWithoutTheDialogSaysSo();
+    void refusedWordSaysWhatTheColumnTakes_data();
+    void refusedWordSaysWhatTheColumnTakes();
+};
+
+// The format given to a str200 variable by a typed `format` line, and the
+// column's width in characters then: the format's width (at least 8) and
+// two, no wider than the window leaves room for.
+void DeGridItemsXwmTest::widthFollowsTheFormat_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("chars");   // 0: as wide as the window allows
+    QTest::newRow("%20s") << "%20s" << 22;
+    QTest::newRow("%150s, wider than the window") << "%150s" << 0;
+    QTest::newRow("%-9s") << "%-9s" << 11;
+}
+
+void DeGridItemsXwmTest::widthFollowsTheFormat()
+{
+    QFETCH(QString, format);
+    QFETCH(int, chars);
+    std::vector<step> s;
+    const char *lines[] = {"clear", "set obs 2", "generate str200 s = \"word\"", "format s %9s", "generate y = _n",
+                           "edit"};
+    for (const char *l : lines) s.push_back({at_prompt, [this, l] { return command(main_, QString::fromUtf8(l)); }, l});
+    s.push_back(editor_opened());
+    int before = 0;
+    s.push_back({at_prompt,
+                 [&before] {
+                     before = grid()->col_width[0];
+                     return before == 11;
+                 },
+                 "the Data Editor shows s at 11 characters", SETTLE_LIMIT_MS});
+    s.push_back({at_prompt, [this, format] { return command(main_, QStringLiteral("format s ") + format); },
+                 "the format typed"});
+    int room = 0, now = 0;
+    s.push_back({at_prompt,
+                 [&room, &now, chars] {
+                     DataGrid *g = grid();
+                     if (!g || g->cmd_pending) return false;
+                     // What the window leaves for a column at its width now.
+                     room = (g->client_width - 1 - 12 * g->char_width - g->rowhead_width) / g->char_width + 2;
+                     now = g->col_width[0];
+                     return now == (chars ? chars : room);
+                 },
+                 "the column as wide as the format says", SETTLE_LIMIT_MS});
+    s.push_back({at_prompt,
+                 [] {
+                     // The header's right edge where the width puts it.
+                     DataGrid *g = grid();
+                     qt_keep_picture(editor(), QStringLiteral("de_width_%1.png").arg(g->col_width[0]));
+                     return g->col_right[1] == g->rowhead_width + g->col_width[0] * g->char_width + 1;
+                 },
+                 "the column drawn that wide"});
+    std::string failed;
+    const bool ok = run(s, &failed);
+    QVERIFY2(ok, qPrintable(QString::fromStdString(failed) + QStringLiteral(": before %1, now %2, room %3")
+                                                                 .arg(before).arg(now).arg(room)));
+    QVERIFY(room > 22);
+}
+
+// The Properties pane's Sorted by row clicked, then its "..." button: the
+// sort dialog's definition is not installed, and a box says that the
+// dialog could not be opened.
+void DeGridItemsXwmTest::sortedByWithoutTheDialogSaysSo()
+{
+    std::vector<step> s = fresh_data(main_);
+    s.push_back({at_prompt,
+                 [] {
+                     CDataPropertyPane *p = editor()->Properties();
+                     const QModelIndex i = p->value_item(PROP_DATA_SORTEDBY)->index();
+                     // Scrolled to, as a user scrolls the pane down to it.
+                     p->grid()->scrollTo(i);
+                     const QRect r = p->grid()->visualRect(i);
+                     return r.isValid() && p->grid()->viewport()->rect().contains(r.center()) &&
+                            ui_x_click(p->grid()->viewport(), r.center());
+                 },
+                 "a click on the Sorted by row", SETTLE_LIMIT_MS});
+    s.push_back({at_prompt,
+                 [] {
+                     QToolButton *b = property_dots(editor()->Properties());
+                     if (b) later([b] { ui_x_click(b, b->rect().center()); });
+                     return b != nullptr;
+                 },
+                 "its \"...\" button clicked", SETTLE_LIMIT_MS});
+    QString said;
+    s.push_back({any,
+                 [&said] {
+                     auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                     if (!box || !box->isVisible()) return false;
+                     said = box->text();
+                     qt_keep_picture(box, QStringLiteral("de_sortedby_box.png"));
+                     return click_button(QStringLiteral("OK")) || click_button(gui_text_ui_ex("BTN_OK"));
+                 },
+                 "the box that says so", SETTLE_LIMIT_MS});
+    std::string failed;
+    QVERIFY2(run(s, &failed), failed.c_str());
+    QVERIFY2(said.contains(QLatin1String("sort")), qPrintable(said));
+}
+
+// A word typed into a numeric column that holds numbers is refused: the
+// box's sentence names what the column takes (a number or a missing value),
+// and a value label of the column (flag's "yes") is refused like any word.
+void DeGridItemsXwmTest::refusedWordSaysWhatTheColumnTakes_data()
+{
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("a word into price") << 1 << "many";
+    QTest::newRow("a value label into flag") << 3 << "yes";
+}
+
+void DeGridItemsXwmTest::refusedWordSaysWhatTheColumnTakes()
+{
+    QFETCH(int, col);
+    QFETCH(QString, typed);
+    std::vector<step> s = fresh_data(main_);
+    s.push_back({at_prompt,
+                 [col] {
+                     DataGrid *g = grid();
+                     return ui_x_click(grid_window(g)->cells(), cell_centre(g, col, 2));
+                 },
+                 "a click on the cell"});
+    s.push_back({at_prompt,
+                 [col, typed] {
+                     DataGrid *g = grid();
+                     if (g->cur_col != col || g->cur_row != 2) return false;
+                     type(typed);
+                     later([] { key(Qt::Key_Return); });
+                     return true;
+                 },
+                 "the word typed and entered"});
+    QString said;
+    s.push_back({any,
+                 [&said] {
+                     auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                     if (!box || !box->isVisible()) return false;
+                     said = box->text() + QLatin1Char('|') + box->informativeText();
+                     qt_keep_picture(box, QStringLiteral("de_refused_word_box.png"));
+                     return click_button(QStringLiteral("OK")) || click_button(gui_text_ui_ex("BTN_OK"));
+                 },
+                 "the box about the word", SETTLE_LIMIT_MS});
+    double kept = 0;
+    s.push_back({at_prompt,
+                 [col, &kept] {
+                     DataGrid *g = grid();
+                     if (g->cmd_pending) return false;
+                     kept = host_data_num_cell(dataed_col_var(g, col), 2);
+                     return true;
+                 },
+                 "the cell read"});
+    std::string failed;
+    QVERIFY2(run(s, &failed), failed.c_str());
+    QVERIFY2(said.contains(QLatin1String("number")) && said.contains(QLatin1String("missing value")), qPrintable(said));
+    QVERIFY2(!said.contains(QLatin1String("label")), qPrintable(said));
+    QCOMPARE(kept, col == 1 ? 5000.0 : 0.0);
+}
+
+QTEST_MAIN(DeGridItemsXwmTest)
+#include "de_grid_items_xwm_test.moc"
