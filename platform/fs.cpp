@@ -56,6 +56,12 @@ int plat_is_dir(const char *path)
     return path && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool plat_irregular(const char *path)
+{
+    struct stat st {};
+    return path && ::stat(path, &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 int plat_file_opens(const char *path)
 {
     if (!path) return 0;

@@ -11,6 +11,10 @@
 int plat_remove_tree(const char *path, int (*remove_file)(const char *name));
 // 1 when path names a directory (symbolic links followed), else 0.
 int plat_is_dir(const char *path);
+// True when path names something that is there and is no regular file (a
+// FIFO, a device, a socket, a folder; symbolic links followed). Nothing is
+// opened, so it is asked of a write's target as well as of a file to read.
+bool plat_irregular(const char *path);
 // True when path is a regular file that opens for reading (symbolic links
 // followed), asked without waiting. For names handed to a library that
 // opens them blocking, where a FIFO would wait for a writer.

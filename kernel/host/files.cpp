@@ -9,6 +9,7 @@
 #include "kernel/winhost/window/file_assoc.h"
 #include "kernel/winhost/window/gui_status.h"
 #include "kernel/winhost/window/win_curdir.h"
+#include "platform/fs.h"
 
 int host_file_split_path(const char *path, char *dir, char *file) { return path_split(path, dir, file); }
 
@@ -32,6 +33,17 @@ int host_file_join(char *out, const char *folder, const char *relative, size_t s
 }
 
 bool host_file_path_absolute(const char *path) { return path_is_absolute(path); }
+
+bool host_file_irregular(const char *path) { return plat_irregular(path); }
+
+int host_file_open_regular(const char *path) { return plat_open_regular(path); }
+
+int host_file_opens(const char *path) { return plat_file_opens(path); }
+
+std::string host_file_not_regular_text(const char *name)
+{
+    return std::string("file ") + (name ? name : "") + " " + FILE_NOT_REGULAR;
+}
 // ---- the graph editor's recordings ---------------------------------------
 std::string host_file_system_dir(const char *word)
 {

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QDrag>
 #include <QCompleter>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QAbstractItemView>
@@ -28,6 +29,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QProcess>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -41,6 +43,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 #include <QWidget>
 #include <QWindow>
 
@@ -736,6 +739,24 @@ inline bool ui_context_menu_choose(QWidget *w, QPoint at, const QString &caption
     return clicked;
 }
 
+
+// Files dragged from a file manager and dropped on the widget: the drag's
+// entry and the drop, as the window system hands them to the widget (no
+// test can drive a drag between programs); whether the widget took the
+// drag's entry.
+inline bool ui_drop_files(QWidget *target, const QStringList &paths, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString &p : paths)
+        urls << QUrl::fromLocalFile(p);
+    mime.setUrls(urls);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, mods);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, mods);
+    QApplication::sendEvent(target, &drop);
+    return enter.isAccepted();
+}
 
 // Clicks the header of the view's column with the mouse (shown first when
 // the test holds the view unshown); false when the column is not on screen.

@@ -14,6 +14,7 @@
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
+#include "ui/shell/gui_regular_files.h"
 #include "ui/shell/gui_ui_helpers.h"
 
 #include <QDateTime>
@@ -235,6 +236,7 @@ int de_print_run(QPrinter *printer, DataGrid *g, const QString &title, bool prev
     job.title = title;
     const bool selection = printer && printer->printRange() == QPrinter::Selection;
     if (de_print_begin(&job, printer, g, selection, preview, owner) != 0) return 0;
+    if (gui_print_file_refused(owner, printer)) return 0;
     QPainter painter;
     if (!painter.begin(printer)) return 0;
     int drawn = 0;
@@ -260,6 +262,7 @@ void gui_data_editor_print(QWidget *view, const QString &title)
     if (!ready(g)) return;
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dlg(&printer, view);
+    gui_print_dialog_guard(&dlg);
     const bool has_selection = dataed_print_possible(g);
     dlg.setOption(QAbstractPrintDialog::PrintSelection, has_selection);
     if (has_selection) dlg.setPrintRange(QAbstractPrintDialog::Selection);
@@ -278,6 +281,7 @@ void gui_data_editor_print_preview(QWidget *view, const QString &title)
     QPrinter printer(QPrinter::HighResolution);
     if (dataed_print_possible(g)) printer.setPrintRange(QPrinter::Selection);
     QPrintPreviewDialog dlg(&printer, view);
+    gui_print_dialog_guard(&dlg);
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg,
                      [view, title](QPrinter *p) { de_print_run(p, de_editor_grid(), title, true, view); });
     gui_modal_windows(&dlg, 1, 1);

@@ -33,6 +33,7 @@
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
+#include "ui/shell/gui_regular_files.h"
 
 namespace {
 
@@ -551,6 +552,8 @@ void CImportExcelDlg::OnBrowse()
     if (!a.accepted)
         return;
     const std::string name = host_de_xl_trim(a.path);
+    if (gui_refuse_irregular(this, QString::fromStdString(name)))
+        return;
     // No command line can carry a name that holds a line end.
     if (has_line_end(name)) {
         show_error(this, ui_ex("IMPORT_EXCEL_MSGBOX_VALID_FILE_NOT_SELECTED"));

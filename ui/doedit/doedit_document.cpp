@@ -15,6 +15,7 @@
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/panes/recent_list.h"
 #include "ui/services/gui_windows.h"
+#include "ui/shell/gui_regular_files.h"
 #include "ui/shell/gui_ui_helpers.h"
 
 doedit_document_hooks_t doedit_document_hooks;
@@ -189,8 +190,11 @@ bool DoEditDocument::OnOpenDocument(const QString &path)
 {
     if (!view_)
         return false;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    QFile f;
+    const int opened = gui_open_regular(view_, path, &f);
+    if (opened == GUI_OPEN_REFUSED)
+        return false;
+    if (opened != GUI_OPEN_DONE) {
         gui_msgbox(GUI_MB_ERROR, view_,
                    gui_format_ui_ex("DOEDIT_MSGBOX_UNABLE_TO_READ_FILE_FMT", "%s", path.toUtf8().constData())
                        .toUtf8()
@@ -241,6 +245,8 @@ void DoEditDocument::applyEolMode()
 
 bool DoEditDocument::OnSaveDocument(const QString &path)
 {
+    if (gui_refuse_irregular(view_, path))
+        return false;
     if (!Store(path)) {
         gui_msgbox(GUI_MB_ERROR, view_,
                    gui_format_ui_ex("MSGBOX_UNABLE_TO_WRITE_FILE_FMT", "%s", path.toUtf8().constData())
@@ -331,6 +337,9 @@ bool DoEditDocument::ChooseSaveName(QString *name)
 {
     for (;;) {
         if (!PromptSaveName(name))
+            return false;
+        // A name that is no regular file is refused before it is asked about.
+        if (gui_refuse_irregular(view_, *name))
             return false;
         if (!QFileInfo::exists(*name))
             return true;

@@ -44,6 +44,7 @@
 #include "ui/services/gui_windows.h"
 #include "ui/shell/gui_break_key.h"
 #include "ui/shell/gui_file_helpers.h"
+#include "ui/shell/gui_regular_files.h"
 #include "ui/shell/gui_ui_helpers.h"
 
 doedit_frame_hooks_t doedit_frame_hooks;
@@ -608,6 +609,9 @@ CDoEditor *gui_doedit_find_by_path(const QString &path)
 
 CDoEditor *doedit_frame_create(const QString &file, const QString &project, const QString &base)
 {
+    // A name that is no regular file opens no frame.
+    if (gui_refuse_irregular(nullptr, file.isEmpty() ? project : file))
+        return nullptr;
     // The frame that shows the file already comes forward.
     if (!file.isEmpty())
         for (DoEditView *v : DoEditView::OpenViews())

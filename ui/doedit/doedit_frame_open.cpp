@@ -23,6 +23,7 @@
 #include "ui/projmanager/project_manager.h"
 #include "ui/services/gui_windows.h"
 #include "ui/shell/gui_file_helpers.h"
+#include "ui/shell/gui_regular_files.h"
 #include "ui/shell/gui_text_conv.h"
 #include "ui/shell/gui_ui_helpers.h"
 
@@ -220,6 +221,10 @@ void CDoEditor::openRecentFile(int index)
 int CDoEditor::OpenProject(const QString &given)
 {
     QString path = given;
+    // A name that is no regular file is refused before the open project
+    // is asked about.
+    if (gui_refuse_irregular(this, path))
+        return 0;
     // 1. The project open here already, and in use: nothing to do.
     if (projectPane_->project) {
         if (ProjectInUse() != 0 && gui_same_path(projectPane_->GetProjectPath(), path))
@@ -275,6 +280,8 @@ int CDoEditor::OpenProject(const QString &given)
         }
         if (path.isEmpty())
             return 1;
+        if (gui_refuse_irregular(this, path))
+            return 0;
         projectFolder = folder_of(path);
     }
     path = QFileInfo(path).absoluteFilePath();

@@ -26,6 +26,7 @@
 #include "ui/doedit/doedit_lexer_qsci.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/gui_windows.h"
+#include "ui/shell/gui_regular_files.h"
 #include "ui/shell/gui_ui_helpers.h"
 #include "ui/viewer/viewer_frame.h"
 #include "ui/viewer/viewer_links.h"
@@ -358,8 +359,8 @@ bool DoEditView::LastLineIsBlank() const
 
 std::string DoEditView::readFile(const std::string &path, bool *ok) const
 {
-    QFile f(QString::fromStdString(path));
-    *ok = f.open(QIODevice::ReadOnly);
+    QFile f;
+    *ok = gui_open_regular(window(), QString::fromStdString(path), &f) == GUI_OPEN_DONE;
     if (!*ok)
         return {};
     const QByteArray b = f.readAll();
@@ -638,6 +639,7 @@ bool DoEditView::Print()
         ok = doedit_view_hooks.print_dialog(this, &printer, selection);
     } else {
         QPrintDialog dlg(&printer, this);
+        gui_print_dialog_guard(&dlg);
         dlg.setOption(QAbstractPrintDialog::PrintSelection, selection);
         if (selection)
             dlg.setPrintRange(QAbstractPrintDialog::Selection);
@@ -662,8 +664,11 @@ void DoEditView::PrintPreview()
     printer.setPageMargins(QMarginsF(page_margins), QPageLayout::Millimeter);
     QPrintPreviewDialog dlg(&printer, this);
     dlg.setObjectName(QStringLiteral("doedit_preview"));
-    connect(&dlg, &QPrintPreviewDialog::paintRequested, this,
-            [this, &printer](QPrinter *) { printer.printRange(this); });
+    gui_print_dialog_guard(&dlg);
+    connect(&dlg, &QPrintPreviewDialog::paintRequested, this, [this, &printer](QPrinter *) {
+        if (!gui_print_file_refused(this, &printer))
+            printer.printRange(this);
+    });
     gui_modal_windows(&dlg, 1, 1);
     dlg.exec();
     gui_modal_windows(&dlg, 0, 1);

@@ -19,6 +19,7 @@
 #include "include/korva/host/session.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/gui_services.h"
+#include "ui/shell/gui_regular_files.h"
 #include "ui/shell/gui_ui_helpers.h"
 
 #include <QApplication>
@@ -103,15 +104,6 @@ file_dialog_answer run(const file_dialog_request &r)
     if (a.path.size() > NAME_MAX_BYTES)
         a.path.resize(NAME_MAX_BYTES);
     return a;
-}
-
-bool exists_readable(const std::string &path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
 }
 
 // Whether a save would replace a file: a new file made exclusively means
@@ -384,7 +376,6 @@ bool win_export_dialog(gr_device *dev, bool save_as)
     // export format gives that format, as graph export decides by the
     // ending; any other ending is the user's and stays as typed (the file
     // is written in the chosen type).
-    host_graph_set_last_file(dev, chosen.c_str());
     std::string file = chosen;
     const size_t slash = file.rfind('/');
     const size_t dot = file.rfind('.');
@@ -410,6 +401,11 @@ bool win_export_dialog(gr_device *dev, bool save_as)
         if (ending == "gph" && format != GPH && format != ASIS)
             format = formats.front();
     }
+    // A target that is no regular file is refused before anything is
+    // remembered or written.
+    if (gui_refuse_irregular(nullptr, QString::fromStdString(file)))
+        return false;
+    host_graph_set_last_file(dev, chosen.c_str());
     std::string q;
     if (!quoted(file, &q))
         return false;
@@ -417,7 +413,7 @@ bool win_export_dialog(gr_device *dev, bool save_as)
     switch (format) {
     case GPH: {
         std::string command = "graph save " + info.name + " " + q;
-        if (exists_readable(file))
+        if (gui_file_opens(QString::fromStdString(file)))
             command += ", replace";
         if (gui_graph_editor_editing()) {
             int rc = 0;

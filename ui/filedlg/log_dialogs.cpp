@@ -1,8 +1,6 @@
 // The log and translate dialogs.
 #include "ui/filedlg/log_dialogs.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <QDialog>
 #include <QGridLayout>
@@ -27,6 +25,7 @@
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
+#include "ui/shell/gui_regular_files.h"
 #include "ui/shell/gui_ui_helpers.h"
 
 log_dialog_hooks_t log_dialog_hooks;
@@ -122,15 +121,6 @@ file_dialog_answer ask_file(const file_dialog_request &r)
     if (!a.folder.empty())
         dialog_folder = a.folder.substr(0, DIALOG_FOLDER_MAX - 1);
     return a;
-}
-
-bool readable(const std::string &path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
 }
 
 bool has_extension(const std::string &path)
@@ -304,8 +294,11 @@ void log_begin_dialog()
         gui_unquotable_text_box(gui_main_frame(), target);
         return;
     }
+    for (const std::string &named : {path, target})
+        if (gui_refuse_irregular(gui_main_frame(), QString::fromStdString(named)))
+            return;
     std::string option;
-    if (readable(path)) {
+    if (gui_file_opens(QString::fromStdString(path))) {
         switch (log_choice_dialog("Logapnd")) {
         case 1:
             view_file(path);

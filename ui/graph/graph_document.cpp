@@ -15,6 +15,7 @@
 #include "ui/graph/graph_object_cmds.h"
 #include "ui/graph/graph_view.h"
 #include "ui/msgbox/gui_msgbox.h"
+#include "ui/shell/gui_regular_files.h"
 #include "ui/shell/gui_ui_helpers.h"
 
 namespace {
@@ -78,10 +79,8 @@ void graph_resolve_default_file(gr_device *dev)
         if (host_file_join(out, host_graph_file_dir(dev), name.c_str(), sizeof out) != 0) return;
         full = out;
     }
-    if (FILE *f = std::fopen(full.c_str(), "rb")) {
-        std::fclose(f);
+    if (gui_file_opens(QString::fromStdString(full)))
         host_graph_set_last_file(dev, full.c_str());
-    }
 }
 
 std::string graph_doc_title(const char *path, const char *graph, bool dirty)

@@ -12,8 +12,6 @@
 #include <cctype>
 #include <cstring>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "include/korva/host/dataset.h"
 #include "include/korva/host/doedit_windows.h"
@@ -24,6 +22,7 @@
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
+#include "ui/shell/gui_regular_files.h"
 #include "ui/textwin/text_window.h"
 #include "ui/viewer/viewer_frame.h"
 #include "ui/viewer/viewer_links.h"
@@ -117,15 +116,6 @@ std::string project_folder()
     return dir;
 }
 
-bool readable(const char *path)
-{
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
-}
-
 }  // namespace
 
 bool gui_open_file_by_kind(const char *path, int kind, QWidget **out)
@@ -159,7 +149,7 @@ bool gui_open_file_by_kind(const char *path, int kind, QWidget **out)
         gui_submit_command_text("sembuilder " + quoted);
         return true;
     case 6: {
-        if (!readable(path))
+        if (!gui_file_opens(QString::fromUtf8(path)))
             return false;
         QWidget *frame = gui_doedit_open_file(path, project_folder().c_str(), 0);
         if (out)

@@ -30,6 +30,7 @@
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
 #include "ui/shell/gui_file_helpers.h"
+#include "ui/shell/gui_regular_files.h"
 #include "ui/shell/gui_text_conv.h"
 #include "ui/shell/gui_ui_helpers.h"
 
@@ -514,6 +515,8 @@ std::string CReviewView::RowsText(const std::vector<int> &rows) const
 
 int CReviewView::WriteRows(const QString &path, const std::vector<int> &rows)
 {
+    if (gui_refuse_irregular(nullptr, path))
+        return 601;
     // Written beside the file and renamed over it once whole, so that a
     // failed write leaves the old file as it was.
     QSaveFile file(path);

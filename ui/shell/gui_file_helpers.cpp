@@ -20,6 +20,7 @@
 #include "include/korva/host/memory.h"
 #include "platform/process.h"
 #include "ui/msgbox/gui_msgbox.h"
+#include "ui/shell/gui_regular_files.h"
 #include "ui/shell/gui_text_conv.h"
 
 namespace {
@@ -187,6 +188,8 @@ bool gui_save_file_dialog(QString *out, const QString &title, const QString &fil
             const int index = (int)filters.indexOf(dialog.selectedNameFilter()) + 1;
             path += gui_default_extension(kind, index);
         }
+        if (gui_refuse_irregular(&dialog, path))
+            return false;
         if (QFileInfo::exists(path) && !confirm_replace(&dialog, path)) {
             dialog.selectFile(QFileInfo(path).fileName());
             continue;

@@ -39,6 +39,8 @@ QString gui_default_extension(int kind, int filter_index);
 // extension of the kind and the chosen filter added when the name has
 // none); false, *out untouched, when the user cancels. A file that exists
 // is replaced only when the user confirms it; otherwise the dialog returns.
+// A name that is there and is no regular file is refused with its error
+// box (gui_refuse_irregular): false.
 // Where no dialog can be answered (no display, batch mode) it is false at
 // once.
 // filter holds the filters separated by ";;" ("Do-files (*.do);;...").

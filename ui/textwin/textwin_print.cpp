@@ -25,6 +25,7 @@
 #include "include/korva/host/prefs.h"
 #include "include/korva/host/session.h"
 #include "include/korva/host/textwin.h"
+#include "ui/shell/gui_regular_files.h"
 #include "ui/textwin/print_dialogs.h"
 #include "ui/textwin/text_window.h"
 #include "ui/textwin/textwin_copy.h"
@@ -466,6 +467,7 @@ int textwin_print_setup(print_job *job, TextWindow *w, bool from_command)
         job->printer->setDocName(job->doc_name);
         job->printer->setPrintRange(QPrinter::AllPages);
         QPrintDialog dlg(job->printer, w);
+        gui_print_dialog_guard(&dlg);
         dlg.setOption(QAbstractPrintDialog::PrintSelection, job->selection_exists != 0);
         dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
         dlg.setOption(QAbstractPrintDialog::PrintCurrentPage, false);

@@ -23,6 +23,7 @@
 #include "ui/prefs/pref_manager.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
+#include "ui/shell/gui_regular_files.h"
 #include "ui/shell/gui_ui_helpers.h"
 #include "ui/vallabels/vl_manage_dlg.h"
 #include "ui/varmanage/var_list.h"
@@ -166,6 +167,7 @@ void CVariableEditor::Print()
     QPrinter printer(QPrinter::HighResolution);
     varmgr_page_setup_apply(&printer);
     QPrintDialog dlg(&printer, this);
+    gui_print_dialog_guard(&dlg);
     dlg.setOption(QAbstractPrintDialog::PrintSelection, true);
     if (view_->SelectedRows().size() > 1)
         dlg.setPrintRange(QAbstractPrintDialog::Selection);
@@ -191,6 +193,7 @@ void CVariableEditor::PrintPreview()
         printer.setPrintRange(QPrinter::Selection);
     QPrintPreviewDialog dlg(&printer, this);
     dlg.setObjectName(QStringLiteral("varmanage_preview"));
+    gui_print_dialog_guard(&dlg);
     connect(&dlg, &QPrintPreviewDialog::paintRequested, this, [this, selection](QPrinter *p) {
         varmgr_print(p, view_, selection);
     });

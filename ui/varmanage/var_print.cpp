@@ -22,6 +22,7 @@
 #include "platform/settings_store.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
+#include "ui/shell/gui_regular_files.h"
 #include "ui/varmanage/var_list.h"
 
 namespace {
@@ -185,6 +186,8 @@ int varmgr_print(QPrinter *printer, CVariableEditorView *view, bool selection)
         return 0;
     const page_geometry g = measure_page(printer);
     const std::vector<int> rows = rows_to_print(view, selection);
+    if (gui_print_file_refused(view, printer))
+        return 0;
     QPainter p;
     if (!p.begin(printer))
         return 0;

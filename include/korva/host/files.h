@@ -34,6 +34,25 @@ int host_file_join(char *out, const char *folder, const char *relative, size_t s
 
 // The path is a URL or begins with "/" or "~" (not relative to a folder).
 bool host_file_path_absolute(const char *path);
+
+// ---- the files the desktop opens itself -----------------------------------
+// A file a user names (chosen, typed, dropped, kept in a recent list) that
+// the desktop reads or writes itself is held to the kernel's rule: nothing
+// is opened in a way that waits, and a name that is no regular file is
+// refused with the kernel's sentence.
+// True when the local path is there and is no regular file (a FIFO, a
+// device, a socket, a folder; symbolic links followed); nothing is opened.
+bool host_file_irregular(const char *path);
+// Opens the local path for reading when it is a regular file, without
+// waiting: the descriptor; -1 when it cannot be opened (errno set); -2 when
+// it is no regular file, nothing left open.
+int host_file_open_regular(const char *path);
+// 1 when the local path opens for reading, asked without waiting (a FIFO
+// without a writer counts as opening), else 0.
+int host_file_opens(const char *path);
+// The kernel's sentence for a name that is no regular file: "file NAME is
+// not a regular file".
+std::string host_file_not_regular_text(const char *name);
 // ---- the graph editor's recordings ---------------------------------------
 // The folder that a folder word (KORVA, UPDATES, BASE, SITE, PLUS,
 // PERSONAL, OLDPLACE) stands for; "" when the text is no folder word.

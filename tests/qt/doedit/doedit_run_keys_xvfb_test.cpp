@@ -43,13 +43,7 @@ void drop_on_text(CDoEditor *d, const QString &path)
 {
     if (!d->ActiveView())
         return;
-    QWidget *text = d->ActiveView()->viewport();
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(path)});
-    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(text, &enter);
-    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(text, &drop);
+    ui_drop_files(d->ActiveView()->viewport(), {path});
 }
 
 // The do-file editor that shows the file (opened by the doedit command

@@ -81,14 +81,6 @@ bool is_fifo(const char *path)
     return ::stat(path, &st) == 0 && S_ISFIFO(st.st_mode);
 }
 
-// Something other than a regular file is there (a device, a FIFO, a
-// socket, a folder), symbolic links followed.
-bool is_irregular(const char *path)
-{
-    struct stat st {};
-    return ::stat(path, &st) == 0 && !S_ISREG(st.st_mode);
-}
-
 // A character or block device, symbolic links followed.
 bool is_device(const char *path)
 {
@@ -271,13 +263,13 @@ bool file_names_fifo(const char *name)
 bool file_names_irregular(const char *name)
 {
     std::string path;
-    return file_local_path(name, &path) && is_irregular(path.c_str());
+    return file_local_path(name, &path) && plat_irregular(path.c_str());
 }
 
 int file_not_regular(const char *name)
 {
     level_scope lv(3);
-    file_error_msg(name, "is not a regular file");
+    file_error_msg(name, FILE_NOT_REGULAR);
     return 601;
 }
 
@@ -428,7 +420,7 @@ int file_check_replace(const char *name, int verbose)
 {
     // Only a regular file is made room for: a device's node or a FIFO is
     // never removed, and the probe below would wait on a FIFO.
-    if (is_irregular(name)) {
+    if (plat_irregular(name)) {
         if (verbose) file_error_rc(608, name);
         return 608;
     }

@@ -161,6 +161,8 @@ bool file_names_fifo(const char *name);
 // nothing is opened. For the commands that hand a file on to a library or
 // a window that would open it blocking.
 bool file_names_irregular(const char *name);
+// The words of the file paragraph of a name that is no regular file.
+inline constexpr const char *FILE_NOT_REGULAR = "is not a regular file";
 // The file paragraph "file NAME is not a regular file" in the error style
 // (the output level kept); returns 601.
 int file_not_regular(const char *name);
