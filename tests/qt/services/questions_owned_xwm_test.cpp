@@ -7,13 +7,16 @@
 // box opened by the user's own clicks and keys on the desktop as
 // korva-gui starts it, under a window manager, and read back from the
 // window manager with xprop.
+// The Data Editor session names the kernel's headers, which come before
+// Qt's keywords are defined.
+#include "tests/qt/dataeditor/de_session.h"
+
 #include <QtTest>
 
 #include <QClipboard>
 #include <QMessageBox>
 #include <QScreen>
 
-#include "tests/qt/dataeditor/de_session.h"
 #include "tests/qt/desktop_session.h"
 #include "tests/qt/graph/graph_session.h"
 #include "tests/qt/sembuilder/sem_qt_fixture.h"
