@@ -9,27 +9,14 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include <fstream>
 
-#include "kernel/dialogs/dlg_member_read.h"
-#include "kernel/interp/core/macro_store.h"
-#include "kernel/programs/cls/cls_item.h"
-#include "kernel/programs/cls/cls_ref.h"
 #include "tests/qt/desktop_session.h"
+#include "tests/qt/dialogs/desktop_dialogs.h"
 #include "tests/qt/user_input.h"
-#include "ui/dialogs/dialog_registry.h"
 
 namespace {
 
 CMainFrame *frame = nullptr;
-
-QString work_dir() { return qEnvironmentVariable("KORVA_QT_TEST_WORK", QDir::tempPath()); }
-
-// The widget behind a member of the open dialog (null when it has none).
-QWidget *member_widget(const char *path)
-{
-    return dialog_widget(dlg_member_window(cls_follow_quiet(cls_find_simple(path)), "cwnd"));
-}
 
 }  // namespace
 
@@ -40,12 +27,11 @@ private slots:
     {
         if (!ui_x_available()) QSKIP("xdotool and an X server are needed");
         QVERIFY((frame = desktop_start_shown()));
-        mac_store("S_ADO", (work_dir().toStdString() + ";BASE").c_str());
-        std::ofstream((work_dir() + QStringLiteral("/copytest.dlg")).toStdString())
-            << "VERSION 14.0\nPOSITION . . 360 120\nOK ok1\nCANCEL can1\nCOPY copy1\n"
-            << "DIALOG main, title(\"Copy test\") tabtitle(\"Main\")\nBEGIN\n"
-            << "  EDIT e 10 10 330 .\nEND\n"
-            << "PROGRAM command\nBEGIN\n  put \"display \"\n  put main.e\nEND\n";
+        QVERIFY(desktop_dialog_define("copytest",
+            "VERSION 14.0\nPOSITION . . 360 120\nOK ok1\nCANCEL can1\nCOPY copy1\n"
+            "DIALOG main, title(\"Copy test\") tabtitle(\"Main\")\nBEGIN\n"
+            "  EDIT e 10 10 330 .\nEND\n"
+            "PROGRAM command\nBEGIN\n  put \"display \"\n  put main.e\nEND\n"));
     }
     void cleanupTestCase() { qt_run("_dialog discard"); }
     void copyPutsTheCommandOnTheClipboard();
@@ -61,7 +47,7 @@ void DialogCopyXwmTest::copyPutsTheCommandOnTheClipboard()
     const int32_t before = desktop_results_total();
     qt_run_queued_lines();
     QVERIFY2(desktop_results_after(before).size() == 1, qPrintable(desktop_results_after(before).join('|')));
-    auto *edit = qobject_cast<QLineEdit *>(member_widget("copytest_dlg.main.e"));
+    auto *edit = qobject_cast<QLineEdit *>(desktop_dialog_control("copytest_dlg.main.e"));
     QVERIFY(edit);
     QWidget *dlg = edit->window();
     QVERIFY(QTest::qWaitForWindowExposed(dlg));
@@ -70,7 +56,7 @@ void DialogCopyXwmTest::copyPutsTheCommandOnTheClipboard()
     QTRY_VERIFY(edit->hasFocus());
     QTest::keyClicks(edit, QStringLiteral("42"));
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    auto *copy = qobject_cast<QPushButton *>(member_widget("copytest_dlg.copy1"));
+    auto *copy = qobject_cast<QPushButton *>(desktop_dialog_control("copytest_dlg.copy1"));
     QVERIFY(copy && copy->isVisible() && copy->isEnabled());
     // A box that comes up is noted and closed with its button.
     QString box;

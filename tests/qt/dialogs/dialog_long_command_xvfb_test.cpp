@@ -11,28 +11,15 @@
 #include <QtTest>
 
 #include <cstring>
-#include <fstream>
 
-#include "kernel/dialogs/dlg_member_read.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/macro_store.h"
-#include "kernel/programs/cls/cls_item.h"
-#include "kernel/programs/cls/cls_ref.h"
 #include "tests/qt/desktop_session.h"
+#include "tests/qt/dialogs/desktop_dialogs.h"
 #include "tests/qt/user_input.h"
-#include "ui/dialogs/dialog_registry.h"
 
 namespace {
 
 CMainFrame *frame = nullptr;
-
-QString work_dir() { return qEnvironmentVariable("KORVA_QT_TEST_WORK", QDir::tempPath()); }
-
-// The widget behind a member of the open dialog (null when it has none).
-QWidget *member_widget(const char *path)
-{
-    return dialog_widget(dlg_member_window(cls_follow_quiet(cls_find_simple(path)), "cwnd"));
-}
 
 }  // namespace
 
@@ -42,12 +29,11 @@ private slots:
     void initTestCase()
     {
         QVERIFY((frame = desktop_start_shown()));
-        mac_store("S_ADO", (work_dir().toStdString() + ";BASE").c_str());
-        std::ofstream((work_dir() + QStringLiteral("/longcmd.dlg")).toStdString())
-            << "VERSION 14.0\nPOSITION . . 360 120\nOK ok1\nCANCEL can1\nSUBMIT sub1\n"
-            << "DIALOG main, title(\"Long command\") tabtitle(\"Main\")\nBEGIN\n"
-            << "  EDIT e 10 10 330 .\nEND\n"
-            << "PROGRAM command\nBEGIN\n  put \"global zzdlg \"\n  put main.e\nEND\n";
+        QVERIFY(desktop_dialog_define("longcmd",
+            "VERSION 14.0\nPOSITION . . 360 120\nOK ok1\nCANCEL can1\nSUBMIT sub1\n"
+            "DIALOG main, title(\"Long command\") tabtitle(\"Main\")\nBEGIN\n"
+            "  EDIT e 10 10 330 .\nEND\n"
+            "PROGRAM command\nBEGIN\n  put \"global zzdlg \"\n  put main.e\nEND\n"));
         cap = interp.line_cap;
         interp.line_cap = 1024;
     }
@@ -81,7 +67,7 @@ void DialogLongCommandXvfbTest::refusedWholeOrRunWhole()
     QFETCH(bool, refused);
     QCOMPARE(qt_run("global zzdlg"), 0);
     QCOMPARE(qt_run("_dialog show longcmd"), 0);
-    auto *edit = qobject_cast<QLineEdit *>(member_widget("longcmd_dlg.main.e"));
+    auto *edit = qobject_cast<QLineEdit *>(desktop_dialog_control("longcmd_dlg.main.e"));
     QVERIFY(edit);
     QVERIFY(QTest::qWaitForWindowExposed(edit->window()));
     edit->window()->activateWindow();
@@ -94,7 +80,7 @@ void DialogLongCommandXvfbTest::refusedWholeOrRunWhole()
     QCOMPARE(edit->text(), text);
 
     const int32_t before = desktop_results_total();
-    auto *b = qobject_cast<QPushButton *>(member_widget(("longcmd_dlg." + button.toStdString()).c_str()));
+    auto *b = qobject_cast<QPushButton *>(desktop_dialog_control("longcmd_dlg." + button.toStdString()));
     QVERIFY(ui_click_button(b));
     QTRY_VERIFY_WITH_TIMEOUT(kbd_ring_count() > 0, 20000);
     qt_run_queued_lines();
