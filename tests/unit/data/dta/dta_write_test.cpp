@@ -503,7 +503,7 @@ TEST_F(DtaWrite, OldReleaseNames)
     ASSERT_EQ(run("save " + path("n117") + ", dtaformat(117)", &out), 0) << out;
     EXPECT_NE(out.find("note: variable name"), std::string::npos) << out;
     EXPECT_NE(out.find("unicode and thus may not display well"), std::string::npos) << out;
-    add(ST_BYTE, "\xc3\xa9b", "%8.0g");
+    add(ST_BYTE, "\xc3\xa9" "b", "%8.0g");
     EXPECT_EQ(run("save " + path("n117b") + ", dtaformat(117)", &out), 459);
     EXPECT_NE(out.find("does not meet the restrictions of"), std::string::npos) << out;
     EXPECT_EQ(strays("n117.dta"), std::vector<std::string>{});
