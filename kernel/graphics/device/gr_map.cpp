@@ -49,13 +49,14 @@ double gdi_round_d(double v)
     return std::floor(v + 0.5);
 }
 
-int gdi_round(double v)
+int gr_whole_units(double r)
 {
     // Numbers beyond int (a user's or a file's) are held at its ends, NaN
     // gives 0: the conversion of such a value would be undefined.
-    const double r = std::floor(v + 0.5);
     if (!(r == r)) return 0;
     if (r >= 2147483647.0) return INT32_MAX;
     if (r <= -2147483648.0) return INT32_MIN;
     return static_cast<int>(r);
 }
+
+int gdi_round(double v) { return gr_whole_units(std::floor(v + 0.5)); }

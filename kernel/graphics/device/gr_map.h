@@ -14,3 +14,6 @@ double gr_scale_y(const gr_device *dev, double y);
 // ends (NaN gives 0).
 double gdi_round_d(double v);
 int gdi_round(double v);
+// A whole number of device units (floored, ceiled or rounded already) as an
+// int: beyond int held at its ends, NaN 0.
+int gr_whole_units(double v);

@@ -7,12 +7,11 @@
 #include "kernel/graphics/device/stroke_font.h"
 #include "kernel/graphics/screen/scr_device.h"
 #include "kernel/graphics/translators/gr_prefs.h"
+#include "kernel/graphics/device/gr_map.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/interp/settings/startup_prefs.h"
 
 namespace {
-
-int32_t scr_round(double v) { return static_cast<int32_t>(std::floor(v + 0.5)); }
 
 // A legacy pen: while printing, writing a metafile or drawing a bitmap
 // export the pen of the job's output settings (the preferences' scheme
@@ -74,9 +73,9 @@ void gr_color_for_mode(const gr_device *dev, int32_t *r, int32_t *g, int32_t *b,
     const bool inverted = dev->st.naturally_white == 2;
     if (mode == 1 || (mode == 0 && !inverted)) return;
     int32_t grey;
-    if (mode == 3) grey = std::min(scr_round(0.299 * *r + 0.587 * *g + 0.114 * *b), 255);
+    if (mode == 3) grey = std::min(gdi_round(0.299 * *r + 0.587 * *g + 0.114 * *b), 255);
     else if (mode == 4) grey = std::max(*r, std::max(*g, *b));
-    else grey = scr_round((*r + *g + *b) / 3.0);
+    else grey = gdi_round((*r + *g + *b) / 3.0);
     if (inverted) grey = 255 - grey;
     *r = *g = *b = grey;
 }
@@ -120,12 +119,12 @@ void scr_apply_brush(gr_device *dev)
     s->pattern_brush = nullptr;
     // An unset level (below 0) is full intensity, as is one above 100.
     const double level = sa.shadelevel < 0 ? 100 : std::min(sa.shadelevel, 100.0);
-    for (int i = 0; i < 3; ++i) s->fill_rgb[i] = scr_round(shade[i] * level / 100);
+    for (int i = 0; i < 3; ++i) s->fill_rgb[i] = gdi_round(shade[i] * level / 100);
     s->fill_opacity = s->highlight_mode ? 100 : sa.shadeopacity;
     if (pattern <= 8) {
         if (s->printing) {
             for (int i = 0; i < 3; ++i) {
-                s->fill_rgb[i] = scr_round(255 - (255 - shade[i]) * level * (0.1 * pattern + 0.1) / 100);
+                s->fill_rgb[i] = gdi_round(255 - (255 - shade[i]) * level * (0.1 * pattern + 0.1) / 100);
                 s->solid_rgb[i] = s->fill_rgb[i];
             }
         } else if (s->target) {
@@ -169,7 +168,7 @@ void scr_apply_font(gr_device *dev)
     d2d_logfont &lf = s->logfont;
     std::memset(&lf, 0, sizeof lf);
     int32_t h = dev->st.ysize > 0
-                    ? -scr_round((dev->scr_draw_rect[3] - dev->scr_draw_rect[1]) * ta.textsize / dev->st.ysize / 72)
+                    ? -gdi_round((dev->scr_draw_rect[3] - dev->scr_draw_rect[1]) * ta.textsize / dev->st.ysize / 72)
                     : 0;
     lf.height = h == 0 ? -1 : h;
     lf.escapement = lf.orientation = ta.textangle;

@@ -1,6 +1,7 @@
 // The screen device's pie slices and the filled paths of polygons.
 #include <cmath>
 
+#include "kernel/graphics/device/gr_map.h"
 #include "kernel/graphics/screen/scr_device.h"
 
 void scr_pie(gr_device *dev, int32_t x, int32_t y, int32_t radius, double a1, double a2)
@@ -8,7 +9,7 @@ void scr_pie(gr_device *dev, int32_t x, int32_t y, int32_t radius, double a1, do
     scr_device *s = scr_get(dev);
     const float cx = scr_px(dev, x), cy = scr_py(dev, y);
     const int32_t *rc = dev->scr_draw_rect;
-    const int32_t r = static_cast<int32_t>((radius * 2.0 * (rc[2] - rc[0] - 1) / dev->st.x_extent + 1) * 0.5);
+    const int32_t r = gr_whole_units(std::trunc((radius * 2.0 * (rc[2] - rc[0] - 1) / dev->st.x_extent + 1) * 0.5));
     const double t1 = 2 * M_PI * a1 / 360, t2 = 2 * M_PI * a2 / 360;
     const float sx = cx + r * static_cast<float>(std::cos(t1)), sy = cy - r * static_cast<float>(std::sin(t1));
     const float ex = cx + r * static_cast<float>(std::cos(t2)), ey = cy - r * static_cast<float>(std::sin(t2));

@@ -20,8 +20,6 @@
 
 namespace {
 
-int32_t scr_round(double v) { return static_cast<int32_t>(std::floor(v + 0.5)); }
-
 void scr_set_point(gr_device *dev, int32_t x, int32_t y)
 {
     scr_device *s = dev->scr;
@@ -139,7 +137,7 @@ int scr_marker_code(gr_device *dev, int32_t size, int symbol, int32_t *size_out,
     int32_t sz = size;
     if (symbol >= 4 && symbol <= 7) sz = 2 * sz / 3;
     if (symbol >= 1 && symbol <= 7) sz = (2 * sz * s->symmag[symbol - 1] / 100 + 1) / 2;
-    if (symbol == 8) sz = scr_round(std::sqrt(2.0 * sz * sz));
+    if (symbol == 8) sz = gdi_round(std::sqrt(2.0 * sz * sz));
     float r = scr_pixel_size(dev, sz);
     int code = symbol;
     if (r < 1) {
@@ -160,8 +158,8 @@ scr_marker_shape scr_marker_place(gr_device *dev, int32_t y, int32_t x, int code
     const float K = scr_px(dev, x), J = scr_py(dev, y);
     float L = K - r, N = J - r, I = K + r, M = J + r;
     if (code == 11 || code == 13 || code == 14 || code == 16 || code == 17) {
-        int32_t h = scr_round(sz * std::sqrt(2.0) * 0.5);
-        if (code == 17) h = scr_round(h * std::sqrt(2.0) * 0.5);
+        int32_t h = gdi_round(sz * std::sqrt(2.0) * 0.5);
+        if (code == 17) h = gdi_round(h * std::sqrt(2.0) * 0.5);
         L = scr_px(dev, x - h);
         N = scr_py(dev, y + h);
         const float q = scr_pixel_size(dev, 2 * h);
@@ -228,9 +226,9 @@ void scr_marker_draw_on(gr_device *dev, void *t, int32_t y, int32_t x, int32_t s
             tri[1] = {L, M};
             tri[2] = {I, M};
         } else {
-            const int32_t up = code == 9 ? scr_round(4.0 * sz / 3) : sz;
-            const int32_t down = code == 9 ? scr_round(2.0 * sz / 3) : sz / 2;
-            const int32_t half = code == 9 ? scr_round(2.0 * sz / std::sqrt(3.0)) : scr_round(sz * std::sqrt(3.0) / 2);
+            const int32_t up = code == 9 ? gdi_round(4.0 * sz / 3) : sz;
+            const int32_t down = code == 9 ? gdi_round(2.0 * sz / 3) : sz / 2;
+            const int32_t half = code == 9 ? gdi_round(2.0 * sz / std::sqrt(3.0)) : gdi_round(sz * std::sqrt(3.0) / 2);
             tri[0] = {scr_px(dev, x), scr_py(dev, y + up)};
             tri[1] = {scr_px(dev, x - half), scr_py(dev, y - down)};
             tri[2] = {scr_px(dev, x + half), scr_py(dev, y - down)};
@@ -282,9 +280,9 @@ void scr_marker_draw_on(gr_device *dev, void *t, int32_t y, int32_t x, int32_t s
         break;
     }
     case 22: case 23: {
-        const int32_t down = code == 22 ? scr_round(4.0 * sz / 3) : sz;
-        const int32_t up = code == 22 ? scr_round(2.0 * sz / 3) : sz / 2;
-        const int32_t half = code == 22 ? scr_round(2.0 * sz / std::sqrt(3.0)) : scr_round(sz * std::sqrt(3.0) / 2);
+        const int32_t down = code == 22 ? gdi_round(4.0 * sz / 3) : sz;
+        const int32_t up = code == 22 ? gdi_round(2.0 * sz / 3) : sz / 2;
+        const int32_t half = code == 22 ? gdi_round(2.0 * sz / std::sqrt(3.0)) : gdi_round(sz * std::sqrt(3.0) / 2);
         const float tx = scr_px(dev, x), ty = scr_py(dev, y - down);
         const float p[8] = {scr_px(dev, x - half), scr_py(dev, y + up), tx, ty,
                             tx, ty, scr_px(dev, x + half), scr_py(dev, y + up)};

@@ -39,7 +39,7 @@ int32_t scr_font_height_units(const gr_device *dev, float a, float l)
 {
     const int32_t *r = dev->scr_draw_rect;
     const double H = r[3] - r[1];
-    return static_cast<int32_t>(((2 * std::ceil(a + l)) * dev->st.y_extent / (H - 1) + 1) * 0.5);
+    return gr_whole_units(std::trunc(((2 * std::ceil(a + l)) * dev->st.y_extent / (H - 1) + 1) * 0.5));
 }
 
 // The stroke-font case: text in the text colour with a solid pen, the pen
@@ -254,10 +254,10 @@ void scr_text_bbox(gr_device *dev, float ax, float ay, float x0, float ybottom, 
     const int32_t *r = dev->scr_draw_rect;
     const double W1 = r[2] - r[0] - 1, X = dev->st.x_extent;
     gr_pending &p = dev->pend;
-    p.x0text = static_cast<int32_t>(std::floor((minx - r[0]) / W1 * X));
-    p.y0text = static_cast<int32_t>(std::ceil((r[3] - maxy) / W1 * X));
-    p.x1text = static_cast<int32_t>(std::ceil((maxx - r[0]) / W1 * X));
-    p.y1text = static_cast<int32_t>(std::floor((r[3] - miny) / W1 * X));
+    p.x0text = gr_whole_units(std::floor((minx - r[0]) / W1 * X));
+    p.y0text = gr_whole_units(std::ceil((r[3] - maxy) / W1 * X));
+    p.x1text = gr_whole_units(std::ceil((maxx - r[0]) / W1 * X));
+    p.y1text = gr_whole_units(std::floor((r[3] - miny) / W1 * X));
 }
 
 void scr_text_box(gr_device *dev, float px, float py, const char *text, int length)
@@ -297,8 +297,8 @@ void scr_text_simple(gr_device *dev, int32_t x, int32_t y, int length, const cha
         scr_font_metrics(dev, &s->logfont, &a, nullptr, &l);
         const int32_t t = scr_font_height_units(dev, a, l);
         const double th = s->text_angle / 10.0 * SCR_PI / 180;
-        x = static_cast<int32_t>(std::floor(x - t * std::sin(th) * 0.5 + 0.5));
-        y = static_cast<int32_t>(std::floor(y + t * std::cos(th) * 0.5 + 0.5));
+        x = gr_whole_units(std::floor(x - t * std::sin(th) * 0.5 + 0.5));
+        y = gr_whole_units(std::floor(y + t * std::cos(th) * 0.5 + 0.5));
     }
     const float px = scr_px(dev, x), py = scr_py(dev, y);
     scr_draw_run(dev, &s->logfont, scr_utf16(text, length), px, py, static_cast<float>(s->text_angle / -10),
@@ -350,8 +350,8 @@ void scr_text(gr_device *dev, int32_t x, int32_t y, int length, const char *text
     const double th = s->text_angle / 10.0 * SCR_PI / 180;
     if (s->valign == 1) {
         const int32_t h = scr_font_height_units(dev, ascent, leading);
-        x = static_cast<int32_t>(std::floor(x - std::sin(th) * h / 2 + 0.5));
-        y = static_cast<int32_t>(std::floor(y + std::cos(th) * h / 2 + 0.5));
+        x = gr_whole_units(std::floor(x - std::sin(th) * h / 2 + 0.5));
+        y = gr_whole_units(std::floor(y + std::cos(th) * h / 2 + 0.5));
     }
     const float x0 = scr_px(dev, x), y0 = scr_py(dev, y);
     struct run {

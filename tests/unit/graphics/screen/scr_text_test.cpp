@@ -205,4 +205,21 @@ TEST_F(ScrText, TextHeightForTextAlongLines)
     EXPECT_NEAR(gr_text_height(), 24 / 72.0 * 21333 / 4, 1200);
 }
 
+// A text's box far beyond the page (a graph file may place text anywhere,
+// or scale the page so): its corners in device units are held at the ends
+// of 32 bits, each on its own side, instead of a conversion beyond int.
+TEST_F(ScrText, BoxesFarBeyondThePageAreHeldWithin32Bits)
+{
+    for (const double angle : {0.0, 0.5}) {
+        scr_text_bbox(dev, 0, 0, -3e9f, 3e9f, 3e9f, -3e9f, angle);
+        EXPECT_EQ(dev->pend.x0text, INT32_MIN) << angle;
+        EXPECT_EQ(dev->pend.x1text, INT32_MAX) << angle;
+        EXPECT_EQ(dev->pend.y0text, INT32_MIN) << angle;
+        EXPECT_EQ(dev->pend.y1text, INT32_MAX) << angle;
+    }
+    scr_text_bbox(dev, 0, 0, NAN, NAN, NAN, NAN, 0);
+    EXPECT_EQ(dev->pend.x0text, 0);
+    EXPECT_EQ(dev->pend.y1text, 0);
+}
+
 }  // namespace
