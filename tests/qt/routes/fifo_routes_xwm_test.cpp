@@ -44,6 +44,7 @@
 #include <QTreeView>
 
 #include "tests/qt/desktop_session.h"
+#include "tests/qt/graph/graph_session.h"
 #include "tests/qt/user_input.h"
 #include "ui/dataeditor/import_excel.h"
 #include "ui/doedit/doedit_frame.h"
@@ -499,7 +500,12 @@ private slots:
         QTRY_VERIFY(desktop_shown<GraphFrame>());
         guard = new hang_guard;
     }
-    void cleanupTestCase() { delete guard; }
+    void cleanupTestCase()
+    {
+        delete guard;
+        // The graph windows go with their devices.
+        graph_close_windows();
+    }
     void refused_data();
     void refused();
 };

@@ -147,9 +147,7 @@ private slots:
     void cleanupTestCase()
     {
         // The graph windows and the diagram go with their devices.
-        for (GraphFrame *g : GraphFrame::frames())
-            delete g;
-        QApplication::processEvents();
+        graph_close_windows();
         sem_qt_close_all();
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w != frame && w->isVisible() && w->isWindow())
