@@ -119,6 +119,19 @@ bool ran(const string &line, const std::function<bool()> &holds, string *detail)
     return rc == 0 && holds();
 }
 
+// The line the route queued, against the command the name makes: when it
+// is that command, run, the dataset saved and used again, the admission
+// recorded; false when it is not.
+bool admitted_as(outcome &o, const string &line, const string &command, const std::function<bool()> &holds)
+{
+    o.detail = line + boxes.join(';').toStdString();
+    if (line != command + "\r") return false;
+    o.admitted = ran(line, holds, &o.detail) && saved_and_used(holds);
+    o.detail += round_trip;
+    return true;
+}
+
+
 string var_name(int v) { return dsa_sys.mirror.nam + (size_t)(v - 1) * DSA_NAME_SLOT; }
 string value_label_of(int v) { return dsa_sys.mirror.lbl + (size_t)(v - 1) * DSA_LBL_SLOT; }
 
@@ -209,11 +222,7 @@ class NameRoutesTest : public QObject {
         boxes.clear();
         if (!ui_click_button(win->Panel()->ApplyButton())) return o;
         const string line = drain();
-        o.detail = line + boxes.join(';').toStdString();
-        if (line == command + name + "\r") {
-            o.admitted = ran(line, held, &o.detail) && saved_and_used(held);
-            o.detail += round_trip;
-        } else {
+        if (!admitted_as(o, line, command + name, held)) {
             o.refused = line.empty() && boxes.size() == 1;
             // The refused name stays in the field; Reset puts the row back.
             ui_click_button(win->Panel()->ResetButton());
@@ -264,15 +273,12 @@ class NameRoutesTest : public QObject {
         name = give(edit, typed);
         boxes.clear();
         QTest::keyClick(edit, Qt::Key_Return);
-        QTest::qWaitFor([&] { return g->indexWidget(props->value_item(id)->index()) == nullptr; }, 20000);
+        // Enter closes the editor, the edit taken or refused.
+        if (!QTest::qWaitFor([&] { return g->indexWidget(props->value_item(id)->index()) == nullptr; }, 20000))
+            return o;
         const string line = drain();
-        o.detail = line + boxes.join(';').toStdString();
-        if (line == command + name + "\r") {
-            o.admitted = ran(line, held, &o.detail) && saved_and_used(held);
-            o.detail += round_trip;
-        } else {
+        if (!admitted_as(o, line, command + name, held))
             o.refused = line.empty() && boxes == QStringList{q(name + " invalid name") + "|"};
-        }
         return o;
     }
 
