@@ -81,6 +81,27 @@ int host_lang_name_check(const char *name, bool noisy) { return name_check(name,
 
 bool host_lang_name_make(char *text, bool keep_case) { return name_check_strict(text, keep_case); }
 
+static_assert(HOST_NAME_OK == (int)NAME_OK && HOST_NAME_INVALID == (int)NAME_INVALID &&
+                  HOST_NAME_RESERVED == (int)NAME_RESERVED,
+              "the door's verdicts are the kernel's");
+
+namespace {
+
+// The windows put the name into a command line as one word, where a
+// backquote would begin a macro reference and the commands' word readers
+// end the name at it: such a name never reaches a line.
+host_name_verdict as_word(const char *name, name_verdict v)
+{
+    if (v == NAME_OK && std::strchr(name, '`')) return HOST_NAME_INVALID;
+    return (host_name_verdict)v;
+}
+
+}  // namespace
+
+host_name_verdict host_name_rule_var(const char *name) { return as_word(name, name_rule_var(name)); }
+
+host_name_verdict host_name_rule_label(const char *name) { return as_word(name, name_rule_label(name)); }
+
 static_assert(HOST_NAME_MAX_CHARS == NAME_MAX_CHARS, "the door's name length is the kernel's");
 
 bool host_lang_number_read(const char *text, double *out, bool allow_missing)

@@ -436,8 +436,10 @@ inline void ui_paste_into(QWidget *w, const QString &text)
 }
 
 // Enters the text into the widget a user types into: its printable runs
-// typed key by key, its control characters (CR, LF, NUL and the others,
-// which no key types as text) pasted from the clipboard.
+// typed key by key (a character beyond ASCII as the key of a keyboard
+// layout that has it: a key event carrying the character), its control
+// characters (CR, LF, NUL and the others, which no key types as text)
+// pasted from the clipboard.
 inline void ui_enter_text(QWidget *w, const QString &text)
 {
     auto control = [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; };
@@ -446,10 +448,18 @@ inline void ui_enter_text(QWidget *w, const QString &text)
         const bool ctl = control(text[i]);
         while (j < text.size() && control(text[j]) == ctl)
             ++j;
-        if (ctl)
+        if (ctl) {
             ui_paste_into(w, text.mid(i, j - i));
-        else
-            QTest::keyClicks(w, text.mid(i, j - i));
+        } else {
+            for (qsizetype k = i; k < j; ++k) {
+                const qsizetype n = text[k].isHighSurrogate() && k + 1 < j ? 2 : 1;
+                if (text[k].unicode() < 0x80)
+                    QTest::keyClick(w, text[k].toLatin1());
+                else
+                    QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, text.mid(k, n), Qt::NoModifier);
+                k += n - 1;
+            }
+        }
         i = j;
     }
 }

@@ -54,7 +54,7 @@ bool dataed_next_name(std::string *name)
     }
     if (n > 126) s.resize(n - 3);
     s += "_01";
-    return host_lang_name_check(s.c_str(), false) != 0 || !taken(s);
+    return host_name_rule_var(s.c_str()) != HOST_NAME_OK || !taken(s);
 }
 
 std::string dataed_paste_log_text(int64_t rows, int64_t columns)
@@ -283,7 +283,7 @@ bool add_obs(paste_run &p, int64_t obs)
 // The rename of a new variable to a name from the block.
 void binary_name(paste_run &p, int32_t v, const std::string &source)
 {
-    if (!ctr_valid_name(source.c_str())) {
+    if (host_name_rule_var(source.c_str()) != HOST_NAME_OK) {
         p.naming = true;
         return;
     }
@@ -296,7 +296,7 @@ void binary_name(paste_run &p, int32_t v, const std::string &source)
     std::string name = source;
     while (!dataed_next_name(&name)) {
     }
-    if (host_lang_name_check(name.c_str(), false) != 0) {
+    if (host_name_rule_var(name.c_str()) != HOST_NAME_OK) {
         host_de_var_rename(v, name.c_str());
         return;
     }
@@ -310,17 +310,6 @@ void binary_name(paste_run &p, int32_t v, const std::string &source)
     p.naming = true;
 }
 
-// The words a new variable may not be named, beyond what name_check refuses.
-bool refused_word(const std::string &s)
-{
-    static const char *const words[] = {"with", "using", "if", "in", "%", "=", ",", "_pred", "_b", "_n", "_N",
-                                        "float", "double", "int", "long", "_uniform", "_coef", "_rc", "_pi",
-                                        "byte", "strL"};
-    for (const char *w : words)
-        if (s == w) return true;
-    return false;
-}
-
 // Names and labels a pasted column from its names-row cell.
 void first_row_name(paste_run &p, int32_t v, const std::string &cell)
 {
@@ -329,8 +318,7 @@ void first_row_name(paste_run &p, int32_t v, const std::string &cell)
     buf.push_back('\0');
     host_lang_name_make(buf.data(), false);
     const std::string cand = buf.data();
-    if (!cand.empty() &&
-        (cand.find(' ') != std::string::npos || host_lang_name_check(cand.c_str(), false) != 0 || refused_word(cand))) {
+    if (!cand.empty() && host_name_rule_var(cand.c_str()) != HOST_NAME_OK) {
         text_line("(invalid name \"" + header + "\"; naming new variable \"" + var_name(v) + "\")\n");
         p.naming = true;
         return;

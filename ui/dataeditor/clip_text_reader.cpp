@@ -239,7 +239,7 @@ int ctr_detect(ClipTextReader *r)
         std::string cand = c.substr(0, HEADER_SCAN);
         host_lang_name_make(cand.data(), false);
         cand.resize(std::strlen(cand.c_str()));
-        if (cand.empty() || !ctr_valid_name(cand.c_str())) {
+        if (cand.empty() || host_name_rule_var(cand.c_str()) != HOST_NAME_OK) {
             names = false;
             break;
         }
@@ -397,17 +397,3 @@ int ctr_parse_value(const ClipTextReader *r, std::string *text, double *value, i
     return 1;
 }
 
-bool ctr_valid_name(const char *text)
-{
-    const size_t n = std::strlen(text);
-    if (n >= 129 || n == 0) return false;
-    int chars = 0;
-    for (size_t i = 0; i < n; ++i) chars += ((unsigned char)text[i] & 0xC0) != 0x80;
-    if (chars > HOST_NAME_MAX_CHARS) return false;
-    static const char bad[] = "\\!#$%^&*()-+=[]{}:;,'\"~<>?/|@. ";
-    if (std::strpbrk(text, bad)) return false;
-    const unsigned char c = (unsigned char)text[0];
-    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0xC0;
-    if (c != '_' && !letter) return false;
-    return !host_lang_reserved_word(text);
-}

@@ -85,5 +85,3 @@ void ctr_set_strip_quotes(ClipTextReader *r, bool flag);
 // 0 when the cell is a number (*value), 1 when it is a string (*length its
 // byte length after quotes were stripped in place).
 int ctr_parse_value(const ClipTextReader *r, std::string *text, double *value, int64_t *length);
-// Whether the text can be a variable name.
-bool ctr_valid_name(const char *text);

@@ -410,7 +410,7 @@ void CPasteSpecialDlg::UpdatePreview()
             char buf[CTR_NAME_SLOT];
             std::snprintf(buf, sizeof buf, "%s", ctr_column_name(rd.r, i));
             host_lang_name_make(buf, false);
-            if (ctr_valid_name(buf)) name = buf;
+            if (host_name_rule_var(buf) == HOST_NAME_OK) name = buf;
         }
         if (name.empty()) name = "<var " + std::to_string(i + 1) + ">";
         const int width = std::clamp<int32_t>(ctr_column_width(rd.r, i), 1, (int32_t)CELL_BYTES);

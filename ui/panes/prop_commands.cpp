@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "include/korva/host/format.h"
+#include "include/korva/host/language.h"
 #include "include/korva/host/quote.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/msgbox/gui_msgbox.h"
@@ -26,26 +27,6 @@ int refuse(QWidget *owner, const std::string &text)
     return 198;
 }
 
-// A name as the kernel takes it: 1 to 32 characters, a letter or "_"
-// first (a character beyond ASCII counts as a letter), then letters,
-// digits and "_".
-bool name_ok(const std::string &name)
-{
-    if (name.empty())
-        return false;
-    const unsigned char first = (unsigned char)name[0];
-    if (first < 0x80 && !std::isalpha(first) && first != '_')
-        return false;
-    int chars = 0;
-    for (unsigned char c : name) {
-        if ((c & 0xC0) != 0x80)
-            ++chars;
-        if (c < 0x80 && !std::isalnum(c) && c != '_')
-            return false;
-    }
-    return chars <= 32;
-}
-
 bool type_ok(const std::string &type, bool strings)
 {
     if (!strings)
@@ -66,7 +47,7 @@ bool type_ok(const std::string &type, bool strings)
 int prop_cmd_rename(QWidget *owner, const std::string &old_name, const std::string &new_name, std::string *out)
 {
     const std::string name = trim(new_name);
-    if (!name_ok(name))
+    if (host_name_rule_var(name.c_str()) != HOST_NAME_OK)
         return refuse(owner, name + " invalid name");
     *out = "rename " + old_name + " " + name;
     return 0;
@@ -105,7 +86,7 @@ int prop_cmd_format(QWidget *owner, const std::string &list, const std::string &
 int prop_cmd_label_values(QWidget *owner, const std::string &list, const std::string &name, std::string *out)
 {
     const std::string n = trim(name);
-    if (!n.empty() && !name_ok(n))
+    if (!n.empty() && host_name_rule_label(n.c_str()) != HOST_NAME_OK)
         return refuse(owner, n + " invalid name");
     *out = "label values " + trim(list);
     if (!n.empty())

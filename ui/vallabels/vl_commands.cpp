@@ -17,10 +17,6 @@ namespace {
 
 bool is_space(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
-// The characters no name may hold; the backquote as well, since it would
-// start a macro reference in the command that carries the name.
-constexpr const char NAME_FORBIDDEN[] = "\\!@#$%^&*()-+=[]{}:;,'\"~<>?/|.`";
-
 bool is_missing_letter(const std::string &v) { return v.size() == 2 && v[0] == '.' && v[1] >= 'a' && v[1] <= 'z'; }
 
 }  // namespace
@@ -71,16 +67,6 @@ int32_t vl_value_code(const std::string &value)
     if (!(x >= -2147483647.0 && x <= 2147483620.0))
         return HOST_VALLAB_CODE_DOT;
     return (int32_t)x;
-}
-
-bool vl_name_valid(const std::string &name)
-{
-    if (name.empty() || host_utf8_length(name.data(), (int64_t)name.size()) > 32)
-        return false;
-    for (unsigned char c : name)
-        if (is_space(c) || c < 0x20 || (c < 0x80 && std::strchr(NAME_FORBIDDEN, c)))
-            return false;
-    return name[0] == '_' || host_utf8_starts_with_letter(name.data(), (int64_t)name.size()) == 1;
 }
 
 int vl_value_compare(const std::string &a, const std::string &b)

@@ -26,11 +26,6 @@ bool vl_value_form_ok(const std::string &value);
 // integer part of a number, the extended missing codes for .a to .z.
 int32_t vl_value_code(const std::string &value);
 
-// A new set's name: at most 32 characters, none of the characters names
-// never hold, no blank, no line end and no backquote, beginning with an
-// underscore or a letter of any script.
-bool vl_name_valid(const std::string &name);
-
 // The set editor's order of two value texts: integer literals by their
 // value, every other text (., .a, 1.5, empty) as 2147483647. -1, 0 or 1.
 int vl_value_compare(const std::string &a, const std::string &b);

@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "include/korva/host/dataset.h"
+#include "include/korva/host/language.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/gui_services.h"
@@ -409,7 +410,7 @@ void CVLabelValuesDlg::accept()
             FocusNameBox();
             return;
         }
-        if (!vl_name_valid(name)) {
+        if (host_name_rule_label(name.c_str()) != HOST_NAME_OK) {
             const QByteArray t =
                 gui_format_ui_ex("LABEL_MSGBOX_LABEL_NAME_NOT_VALID_MSGFMT", "%s", name.c_str()).toUtf8();
             gui_msgbox(GUI_MB_ERROR, this, t.constData(), nullptr, (const char *)nullptr);

@@ -19,9 +19,6 @@
 
 namespace {
 
-// The characters no name may hold.
-constexpr const char NAME_FORBIDDEN[] = "\\!@#$%^&*()-+=[]{}:;,'\"~<>?/|.";
-
 bool is_space(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 std::string trim(const std::string &s)
@@ -34,47 +31,14 @@ std::string trim(const std::string &s)
     return s.substr(b, e - b);
 }
 
-// Characters of a UTF-8 text, each byte outside a valid sequence one.
-int64_t char_count(const std::string &s)
+// The name as the field gives it, up to 128 bytes, with the blanks after
+// it dropped (a blank before it is kept, and refused).
+std::string typed_name(const std::string &text)
 {
-    int64_t n = 0;
-    const char *p = s.data();
-    int64_t left = (int64_t)s.size();
-    while (left > 0) {
-        int32_t cp = 0;
-        int bytes = 0;
-        host_utf8_next_char(p, left, &cp, &bytes);
-        if (bytes <= 0)
-            bytes = 1;
-        p += bytes;
-        left -= bytes;
-        ++n;
-    }
-    return n;
-}
-
-// A text as a name: at most 32 characters, none of the forbidden ones, a
-// letter or "_" first.
-bool name_shape_ok(const std::string &test)
-{
-    if (char_count(test) > 32)
-        return false;
-    if (test.find_first_of(NAME_FORBIDDEN) != std::string::npos)
-        return false;
-    if (test.empty())
-        return false;
-    return test[0] == '_' || host_utf8_starts_with_letter(test.c_str(), (int64_t)test.size()) == 1;
-}
-
-// No character below 0x80 but letters, digits and "_": a blank, a
-// backquote or a control character would change what the command line
-// says, so such a name never reaches one.
-bool name_bytes_ok(const std::string &name)
-{
-    for (unsigned char c : name)
-        if (c < 0x80 && !std::isalnum(c) && c != '_')
-            return false;
-    return true;
+    std::string name = gui_utf8_cut(text, 128);
+    while (!name.empty() && is_space((unsigned char)name.back()))
+        name.pop_back();
+    return name;
 }
 
 int refuse(QWidget *w, const char *key, const QString &detail, int code)
@@ -90,14 +54,15 @@ int refuse(QWidget *w, const char *key, const QString &detail, int code)
 
 int CVarPropDlg::ApplyName(QWidget *w, const std::string &old_name, const std::string &new_name, std::string *out)
 {
-    const std::string test = gui_utf8_cut(new_name, 128);
-    const std::string name = trim(new_name);
-    if (name.find(' ') != std::string::npos || !name_shape_ok(test) || !name_bytes_ok(name))
-        return refuse(w, "VARIABLES_MSGBOX_INVALID_VARNAME", QString(), 1);
-    if (host_lang_reserved_word(test.c_str()) || host_lang_reserved_word(name.c_str()))
+    const std::string name = typed_name(new_name);
+    switch (host_name_rule_var(name.c_str())) {
+    case HOST_NAME_OK: break;
+    case HOST_NAME_INVALID: return refuse(w, "VARIABLES_MSGBOX_INVALID_VARNAME", QString(), 1);
+    case HOST_NAME_RESERVED:
         return refuse(w, "VARIABLES_MSGBOX_INVALID_VARNAME",
                       gui_format_ui_ex("VARIABLES_MSGBOX_VARNAME_RESERVED_WORD_MSGFMT", "%s", name.c_str()), 1);
-    if (host_data_var_find(test.c_str()) || host_data_var_find(name.c_str()))
+    }
+    if (host_data_var_find(name.c_str()))
         return refuse(w, "VARIABLES_MSGBOX_INVALID_VARNAME", gui_text_ui_ex("VARIABLES_MSGBOX_VARNAME_EXISTS"), 1);
     *out = "rename " + old_name + " " + name;
     return 0;
@@ -166,19 +131,11 @@ int CVarPropDlg::ApplyValueLabel(QWidget *w, const std::string &list, const std:
     std::string name = trim(label_name);
     if (name.empty()) {
         name = ".";
-    } else {
-        const std::string test = gui_utf8_cut(name, 128);
-        // A blank would make the command attach two sets ("a b": set b to
-        // the variables and to a variable a), so it is refused as in a
-        // variable name.
-        if (!name_shape_ok(test) || !name_bytes_ok(name))
-            return refuse(w, "VARIABLES_MSGBOX_INVALID_LABEL_NAME", QString(), 1);
-        if (host_lang_reserved_word(test.c_str())) {
-            const QByteArray text =
-                gui_format_ui_ex("VARIABLES_MSGBOX_INVALID_LABEL_NAME_RESERVED_MSGFMT", "%s", name.c_str()).toUtf8();
-            gui_msgbox(GUI_MB_ERROR, w ? w->window() : nullptr, text.constData(), nullptr, nullptr);
-            return 1;
-        }
+    } else if (host_name_rule_label(gui_utf8_cut(name, 128).c_str()) != HOST_NAME_OK) {
+        // The kernel's rule refuses a blank too, which would make the
+        // command attach two sets ("a b": set b to the variables and to a
+        // variable a).
+        return refuse(w, "VARIABLES_MSGBOX_INVALID_LABEL_NAME", QString(), 1);
     }
     *out = "label values " + trim(list) + " " + name;
     return 0;

@@ -34,6 +34,25 @@ double host_lang_hex_number(const char *text);
 // shown when noisy.
 int host_lang_name_check(const char *name, bool noisy);
 // ---- names ------------------------------------------------------------------
+// The kernel's one rule for the names of variables and value-label sets,
+// which every reader, the dataset writer and `use` hold, asked by the
+// windows before they put a new name into a command line: a name a window
+// admits is one the command it builds, `save` and `use` all take. A
+// backquote, which the rule lets in but no command line carries as part of
+// a word, is refused as invalid.
+enum host_name_verdict {
+    HOST_NAME_OK = 0,
+    // Not a name: too long, a special character, not a letter or "_"
+    // first, or a blank, another control byte or DEL inside.
+    HOST_NAME_INVALID = 1,
+    // A valid name that no variable may have: a syntax word or reserved
+    // name, "_cons", or a storage-type word such as "str5".
+    HOST_NAME_RESERVED = 2,
+};
+// A variable's name.
+host_name_verdict host_name_rule_var(const char *name);
+// A value-label set's name: HOST_NAME_OK or HOST_NAME_INVALID.
+host_name_verdict host_name_rule_label(const char *name);
 // Turns the text in place into a candidate name (never longer than it was)
 // and returns true when the result is a valid name.
 bool host_lang_name_make(char *text, bool keep_case);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "include/korva/host/language.h"
 #include "kernel/data/store/strl_cell.h"
 #include "kernel/data/store/strval.h"
 #include "kernel/data/store/vlab.h"
@@ -536,10 +537,11 @@ void ClipFormsTest::readerValues()
         QCOMPARE(t, std::string(c.after));
         QCOMPARE(len, (int64_t)t.size());
     }
-    // The name rule.
-    for (const char *ok : {"a", "_x", "firstname", "abcdefghijklmnopqrstuvwxyzabcdef"}) QVERIFY(ctr_valid_name(ok));
+    // The name rule the names row is held to.
+    for (const char *ok : {"a", "_x", "firstname", "abcdefghijklmnopqrstuvwxyzabcdef"})
+        QCOMPARE(host_name_rule_var(ok), HOST_NAME_OK);
     for (const char *bad : {"", "1a", "a b", "a.b", "a@b", "in", "abcdefghijklmnopqrstuvwxyzabcdefg"})
-        QVERIFY2(!ctr_valid_name(bad), bad);
+        QVERIFY2(host_name_rule_var(bad) != HOST_NAME_OK, bad);
 }
 
 void ClipFormsTest::pasteNames()

@@ -18,6 +18,7 @@
 #include <functional>
 #include <string>
 
+#include "include/korva/host/language.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/dialogs/dlg_host.h"
 #include "kernel/data/store/vlab.h"
@@ -411,7 +412,7 @@ void VlDialogsTest::setNames()
 {
     QFETCH(QString, name);
     QFETCH(bool, ok);
-    QCOMPARE(vl_name_valid(name.toStdString()), ok);
+    QCOMPARE(host_name_rule_label(name.toStdString().c_str()) == HOST_NAME_OK, ok);
 }
 
 void VlDialogsTest::valueOrder_data()

@@ -288,8 +288,11 @@ void VarApplyTest::applyValueLabel_data()
     QTest::newRow("leading digit") << "1a" << "" << text("VARIABLES_MSGBOX_INVALID_LABEL_NAME");
     QTest::newRow("hyphen") << "a-b" << "" << text("VARIABLES_MSGBOX_INVALID_LABEL_NAME");
     QTest::newRow("33 characters") << QString(33, 'v') << "" << text("VARIABLES_MSGBOX_INVALID_LABEL_NAME");
-    QTest::newRow("reserved word") << "int" << ""
-                                   << gui_format_ui_ex("VARIABLES_MSGBOX_INVALID_LABEL_NAME_RESERVED_MSGFMT", "%s", "int");
+    // No variable may be named int, but a set may: the kernel's label
+    // command, save and use all take it.
+    QTest::newRow("word no variable may have") << "int" << "label values x y int" << "";
+    QTest::newRow("backquote") << "a`b" << "" << text("VARIABLES_MSGBOX_INVALID_LABEL_NAME");
+    QTest::newRow("DEL") << "a\x7f" "b" << "" << text("VARIABLES_MSGBOX_INVALID_LABEL_NAME");
 }
 
 void VarApplyTest::applyValueLabel()
