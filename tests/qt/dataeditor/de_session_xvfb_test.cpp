@@ -166,8 +166,9 @@ void DeSessionXvfbTest::busyDisplaysReturnToReady()
                  "the Variables Manager opens ready"});
     // The long command runs until the probe below has seen every window
     // busy at once (it then leaves the file that ends the command's loop),
-    // 2000 rounds of 10 ms at the most: however late a loaded machine shows
-    // the busy notices, they show while the command runs.
+    // 12,000 rounds of 10 ms at the most (two minutes: a sanitizer build
+    // beside other suites took over 20 s): however late a loaded machine
+    // shows the busy notices, they show while the command runs.
     QTemporaryDir dir;
     const QString seen_file = dir.filePath(QStringLiteral("seen_busy"));
     if (!question) {
@@ -176,7 +177,7 @@ void DeSessionXvfbTest::busyDisplaysReturnToReady()
         QFile f(dofile);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(QStringLiteral("local n = 0\n"
-                               "while !fileexists(`\"%1\"') & `n' < 2000 {\n"
+                               "while !fileexists(`\"%1\"') & `n' < 12000 {\n"
                                "    sleep 10\n"
                                "    local n = `n' + 1\n"
                                "}\n")
