@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCursor>
 #include <QCompleter>
 #include <QHeaderView>
 #include <QLabel>
@@ -518,7 +519,9 @@ inline bool ui_x_click(QWidget *w, QPoint at)
 {
     const QPoint g = w->mapToGlobal(at);
     const QString x = QString::number(g.x()), y = QString::number(g.y());
-    if (!ui_xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), x, y}))
+    // xdotool's --sync waits for the pointer to move: one already there
+    // would keep it waiting.
+    if (QCursor::pos() != g && !ui_xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), x, y}))
         return false;
     QTest::qWait(50);
     return ui_xdotool({QStringLiteral("click"), QStringLiteral("1")});
