@@ -334,8 +334,9 @@ void install_accelerators(CMainFrame *frame)
     }
 }
 
-// A menu with no items shows greyed where it is offered (on the bar or as
-// a sub-menu), as desktop programs show one; a list filled as it opens
+// A menu with no items (or only the greyed "none" that says so) shows
+// greyed where it is offered (on the bar or as a sub-menu), as desktop
+// programs show one; a list filled as it opens
 // (a popup of its own id) stays open to a click. Depth-bounded: a menu
 // tree holds no loops, but a user's definitions could nest deeply.
 void grey_empty_menus(QMenu *menu, int depth = 0)
@@ -351,7 +352,7 @@ void grey_empty_menus(QMenu *menu, int depth = 0)
             continue;
         bool items = false;
         for (QAction *i : sub->actions())
-            items = items || (!i->isSeparator() && i->isVisible());
+            items = items || (!i->isSeparator() && i->isVisible() && !i->property("placeholder").toBool());
         a->setEnabled(items);
     }
 }
@@ -457,6 +458,7 @@ void main_menu_update_user_menus(CMainFrame *frame)
                 QAction *none = sub->addAction(key_text("ITEM_NONE"));
                 none->setData(0);
                 none->setProperty("manual_update", true);
+                none->setProperty("placeholder", true);
                 none->setEnabled(false);
             }
             a->setProperty("category", category);

@@ -380,13 +380,15 @@ void MainMenuTest::chosenItemsAreRouted()
     QVERIFY(ui_key_menu_item(bar, main_menu_find(CMD_HELP_ABOUT)));
     // An item made as its popup opened.
     QVERIFY(ui_click_menu_path(bar, {"Edit", "Preferences", "Load Preference Set", "#1"}));
-    // "none" is greyed and carries no command: a click on it does nothing.
-    QVERIFY(ui_click_menu_path(bar, {"User", "Data"}));
+    // User > Data holds only the greyed "none": its caption is greyed as
+    // an empty menu's is, and a click on it opens nothing and runs nothing.
     QMenu *user_data = named("krUserData");
-    QTRY_VERIFY(user_data->isVisible());
+    QCOMPARE(user_data->actions().size(), 1);
     QAction *none = user_data->actions()[0];
     QVERIFY(!none->isEnabled());
-    QTest::mouseClick(user_data, Qt::LeftButton, Qt::NoModifier, user_data->actionGeometry(none).center());
+    QVERIFY(!user_data->menuAction()->isEnabled());
+    QVERIFY(!ui_click_menu_path(bar, {"User", "Data"}));
+    QVERIFY(!user_data->isVisible());
     ui_close_menus();
     main_command_hooks.command = nullptr;
     const std::vector<std::pair<int, QString>> want = {
