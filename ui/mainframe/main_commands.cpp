@@ -35,6 +35,7 @@
 #include "ui/mainframe/prefs_sets.h"
 #include "ui/mainframe/results_frame.h"
 #include "ui/msgbox/gui_msgbox.h"
+#include "ui/panes/property_pane.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
 #include "ui/textwin/table_copy_dialog.h"
@@ -126,14 +127,27 @@ void arrange_documents(bool cascade)
                   std::min(area.height() - s->y(), std::max(s->height(), area.height() * 3 / 4)));
 }
 
-// Copy in a list pane: the pane's own copy key.
-void copy_from_pane(QWidget *pane)
+// An Edit item in a docked pane: the pane's own key (Ctrl and the letter)
+// sent to the control in it that has the focus, its list or its filter
+// box, as the user's key would go.
+void key_to_pane(QWidget *pane, Qt::Key key, const char *letter)
 {
     QWidget *w = QApplication::focusWidget();
     if (!pane || !w || !(w == pane || pane->isAncestorOf(w)))
         return;
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, QStringLiteral("c"));
+    QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier, QString::fromLatin1(letter));
     QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::ControlModifier, QString::fromLatin1(letter));
+    QApplication::sendEvent(w, &release);
+}
+
+// The Properties pane while one of its values is being edited.
+QWidget *editing_properties(QWidget *pane)
+{
+    auto *p = pane ? (qobject_cast<CDataPropertyPane *>(pane) ? qobject_cast<CDataPropertyPane *>(pane)
+                                                                : pane->findChild<CDataPropertyPane *>())
+                   : nullptr;
+    return p && p->IsEditing() ? pane : nullptr;
 }
 
 // Entry index of a recent list: opened by its kind, moved to the front.
@@ -373,7 +387,7 @@ int main_window_command(void *target, uint32_t number, intptr_t lparam)
         else if (TextWindow *t = active_text_window())
             t->command(TextWindow::CmdCopy);
         else
-            copy_from_pane(f->FocusedPaneWindow());
+            key_to_pane(f->FocusedPaneWindow(), Qt::Key_C, "c");
         break;
     case CMD_EDIT_PASTE:
         if (QWidget *e = dialog_focused_edit())
@@ -383,13 +397,19 @@ int main_window_command(void *target, uint32_t number, intptr_t lparam)
         else if (active_text_window() && gui_command_window()) {
             gui_command_window()->setFocus(Qt::OtherFocusReason);
             gui_command_window()->OnCommand(CMD_CMDWIN_PASTE);
+        } else if (QWidget *p = editing_properties(f->FocusedPaneWindow())) {
+            key_to_pane(p, Qt::Key_V, "v");
         }
         break;
     case CMD_EDIT_SELECT_ALL:
-        if (CCmdEdit *c = focused_command_window())
+        if (QWidget *e = dialog_focused_edit())
+            QMetaObject::invokeMethod(e, "selectAll");
+        else if (CCmdEdit *c = focused_command_window())
             c->OnCommand(CMD_EDIT_SELECT_ALL);
         else if (TextWindow *t = active_text_window())
             t->selectAll();
+        else
+            key_to_pane(f->FocusedPaneWindow(), Qt::Key_A, "a");
         break;
     case CMD_EDIT_TABLE_COPY_OPTIONS: {
         TableCopyDialog box(f);
