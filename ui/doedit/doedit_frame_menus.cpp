@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -306,6 +307,13 @@ QAction *CDoEditor::addCommand(QMenu *menu, int id, const char *key)
 {
     QAction *a = menu->addAction(gui_text_menu(key));
     a->setData(id);
+    // The first key of the frame's table that runs the command, shown
+    // beside the item; the frame answers it, not the item.
+    for (const accel &k : accelerators())
+        if (k.id == id) {
+            gui_menu_show_key(a, QKeySequence(QKeyCombination(k.mods, k.key)));
+            break;
+        }
     actions_.push_back(a);
     return a;
 }
