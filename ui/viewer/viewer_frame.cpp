@@ -1073,7 +1073,10 @@ void viewer_view_page_changed(viewer_tw *w)
     v->update_lists();
     if (ViewerFrame *f = v->frame()) {
         f->update_controls();
-        if (QGuiApplication::platformName() != QLatin1String("offscreen")) f->raise();
+        // A page shown comes forward; the same page wrapped again for a new
+        // width (the window resized, as Window > Cascade does) stays where
+        // it stands among the windows.
+        if (!viewer_rewrapping && QGuiApplication::platformName() != QLatin1String("offscreen")) f->raise();
     }
 }
 
