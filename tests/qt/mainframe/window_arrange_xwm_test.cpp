@@ -26,19 +26,11 @@ namespace {
 
 CMainFrame *frame = nullptr;
 
-QToolButton *main_tool(const QString &tip)
-{
-    for (QAction *a : frame->StandardToolBar()->actions())
-        if (a->statusTip() == tip)
-            return qobject_cast<QToolButton *>(frame->StandardToolBar()->widgetForAction(a));
-    return nullptr;
-}
-
 // A window opened with the main window's tool of the tip (its face).
 template <class T> T *open_with_tool(const QString &tip)
 {
     frame->activateWindow();
-    QToolButton *b = main_tool(tip);
+    QToolButton *b = desktop_main_tool(frame, tip);
     if (!b || !QTest::qWaitFor([] { return frame->isActiveWindow(); }, 20000) ||
         !ui_x_click(b, QPoint(b->width() / 3, b->height() / 2)))
         return nullptr;

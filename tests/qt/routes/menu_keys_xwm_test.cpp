@@ -21,14 +21,6 @@ namespace {
 
 CMainFrame *frame = nullptr;
 
-QToolButton *main_tool(const QString &tip)
-{
-    for (QAction *a : frame->StandardToolBar()->actions())
-        if (a->statusTip() == tip)
-            return qobject_cast<QToolButton *>(frame->StandardToolBar()->widgetForAction(a));
-    return nullptr;
-}
-
 // The window of the row, opened with its tool on the main window's
 // toolbar when none is open (the button's face, not its list's arrow).
 QMainWindow *window_of(const QString &which)
@@ -41,7 +33,7 @@ QMainWindow *window_of(const QString &which)
     };
     if (QMainWindow *w = shown())
         return w;
-    QToolButton *b = main_tool(viewer ? QStringLiteral("New Viewer") : QStringLiteral("New Do-file Editor"));
+    QToolButton *b = desktop_main_tool(frame, viewer ? QStringLiteral("New Viewer") : QStringLiteral("New Do-file Editor"));
     frame->activateWindow();
     if (!b || !QTest::qWaitFor([] { return frame->isActiveWindow(); }, 20000) ||
         !ui_x_click(b, QPoint(b->width() / 3, b->height() / 2)))
