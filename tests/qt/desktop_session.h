@@ -19,6 +19,8 @@
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QWidget>
 
 #include <cstdlib>
@@ -131,6 +133,15 @@ template <class T> T *desktop_shown()
     for (QWidget *w : QApplication::topLevelWidgets())
         if (auto *t = qobject_cast<T *>(w); t && t->isVisible())
             return t;
+    return nullptr;
+}
+
+// The button of the main window's toolbar whose action has the status tip.
+inline QToolButton *desktop_main_tool(CMainFrame *f, const QString &tip)
+{
+    for (QAction *a : f->StandardToolBar()->actions())
+        if (a->statusTip() == tip)
+            return qobject_cast<QToolButton *>(f->StandardToolBar()->widgetForAction(a));
     return nullptr;
 }
 

@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCursor>
 #include <QDrag>
 #include <QCompleter>
 #include <QDropEvent>
@@ -549,6 +550,17 @@ inline WId ui_x_transient_for(QWidget *w)
 // The managed windows bottom to top, as the window manager stacks them.
 inline QList<WId> ui_x_stacking() { return ui_x_ids(ui_x_prop(0, QStringLiteral("_NET_CLIENT_LIST_STACKING"))); }
 
+// Moves the X pointer to the screen point and waits until it is there.
+// xdotool's --sync waits for the pointer to move, so a pointer already
+// there is left alone (it would keep xdotool waiting for some 15 seconds).
+inline bool ui_x_pointer_to(QPoint g)
+{
+    if (QCursor::pos() == g)
+        return true;
+    return ui_xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(g.x()),
+                       QString::number(g.y())});
+}
+
 // Clicks the close box that the window manager drew at the right end of
 // the window's title bar, through the X server; the frame is read from
 // the server, which knows it before Qt's geometry does.
@@ -559,8 +571,7 @@ inline bool ui_x_click_close_box(QWidget *w)
         return false;
     const QRect g = w->geometry();
     const QPoint at(g.right() + right - 10, g.top() - top / 2);
-    if (!ui_xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
-                     QString::number(at.y())}))
+    if (!ui_x_pointer_to(at))
         return false;
     QTest::qWait(50);
     return ui_xdotool({QStringLiteral("click"), QStringLiteral("1")});
@@ -570,9 +581,7 @@ inline bool ui_x_click_close_box(QWidget *w)
 // there, through the X server.
 inline bool ui_x_click(QWidget *w, QPoint at)
 {
-    const QPoint g = w->mapToGlobal(at);
-    const QString x = QString::number(g.x()), y = QString::number(g.y());
-    if (!ui_xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), x, y}))
+    if (!ui_x_pointer_to(w->mapToGlobal(at)))
         return false;
     QTest::qWait(50);
     return ui_xdotool({QStringLiteral("click"), QStringLiteral("1")});
@@ -587,9 +596,7 @@ inline bool ui_x_click(QWidget *w, QPoint at)
 inline bool ui_x_drag(QWidget *w, QObject *source, QPoint from, QPoint to)
 {
     auto move_to = [w](QPoint at) {
-        const QPoint g = w->mapToGlobal(at);
-        return ui_xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(g.x()),
-                           QString::number(g.y())});
+        return ui_x_pointer_to(w->mapToGlobal(at));
     };
     bool began = false, released = false;
     QTimer poll;

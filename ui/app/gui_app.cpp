@@ -34,6 +34,7 @@
 #include "ui/sembuilder/sem_install.h"
 #include "ui/progdlg/prog_dialog.h"
 #include "ui/services/gui_services.h"
+#include "ui/shell/gui_status_tips.h"
 #include "ui/vallabels/vl_manage_dlg.h"
 #include "ui/importdlg/haver_import_dialog.h"
 #include "ui/viewer/viewer_frame.h"
@@ -136,6 +137,8 @@ void gui_install_windows()
 {
     gui_pump_install();
     gui_services_install();
+    // A tool's tip in a status bar gives way once the pointer has left it.
+    gui_status_tips_install();
     // The graph windows' hooks of the kernel: rendering, the clipboard and
     // the preference dialogs.
     graph_render_install();

@@ -44,6 +44,7 @@
 #include "ui/services/modal_windows.h"
 #include "ui/services/gui_services.h"
 #include "ui/shell/gui_break_key.h"
+#include "ui/shell/gui_command_icons.h"
 #include "ui/shell/gui_ui_helpers.h"
 #include "ui/varmanage/var_editor.h"
 
@@ -71,11 +72,12 @@ const char *const *const MASK_LISTS[DE_MASK_COUNT] = {MASKS_DATETIME, MASKS_DAIL
 QIcon command_icon(QStyle *s, int id)
 {
     switch (id) {
-    case CMD_DE_FILE_OPEN: return s->standardIcon(QStyle::SP_DialogOpenButton);
-    case CMD_DE_FILE_SAVE: return s->standardIcon(QStyle::SP_DialogSaveButton);
-    case CMD_DE_FILE_PRINT: return s->standardIcon(QStyle::SP_FileDialogDetailedView);
-    case DATAED_CMD_COPY: return s->standardIcon(QStyle::SP_FileDialogContentsView);
-    case DATAED_CMD_PASTE: return s->standardIcon(QStyle::SP_FileDialogListView);
+    // The commands every window has show the pictures they show everywhere.
+    case CMD_DE_FILE_OPEN: return gui_command_icon(GUI_PICTURE_OPEN, s);
+    case CMD_DE_FILE_SAVE: return gui_command_icon(GUI_PICTURE_SAVE, s);
+    case CMD_DE_FILE_PRINT: return gui_command_icon(GUI_PICTURE_PRINT, s);
+    case DATAED_CMD_COPY: return gui_command_icon(GUI_PICTURE_COPY, s);
+    case DATAED_CMD_PASTE: return gui_command_icon(GUI_PICTURE_PASTE, s);
     case CMD_DE_EDIT_MODE_ON: return s->standardIcon(QStyle::SP_FileDialogNewFolder);
     case CMD_DE_BROWSE_MODE_ON: return s->standardIcon(QStyle::SP_FileDialogInfoView);
     case CMD_DE_FILTER_OBS: return s->standardIcon(QStyle::SP_FileDialogToParent);

@@ -10,6 +10,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -549,6 +550,12 @@ bool CDoEditor::eventFilter(QObject *watched, QEvent *e)
         qobject_cast<QPlainTextEdit *>(w))
         return false;
     auto *ke = static_cast<QKeyEvent *>(e);
+    // A list that renames its items in place (the project tree) keeps its
+    // edit key, F2, which elsewhere goes to the next bookmark.
+    if (auto *view = qobject_cast<QAbstractItemView *>(w);
+        view && (view->editTriggers() & QAbstractItemView::EditKeyPressed) &&
+        ke->keyCombination() == QKeyCombination(Qt::Key_F2))
+        return false;
     const int id = doedit_accelerator_command(ke->keyCombination());
     if (id == 0)
         return false;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -30,6 +31,7 @@
 #include "ui/projmanager/project_properties.h"
 #include "ui/services/customize_sheet.h"
 #include "ui/services/gui_windows.h"
+#include "ui/shell/gui_command_icons.h"
 #include "ui/shell/gui_ui_helpers.h"
 
 namespace {
@@ -202,16 +204,17 @@ QIcon icon_of(int id, const QStyle *style)
         return QIcon::fromTheme(QString::fromLatin1(name), style->standardIcon(fallback));
     };
     switch (id) {
-    case DOEDIT_FRAME_NEW: return themed("document-new", QStyle::SP_FileIcon);
-    case DOEDIT_FRAME_OPEN: return themed("document-open", QStyle::SP_DialogOpenButton);
-    case DOEDIT_FRAME_SAVE: return themed("document-save", QStyle::SP_DialogSaveButton);
-    case DOEDIT_CMD_PRINT: return themed("document-print", QStyle::SP_FileDialogDetailedView);
-    case DOEDIT_CMD_FIND: return themed("edit-find", QStyle::SP_FileDialogContentsView);
-    case DOEDIT_CMD_CUT: return themed("edit-cut", QStyle::SP_TrashIcon);
-    case DOEDIT_CMD_COPY: return themed("edit-copy", QStyle::SP_FileLinkIcon);
-    case DOEDIT_CMD_PASTE: return themed("edit-paste", QStyle::SP_DialogApplyButton);
-    case DOEDIT_CMD_UNDO: return themed("edit-undo", QStyle::SP_ArrowBack);
-    case DOEDIT_CMD_REDO: return themed("edit-redo", QStyle::SP_ArrowForward);
+    // The commands every window has show the pictures they show everywhere.
+    case DOEDIT_FRAME_NEW: return gui_command_icon(GUI_PICTURE_NEW, style);
+    case DOEDIT_FRAME_OPEN: return gui_command_icon(GUI_PICTURE_OPEN, style);
+    case DOEDIT_FRAME_SAVE: return gui_command_icon(GUI_PICTURE_SAVE, style);
+    case DOEDIT_CMD_PRINT: return gui_command_icon(GUI_PICTURE_PRINT, style);
+    case DOEDIT_CMD_FIND: return gui_command_icon(GUI_PICTURE_FIND, style);
+    case DOEDIT_CMD_CUT: return gui_command_icon(GUI_PICTURE_CUT, style);
+    case DOEDIT_CMD_COPY: return gui_command_icon(GUI_PICTURE_COPY, style);
+    case DOEDIT_CMD_PASTE: return gui_command_icon(GUI_PICTURE_PASTE, style);
+    case DOEDIT_CMD_UNDO: return gui_command_icon(GUI_PICTURE_UNDO, style);
+    case DOEDIT_CMD_REDO: return gui_command_icon(GUI_PICTURE_REDO, style);
     case DOEDIT_CMD_BOOKMARK: return themed("bookmark-new", QStyle::SP_DialogYesButton);
     case DOEDIT_CMD_PREV_BOOKMARK: return themed("go-up", QStyle::SP_ArrowUp);
     case DOEDIT_CMD_NEXT_BOOKMARK: return themed("go-down", QStyle::SP_ArrowDown);
@@ -306,6 +309,13 @@ QAction *CDoEditor::addCommand(QMenu *menu, int id, const char *key)
 {
     QAction *a = menu->addAction(gui_text_menu(key));
     a->setData(id);
+    // The first key of the frame's table that runs the command, shown
+    // beside the item; the frame answers it, not the item.
+    for (const accel &k : accelerators())
+        if (k.id == id) {
+            gui_menu_show_key(a, QKeySequence(QKeyCombination(k.mods, k.key)));
+            break;
+        }
     actions_.push_back(a);
     return a;
 }

@@ -1,6 +1,7 @@
 // The graph frame: the tabbed window of the graph children, its menus,
 // bars and keys, its close and the opener of the kernel's graph windows.
 #include "ui/graph/graph_frame.h"
+#include "ui/shell/gui_command_icons.h"
 #include "ui/shell/gui_ui_helpers.h"
 
 #include <QAction>
@@ -111,23 +112,25 @@ constexpr int TOOL_COMMANDS[] = {GTOOL_CMD_POINTER, GTOOL_CMD_ADDTEXT, GTOOL_CMD
                                  GTOOL_CMD_GRIDMODE};
 
 // The icon of each command (the icon resources of the bars), drawn from
-// the style's standard set.
+// the style's standard set; the commands every window has (open, save,
+// print, copy, undo, redo) show the pictures they show everywhere.
 struct icon_entry {
     int id;
     int icon;
     QStyle::StandardPixmap pixmap;
+    int shared = -1;  // a gui_command_picture, or -1
 };
 constexpr icon_entry ICONS[] = {
-    {GRAPH_CMD_FILE_OPEN, 348, QStyle::SP_DialogOpenButton},
-    {GRAPH_CMD_FILE_SAVE, 349, QStyle::SP_DialogSaveButton},
-    {GRAPH_CMD_FILE_PRINT, 353, QStyle::SP_FileDialogDetailedView},
-    {GRAPH_CMD_EDIT_COPY, 351, QStyle::SP_FileDialogContentsView},
+    {GRAPH_CMD_FILE_OPEN, 348, QStyle::SP_DialogOpenButton, GUI_PICTURE_OPEN},
+    {GRAPH_CMD_FILE_SAVE, 349, QStyle::SP_DialogSaveButton, GUI_PICTURE_SAVE},
+    {GRAPH_CMD_FILE_PRINT, 353, QStyle::SP_FileDialogDetailedView, GUI_PICTURE_PRINT},
+    {GRAPH_CMD_EDIT_COPY, 351, QStyle::SP_FileDialogContentsView, GUI_PICTURE_COPY},
     {GEDIT_CMD_RENAME, 354, QStyle::SP_FileDialogInfoView},
     {GRAPH_CMD_START_EDITOR, 355, QStyle::SP_DesktopIcon},
     {GEDIT_CMD_BROWSER, 356, QStyle::SP_FileDialogListView},
     {GEDIT_CMD_DESELECT, 318, QStyle::SP_DialogResetButton},
-    {GRAPH_CMD_UNDO, 316, QStyle::SP_ArrowBack},
-    {GRAPH_CMD_REDO, 317, QStyle::SP_ArrowForward},
+    {GRAPH_CMD_UNDO, 316, QStyle::SP_ArrowBack, GUI_PICTURE_UNDO},
+    {GRAPH_CMD_REDO, 317, QStyle::SP_ArrowForward, GUI_PICTURE_REDO},
     {GREC_CMD_START_END, 357, QStyle::SP_MediaPlay},
     {GREC_CMD_PAUSE_TOGGLE, 358, QStyle::SP_MediaPause},
     {GREC_CMD_PLAY_LAST, 359, QStyle::SP_MediaSeekForward},
@@ -379,7 +382,8 @@ void GraphFrame::SetToolbarIcons(QToolBar *bar)
         const int id = a->data().toInt();
         for (const icon_entry &e : ICONS)
             if (e.id == id) {
-                a->setIcon(st->standardIcon(e.pixmap));
+                a->setIcon(e.shared >= 0 ? gui_command_icon((gui_command_picture)e.shared, st)
+                                         : st->standardIcon(e.pixmap));
                 a->setProperty("icon_id", e.icon);
                 const bool tool = std::find(std::begin(TOOL_COMMANDS), std::end(TOOL_COMMANDS), id) !=
                                   std::end(TOOL_COMMANDS);

@@ -7,10 +7,16 @@
 #include <QDockWidget>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPalette>
+#include <QPointer>
+#include <QScreen>
+#include <QWindow>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -35,6 +41,7 @@
 #include "ui/mainframe/prefs_sets.h"
 #include "ui/mainframe/results_frame.h"
 #include "ui/msgbox/gui_msgbox.h"
+#include "ui/panes/property_pane.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
 #include "ui/textwin/table_copy_dialog.h"
@@ -100,40 +107,151 @@ void results_to_front()
         t->setFocus(Qt::OtherFocusReason);
 }
 
-// Window > Cascade and Tile: the document area's windows (the Results and
-// any other) leave their tabs and are laid out as overlapping windows, or
-// side by side filling the area.
+// The program's document windows on the screen, the main window (whose
+// document area holds the Results) first: the Results floating in a frame
+// of their own, then the graph windows, Viewers, Data Editor, do-file
+// editors, Variables Manager and path-diagram builders, in the Window
+// menu's order (windows of one kind by their titles); minimised and hidden
+// ones are left where they are.
+std::vector<QWidget *> document_windows(CMainFrame *f)
+{
+    const auto rank = [](const QWidget *w) {
+        static const char *const kinds[] = {"GraphFrame", "ViewerFrame", "CDataEditor",
+                                            "CDoEditor",  "CVariableEditor", "SemBuilderFrame"};
+        if (w->objectName() == QLatin1String("floatingResults"))
+            return 0;
+        for (int k = 0; k < 6; ++k)
+            if (w->inherits(kinds[k]))
+                return k + 1;
+        return 7;
+    };
+    std::vector<QWidget *> out;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w == f || !w->isVisible() || w->isMinimized())
+            continue;
+        if (w->objectName() == QLatin1String("floatingResults") ||
+            (qobject_cast<QMainWindow *>(w) && w->windowType() == Qt::Window))
+            out.push_back(w);
+    }
+    std::sort(out.begin(), out.end(), [&](QWidget *a, QWidget *b) {
+        if (rank(a) != rank(b))
+            return rank(a) < rank(b);
+        return a->windowTitle() < b->windowTitle();
+    });
+    out.insert(out.begin(), f);
+    return out;
+}
+
+// Puts a window's frame (its title bar and borders, as the window manager
+// draws them) on the rectangle of the screen.
+void place_frame(QWidget *w, const QRect &r)
+{
+    if (w->isMaximized() || w->isFullScreen())
+        w->showNormal();
+    const QRect inner = w->geometry(), outer = w->frameGeometry();
+    const int dw = std::max(0, outer.width() - inner.width()), dh = std::max(0, outer.height() - inner.height());
+    w->move(r.topLeft());
+    w->resize(std::max(1, r.width() - dw), std::max(1, r.height() - dh));
+}
+
+// The program's top-level windows in the order they last took the focus,
+// the latest last. Most window managers stack a window over the others as
+// it takes the focus (and may ignore a program's own raise), so this is
+// how they stand from the back, as far as the program can tell.
+std::vector<QPointer<QWidget>> &focus_order()
+{
+    static std::vector<QPointer<QWidget>> order;
+    return order;
+}
+
+void note_focus(QWindow *window)
+{
+    std::vector<QPointer<QWidget>> &order = focus_order();
+    order.erase(std::remove_if(order.begin(), order.end(),
+                               [window](const QPointer<QWidget> &w) { return !w || w->windowHandle() == window; }),
+                order.end());
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (window && w->windowHandle() == window)
+            order.push_back(w);
+}
+
+int focus_rank(QWidget *w)
+{
+    const std::vector<QPointer<QWidget>> &order = focus_order();
+    const auto at = std::find(order.begin(), order.end(), w);
+    return at == order.end() ? -1 : (int)(at - order.begin());
+}
+
+// Window > Tile and Cascade lay the document windows out over the main
+// window's screen (its part that panels leave free): Tile side by side in
+// rows, filling it, the main window at the top left; Cascade overlapping
+// from its top-left corner, each a title bar lower and further right and
+// all of one size that reaches the opposite corner, in the order the
+// windows stand, the main window in front. The Results stay in their tab
+// of the main window, which keeps the focus.
 void arrange_documents(bool cascade)
 {
     CMainFrame *f = main_frame();
-    QMdiArea *mdi = f ? f->MdiArea() : nullptr;
-    if (!mdi)
+    QScreen *screen = f ? f->screen() : nullptr;
+    if (!f || !screen)
         return;
-    mdi->setViewMode(QMdiArea::SubWindowView);
-    for (QMdiSubWindow *s : mdi->subWindowList())
-        if (s->isMaximized() || s->isMinimized())
-            s->showNormal();
+    const QRect area = screen->availableGeometry();
+    std::vector<QWidget *> windows = document_windows(f);
+    const int n = (int)windows.size();
     if (!cascade) {
-        mdi->tileSubWindows();
-        return;
+        const int cols = (int)std::ceil(std::sqrt((double)n));
+        const int rows = (n + cols - 1) / cols;
+        for (int i = 0; i < n; ++i) {
+            const int row = i / cols;
+            // The last row's windows share its width.
+            const int in_row = row == rows - 1 ? n - row * cols : cols;
+            const int col = i - row * cols;
+            const int x0 = area.x() + col * area.width() / in_row, x1 = area.x() + (col + 1) * area.width() / in_row;
+            const int y0 = area.y() + row * area.height() / rows, y1 = area.y() + (row + 1) * area.height() / rows;
+            place_frame(windows[i], QRect(x0, y0, x1 - x0, y1 - y0));
+        }
+    } else {
+        // The step is the title bar's height the window manager gives the
+        // main window, at least 25 pixels at 96 dots per inch.
+        const int title = f->geometry().y() - f->frameGeometry().y();
+        const int step = std::max(title, (int)(25 * f->logicalDpiY() / 96.0 + 0.5));
+        // From the back to the front as the windows stand (the one that
+        // took the focus last, the main window whose menu was used, in
+        // front), so that every title bar shows above the window before it.
+        std::stable_sort(windows.begin(), windows.end(),
+                         [](QWidget *a, QWidget *b) { return focus_rank(a) < focus_rank(b); });
+        const QSize size(std::max(1, area.width() - (n - 1) * step), std::max(1, area.height() - (n - 1) * step));
+        for (int i = 0; i < n; ++i)
+            place_frame(windows[i], QRect(area.topLeft() + QPoint(i * step, i * step), size));
     }
-    // Qt's cascade leaves each window at its smallest size; here each gets
-    // three quarters of the area from its step of the cascade on.
-    mdi->cascadeSubWindows();
-    const QSize area = mdi->viewport()->size();
-    for (QMdiSubWindow *s : mdi->subWindowList())
-        s->resize(std::min(area.width() - s->x(), std::max(s->width(), area.width() * 3 / 4)),
-                  std::min(area.height() - s->y(), std::max(s->height(), area.height() * 3 / 4)));
+    // The others keep their places in the stack (the window manager may
+    // ignore a raise, or honour only some): the cascade follows the stack
+    // as it stands; the main window, whose menu was used, stays in front.
+    f->raise();
+    f->activateWindow();
 }
 
-// Copy in a list pane: the pane's own copy key.
-void copy_from_pane(QWidget *pane)
+// An Edit item in a docked pane: the pane's own key (Ctrl and the letter)
+// sent to the control in it that has the focus, its list or its filter
+// box, as the user's key would go.
+void key_to_pane(QWidget *pane, Qt::Key key, const char *letter)
 {
     QWidget *w = QApplication::focusWidget();
     if (!pane || !w || !(w == pane || pane->isAncestorOf(w)))
         return;
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, QStringLiteral("c"));
+    QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier, QString::fromLatin1(letter));
     QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::ControlModifier, QString::fromLatin1(letter));
+    QApplication::sendEvent(w, &release);
+}
+
+// The Properties pane while one of its values is being edited.
+QWidget *editing_properties(QWidget *pane)
+{
+    auto *p = pane ? (qobject_cast<CDataPropertyPane *>(pane) ? qobject_cast<CDataPropertyPane *>(pane)
+                                                                : pane->findChild<CDataPropertyPane *>())
+                   : nullptr;
+    return p && p->IsEditing() ? pane : nullptr;
 }
 
 // Entry index of a recent list: opened by its kind, moved to the front.
@@ -373,7 +491,7 @@ int main_window_command(void *target, uint32_t number, intptr_t lparam)
         else if (TextWindow *t = active_text_window())
             t->command(TextWindow::CmdCopy);
         else
-            copy_from_pane(f->FocusedPaneWindow());
+            key_to_pane(f->FocusedPaneWindow(), Qt::Key_C, "c");
         break;
     case CMD_EDIT_PASTE:
         if (QWidget *e = dialog_focused_edit())
@@ -383,13 +501,19 @@ int main_window_command(void *target, uint32_t number, intptr_t lparam)
         else if (active_text_window() && gui_command_window()) {
             gui_command_window()->setFocus(Qt::OtherFocusReason);
             gui_command_window()->OnCommand(CMD_CMDWIN_PASTE);
+        } else if (QWidget *p = editing_properties(f->FocusedPaneWindow())) {
+            key_to_pane(p, Qt::Key_V, "v");
         }
         break;
     case CMD_EDIT_SELECT_ALL:
-        if (CCmdEdit *c = focused_command_window())
+        if (QWidget *e = dialog_focused_edit())
+            QMetaObject::invokeMethod(e, "selectAll");
+        else if (CCmdEdit *c = focused_command_window())
             c->OnCommand(CMD_EDIT_SELECT_ALL);
         else if (TextWindow *t = active_text_window())
             t->selectAll();
+        else
+            key_to_pane(f->FocusedPaneWindow(), Qt::Key_A, "a");
         break;
     case CMD_EDIT_TABLE_COPY_OPTIONS: {
         TableCopyDialog box(f);
@@ -414,6 +538,14 @@ int main_window_command(void *target, uint32_t number, intptr_t lparam)
 
 void main_commands_install()
 {
+    static bool tracking = false;
+    if (!tracking && qApp) {
+        tracking = true;
+        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [](QWindow *w) {
+            if (w)
+                note_focus(w);
+        });
+    }
     main_command_hooks.command = [](int id, const QString &caption) {
         return main_frame_command(id, 0, 0, caption) != 0;
     };

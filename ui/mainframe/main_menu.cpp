@@ -189,6 +189,29 @@ const std::vector<menu_entry> DE_TOOLS = {
     {MENU_ITEM, "TOOLS_UNFILTER_DATA", CMD_DE_UNFILTER},
 };
 
+// The keys that do what these Edit items do where the focus is: the
+// Results, the Command window, the Variables and Review panes and the Data
+// Editor's grid take them themselves, so the items only show them.
+struct shown_key {
+    int id;
+    const char *keys;
+};
+const shown_key EDIT_KEYS[] = {
+    {CMD_EDIT_COPY, "Ctrl+C"},  {CMD_EDIT_COPY_TABLE, "Ctrl+Shift+C"}, {CMD_EDIT_COPY_HTML, "Ctrl+Shift+Alt+C"},
+    {CMD_EDIT_PASTE, "Ctrl+V"}, {CMD_EDIT_SELECT_ALL, "Ctrl+A"},
+};
+
+void show_edit_keys(QMenu *edit)
+{
+    for (QAction *a : edit->actions()) {
+        bool ok = false;
+        const int id = a->data().toInt(&ok);
+        for (const shown_key &k : EDIT_KEYS)
+            if (ok && id == k.id)
+                gui_menu_show_key(a, QKeySequence(QString::fromLatin1(k.keys)));
+    }
+}
+
 // The main window's accelerators: the desktop's usual keys for the items
 // there are. An item that has its own place in a menu carries its key
 // (shown there, and taken while it is enabled); Print's items are made as
@@ -334,8 +357,9 @@ void install_accelerators(CMainFrame *frame)
     }
 }
 
-// A menu with no items shows greyed where it is offered (on the bar or as
-// a sub-menu), as desktop programs show one; a list filled as it opens
+// A menu with no items (or only the greyed "none" that says so) shows
+// greyed where it is offered (on the bar or as a sub-menu), as desktop
+// programs show one; a list filled as it opens
 // (a popup of its own id) stays open to a click. Depth-bounded: a menu
 // tree holds no loops, but a user's definitions could nest deeply.
 void grey_empty_menus(QMenu *menu, int depth = 0)
@@ -351,7 +375,7 @@ void grey_empty_menus(QMenu *menu, int depth = 0)
             continue;
         bool items = false;
         for (QAction *i : sub->actions())
-            items = items || (!i->isSeparator() && i->isVisible());
+            items = items || (!i->isSeparator() && i->isVisible() && !i->property("placeholder").toBool());
         a->setEnabled(items);
     }
 }
@@ -415,7 +439,7 @@ void main_menu_build(CMainFrame *frame)
 
     // 2 and 3. The top menus in bar order.
     gui_build_file_menu(root);
-    append_named(root, "krEdit", "EDIT", EDIT_MENU);
+    show_edit_keys(append_named(root, "krEdit", "EDIT", EDIT_MENU));
     built.data = append_named(root, "krData", "DATA", EMPTY_MENU);
     append_named(root, "krGraphics", "GRAPHICS", EMPTY_MENU);
     append_named(root, "krStatistics", "STATISTICS", EMPTY_MENU);
@@ -457,6 +481,7 @@ void main_menu_update_user_menus(CMainFrame *frame)
                 QAction *none = sub->addAction(key_text("ITEM_NONE"));
                 none->setData(0);
                 none->setProperty("manual_update", true);
+                none->setProperty("placeholder", true);
                 none->setEnabled(false);
             }
             a->setProperty("category", category);
@@ -496,20 +521,8 @@ void gui_build_data_editor_menu(QMenuBar *bar, const std::function<void(int id)>
         return m;
     };
     add("FILE", DE_FILE);
-    QMenu *edit = add("EDIT", DE_EDIT);
-    // The keys the grid takes for these items, shown beside them.
-    for (QAction *a : edit->actions()) {
-        bool ok = false;
-        const int id = a->data().toInt(&ok);
-        const char *keys = !ok ? nullptr
-                           : id == CMD_EDIT_COPY ? "Ctrl+C"
-                           : id == CMD_EDIT_PASTE ? "Ctrl+V"
-                           : id == CMD_EDIT_SELECT_ALL ? "Ctrl+A"
-                                                       : nullptr;
-        if (keys)
-            a->setText(a->text() + QLatin1Char('\t') +
-                       QKeySequence(QString::fromLatin1(keys)).toString(QKeySequence::NativeText));
-    }
+    // The keys the grid takes for its Edit items, shown beside them.
+    show_edit_keys(add("EDIT", DE_EDIT));
     add("VIEW", DE_VIEW);
     // The main bar's Data menu itself: its items keep going to the main
     // window's routing.

@@ -29,6 +29,7 @@
 #include "ui/panes/var_pane.h"
 #include "ui/services/command_ids.h"
 #include "ui/services/gui_services.h"
+#include "ui/shell/gui_command_icons.h"
 #include "ui/shell/gui_ui_helpers.h"
 #include "ui/textwin/text_window.h"
 
@@ -58,9 +59,10 @@ int (*previous_idle)(int) = nullptr;
 QIcon button_icon(QStyle *s, int id)
 {
     switch (id) {
-    case CMD_FILE_OPEN: return s->standardIcon(QStyle::SP_DialogOpenButton);
-    case CMD_FILE_SAVE: return s->standardIcon(QStyle::SP_DialogSaveButton);
-    case CMD_POPUP_PRINT: return s->standardIcon(QStyle::SP_FileDialogDetailedView);
+    // The commands every window has show the pictures they show everywhere.
+    case CMD_FILE_OPEN: return gui_command_icon(GUI_PICTURE_OPEN, s);
+    case CMD_FILE_SAVE: return gui_command_icon(GUI_PICTURE_SAVE, s);
+    case CMD_POPUP_PRINT: return gui_command_icon(GUI_PICTURE_PRINT, s);
     case CMD_TB_LOG: return s->standardIcon(QStyle::SP_FileDialogInfoView);
     case CMD_POPUP_VIEWER_TOOLBAR: return s->standardIcon(QStyle::SP_MessageBoxInformation);
     case CMD_POPUP_GRAPH_TOOLBAR: return s->standardIcon(QStyle::SP_DesktopIcon);

@@ -289,7 +289,9 @@ bool main_doedit_list_item(int id)
 
 bool main_viewer_list_item(int id)
 {
-    if (id == CMD_POPUP_VIEWER_WINDOW) {
+    // The first id of either list (the Window menu's New Viewer, the
+    // toolbar button's face) opens a new Viewer.
+    if (id == CMD_POPUP_VIEWER_WINDOW || id == CMD_POPUP_VIEWER_TOOLBAR) {
         viewer_tw *w = textwin_new_viewer();
         if (!w)
             return true;

@@ -30,8 +30,7 @@ void *create(int popup)
 void drop_placeholder(QMenu *m)
 {
     for (QAction *a : m->actions())
-        if (!a->isSeparator() && !a->menu() && !a->isEnabled() && a->data().toInt() == 0 &&
-            a->property("manual_update").toBool() && !a->property("user_item").toBool()) {
+        if (a->property("placeholder").toBool()) {
             m->removeAction(a);
             a->deleteLater();
         }

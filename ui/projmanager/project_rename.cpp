@@ -12,6 +12,23 @@
 #include "ui/shell/gui_file_helpers.h"
 #include "ui/shell/gui_ui_helpers.h"
 
+namespace {
+
+// Whether a typed name cannot name a node (nor its file on disk): empty or
+// only blanks, the folder names "." and "..", or holding a slash or a
+// control character (a line end, a carriage return, a tab).
+bool name_refused(const QString &name)
+{
+    if (name.trimmed().isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return true;
+    for (const QChar c : name)
+        if (c == QLatin1Char('/') || c.category() == QChar::Other_Control)
+            return true;
+    return false;
+}
+
+}  // namespace
+
 int CKrProjectManager::RenameSelectedNode(const QString &name)
 {
     const std::vector<int> sel = SelectedRows();
@@ -20,6 +37,14 @@ int CKrProjectManager::RenameSelectedNode(const QString &name)
     const int n = sel.front();
     const QString old = QString::fromStdString(project->GetNodeName(n));
     if (name.compare(old, Qt::CaseInsensitive) == 0) {
+        UpdateProperties();
+        return 0;
+    }
+    // A name that cannot be one is refused before any question, the node
+    // and its file left as they are.
+    if (name_refused(name)) {
+        gui_msgbox(GUI_MB_ERROR, BoxOwner(), gui_msgbox_text("DOEDIT_PROJECT_MSGBOX_PROJECT_RENAME_BAD_NAME").c_str(),
+                   nullptr, (const char *)nullptr);
         UpdateProperties();
         return 0;
     }

@@ -220,7 +220,8 @@ bool CKrProjectRecord::setData(const QModelIndex &index, const QVariant &value, 
     // The in-place edit's commit: a new name for the node of the row.
     lastEditResult = 0;
     const QString text = value.toString();
-    if (role != Qt::EditRole || text.isEmpty() || index.column() != 0 || !project)
+    // An emptied name goes on too: the rename refuses it with a message.
+    if (role != Qt::EditRole || index.column() != 0 || !project)
         return false;
     CKrProjectManager *pane = project->manager ? project->manager : manager;
     if (!pane)

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <QAction>
 #include <QApplication>
 #include <QDockWidget>
 #include <QFontMetrics>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QWidget>
 
@@ -100,6 +102,18 @@ QString gui_without_mnemonics(const QString &caption)
         out += caption[i];
     }
     return out;
+}
+
+void gui_menu_show_key(QAction *item, const QKeySequence &key)
+{
+    if (!item)
+        return;
+    QString text = item->text();
+    if (const int tab = text.indexOf(QLatin1Char('\t')); tab >= 0)
+        text.truncate(tab);
+    if (!key.isEmpty())
+        text += QLatin1Char('\t') + key.toString(QKeySequence::NativeText);
+    item->setText(text);
 }
 
 int gui_text_width(const QWidget *w, const QString &text)

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QString>
 
+class QAction;
+class QKeySequence;
 class QMainWindow;
 class QWidget;
 
@@ -31,6 +33,12 @@ QString gui_format_ui_ex(const char *key, const char *conversions, ...);
 // A caption as a tooltip or a list shows it: without its "&" mnemonic
 // marks ("&&" stands for one "&").
 QString gui_without_mnemonics(const QString &caption);
+// Shows the key beside a menu item, where menus show an item's shortcut
+// (the caption, a tab, the key in the desktop's spelling), for an item
+// whose key the window or the control with the focus answers itself: the
+// item takes no key of its own, which would take it from them. A key shown
+// before is replaced.
+void gui_menu_show_key(QAction *item, const QKeySequence &key);
 
 // --- measuring and fitting ---
 

@@ -35,6 +35,7 @@
 #include "include/korva/host/viewer.h"
 #include "ui/services/gui_windows.h"
 #include "ui/shell/gui_break_key.h"
+#include "ui/shell/gui_ui_helpers.h"
 #include "ui/textwin/text_window.h"
 #include "ui/textwin/textwin_print.h"
 #include "ui/viewer/textwin_translate.h"
@@ -430,6 +431,7 @@ ViewerFrame::ViewerFrame()
     ovr_pane->setEnabled(viewer_insert_toggled());
     build_toolbar();
     build_menus();
+    build_keys();
     frames.push_back(this);
     add_tab();
     created = true;
@@ -514,46 +516,68 @@ void ViewerFrame::build_toolbar()
     search_field->setFixedWidth(150);
     connect(search_field, &QLineEdit::returnPressed, this, &ViewerFrame::submit_search);
     tb->addWidget(search_field);
+}
 
+void ViewerFrame::build_keys()
+{
+    // The frame's keys, each shown beside the menu item that does the same
+    // (the item with the text of that menu key); a row without a function
+    // is a key the page's text window answers itself.
+    auto close_tab = [this] {
+        ViewerView *v = active_view();
+        if (!v || host_viewer_link_running() || (v->record && v->record->reload)) return;
+        tabs->removeTab(tabs->indexOf(v));
+        delete v;
+        if (tabs->count() == 0) try_close();
+    };
     const struct {
         QKeySequence keys;
         std::function<void()> fn;
+        const char *item;
     } keys[] = {
-        {QKeySequence(Qt::CTRL | Qt::Key_W),
-         [this] {
-             ViewerView *v = active_view();
-             if (!v || host_viewer_link_running() || (v->record && v->record->reload)) return;
-             tabs->removeTab(tabs->indexOf(v));
-             delete v;
-             if (tabs->count() == 0) try_close();
-         }},
-        {QKeySequence(Qt::CTRL | Qt::Key_N), [this] { new_window(); }},
-        {QKeySequence(Qt::CTRL | Qt::Key_T), [this] { new_tab(); }},
-        {QKeySequence(Qt::CTRL | Qt::Key_O), [this] { open(active_record(), "", 7); }},
-        {QKeySequence(Qt::CTRL | Qt::Key_R), [this] { refresh->trigger(); }},
-        {QKeySequence(Qt::ALT | Qt::Key_Left), [this] { back->trigger(); }},
-        {QKeySequence(Qt::ALT | Qt::Key_Right), [this] { forward->trigger(); }},
-        {QKeySequence(Qt::ALT | Qt::Key_F4), [this] { try_close(); }},
-        {QKeySequence(Qt::Key_F3), [this] { find_next(); }},
-        {QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { find_next(); }},
-        {QKeySequence(Qt::CTRL | Qt::Key_G), [this] { find_next(); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_W), close_tab, "FILE_CLOSE"},
+        {QKeySequence(Qt::CTRL | Qt::Key_N), [this] { new_window(); }, "FILE_NEW_WINDOW"},
+        {QKeySequence(Qt::CTRL | Qt::Key_T), [this] { new_tab(); }, "FILE_NEW_TAB"},
+        {QKeySequence(Qt::CTRL | Qt::Key_O), [this] { open(active_record(), "", 7); }, "FILE_OPEN"},
+        {QKeySequence(Qt::CTRL | Qt::Key_P), [this] {
+             if (ViewerView *v = active_view()) textwin_print_contents(v->text);
+         }, "FILE_PRINT"},
+        {QKeySequence(Qt::CTRL | Qt::Key_R), [this] { refresh->trigger(); }, "VIEWER_HISTORY_RELOAD"},
+        {QKeySequence(Qt::ALT | Qt::Key_Left), [this] { back->trigger(); }, "VIEWER_HISTORY_BACK"},
+        {QKeySequence(Qt::ALT | Qt::Key_Right), [this] { forward->trigger(); }, "VIEWER_HISTORY_FORWARD"},
+        {QKeySequence(Qt::ALT | Qt::Key_F4), [this] { try_close(); }, "FILE_EXIT"},
+        {QKeySequence(Qt::Key_F3), [this] { find_next(); }, "EDIT_FIND_NEXT"},
+        {QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { find_next(); }, nullptr},
+        {QKeySequence(Qt::CTRL | Qt::Key_G), [this] { find_next(); }, nullptr},
+        {QKeySequence(Qt::CTRL | Qt::Key_C), nullptr, "EDIT_COPY"},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), nullptr, "EDIT_COPY_TABLE"},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::ALT | Qt::Key_C), nullptr, "EDIT_COPY_HTML"},
+        {QKeySequence(Qt::CTRL | Qt::Key_A), nullptr, "EDIT_SELECT_ALL"},
+        {QKeySequence(Qt::CTRL | Qt::Key_F), [this] { find->trigger(); }, "EDIT_FIND"},
         // The keyboard's application keys.
-        {QKeySequence(Qt::Key_Back), [this] { back->trigger(); }},
-        {QKeySequence(Qt::Key_Forward), [this] { forward->trigger(); }},
-        {QKeySequence(Qt::Key_Refresh), [this] { refresh->trigger(); }},
-        {QKeySequence(Qt::Key_Search), [this] { find->trigger(); }},
-        {QKeySequence(Qt::Key_New), [this] { new_tab(); }},
-        {QKeySequence(Qt::Key_Open), [this] { open(active_record(), "", 7); }},
-        {QKeySequence(Qt::Key_Close), [this] { try_close(); }},
-        {QKeySequence(Qt::Key_Insert), [] { viewer_toggle_insert(); }},
+        {QKeySequence(Qt::Key_Back), [this] { back->trigger(); }, nullptr},
+        {QKeySequence(Qt::Key_Forward), [this] { forward->trigger(); }, nullptr},
+        {QKeySequence(Qt::Key_Refresh), [this] { refresh->trigger(); }, nullptr},
+        {QKeySequence(Qt::Key_Search), [this] { find->trigger(); }, nullptr},
+        {QKeySequence(Qt::Key_New), [this] { new_tab(); }, nullptr},
+        {QKeySequence(Qt::Key_Open), [this] { open(active_record(), "", 7); }, nullptr},
+        {QKeySequence(Qt::Key_Close), [this] { try_close(); }, nullptr},
+        {QKeySequence(Qt::Key_Insert), [] { viewer_toggle_insert(); }, nullptr},
         {QKeySequence(Qt::Key_Copy), [this] {
              if (ViewerView *v = active_view()) v->text->copy(0);
-         }},
+         }, nullptr},
     };
     for (const auto &k : keys) {
-        auto *s = new QShortcut(k.keys, this);
-        s->setContext(Qt::WindowShortcut);
-        connect(s, &QShortcut::activated, this, k.fn);
+        if (k.fn) {
+            auto *s = new QShortcut(k.keys, this);
+            s->setContext(Qt::WindowShortcut);
+            connect(s, &QShortcut::activated, this, k.fn);
+        }
+        if (!k.item) continue;
+        const QString caption = menu_text(k.item);
+        for (QMenu *m : menuBar()->findChildren<QMenu *>())
+            for (QAction *a : m->actions())
+                if (!a->menu() && a->text().section(QLatin1Char('\t'), 0, 0) == caption) gui_menu_show_key(a, k.keys);
     }
 }
 
@@ -623,8 +647,8 @@ void viewer_toggle_insert()
 void ViewerFrame::build_menus()
 {
     QMenu *file = menuBar()->addMenu(menu_text("FILE"));
-    file->addAction(menu_text("FILE_NEW_WINDOW") + "\tCtrl+N", this, &ViewerFrame::new_window);
-    file->addAction(menu_text("FILE_NEW_TAB") + "\tCtrl+T", this, &ViewerFrame::new_tab);
+    file->addAction(menu_text("FILE_NEW_WINDOW"), this, &ViewerFrame::new_window);
+    file->addAction(menu_text("FILE_NEW_TAB"), this, &ViewerFrame::new_tab);
     file->addSeparator();
     file->addAction(menu_text("FILE_OPEN"), this, [this] { open(active_record(), "", 7); });
     file->addSeparator();
@@ -637,7 +661,7 @@ void ViewerFrame::build_menus()
     });
     file->addAction(menu_text("WINDOW_VIEWER_CLOSE_ALL"), [] { host_viewer_close_all(); });
     file->addSeparator();
-    file->addAction(menu_text("FILE_PRINT") + "\tCtrl+P", this, [this] {
+    file->addAction(menu_text("FILE_PRINT"), this, [this] {
         if (ViewerView *v = active_view()) textwin_print_contents(v->text);
     });
     file->addSeparator();
@@ -1049,7 +1073,10 @@ void viewer_view_page_changed(viewer_tw *w)
     v->update_lists();
     if (ViewerFrame *f = v->frame()) {
         f->update_controls();
-        if (QGuiApplication::platformName() != QLatin1String("offscreen")) f->raise();
+        // A page shown comes forward; the same page wrapped again for a new
+        // width (the window resized, as Window > Cascade does) stays where
+        // it stands among the windows.
+        if (!viewer_rewrapping && QGuiApplication::platformName() != QLatin1String("offscreen")) f->raise();
     }
 }
 

@@ -112,6 +112,7 @@ protected:
 
 private:
     void build_menus();
+    void build_keys();
     void build_toolbar();
 };
 

@@ -403,7 +403,15 @@ void viewer_history_command(viewer_tw *w, const char *text, int kind, int pane)
     const std::string shown = pane == 0 ? viewer_link_description(text, kind) : std::string(text ? text : "");
     if (!w) {
         if (pane == 0) {
-            if (host_app_link().status_text) host_app_link().status_text(shown.c_str());
+            // The Results' link under the pointer is described over the
+            // main window's own text (the working folder, the kernel's
+            // notes), which shows again once the pointer is off the link.
+            auto *main = qobject_cast<QMainWindow *>(gui_main_frame());
+            if (!main) return;
+            if (shown.empty())
+                main->statusBar()->clearMessage();
+            else if (main->statusBar()->currentMessage() != QString::fromStdString(shown))
+                main->statusBar()->showMessage(QString::fromStdString(shown));
         } else {
             gui_results_status_text(QString::fromStdString(shown), pane);
         }

@@ -393,6 +393,7 @@ DOEDIT_PROJECT_MSGBOX_PROJECT_RENAME_AUTOSAVE = Renaming the project saves it at
 DOEDIT_PROJECT_MSGBOX_PROJECT_CHANGE_EXT_1 = Change the file name extension?
 DOEDIT_PROJECT_MSGBOX_PROJECT_CHANGE_EXT_2 = If you change the extension, the file may open with another program.
 DOEDIT_PROJECT_MSGBOX_PROJECT_RENAME_FILE_FAIL_FMT.WIN = The item could not be renamed to {0}.
+DOEDIT_PROJECT_MSGBOX_PROJECT_RENAME_BAD_NAME = The item was not renamed: a name needs a character other than a blank, and cannot hold a slash, a line end, a tab or another control character.
 FILE_TYPE_ADO = Ado-files
 FILE_TYPE_KAVU = Kavu files
 FILE_TYPE_KRBCAL = Business calendar files

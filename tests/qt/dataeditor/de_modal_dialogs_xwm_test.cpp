@@ -118,8 +118,8 @@ void DeModalDialogsXwmTest::usableWhileTheOthersAreNot()
                          if (!row.isValid()) return false;
                          const QPoint at = list->viewport()->mapToGlobal(row.center());
                          later([at] {
-                             ui_xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
-                                         QString::number(at.y()), QStringLiteral("click"), QStringLiteral("3")});
+                             if (ui_x_pointer_to(at))
+                                 ui_xdotool({QStringLiteral("click"), QStringLiteral("3")});
                          });
                          return true;
                      },

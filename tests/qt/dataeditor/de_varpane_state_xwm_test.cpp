@@ -142,8 +142,8 @@ bool pane_menu(const char *key)
     if (r < 0) return false;
     const QPoint at = pane_list()->viewport()->mapToGlobal(name_point(r));
     later([at] {
-        ui_xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y()),
-                    QStringLiteral("click"), QStringLiteral("3")});
+        if (ui_x_pointer_to(at))
+            ui_xdotool({QStringLiteral("click"), QStringLiteral("3")});
     });
     const QString caption = menu_caption(key);
     // The item clicked once the menu is up: a watch that runs inside the

@@ -46,8 +46,7 @@ QPoint cell_of(CVariableView *pane, const QString &name, int column)
 // A double click through the X server where the pointer is.
 bool x_double_click(QWidget *w, QPoint at)
 {
-    const QPoint g = w->mapToGlobal(at);
-    if (!ui_xdotool({"mousemove", "--sync", QString::number(g.x()), QString::number(g.y())}))
+    if (!ui_x_pointer_to(w->mapToGlobal(at)))
         return false;
     QTest::qWait(50);
     return ui_xdotool({"click", "--repeat", "2", "--delay", "60", "1"});

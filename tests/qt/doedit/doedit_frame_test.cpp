@@ -465,8 +465,10 @@ private slots:
         for (const Item &i : items) {
             QAction *a = f->MenuAction(i.id);
             QVERIFY2(a, i.key);
-            QCOMPARE(a->text(), gui_text_menu(i.key));
+            // The item's text, then the key it answers to when it has one.
+            QCOMPARE(a->text().section(QLatin1Char('\t'), 0, 0), gui_text_menu(i.key));
         }
+        QCOMPARE(f->MenuAction(32851)->text().section(QLatin1Char('\t'), 1), QStringLiteral("Ctrl+Shift+L"));
         // The customise sheet's categories: the popups without "&", then
         // "All Commands" and "New Menu".
         const auto cats = f->CustomizeCategories();

@@ -1,8 +1,9 @@
 // The main window as a user meets it on a real X server: Ctrl+A typed in
 // the Command window selects all of its text, as Edit > Select All does;
 // and every menu or sub-menu of the bar that has no items (File > Import
-// and File > Export while no menu file fills them) shows greyed, every one
-// that has items opens when clicked. Pictures are kept.
+// and File > Export while no menu file fills them, and the User sub-menus
+// that hold only their greyed "(none)") shows greyed, every one that has
+// items opens when clicked. Pictures are kept.
 #include <QtTest>
 
 #include <QMenuBar>
@@ -15,10 +16,12 @@ namespace {
 
 CMainFrame *frame = nullptr;
 
+// Items a user can take: the greyed "(none)" that an empty User sub-menu
+// shows is no item.
 bool has_items(const QMenu *m)
 {
     for (QAction *a : m->actions())
-        if (!a->isSeparator() && a->isVisible())
+        if (!a->isSeparator() && a->isVisible() && !(!a->isEnabled() && !a->menu() && ui_caption(a) == "(none)"))
             return true;
     return false;
 }
@@ -91,6 +94,20 @@ void MainKeysMenusXvfbTest::emptyMenusGreyed()
         QCOMPARE(a->isEnabled(), has_items(a->menu()));
     }
     qt_keep_picture(open, QStringLiteral("main_keys_file_menu.png"));
+    ui_close_menus();
+    // The User menu's three sub-menus, which hold only "(none)", are
+    // greyed the same way.
+    QAction *user = ui_menu_entry(bar->actions(), QStringLiteral("User"));
+    open = user ? ui_click_bar(bar, user) : nullptr;
+    QVERIFY(open);
+    for (const char *caption : {"Data", "Graphics", "Statistics"}) {
+        QAction *a = ui_menu_entry(open->actions(), QString::fromLatin1(caption));
+        QVERIFY2(a && a->menu(), caption);
+        seen << QStringLiteral("User/%1 %2").arg(caption, a->isEnabled() ? "enabled" : "greyed");
+        QCOMPARE(a->isEnabled(), has_items(a->menu()));
+        QVERIFY2(!a->isEnabled(), caption);
+    }
+    qt_keep_picture(open, QStringLiteral("main_keys_user_menu.png"));
     ui_close_menus();
     QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("shown wrongly: ") + wrong.join(", ") + " | " +
                                          seen.join(", ")));

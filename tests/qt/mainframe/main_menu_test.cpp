@@ -125,36 +125,38 @@ void MainMenuTest::items_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("menu");
     QTest::addColumn<bool>("greyed");
-    QTest::newRow("open") << 160 << "FILE_OPEN" << "krFile" << false;
-    QTest::newRow("save") << 46 << "FILE_SAVE" << "krFile" << false;
-    QTest::newRow("save as") << 162 << "FILE_SAVEAS" << "krFile" << false;
-    QTest::newRow("change dir") << 110 << "FILE_CWD" << "krFile" << false;
-    QTest::newRow("log begin (File > Log)") << 92 << "FILE_LOG_BEGIN" << "krFile" << false;
-    QTest::newRow("log translate") << 97 << "FILE_LOG_TRANSLATE" << "krFile" << false;
-    QTest::newRow("print popup") << 35999 << "FILE_PRINT_M" << "krFile" << false;
-    QTest::newRow("recent files popup") << 8200 << "FILE_RECENT_FILES" << "krFile" << false;
-    QTest::newRow("exit") << 142 << "FILE_EXIT" << "krFile" << false;
-    QTest::newRow("copy") << 147 << "EDIT_COPY" << "krEdit" << true;
-    QTest::newRow("copy table") << 136 << "EDIT_COPY_TABLE" << "krEdit" << true;
-    QTest::newRow("copy html") << 172 << "EDIT_COPY_HTML" << "krEdit" << true;
-    QTest::newRow("copy picture") << 164 << "EDIT_COPY_PICTURE" << "krEdit" << true;
-    QTest::newRow("paste") << 148 << "EDIT_PASTE" << "krEdit" << true;
-    QTest::newRow("select all") << 32881 << "EDIT_SELECT_ALL" << "krEdit" << true;
-    QTest::newRow("clear results") << 103 << "EDIT_CLEAR_RESULTS_WINDOW" << "krEdit" << false;
-    QTest::newRow("find next") << 57640 << "EDIT_FIND_NEXT" << "krEdit" << false;
-    QTest::newRow("general prefs") << 63488 << "EDIT_PREFERENCES_GENERAL" << "krPrefs" << false;
-    QTest::newRow("language") << 297 << "EDIT_UI_LANGUAGE" << "krPrefs" << false;
-    QTest::newRow("load set popup") << 6998 << "EDIT_PREFERENCES_LOAD_PREF" << "krPrefs" << false;
-    QTest::newRow("delete set popup") << 6997 << "EDIT_PREFERENCES_DELETE_PREF" << "krPrefs" << false;
-    QTest::newRow("file assoc") << 171 << "EDIT_PREFERENCES_RESET_FILE_ASSOC" << "krPrefs" << false;
-    QTest::newRow("command") << 154 << "WINDOW_COMMAND" << "krWindow" << false;
-    QTest::newRow("properties") << 60042 << "WINDOW_PROPERTIES" << "krWindow" << false;
-    QTest::newRow("graphs popup") << 35799 << "WINDOW_GRAPH" << "krWindow" << false;
-    QTest::newRow("do-file editors popup") << 35400 << "WINDOW_DOFILE_EDITOR" << "krWindow" << false;
-    QTest::newRow("variables manager") << 269 << "WINDOW_VARIABLES_MANAGER" << "krWindow" << false;
-    QTest::newRow("pdf doc") << 117 << "HELP_PDF_DOC" << "krHelp" << false;
-    QTest::newRow("resources") << 345 << "HELP_RESOURCES" << "krHelp" << false;
-    QTest::newRow("about") << 146 << "HELP_ABOUT" << "krHelp" << false;
+    // The key shown beside the item (the one the focused window answers).
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("open") << 160 << "FILE_OPEN" << "krFile" << false << "";
+    QTest::newRow("save") << 46 << "FILE_SAVE" << "krFile" << false << "";
+    QTest::newRow("save as") << 162 << "FILE_SAVEAS" << "krFile" << false << "";
+    QTest::newRow("change dir") << 110 << "FILE_CWD" << "krFile" << false << "";
+    QTest::newRow("log begin (File > Log)") << 92 << "FILE_LOG_BEGIN" << "krFile" << false << "";
+    QTest::newRow("log translate") << 97 << "FILE_LOG_TRANSLATE" << "krFile" << false << "";
+    QTest::newRow("print popup") << 35999 << "FILE_PRINT_M" << "krFile" << false << "";
+    QTest::newRow("recent files popup") << 8200 << "FILE_RECENT_FILES" << "krFile" << false << "";
+    QTest::newRow("exit") << 142 << "FILE_EXIT" << "krFile" << false << "";
+    QTest::newRow("copy") << 147 << "EDIT_COPY" << "krEdit" << true << "Ctrl+C";
+    QTest::newRow("copy table") << 136 << "EDIT_COPY_TABLE" << "krEdit" << true << "Ctrl+Shift+C";
+    QTest::newRow("copy html") << 172 << "EDIT_COPY_HTML" << "krEdit" << true << "Ctrl+Alt+Shift+C";
+    QTest::newRow("copy picture") << 164 << "EDIT_COPY_PICTURE" << "krEdit" << true << "";
+    QTest::newRow("paste") << 148 << "EDIT_PASTE" << "krEdit" << true << "Ctrl+V";
+    QTest::newRow("select all") << 32881 << "EDIT_SELECT_ALL" << "krEdit" << true << "Ctrl+A";
+    QTest::newRow("clear results") << 103 << "EDIT_CLEAR_RESULTS_WINDOW" << "krEdit" << false << "";
+    QTest::newRow("find next") << 57640 << "EDIT_FIND_NEXT" << "krEdit" << false << "";
+    QTest::newRow("general prefs") << 63488 << "EDIT_PREFERENCES_GENERAL" << "krPrefs" << false << "";
+    QTest::newRow("language") << 297 << "EDIT_UI_LANGUAGE" << "krPrefs" << false << "";
+    QTest::newRow("load set popup") << 6998 << "EDIT_PREFERENCES_LOAD_PREF" << "krPrefs" << false << "";
+    QTest::newRow("delete set popup") << 6997 << "EDIT_PREFERENCES_DELETE_PREF" << "krPrefs" << false << "";
+    QTest::newRow("file assoc") << 171 << "EDIT_PREFERENCES_RESET_FILE_ASSOC" << "krPrefs" << false << "";
+    QTest::newRow("command") << 154 << "WINDOW_COMMAND" << "krWindow" << false << "";
+    QTest::newRow("properties") << 60042 << "WINDOW_PROPERTIES" << "krWindow" << false << "";
+    QTest::newRow("graphs popup") << 35799 << "WINDOW_GRAPH" << "krWindow" << false << "";
+    QTest::newRow("do-file editors popup") << 35400 << "WINDOW_DOFILE_EDITOR" << "krWindow" << false << "";
+    QTest::newRow("variables manager") << 269 << "WINDOW_VARIABLES_MANAGER" << "krWindow" << false << "";
+    QTest::newRow("pdf doc") << 117 << "HELP_PDF_DOC" << "krHelp" << false << "";
+    QTest::newRow("resources") << 345 << "HELP_RESOURCES" << "krHelp" << false << "";
+    QTest::newRow("about") << 146 << "HELP_ABOUT" << "krHelp" << false << "";
 }
 
 void MainMenuTest::items()
@@ -163,10 +165,11 @@ void MainMenuTest::items()
     QFETCH(QString, key);
     QFETCH(QString, menu);
     QFETCH(bool, greyed);
+    QFETCH(QString, shown);
     frame_guard g;
     QAction *a = main_menu_find(id);
     QVERIFY2(a, qPrintable(key));
-    QCOMPARE(a->text(), gui_text_menu(key.toLatin1().constData()));
+    QCOMPARE(a->text(), gui_text_menu(key.toLatin1().constData()) + (shown.isEmpty() ? QString() : "\t" + shown));
     QVERIFY(a->text() != key);
     QCOMPARE(holder_of(a), menu);
     QCOMPARE(a->isEnabled(), !greyed);
@@ -380,13 +383,15 @@ void MainMenuTest::chosenItemsAreRouted()
     QVERIFY(ui_key_menu_item(bar, main_menu_find(CMD_HELP_ABOUT)));
     // An item made as its popup opened.
     QVERIFY(ui_click_menu_path(bar, {"Edit", "Preferences", "Load Preference Set", "#1"}));
-    // "none" is greyed and carries no command: a click on it does nothing.
-    QVERIFY(ui_click_menu_path(bar, {"User", "Data"}));
+    // User > Data holds only the greyed "none": its caption is greyed as
+    // an empty menu's is, and a click on it opens nothing and runs nothing.
     QMenu *user_data = named("krUserData");
-    QTRY_VERIFY(user_data->isVisible());
+    QCOMPARE(user_data->actions().size(), 1);
     QAction *none = user_data->actions()[0];
     QVERIFY(!none->isEnabled());
-    QTest::mouseClick(user_data, Qt::LeftButton, Qt::NoModifier, user_data->actionGeometry(none).center());
+    QVERIFY(!user_data->menuAction()->isEnabled());
+    QVERIFY(!ui_click_menu_path(bar, {"User", "Data"}));
+    QVERIFY(!user_data->isVisible());
     ui_close_menus();
     main_command_hooks.command = nullptr;
     const std::vector<std::pair<int, QString>> want = {

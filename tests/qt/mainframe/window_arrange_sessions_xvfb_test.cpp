@@ -1,4 +1,4 @@
-// A session that ends with the document area cascaded or tiled (Window >
+// A session that ends with its windows cascaded or tiled (Window >
 // Cascade or Tile clicked in the menus, then the main window closed) leaves
 // the next session's Results in their tab: the area in tabs, the Results
 // maximised in it with no title bar of their own. The ending session runs
@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
+#include <QScreen>
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,10 +36,11 @@ int first_session(const QString &item)
         return 11;
     if (!ui_click_menu_path(f->menuBar(), {QStringLiteral("Window"), item}))
         return 12;
-    if (!QTest::qWaitFor([f] { return f->MdiArea()->viewMode() == QMdiArea::SubWindowView; }, 20000))
+    // The main window, alone, laid out over the screen's free part; its
+    // Results stay in their tab meanwhile.
+    if (!QTest::qWaitFor([f] { return f->frameGeometry() == f->screen()->availableGeometry(); }, 20000))
         return 13;
-    QTest::qWait(50);
-    if (f->ResultsChild()->isMaximized())
+    if (f->MdiArea()->viewMode() != QMdiArea::TabbedView || !f->ResultsChild()->isMaximized())
         return 14;
     // The window manager's close request, as the close box sends it, with
     // the kernel idle at its prompt: the window keeps its state and queues

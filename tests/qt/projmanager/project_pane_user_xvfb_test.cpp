@@ -8,7 +8,10 @@
 // options button. Skipped without a Java runtime.
 #include <QtTest>
 
+#include <QClipboard>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -24,6 +27,7 @@
 #include "ui/doedit/doedit_document.h"
 #include "ui/doedit/doedit_frame.h"
 #include "ui/doedit/doedit_view.h"
+#include "ui/msgbox/gui_msgbox.h"
 #include "ui/projmanager/project_handle.h"
 #include "ui/projmanager/project_manager.h"
 #include "ui/projmanager/project_properties.h"
@@ -319,6 +323,95 @@ private slots:
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(box, Qt::Key_Delete);
         QCOMPARE(rows(), (QStringList{"study", "code", "main.txt", "readme.md"}));
+    }
+
+    // A new name typed or pasted into the tree's editor (F2 on the selected
+    // row) or into the properties pane's Name field and confirmed with
+    // Return: a name that cannot be one (empty, only blanks, a line end, a
+    // carriage return, a tab, a slash) is refused with a message, as is the
+    // name of another file of the folder; the row and its file keep their
+    // name. A fine name renames both, unasked.
+    void namesRefusedWithAMessage_data()
+    {
+        QTest::addColumn<QString>("route");  // "F2" or "Name field"
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("told");  // "bad name", "taken" or "" (renamed)
+        for (const char *route : {"F2", "Name field"}) {
+            const auto row = [route](const char *what) -> QTestData & {
+                return QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(route), QLatin1String(what))))
+                       << QString::fromLatin1(route);
+            };
+            row("empty") << "" << "bad name";
+            row("only blanks") << "   " << "bad name";
+            row("a line end") << "notes\n.md" << "bad name";
+            row("a carriage return") << "notes\r.md" << "bad name";
+            row("a tab") << "notes\t.md" << "bad name";
+            row("a slash") << "sub/notes.md" << "bad name";
+            row("another file's name") << "other.md" << "taken";
+            // Renamed, and back by the other route.
+            row("a fine name") << (route[0] == 'F' ? "notes.md" : "readme.md") << "";
+        }
+    }
+    void namesRefusedWithAMessage()
+    {
+        QFETCH(QString, route);
+        QFETCH(QString, typed);
+        QFETCH(QString, told);
+        static QString current = QStringLiteral("readme.md");
+        const QString dir = work->path();
+        write_file(dir + "/other.md", "another file\n");
+        QVERIFY(row_of(current) >= 0);
+        editor->activateWindow();
+        QTRY_VERIFY(editor->isActiveWindow());
+        click_row(row_of(current));
+        QLineEdit *name = editor->propertiesPane()->nameEdit();
+        QTRY_COMPARE(name->text(), current);
+        QLineEdit *typed_into = name;
+        if (route == QLatin1String("F2")) {
+            QTRY_VERIFY(pane()->tree()->hasFocus());
+            QTest::keyClick(pane()->tree(), Qt::Key_F2);
+            const auto shown_editor = [] {
+                for (QLineEdit *e : pane()->tree()->viewport()->findChildren<QLineEdit *>())
+                    if (e->isVisible())
+                        return e;
+                return (QLineEdit *)nullptr;
+            };
+            QTRY_VERIFY((typed_into = shown_editor()));
+        } else {
+            QTest::mouseDClick(name, Qt::LeftButton);
+        }
+        QCOMPARE(typed_into->text(), current);
+        QStringList questions;
+        asked = &questions;
+        if (!told.isEmpty())
+            answer_next_box(QStringLiteral("OK"));
+        QTest::keyClick(typed_into, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(typed_into, Qt::Key_Delete);
+        // Pasted, as a name holding a line end or a tab comes in.
+        if (!typed.isEmpty()) {
+            QGuiApplication::clipboard()->setText(typed);
+            QTest::keyClick(typed_into, Qt::Key_V, Qt::ControlModifier);
+        }
+        QCOMPARE(typed_into->text(), typed);
+        QTest::keyClick(typed_into, Qt::Key_Return);
+        const QString now = told.isEmpty() ? typed : current;
+        if (told == QLatin1String("bad name"))
+            QTRY_COMPARE(questions, QStringList{QString::fromStdString(gui_msgbox_text("DOEDIT_PROJECT_MSGBOX_PROJECT_RENAME_BAD_NAME"))});
+        else if (told == QLatin1String("taken"))
+            QTRY_VERIFY2(questions.size() == 1 && questions[0].contains(typed), qPrintable(questions.join('|')));
+        QTRY_VERIFY(row_of(now) >= 0);
+        QTRY_COMPARE(name->text(), now);
+        asked = nullptr;
+        QCOMPARE(questions.size(), told.isEmpty() ? 0 : 1);
+        QCOMPARE(rows(), (QStringList{"study", "code", "main.txt", now}));
+        QVERIFY(QFile::exists(dir + "/" + now));
+        if (now != current)
+            QVERIFY(!QFile::exists(dir + "/" + current));
+        QCOMPARE(qt_read_file(dir + "/other.md"), QByteArray("another file\n"));
+        QVERIFY(!QFileInfo::exists(dir + "/sub"));
+        const QStringList on_disk = QDir(dir).entryList(QDir::Files);
+        QCOMPARE(on_disk.filter(QStringLiteral("notes")), now.startsWith(QLatin1String("notes")) ? QStringList{now} : QStringList{});
+        current = now;
     }
 };
 

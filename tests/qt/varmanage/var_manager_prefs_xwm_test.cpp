@@ -31,10 +31,7 @@ bool x_drag_section_edge(QHeaderView *h, int section, int dx)
 {
     const QPoint edge(h->sectionViewportPosition(section) + h->sectionSize(section) - 1, h->height() / 2);
     const QPoint from = h->viewport()->mapToGlobal(edge), to = from + QPoint(dx, 0);
-    auto move = [](QPoint p) {
-        return ui_xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()),
-                           QString::number(p.y())});
-    };
+    auto move = [](QPoint p) { return ui_x_pointer_to(p); };
     if (!move(from) || !ui_xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}))
         return false;
     const bool moved = move(from + QPoint(dx / 2, 0)) && move(to);
@@ -67,13 +64,10 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return ui_x_frame_extents(vm, &left, &right, &top); }, 20000));
         const QRect g = vm->geometry();
         const QPoint grip(g.left() + g.width() / 3, g.top() - top / 2);
-        QVERIFY(ui_xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(grip.x()),
-                            QString::number(grip.y())}));
+        QVERIFY(ui_x_pointer_to(grip));
         QVERIFY(ui_xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
-        QVERIFY(ui_xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(grip.x() + 20),
-                            QString::number(grip.y() + 15)}));
-        QVERIFY(ui_xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(grip.x() + 40),
-                            QString::number(grip.y() + 30)}));
+        QVERIFY(ui_x_pointer_to(grip + QPoint(20, 15)));
+        QVERIFY(ui_x_pointer_to(grip + QPoint(40, 30)));
         QVERIFY(ui_xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
         QTRY_VERIFY_WITH_TIMEOUT(vm->geometry().topLeft() == g.topLeft() + QPoint(40, 30), 20000);
         const QRect moved = vm->geometry();

@@ -90,11 +90,7 @@ bool choose_in_combo(QComboBox *box, const QString &caption)
             QTest::qWait(20);
         return done();
     };
-    auto move_to = [](QWidget *w, QPoint at) {
-        const QPoint g = w->mapToGlobal(at);
-        return ui_xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(g.x()),
-                           QString::number(g.y())});
-    };
+    auto move_to = [](QWidget *w, QPoint at) { return ui_x_pointer_to(w->mapToGlobal(at)); };
     // The dialog on screen where the window manager put it, and active: a
     // loaded machine maps and places it a while after it opened.
     if (!QTest::qWaitForWindowExposed(box->window(), 20000) || !QTest::qWaitForWindowActive(box->window(), 20000))

@@ -43,7 +43,7 @@ inline bool vm_x_row_menu(CVariableEditorView *view, int row, const QString &cap
         QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, g.center());
     });
     poll.start();
-    ui_xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y())});
+    ui_x_pointer_to(at);
     QTest::qWait(50);
     ui_xdotool({QStringLiteral("click"), QStringLiteral("3")});
     // The wait ends as soon as the menu was answered; the bound is for a

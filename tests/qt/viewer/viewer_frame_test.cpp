@@ -5,6 +5,7 @@
 #include "kernel/interp/settings/l10n_texts.h"
 
 #include <QLabel>
+#include <QMainWindow>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QStatusBar>
@@ -339,12 +340,17 @@ private slots:
         // Panes 1 and 2 are not the Viewer's; its pane 0 keeps its text.
         viewer_history_command(w, "log on (text)", -1, 1);
         QCOMPARE(f->statusBar()->currentMessage(), QString());
-        // The Results window's link texts go to the main window's status bar.
-        static std::string main_status;
-        app_link.status_text = [](const char *text) { main_status = text; };
+        // The Results window's link texts show in the main window's status
+        // bar, over its own text, which comes back once the link is left.
+        QMainWindow main;
+        main.statusBar();
+        void *const kept = app_link.main_frame;
+        app_link.main_frame = &main;
         viewer_history_command(nullptr, "regress", 12, 0);
-        QCOMPARE(main_status, std::string("help regress"));
-        app_link.status_text = nullptr;
+        QCOMPARE(main.statusBar()->currentMessage(), QString("help regress"));
+        viewer_history_command(nullptr, "x", -1, 0);
+        QCOMPARE(main.statusBar()->currentMessage(), QString());
+        app_link.main_frame = kept;
     }
 
     // The template's colours and line gap reach the open Viewers, which

@@ -262,9 +262,13 @@ public final class Projects {
         return dot > 0 ? name.substring(dot + 1) : "";
     }
 
+    /** A node's name: not empty nor only blanks, not "." or "..", no slash and no control character (line end, tab). */
     private static boolean validName(String name) {
-        return name != null && !name.isEmpty() && !name.equals(".") && !name.equals("..")
-                && name.indexOf('/') < 0 && name.indexOf('\0') < 0;
+        if (name == null || name.isBlank() || name.equals(".") || name.equals("..") || name.indexOf('/') >= 0)
+            return false;
+        for (int k = 0; k < name.length(); ++k)
+            if (Character.isISOControl(name.charAt(k))) return false;
+        return true;
     }
 
     // XML ----------------------------------------------------------------------
