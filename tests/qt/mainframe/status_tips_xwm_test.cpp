@@ -23,14 +23,7 @@ CMainFrame *frame = nullptr;
 
 // The X pointer moved to the widget's point (xdotool's --sync waits for a
 // move, so a pointer already there stays).
-bool pointer_to(QWidget *w, QPoint at)
-{
-    const QPoint g = w->mapToGlobal(at);
-    if (QCursor::pos() == g)
-        return true;
-    return ui_xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(g.x()),
-                       QString::number(g.y())});
-}
+bool pointer_to(QWidget *w, QPoint at) { return ui_x_pointer_to(w->mapToGlobal(at)); }
 
 // The window's tool button whose tip is the text, or null.
 QToolButton *tool_with_tip(QMainWindow *w, const QString &tip)

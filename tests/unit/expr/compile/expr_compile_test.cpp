@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -616,13 +617,21 @@ TEST_F(ExprCompile, DeepNestingCompilesInLinearTime)
         };
     };
     names table{"x"};
+    // The processor time of this thread, the best of five: time the thread
+    // spent waiting for a processor on a loaded machine is not the
+    // compiler's work.
+    auto thread_seconds = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return ts.tv_sec + ts.tv_nsec * 1e-9;
+    };
     auto best_seconds = [&](const std::string &t) {
         double best = 1e30;
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < 5; ++k) {
             record rec;
-            const auto start = std::chrono::steady_clock::now();
+            const double start = thread_seconds();
             compile(rec, t, EXPR_EXPECT_EITHER, &table);
-            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            best = std::min(best, thread_seconds() - start);
         }
         return best;
     };
