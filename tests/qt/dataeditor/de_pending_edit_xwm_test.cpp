@@ -117,8 +117,12 @@ void DePendingEditXwmTest::typedValueIsSettled()
     s.push_back({at_prompt, [] { return x_click_cell(1, 3); }, "a click on y[3]"});
     s.push_back({at_prompt,
                  [] {
+                     // Keys go to the active window, as a user's do: the
+                     // Data Editor is active once the window manager has
+                     // given it the click's focus (a while on a loaded
+                     // machine).
                      DataGrid *g = grid();
-                     if (g->cur_col != 1 || g->cur_row != 3) return false;
+                     if (g->cur_col != 1 || g->cur_row != 3 || !editor()->isActiveWindow()) return false;
                      type(QStringLiteral("77"));
                      return true;
                  },
@@ -227,7 +231,12 @@ void DePendingEditXwmTest::typedValueIsSettled()
                          QWidget *ed = grid_window(g)->editor();
                          if (!g->editing || !ed->isVisible() || grid_window(g)->editor()->text() != QLatin1String("77"))
                              return false;
-                         ui_x_click(ed, ed->rect().center());
+                         // Off the cell's centre, where the next row's first
+                         // click lands: two presses at one spot a few seconds
+                         // apart were taken as a double click on a loaded
+                         // machine (the next row's cell opened for editing
+                         // with its text, and the 77 typed went after it).
+                         ui_x_click(ed, QPoint(ed->width() / 4, ed->height() / 2));
                          later([] { key(Qt::Key_Return); });
                          return true;
                      },
@@ -268,7 +277,14 @@ void DePendingEditXwmTest::typedValueIsSettled()
     });
     const bool was_asked = *asked;
     delete asked;
-    if (!ok) qWarning() << "y[3]" << y_at(3) << "editing" << (grid() ? grid()->editing : -1);
+    if (!ok) {
+        DataGrid *g = grid();
+        QWidget *ed = g ? grid_window(g)->editor() : nullptr;
+        qWarning() << "y[3]" << y_at(3) << "editing" << (g ? g->editing : -1) << "editor" << (ed ? ed->isVisible() : false)
+                   << (ed ? ed->property("text").toString() : QString()) << "focus"
+                   << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none")
+                   << "active" << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
+    }
     QVERIFY2(ok, failed.c_str());
     QVERIFY2(!other_box, "asked although the prompt is off");
     if (!answer.isEmpty() && !scroll) QVERIFY(was_asked);
