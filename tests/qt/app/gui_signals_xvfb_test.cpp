@@ -97,6 +97,7 @@ private slots:
     void sigtermWithoutDisplaySavesNothing();
     void serverEndsWhenItsBusGoes_data();
     void serverEndsWhenItsBusGoes();
+    void serverEndsWhenItsBusGoesDuringACall();
     void hiddenServerLineSizeAndEcho();
 };
 
@@ -263,6 +264,43 @@ void GuiSignalsXvfbTest::serverEndsWhenItsBusGoes()
     QVERIFY2(ends_within(p, 60000), "the server lived on without its bus");
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QDBusConnection::disconnectFromBus(connection);
+}
+
+void GuiSignalsXvfbTest::serverEndsWhenItsBusGoesDuringACall()
+{
+    // The bus daemon is frozen as soon as the service is seen, so that the
+    // server's next call on the bus (the accessibility bridge asks the bus
+    // as the hidden main window is built) waits for an answer, then the
+    // daemon is killed: such a call never returns, no event of the main
+    // thread runs, and the server still ends within a few seconds.
+    QTemporaryDir dir;
+    private_bus bus;
+    if (!bus.start(dir.path()))
+        QSKIP("no dbus-daemon for a private session bus");
+    QProcess p;
+    start(p, {true, bus.address, {"--automation", "-q"}}, dir.path());
+    QVERIFY(p.waitForStarted());
+    const pid_t daemon = (pid_t)bus.daemon.processId();
+    {
+        QDBusConnection client = QDBusConnection::connectToBus(bus.address, QStringLiteral("frozen-bus-client"));
+        QVERIFY(client.isConnected());
+        // Looked for without a pause, so that the freeze comes before the
+        // window is built.
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 30000 && p.state() == QProcess::Running &&
+               !(client.interface() && client.interface()->isServiceRegistered(SERVICE)))
+            QCoreApplication::processEvents();
+        ::kill(daemon, SIGSTOP);
+        QVERIFY2(p.state() == QProcess::Running && t.elapsed() < 30000, p.readAllStandardError().constData());
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("frozen-bus-client"));
+    // The server reaches its call while the daemon cannot answer.
+    QTest::qWait(1500);
+    ::kill(daemon, SIGKILL);
+    QVERIFY(bus.daemon.waitForFinished(5000));
+    QVERIFY2(ends_within(p, 30000), "the server lived on without its bus");
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
 }
 
 void GuiSignalsXvfbTest::hiddenServerLineSizeAndEcho()
