@@ -97,7 +97,6 @@ private slots:
     void sigtermWithoutDisplaySavesNothing();
     void serverEndsWhenItsBusGoes_data();
     void serverEndsWhenItsBusGoes();
-    void serverEndsWhenItsBusGoesDuringACall();
     void hiddenServerLineSizeAndEcho();
 };
 
@@ -233,13 +232,21 @@ void GuiSignalsXvfbTest::sigtermWithoutDisplaySavesNothing()
 void GuiSignalsXvfbTest::serverEndsWhenItsBusGoes_data()
 {
     QTest::addColumn<bool>("display");
-    QTest::newRow("with a hidden window") << true;
-    QTest::newRow("without a display") << false;
+    QTest::addColumn<bool>("frozen");
+    QTest::newRow("with a hidden window") << true << false;
+    QTest::newRow("without a display") << false << false;
+    // The bus daemon is frozen as soon as the service is seen, so that the
+    // server's next call on the bus (the accessibility bridge asks the bus
+    // as the hidden main window is built) waits for an answer, then the
+    // daemon is killed: such a call never returns and no event of the main
+    // thread runs, yet the server ends.
+    QTest::newRow("gone during a call") << true << true;
 }
 
 void GuiSignalsXvfbTest::serverEndsWhenItsBusGoes()
 {
     QFETCH(bool, display);
+    QFETCH(bool, frozen);
     const QString connection = QStringLiteral("bus-client-") + QString::fromLatin1(QTest::currentDataTag());
     QTemporaryDir dir;
     private_bus bus;
@@ -253,54 +260,35 @@ void GuiSignalsXvfbTest::serverEndsWhenItsBusGoes()
         // no client yet that could leave.
         QDBusConnection client = QDBusConnection::connectToBus(bus.address, connection);
         QVERIFY(client.isConnected());
-        QVERIFY2(service_up(client, p), p.readAllStandardError().constData());
+        if (frozen) {
+            // Looked for without a pause, so that the freeze comes before
+            // the window is built.
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 30000 && p.state() == QProcess::Running &&
+                   !(client.interface() && client.interface()->isServiceRegistered(SERVICE)))
+                QCoreApplication::processEvents();
+            ::kill((pid_t)bus.daemon.processId(), SIGSTOP);
+            QVERIFY2(p.state() == QProcess::Running && t.elapsed() < 30000, p.readAllStandardError().constData());
+        } else {
+            QVERIFY2(service_up(client, p), p.readAllStandardError().constData());
+        }
     }
     // The bus goes: the server cannot be reached any more and ends within
     // a few seconds, by itself.
-    bus.daemon.terminate();
+    if (frozen) {
+        // The server reaches its call while the daemon cannot answer.
+        QTest::qWait(1500);
+        ::kill((pid_t)bus.daemon.processId(), SIGKILL);
+    } else {
+        bus.daemon.terminate();
+    }
     QVERIFY(bus.daemon.waitForFinished(5000));
     // It looks every half second; a machine busy with other suites may
     // take long to run its way out, and the wait ends as soon as it has.
     QVERIFY2(ends_within(p, 60000), "the server lived on without its bus");
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QDBusConnection::disconnectFromBus(connection);
-}
-
-void GuiSignalsXvfbTest::serverEndsWhenItsBusGoesDuringACall()
-{
-    // The bus daemon is frozen as soon as the service is seen, so that the
-    // server's next call on the bus (the accessibility bridge asks the bus
-    // as the hidden main window is built) waits for an answer, then the
-    // daemon is killed: such a call never returns, no event of the main
-    // thread runs, and the server still ends within a few seconds.
-    QTemporaryDir dir;
-    private_bus bus;
-    if (!bus.start(dir.path()))
-        QSKIP("no dbus-daemon for a private session bus");
-    QProcess p;
-    start(p, {true, bus.address, {"--automation", "-q"}}, dir.path());
-    QVERIFY(p.waitForStarted());
-    const pid_t daemon = (pid_t)bus.daemon.processId();
-    {
-        QDBusConnection client = QDBusConnection::connectToBus(bus.address, QStringLiteral("frozen-bus-client"));
-        QVERIFY(client.isConnected());
-        // Looked for without a pause, so that the freeze comes before the
-        // window is built.
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 30000 && p.state() == QProcess::Running &&
-               !(client.interface() && client.interface()->isServiceRegistered(SERVICE)))
-            QCoreApplication::processEvents();
-        ::kill(daemon, SIGSTOP);
-        QVERIFY2(p.state() == QProcess::Running && t.elapsed() < 30000, p.readAllStandardError().constData());
-    }
-    QDBusConnection::disconnectFromBus(QStringLiteral("frozen-bus-client"));
-    // The server reaches its call while the daemon cannot answer.
-    QTest::qWait(1500);
-    ::kill(daemon, SIGKILL);
-    QVERIFY(bus.daemon.waitForFinished(5000));
-    QVERIFY2(ends_within(p, 30000), "the server lived on without its bus");
-    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
 }
 
 void GuiSignalsXvfbTest::hiddenServerLineSizeAndEcho()
