@@ -201,16 +201,24 @@ struct automation_state {
     bool armed = false;            // a wait is due (under lock)
     bool stopping = false;         // the waiter ends (under lock)
     std::atomic<int> pending{0};   // UtilIsKorvaFreeEvent calls not yet answered
-    // A program that ends without gui_automation_stop still ends its waiter.
+    std::thread bus_guard;         // a server's watch on its bus, off the main thread
+    std::condition_variable guard_wake;
+    bool guard_stopping = false;   // the guard ends (under lock)
+    // A program that ends without gui_automation_stop still ends its
+    // waiter and its guard.
     ~automation_state()
     {
         {
             std::lock_guard<std::mutex> g(lock);
             stopping = true;
+            guard_stopping = true;
             wake.notify_one();
+            guard_wake.notify_one();
         }
         if (waiter.joinable())
             waiter.join();
+        if (bus_guard.joinable())
+            bus_guard.join();
     }
 };
 
@@ -299,11 +307,66 @@ void finish_due()
     }
 }
 
+void bus_gone_check();
+
+// A server's bus can go while the main thread waits in a call that runs
+// no events and never returns (a blocking D-Bus call under way as the bus
+// daemon ends, such as the one the accessibility bridge makes when the
+// first window is built): the timer of bus_gone_check cannot fire there.
+// This thread looks at the connection twice a second; once it has gone it
+// asks the main thread to end the session, and when the main thread has
+// not done so within a few seconds it ends the process itself, as nobody
+// can reach the server any more.
+void bus_guard_loop(QDBusConnection bus)
+{
+    automation_state &a = automation();
+    constexpr auto tick = std::chrono::milliseconds(500);
+    constexpr auto grace = std::chrono::seconds(5);
+    std::unique_lock<std::mutex> lk(a.lock);
+    while (!a.guard_wake.wait_for(lk, tick, [&] { return a.guard_stopping; })) {
+        lk.unlock();
+        const bool connected = bus.isConnected();
+        lk.lock();
+        if (connected)
+            continue;
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, bus_gone_check, Qt::QueuedConnection);
+        if (a.guard_wake.wait_for(lk, grace, [&] { return a.guard_stopping; }))
+            return;
+        // No flush: the stuck thread may hold a stream's lock.
+        std::_Exit(0);
+    }
+}
+
+void start_bus_guard(const QDBusConnection &bus)
+{
+    automation_state &a = automation();
+    std::lock_guard<std::mutex> g(a.lock);
+    if (a.bus_guard.joinable())
+        return;
+    a.guard_stopping = false;
+    a.bus_guard = std::thread(bus_guard_loop, bus);
+}
+
+void stop_bus_guard()
+{
+    automation_state &a = automation();
+    {
+        std::lock_guard<std::mutex> g(a.lock);
+        a.guard_stopping = true;
+        a.guard_wake.notify_one();
+    }
+    if (a.bus_guard.joinable())
+        a.bus_guard.join();
+    a.guard_stopping = false;
+}
+
 // Takes the object off the bus and lets go of it.
 void drop_object()
 {
     automation_state &a = automation();
     stop_waiter();
+    stop_bus_guard();
     a.pending = 0;
     if (!a.object)
         return;
@@ -411,15 +474,20 @@ int gui_automation_start(int server_mode)
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return 1;
+    // A server is guarded from here on: its registration calls the bus too.
+    if (server_mode)
+        start_bus_guard(bus);
     auto *object = new KorvaAutomationObject();
     if (!bus.registerVirtualObject(QLatin1String(AUTO_PATH), object)) {
         delete object;
+        stop_bus_guard();
         return 2;
     }
     // One program serves under the name; another running copy keeps it.
     if (!bus.registerService(QLatin1String(AUTO_SERVICE))) {
         bus.unregisterObject(QLatin1String(AUTO_PATH));
         delete object;
+        stop_bus_guard();
         return 3;
     }
     a.object = object;

@@ -232,13 +232,21 @@ void GuiSignalsXvfbTest::sigtermWithoutDisplaySavesNothing()
 void GuiSignalsXvfbTest::serverEndsWhenItsBusGoes_data()
 {
     QTest::addColumn<bool>("display");
-    QTest::newRow("with a hidden window") << true;
-    QTest::newRow("without a display") << false;
+    QTest::addColumn<bool>("frozen");
+    QTest::newRow("with a hidden window") << true << false;
+    QTest::newRow("without a display") << false << false;
+    // The bus daemon is frozen as soon as the service is seen, so that the
+    // server's next call on the bus (the accessibility bridge asks the bus
+    // as the hidden main window is built) waits for an answer, then the
+    // daemon is killed: such a call never returns and no event of the main
+    // thread runs, yet the server ends.
+    QTest::newRow("gone during a call") << true << true;
 }
 
 void GuiSignalsXvfbTest::serverEndsWhenItsBusGoes()
 {
     QFETCH(bool, display);
+    QFETCH(bool, frozen);
     const QString connection = QStringLiteral("bus-client-") + QString::fromLatin1(QTest::currentDataTag());
     QTemporaryDir dir;
     private_bus bus;
@@ -252,11 +260,29 @@ void GuiSignalsXvfbTest::serverEndsWhenItsBusGoes()
         // no client yet that could leave.
         QDBusConnection client = QDBusConnection::connectToBus(bus.address, connection);
         QVERIFY(client.isConnected());
-        QVERIFY2(service_up(client, p), p.readAllStandardError().constData());
+        if (frozen) {
+            // Looked for without a pause, so that the freeze comes before
+            // the window is built.
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 30000 && p.state() == QProcess::Running &&
+                   !(client.interface() && client.interface()->isServiceRegistered(SERVICE)))
+                QCoreApplication::processEvents();
+            ::kill((pid_t)bus.daemon.processId(), SIGSTOP);
+            QVERIFY2(p.state() == QProcess::Running && t.elapsed() < 30000, p.readAllStandardError().constData());
+        } else {
+            QVERIFY2(service_up(client, p), p.readAllStandardError().constData());
+        }
     }
     // The bus goes: the server cannot be reached any more and ends within
     // a few seconds, by itself.
-    bus.daemon.terminate();
+    if (frozen) {
+        // The server reaches its call while the daemon cannot answer.
+        QTest::qWait(1500);
+        ::kill((pid_t)bus.daemon.processId(), SIGKILL);
+    } else {
+        bus.daemon.terminate();
+    }
     QVERIFY(bus.daemon.waitForFinished(5000));
     // It looks every half second; a machine busy with other suites may
     // take long to run its way out, and the wait ends as soon as it has.
