@@ -48,11 +48,22 @@ case $mode in
       DISPLAY=$display openbox --config-file /dev/null >"$work/wm.log" 2>&1 &
       wmpid=$!
       trap '[ -n "$wmpid" ] && kill "$wmpid" 2>/dev/null; [ -n "$xpid" ] && kill "$xpid" 2>/dev/null; rm -rf "$work"' EXIT
-      # The manager owns the screen once it has set its check window.
-      for _ in $(seq 50); do
-        DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+      # The manager owns the screen once it has set its check window. A
+      # loaded machine may take many seconds to start it: the wait ends on
+      # that condition (or the manager's end), and a test never runs without
+      # the manager it was started for.
+      wm_up=
+      for _ in $(seq 1200); do
+        if DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then
+          wm_up=1
+          break
+        fi
+        kill -0 "$wmpid" 2>/dev/null || break
         sleep 0.1
       done
+      if [ -z "$wm_up" ]; then
+        cat "$work/wm.log"; echo "the window manager did not start"; exit 1
+      fi
     fi
     DISPLAY=$display QT_QPA_PLATFORM=xcb "$@" ;;
   *) echo "unknown mode $mode"; exit 2 ;;
