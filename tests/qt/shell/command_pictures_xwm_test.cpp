@@ -15,6 +15,7 @@
 #include <map>
 
 #include "tests/qt/desktop_session.h"
+#include "tests/qt/graph/graph_session.h"
 #include "tests/qt/user_input.h"
 #include "ui/dataeditor/de_frame.h"
 
@@ -84,6 +85,8 @@ private slots:
         QCOMPARE(qt_run("generate x = _n"), 0);
     }
     void onePicturePerCommand();
+    // The graph window goes with its device.
+    void cleanupTestCase() { graph_close_windows(); }
 };
 
 void CommandPicturesXwmTest::onePicturePerCommand()
