@@ -45,20 +45,26 @@ case $mode in
     fi
     display=":$(head -n 1 "$work/display")"
     if [ "$mode" = xvfbwm ] && command -v openbox >/dev/null; then
-      DISPLAY=$display openbox --config-file /dev/null >"$work/wm.log" 2>&1 &
-      wmpid=$!
+      wmpid=
       trap '[ -n "$wmpid" ] && kill "$wmpid" 2>/dev/null; [ -n "$xpid" ] && kill "$xpid" 2>/dev/null; rm -rf "$work"' EXIT
       # The manager owns the screen once it has set its check window. A
       # loaded machine may take many seconds to start it: the wait ends on
-      # that condition (or the manager's end), and a test never runs without
-      # the manager it was started for.
+      # that condition, and a test never runs without the manager it was
+      # started for. A manager that could not open the display (seen on a
+      # loaded machine) is started again, 20 times at the most.
       wm_up=
+      starts=0
       for _ in $(seq 1200); do
+        if [ -z "$wmpid" ] || ! kill -0 "$wmpid" 2>/dev/null; then
+          [ "$starts" -ge 20 ] && break
+          DISPLAY=$display openbox --config-file /dev/null >>"$work/wm.log" 2>&1 &
+          wmpid=$!
+          starts=$((starts + 1))
+        fi
         if DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then
           wm_up=1
           break
         fi
-        kill -0 "$wmpid" 2>/dev/null || break
         sleep 0.1
       done
       if [ -z "$wm_up" ]; then
