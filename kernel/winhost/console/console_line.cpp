@@ -60,8 +60,12 @@ void start_ready_timer_if_idle()
     }
 }
 
+// A command begins: a ready notice still due from the prompt is stale (it
+// would follow the busy notice and show the windows ready while the
+// command runs, when the line came within 50 ms of the prompt).
 void start_busy_timer()
 {
+    line_reader.ready_timer = 0;
     if (!line_reader.busy_timer) {
         line_reader.busy_timer = 1;
         line_reader.busy_since = plat_clock_ms();

@@ -412,6 +412,29 @@ TEST_F(LineTest, BusyAndReadyTimers)
     ui_busy.shown = 0;
 }
 
+// A line taken before the prompt's ready notice was due: the command's busy
+// notice is the last word while it runs, the stale ready notice never
+// follows it.
+TEST_F(LineTest, LineTakenBeforeTheReadyNoticeLeavesItBusy)
+{
+    notices.clear();
+    ui_busy_subscribe(record_notice);
+    read("display 1\r");
+    win_set_busy_timers(0);
+    ASSERT_EQ(line_reader.ready_timer, 1);
+    // The next line within the ready timer's 100 ms; both timers' times
+    // then pass while the command runs.
+    read("sleep 1500\r");
+    line_reader.busy_since -= 200;
+    line_reader.ready_since -= 200;
+    line_input_run_timers();
+    line_input_run_timers();
+    EXPECT_EQ(notices, (std::vector<int>{1}));
+    EXPECT_EQ(ui_busy.shown, 1);
+    ui_busy_unsubscribe(record_notice);
+    ui_busy.shown = 0;
+}
+
 // The host's pump while the prompt waits: each wait's timeout kept, the
 // wait itself slept; a line arrives once the ready notice came (the time
 // the waits before it asked for kept), or after twenty seconds without it.
