@@ -3,13 +3,13 @@
 // batch of held-back writes.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <unistd.h>
 
 #include "platform/settings_store.h"
+#include "tests/unit/thread_clock.h"
 
 namespace {
 
@@ -126,7 +126,7 @@ TEST_F(SettingsTree, ManySectionsTakeLinearTime)
         for (int i = 0; i < N; ++i)
             out << "[Key" << i << "]\nvalue=" << i << "\n";
     }
-    const auto start = std::chrono::steady_clock::now();
+    const double start = test_thread_seconds();
     std::vector<std::string> keys;
     ASSERT_EQ(settings_list("", &keys, nullptr), 0);
     ASSERT_EQ(keys.size(), size_t(N));
@@ -135,7 +135,7 @@ TEST_F(SettingsTree, ManySectionsTakeLinearTime)
     ASSERT_EQ(settings_set("Key5", "value", "five"), 0);
     ASSERT_EQ(settings_set("New", "value", "last"), 0);
     ASSERT_EQ(settings_list("", &keys, nullptr), 0);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = test_thread_seconds() - start;
     EXPECT_LT(seconds, 30.0);
     ASSERT_EQ(keys.size(), size_t(N + 1));
     EXPECT_EQ(keys[5], "Key5");

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <ctime>
 #include <cstring>
 #include <memory>
@@ -23,6 +22,7 @@
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/output/kmcl/kmcl_capture.h"
 #include "tests/unit/expr/expr_test_record.h"
+#include "tests/unit/thread_clock.h"
 
 namespace {
 
@@ -620,18 +620,13 @@ TEST_F(ExprCompile, DeepNestingCompilesInLinearTime)
     // The processor time of this thread, the best of five: time the thread
     // spent waiting for a processor on a loaded machine is not the
     // compiler's work.
-    auto thread_seconds = [] {
-        timespec ts{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-        return ts.tv_sec + ts.tv_nsec * 1e-9;
-    };
     auto best_seconds = [&](const std::string &t) {
         double best = 1e30;
         for (int k = 0; k < 5; ++k) {
             record rec;
-            const double start = thread_seconds();
+            const double start = test_thread_seconds();
             compile(rec, t, EXPR_EXPECT_EITHER, &table);
-            best = std::min(best, thread_seconds() - start);
+            best = std::min(best, test_thread_seconds() - start);
         }
         return best;
     };

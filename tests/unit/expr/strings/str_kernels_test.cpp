@@ -4,7 +4,6 @@
 // field says.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "kernel/expr/strings/str_names.h"
 #include "kernel/expr/unicode/ustr_funcs.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
+#include "tests/unit/thread_clock.h"
 
 namespace {
 
@@ -54,9 +54,9 @@ TEST(StrKernels, WildcardMatchOfNames)
     // Many stars against a long text that almost matches take no time.
     const std::string text(4000, 'a');
     const std::string pattern = "*a*a*a*a*a*a*a*a*a*a*b";
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = test_thread_seconds();
     EXPECT_FALSE(ustr_wildcard_match(text.c_str(), -1, pattern.c_str(), -1));
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 1.0);
+    EXPECT_LT(test_thread_seconds() - t0, 1.0);
 }
 
 // A record whose size field claims more than any buffer: the copy stops

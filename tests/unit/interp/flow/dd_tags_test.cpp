@@ -1,12 +1,12 @@
 // The tags of dynamic documents: tag bodies, matching, the error record,
 // the block tags and the inline tags with the dd_graph attributes.
 #include <gtest/gtest.h>
-#include <chrono>
 
 #include <string>
 #include <vector>
 
 #include "kernel/interp/flow/dd_tags.h"
+#include "tests/unit/thread_clock.h"
 
 namespace {
 
@@ -252,10 +252,10 @@ TEST(DdTags, InlineTagFinderIsLinear)
     for (size_t from : {size_t{0}, size_t{3000}}) {
         dd_state st;
         int index = -1;
-        const auto start = std::chrono::steady_clock::now();
+        const double start = test_thread_seconds();
         EXPECT_EQ(dd_find_inline_tag(&st, line, &index, from), tag);
         EXPECT_EQ(index, 0);
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 20.0);
+        EXPECT_LT(test_thread_seconds() - start, 20.0);
     }
     // From past the tag there is none.
     dd_state st;

@@ -2,7 +2,6 @@
 // repeated characters, string values and highlights.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "kernel/output/kmcl/kmcl_capture.h"
 #include "kernel/output/kmcl/kmcl_chars.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
+#include "tests/unit/thread_clock.h"
 
 namespace {
 
@@ -234,10 +234,10 @@ TEST_F(DispTest, LongTextWrapsInOnePass)
         kmcl_capture_end(&cap);
         cap = kmcl_capture{};
         kmcl_capture_begin(&cap);
-        const auto start = std::chrono::steady_clock::now();
+        const double start = test_thread_seconds();
         disp_text((c.text + "\n").c_str());
         lines got = end();
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 20.0);
+        EXPECT_LT(test_thread_seconds() - start, 20.0);
         size_t total = 0;
         for (size_t i = 0; i < got.size(); ++i) {
             const size_t w = static_cast<size_t>(ustr_display_width(got[i].c_str(), -1, 0));
