@@ -319,12 +319,16 @@ int one_inline_tag(const std::string &line, dd_state *st, size_t *end)
     const size_t pos = dd_find_inline_tag(st, line, &index);
     if (index < 0) return -1;
     if (st->error_code == -198) {
+        // A dd_display tag without its directive: the tag is dropped and,
+        // under nostop, the text around it is kept as for any failing tag.
         st->error_code = 0;
         set_error(st, 198, "{err}{bf:dd_display} tag requires {bf:display directive}");
         if (!st->continue_after_error) return -1;
+        out_write(line.substr(0, pos));
+        const size_t close = line.find(">>", pos);
+        *end = close == std::string::npos ? line.size() : close + 2;
         dyndoc_report_error(st, nullptr);
         interp.cmdline[0] = '\0';
-        *end = line.size();
         return 0;
     }
     if (index == 0) {

@@ -4,7 +4,8 @@
 # quietly), the command reader's continuation, tabs, ";" mode and comments,
 # dd_display inline, dd_ignore copied verbatim, dd_version, dd_include (also
 # along the ado path, every byte copied), dd_skip_if/else/end; tag errors
-# shown with their return codes under nostop and ending the run without it;
+# shown with their return codes under nostop and ending the run without it,
+# a failing inline tag keeping the rest of its line;
 # a command or a line too long for the command buffer ends the run with 1000.
 source "$(dirname "$0")/lib/common.sh" "$1"
 # The text written between the _dyntext line and the log close line.
@@ -175,6 +176,88 @@ check "text after the errors" grep -qx "after" log2.txt
 check "a bad tag line is written before its message" grep -qx "<<dd_do: pr>>" log2.txt
 check "a failed dd_graph tag is written before its message" grep -qx "e <<dd_graph: height(1000)>>" log2.txt
 
+# Every failing inline tag under nostop, one row each: the text before the
+# tag, the message with its return code, then the rest of the line (a
+# failed dd_graph tag is written too, on its own line). A dd_display tag
+# without its directive keeps the text around it as the others do; a
+# second tag on the line is still processed; inside a dd_do block the same.
+python3 - <<'EOF'
+rows = [("D1", "<<dd_display>>"), ("D2", "<<dd_di>>"),
+        ("D3", "<<dd_display: " + "x" * 2049 + ">>"),
+        ("D4", "<<dd_display: nosuchvar>>"), ("D5", "<<dd_display: %9.2f nosuchvar>>"),
+        ("G1", "<<dd_graph: foo>>"), ("G2", "<<dd_graph: height(0)>>"),
+        ("G3", "<<dd_graph: width(1000)>>"), ("G4", "<<dd_graph: graphname()>>"),
+        ("G5", "<<dd_graph>>")]
+lines = ["%s before %s after" % r for r in rows]
+lines += ["M1 <<dd_display>> mid <<dd_display: 6*7>> after",
+          "M2 <<dd_graph: foo>> mid <<dd_display>> after",
+          "<<dd_do>>", "B1 before <<dd_display>> after", "B2 before <<dd_graph: foo>> after",
+          "<</dd_do>>", "end"]
+open("doc6.txt", "w").write("\n".join(lines) + "\n")
+EOF
+printf 'log using out6.txt, text replace\n_dyntext doc6.txt, nostop\nlog close\n' > run6.do
+"$korva" -q < run6.do > screen6.txt 2>&1
+cat > want6.txt <<'EOF'
+D1 before dd_display tag requires display directive
+r(198);
+ after
+D2 before dd_display tag requires display directive
+r(198);
+ after
+D3 before display directive can not be longer than 2048 bytes
+r(198);
+ after
+D4 before nosuchvar not found
+dd_display tag failed to display  nosuchvar
+r(111);
+ after
+D5 before nosuchvar not found
+dd_display tag failed to display  %9.2f nosuchvar
+r(111);
+ after
+G1 before <<dd_graph: foo>>
+attribute foo not valid in dd_graph tag
+r(198);
+ after
+G2 before <<dd_graph: height(0)>>
+attribute height requires a positive integer less than 1000
+r(198);
+ after
+G3 before <<dd_graph: width(1000)>>
+attribute width requires a positive integer less than 1000
+r(198);
+ after
+G4 before <<dd_graph: graphname()>>
+attribute graphname requires a graph window name
+r(198);
+ after
+G5 before <<dd_graph>>
+dd_graph tag failed to export graph 
+r(601);
+ after
+M1 dd_display tag requires display directive
+r(198);
+ mid 42 after
+M2 <<dd_graph: foo>>
+attribute foo not valid in dd_graph tag
+r(198);
+ mid dd_display tag requires display directive
+r(198);
+ after
+. B1 before <<dd_display>> after
+B1 before dd_display tag requires display directive
+r(198);
+ after
+. B2 before <<dd_graph: foo>> after
+B2 before <<dd_graph: foo>>
+attribute foo not valid in dd_graph tag
+r(198);
+ after. 
+end
+EOF
+body out6.txt > got6.txt
+check "every failing inline tag keeps the text around it" diff -u want6.txt got6.txt
+
 # Without nostop the first error ends the run with its code.
 printf 'one\n<<dd_version: 2>>\nnever\n' > doc3.txt
 cat > run3.do <<'EOF'
@@ -204,5 +287,5 @@ for d in doc4 doc5; do
     check "$d: the rest is not processed" bash -c "! grep -q never $d.log"
 done
 
-[ $fail = 0 ] || { cat screen1.txt got1.txt screen2.txt got2.txt screen3.txt; }
+[ $fail = 0 ] || { cat screen1.txt got1.txt screen2.txt got2.txt screen3.txt got6.txt; }
 exit $fail

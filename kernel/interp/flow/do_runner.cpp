@@ -24,7 +24,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/macro_store.h"
-#include "kernel/interp/settings/set_cmd.h"
+#include "kernel/interp/settings/unit_settings.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/core/textfile_reader.h"
@@ -63,7 +63,7 @@ struct do_frame {
     int32_t trace_base = 0;                // where trace was set and its depth limit
     int32_t trace_limit = 0;
     char trace_scope[129] = {};            // the file scope of a private program, for its trace rules
-    uint8_t more = 0;
+    int32_t delimit_mode = 0;              // how the caller's file ends its commands
     char program_name[129] = {};
     char program_scope[129] = {};
     int32_t line_index = 0;
@@ -95,7 +95,7 @@ struct do_frame {
     uint8_t dd_showprompt = 1;
     uint8_t dd_showresult = 1;
     uint8_t echo_hidden = 0;               // the file's echo was turned off for quietly
-    set_program_settings settings{};       // the set values a unit keeps to itself
+    unit_settings settings{};              // the set values a unit keeps to itself
 
     void *program = nullptr;               // the program object of mode 3
     uint8_t program_was_running = 0;
@@ -298,11 +298,20 @@ int do_setup(do_frame *f, int mode)
         }
     }
 
-    // 6. Save the state the unit may change.
+    // 6. Save the state the unit may change. The settings come first: the
+    // copies of their texts are the one step here that can fail.
+    if (mode != DO_MODE_INCLUDE) {
+        if (unit_settings_save(&f->settings) != 0) {
+            level_end_results(interp.tempname_count, 0);
+            --interp.local_kind;
+            close_reader(f);
+            return err_report(909);
+        }
+    }
     f->trace = interp.trace;
     f->trace_base = setv.tracedepth_base;
     f->trace_limit = setv.tracedepth;
-    f->more = interp.more;
+    f->delimit_mode = interp.delimit_mode;
     std::memcpy(f->program_name, interp.program_name, sizeof f->program_name);
     std::memcpy(f->program_scope, interp.program_scope, sizeof f->program_scope);
     f->line_index = interp.line_index;
@@ -330,7 +339,6 @@ int do_setup(do_frame *f, int mode)
     f->dd_showcommand = line_input.dd_showcommand;
     f->dd_showprompt = line_input.dd_showprompt;
     f->dd_showresult = settings_bound.dd_showresult;
-    set_program_settings_save(&f->settings);
 
     // 7. Where the lines come from.
     if (mode == DO_MODE_PROGRAM) {
@@ -466,20 +474,18 @@ void do_teardown(do_frame *f, int mode, int class_member_flag)
         interp.caller_version = f->caller_version;
         interp.user_version = f->user_version;
         interp.modern_missing = f->modern_missing;
-        if (interp.more != f->more) {
-            interp.more = f->more;
-            if (interp.results_stream)
-                interp.results_stream->more_enabled = interp.more;
-        }
         interp.class_word = f->class_word;
         interp.loop_exit = f->loop_exit;
         line_input.dd_showcommand = f->dd_showcommand;
         line_input.dd_showprompt = f->dd_showprompt;
         settings_bound.dd_showresult = f->dd_showresult;
-        set_program_settings_restore(&f->settings);
+        unit_settings_restore(&f->settings);
     }
 
-    // 4. In all modes.
+    // 4. In all modes. A file that ends in ";" mode leaves its caller
+    // reading as the caller did (an included file too: the delimiter
+    // belongs to the file being read).
+    interp.delimit_mode = f->delimit_mode;
     interp.from_program = f->from_program;
     interp.line_index = f->line_index;
     interp.line_count = f->line_count;

@@ -319,21 +319,3 @@ int set_httpproxy()
     set_pref_recorded_msg("httpproxy");
     return 0;
 }
-
-void set_program_settings_save(set_program_settings *out)
-{
-    out->buildfvinfo = set_shared.buildfvinfo;
-    out->coeftabresults = set_shared.coeftabresults;
-    out->expr_revar = set_shared.expr_revar;
-    out->fvtrack = perm_settings.fvtrack;
-    out->emptycells = perm_settings.emptycells;
-}
-
-void set_program_settings_restore(const set_program_settings *saved)
-{
-    set_shared.buildfvinfo = saved->buildfvinfo;
-    set_shared.coeftabresults = saved->coeftabresults;
-    set_shared.expr_revar = saved->expr_revar;
-    perm_settings.fvtrack = saved->fvtrack;
-    perm_settings.emptycells = saved->emptycells;
-}

@@ -134,11 +134,3 @@ struct set_shared_state {
     uint8_t direct2d_usable = 0;  // Direct2D was found usable when "default" was chosen
 };
 extern set_shared_state set_shared;
-
-// The settings a do-file or program keeps to itself: saved when it starts
-// and put back when it ends, so that a change inside lasts until it returns.
-struct set_program_settings {
-    uint8_t buildfvinfo, coeftabresults, expr_revar, fvtrack, emptycells;
-};
-void set_program_settings_save(set_program_settings *out);
-void set_program_settings_restore(const set_program_settings *saved);

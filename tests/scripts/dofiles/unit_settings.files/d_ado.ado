@@ -1,0 +1,4 @@
+program d_ado
+    global IN "ran"
+end
+#delimit ;
