@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/estimation/ml/ml_basis.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
@@ -124,10 +125,31 @@ int flat_region()
     return 430;
 }
 
+// The coefficient test and the trace in raw coordinates: with a centred
+// basis the step and the coefficients are mapped first (into the two raw
+// vectors of k doubles).
+struct raw_view {
+    const mlk_basis *basis;
+    double *s_raw, *b_raw;
+    bool converged(const double *s, double c, const double *b, int32_t k, double tol) const
+    {
+        if (!basis || !basis->centred()) return nr_coef_converged(s, c, b, k, tol);
+        basis->to_raw(s, s_raw, k);
+        basis->to_raw(b, b_raw, k);
+        return nr_coef_converged(s_raw, c, b_raw, k, tol);
+    }
+    const double *coefs(const double *b, int32_t k) const
+    {
+        if (!basis || !basis->centred()) return b;
+        basis->to_raw(b, b_raw, k);
+        return b_raw;
+    }
+};
+
 // The loop of both entries; d and b_old are the work vectors, Hc (k x k)
 // and scale (k) the work of the concavity test.
 int nr_iterate_any(uint8_t gen_inverse, mlk_context *ctx, const evaluator &ev, double *b, double *g, double *H,
-                   double *d, double *b_old, double *Hc, double *scale)
+                   double *d, double *b_old, double *Hc, double *scale, const raw_view &raw)
 {
     const int64_t ms = ksettings.matsize;
     nr_iter_state st{};
@@ -151,7 +173,7 @@ int nr_iterate_any(uint8_t gen_inverse, mlk_context *ctx, const evaluator &ev, d
     if (!(f < MISS)) return flat_region();
     if (int rc = invert_and_classify(H, k, gen_inverse, ms, Hc, scale, &st.not_concave)) return rc;
     if (ctx->log)
-        if (int rc = nr_log_iteration(ctx, &st, f, b)) return rc;
+        if (int rc = nr_log_iteration(ctx, &st, f, raw.coefs(b, k))) return rc;
 
     while (st.status == 0) {
         ++st.iteration;
@@ -174,7 +196,7 @@ int nr_iterate_any(uint8_t gen_inverse, mlk_context *ctx, const evaluator &ev, d
             b[l] -= dl;
             q += dl * g[l];
         }
-        if (!st.not_concave && nr_coef_converged(d, 1.0, b, k, st.tolerance)) {
+        if (!st.not_concave && raw.converged(d, 1.0, b, k, st.tolerance)) {
             st.status = 1;
             // The estimates are then one step beyond the last evaluated
             // point; the iteration counts but is not logged.
@@ -191,7 +213,7 @@ int nr_iterate_any(uint8_t gen_inverse, mlk_context *ctx, const evaluator &ev, d
                 for (int32_t l = 0; l < k; ++l) b[l] = b_old[l] - lambda * d[l];
                 if (int rc = ev(ctx, b, &f, g, H)) return rc;
                 f = clamp(f);
-                st.status = nr_coef_converged(d, lambda, b, k, st.tolerance) ? 1 : 0;
+                st.status = raw.converged(d, lambda, b, k, st.tolerance) ? 1 : 0;
                 if (f - f_old <= std::fabs(f_old) * 1e-12 || st.status == 1) break;
             }
             for (int32_t l = 0; l < k; ++l) d[l] = b[l] - b_old[l];
@@ -201,7 +223,7 @@ int nr_iterate_any(uint8_t gen_inverse, mlk_context *ctx, const evaluator &ev, d
         else if (f <= f_old && f_old - f <= std::fabs(f_old) * st.ltolerance) st.status = 2;
         else if (st.iteration >= st.maxiter) st.status = 3;
         else if (st.halvings == HALVINGS_MAX) st.status = 2;
-        else st.status = nr_coef_converged(d, 1.0, b, k, st.tolerance) ? 1 : 0;
+        else st.status = raw.converged(d, 1.0, b, k, st.tolerance) ? 1 : 0;
         if (int rc = invert_and_classify(H, k, gen_inverse, ms, Hc, scale, &st.not_concave)) return rc;
         // Where H curves downward the point is no maximum, however little
         // the last step moved.
@@ -213,7 +235,7 @@ int nr_iterate_any(uint8_t gen_inverse, mlk_context *ctx, const evaluator &ev, d
         // convergence is refused: the iteration limit still does.
         if (st.status == 0 && st.iteration >= st.maxiter) st.status = 3;
         if (ctx->log)
-            if (int rc = nr_log_iteration(ctx, &st, f, b)) return rc;
+            if (int rc = nr_log_iteration(ctx, &st, f, raw.coefs(b, k))) return rc;
     }
     if (sweep_cfg.ridge && !gen_inverse) {
         st.status = 4;
@@ -225,7 +247,8 @@ int nr_iterate_any(uint8_t gen_inverse, mlk_context *ctx, const evaluator &ev, d
     return interp_poll_break(winpoll.pollrate[0]);
 }
 
-int nr_run(uint8_t gen_inverse, mlk_context *ctx, const evaluator &ev, double *b, double *g, double *H)
+int nr_run(uint8_t gen_inverse, mlk_context *ctx, const evaluator &ev, double *b, double *g, double *H,
+           const mlk_basis *basis)
 {
     // The work vectors and H are matsize long: a larger k cannot be held.
     if (ctx->k > ksettings.matsize || ctx->k < 0) return err_report(908);
@@ -234,10 +257,15 @@ int nr_run(uint8_t gen_inverse, mlk_context *ctx, const evaluator &ev, double *b
     double *d = static_cast<double *>(mem_alloc(bytes));
     double *b_old = static_cast<double *>(mem_alloc(bytes));
     // The copy of H and the gradient-step factors of the concavity test.
-    double *work = static_cast<double *>(mem_alloc((k * k + k + 1) * sizeof(double)));
+    // ... and the raw step and coefficients of a centred basis.
+    double *work = static_cast<double *>(mem_alloc((k * k + 3 * k + 1) * sizeof(double)));
     int rc;
-    if (!d || !b_old || !work) rc = err_report(909);
-    else rc = nr_iterate_any(gen_inverse, ctx, ev, b, g, H, d, b_old, work + k, work);
+    if (!d || !b_old || !work) {
+        rc = err_report(909);
+    } else {
+        const raw_view raw{basis, work + k * k + k, work + k * k + 2 * k};
+        rc = nr_iterate_any(gen_inverse, ctx, ev, b, g, H, d, b_old, work + k, work, raw);
+    }
     mem_free(d);
     mem_free(b_old);
     mem_free(work);
@@ -286,19 +314,20 @@ int nr_log_iteration(const mlk_context *ctx, const nr_iter_state *st, double f, 
     return 0;
 }
 
-int nr_maximize(uint8_t gen_inverse, mlk_context *ctx, mlk_evaluator ev, double *b, double *g, double *H)
+int nr_maximize(uint8_t gen_inverse, mlk_context *ctx, mlk_evaluator ev, double *b, double *g, double *H,
+                const mlk_basis *basis)
 {
     evaluator e;
     e.plain = ev;
-    return nr_run(gen_inverse, ctx, e, b, g, H);
+    return nr_run(gen_inverse, ctx, e, b, g, H, basis);
 }
 
 int nr_maximize_ex(uint8_t gen_inverse, mlk_context *ctx, mlk_evaluator_ex ev, double *b, double *g, double *H,
-                   int64_t aux_n, void *aux_p)
+                   int64_t aux_n, void *aux_p, const mlk_basis *basis)
 {
     evaluator e;
     e.ex = ev;
     e.aux_n = aux_n;
     e.aux_p = aux_p;
-    return nr_run(gen_inverse, ctx, e, b, g, H);
+    return nr_run(gen_inverse, ctx, e, b, g, H, basis);
 }
