@@ -31,7 +31,7 @@ local fits `"`fits' "_tobit yc x x2, ll(-1)" "_cnreg yc x x2, censored(cens)" "c
 local fits `"`fits' "factor_cmd8 z1-z6, ml factors(1)" "_XTRENORM y x, i(id) w(w) b(b0) probit""'
 foreach c of local fits {
   gettoken cmd : c
-  local limits = cond(inlist("`cmd'", "_tobit", "_cnreg"), "5 16000", "0 1 16000")
+  local limits = cond("`cmd'" == "_tobit", "5 16000", cond("`cmd'" == "_cnreg", "4 16000", "0 1 16000"))
   foreach n of local limits {
     local opt = cond(strpos("`c'", ","), "", ",") + " iterate(`n')"
     capture quietly `c' `opt'
