@@ -125,18 +125,17 @@ int flat_region()
     return 430;
 }
 
-// The coefficient test and the trace in raw coordinates: with a centred
-// basis the step and the coefficients are mapped first (into the two raw
-// vectors of k doubles).
+// The trace in raw coordinates: with a centred basis the coefficients are
+// mapped first (into a raw vector of k doubles). The coefficient test is
+// made in the basis itself, where a covariate's level does not enter the
+// constant, so that where the covariates lie does not decide when the
+// iteration stops.
 struct raw_view {
     const mlk_basis *basis;
-    double *s_raw, *b_raw;
+    double *b_raw;
     bool converged(const double *s, double c, const double *b, int32_t k, double tol) const
     {
-        if (!basis || !basis->centred()) return nr_coef_converged(s, c, b, k, tol);
-        basis->to_raw(s, s_raw, k);
-        basis->to_raw(b, b_raw, k);
-        return nr_coef_converged(s_raw, c, b_raw, k, tol);
+        return nr_coef_converged(s, c, b, k, tol);
     }
     const double *coefs(const double *b, int32_t k) const
     {
@@ -257,13 +256,13 @@ int nr_run(uint8_t gen_inverse, mlk_context *ctx, const evaluator &ev, double *b
     double *d = static_cast<double *>(mem_alloc(bytes));
     double *b_old = static_cast<double *>(mem_alloc(bytes));
     // The copy of H and the gradient-step factors of the concavity test.
-    // ... and the raw step and coefficients of a centred basis.
-    double *work = static_cast<double *>(mem_alloc((k * k + 3 * k + 1) * sizeof(double)));
+    // ... and the raw coefficients of a centred basis.
+    double *work = static_cast<double *>(mem_alloc((k * k + 2 * k + 1) * sizeof(double)));
     int rc;
     if (!d || !b_old || !work) {
         rc = err_report(909);
     } else {
-        const raw_view raw{basis, work + k * k + k, work + k * k + 2 * k};
+        const raw_view raw{basis, work + k * k + k};
         rc = nr_iterate_any(gen_inverse, ctx, ev, b, g, H, d, b_old, work + k, work, raw);
     }
     mem_free(d);

@@ -36,11 +36,10 @@ struct mlk_basis;
 // the evaluator's code. On a non-zero return ll, iterations and status keep their values.
 //
 // With a centred basis (ml_basis.h) b, g and H are in that basis
-// throughout: the evaluator gets and returns them there, and H comes back
-// as the inverse there (the caller maps b and the variance to raw
-// coordinates). The coefficient test and the trace see the raw
-// coefficients, so that the log and the convergence are those of the raw
-// parameters.
+// throughout: the evaluator gets and returns them there, the coefficient
+// test is made there, and H comes back as the inverse there (the caller
+// maps b and the variance to raw coordinates). The trace shows the raw
+// coefficients.
 int nr_maximize(uint8_t gen_inverse, mlk_context *ctx, mlk_evaluator ev, double *b, double *g, double *H,
                 const mlk_basis *basis = nullptr);
 int nr_maximize_ex(uint8_t gen_inverse, mlk_context *ctx, mlk_evaluator_ex ev, double *b, double *g, double *H,
