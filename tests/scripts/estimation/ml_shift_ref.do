@@ -117,6 +117,33 @@ forvalues d = 1/3 {
     }
   }
 }
+* The parallel evaluators and score loops read the centred regressors as
+* the serial ones do (on as many as four processors; on one the same
+* serial fits again).
+quietly set processors `=min(4, c(processors_max))'
+set vx MIN_PROBIT 1
+set vx MIN_ORDPL 1
+set vx MIN_MLOGIT 1
+foreach e in lg pb olg mlg {
+  local c = cond("`e'" == "lg", "_logit yb", cond("`e'" == "pb", "_probit yb", cond("`e'" == "olg", "_ologit yo", "_mlogit ym")))
+  foreach v in mod rob cl {
+    local vo = cond("`v'" == "mod", "", cond("`v'" == "rob", "robust", "cluster(cl)"))
+    display "1 `e' none `v', processors"
+    foreach s in 0 1e7 {
+      capture drop z1
+      capture drop z2
+      generate double z1 = x1 + `s'
+      generate double z2 = x2 + `s'
+      capture quietly `c' z1 z2 if ds == 1, `vo'
+      if _rc {
+        display "    `s': r(" _rc ")"
+        continue
+      }
+      compare "`slopes_`e''" ref1_`e'_none_`v' `s'
+    }
+  }
+}
+quietly set processors 1
 * _rmcoll keeps a covariate far from zero and drops only what is collinear
 * with the others and the constant, at every shift and weight.
 foreach s in 0 1e4 1e7 {
