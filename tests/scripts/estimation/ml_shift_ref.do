@@ -13,8 +13,8 @@
 *     short of the estimates), the log likelihood within 1e-8 (also the
 *     one at that point); at the shift 0 the constants and cut points as
 *     well.
-* The censored-normal and conditional-logit fits have no reference here:
-* their slopes, errors and log likelihood agree across the shifts.
+* The censored-normal, conditional-logit and Cox fits have no reference
+* here: their slopes, errors and log likelihood agree across the shifts.
 quietly run ml_shift_ref.values
 quietly run ml_shift_ref.inc
 * The entries of e(b) that are slopes, by model.
@@ -113,6 +113,33 @@ forvalues d = 1/3 {
           continue
         }
         compare "`cols'" "" `s'
+      }
+    }
+  }
+}
+* Cox regression (no constant: the partial likelihood itself does not
+* depend on where the covariates lie) across the shifts, under every
+* weight and variance it takes.
+capture drop t
+generate double t = 1 + mod(_n*7, 13) + x2
+forvalues d = 1/3 {
+  foreach wt in none fw pw iw {
+    local wc = cond("`wt'" == "none", "", "[`wt'=w]")
+    foreach v in mod rob cl {
+      if "`wt'" == "iw" & "`v'" != "mod" continue
+      local vo = cond("`v'" == "mod", "", cond("`v'" == "rob", "robust", "cluster(cl)"))
+      display "`d' cox `wt' `v'"
+      foreach s in 0 1e4 1e7 {
+        capture drop z1
+        capture drop z2
+        generate double z1 = x1 + `s'
+        generate double z2 = x2 + `s'
+        capture quietly cox t z1 z2 `wc' if ds == `d', dead(yb) `vo'
+        if _rc {
+          display "    `s': r(" _rc ")"
+          continue
+        }
+        compare "1 2" "" `s'
       }
     }
   }
