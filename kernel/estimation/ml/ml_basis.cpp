@@ -9,7 +9,9 @@
 #include "kernel/interp/parse/esample.h"
 #include "kernel/interp/parse/syn_columns.h"
 #include "kernel/interp/parse/syntax_ctx.h"
-#include "kernel/expr/vm/expr_vm.h"
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/store/dsa_number.h"
+#include "kernel/data/store/dsa_store.h"
 
 void mlk_basis::to_raw(const double *c, double *b, int32_t k) const
 {
@@ -43,28 +45,53 @@ int mlk_sample_means(int32_t kx, std::vector<double> *means)
         return err_report(909);
     }
     if (kx <= 0) return 0;
+    const dsa_store *s = dsa_sys.cur;
+    const int marker = touse.touse_outcome_var;
+    const int K = static_cast<int>(s->K);
+    if (marker < 1 || marker > K) return 0;
+    // Plain columns are read from the records by their offsets; a column
+    // with a time-series operator through the context.
     std::vector<double> sum, comp;
+    std::vector<uint32_t> off;
+    std::vector<storage_type> typ;
+    std::vector<uint8_t> plain;
     try {
         sum.assign(static_cast<size_t>(kx), 0.0);
         comp.assign(static_cast<size_t>(kx), 0.0);
+        off.assign(static_cast<size_t>(kx), 0);
+        typ.assign(static_cast<size_t>(kx), ST_DOUBLE);
+        plain.assign(static_cast<size_t>(kx), 0);
     } catch (const std::bad_alloc &) {
         return err_report(909);
     }
-    int64_t n = 0;
-    const int marker = touse.touse_outcome_var;
-    for (int64_t obs = sc->first; obs <= sc->last; ++obs) {
-        if (int rc = interp_poll_break()) return rc;
-        if (!(expr_cell_number(marker, obs) > 0)) continue;
-        ++n;
-        for (int32_t j = 0; j < kx; ++j) {
-            // Neumaier's sum: the mean of values far from zero keeps its digits.
-            const double x = syn_value_ts(sc, j + 1, obs);
-            double &s = sum[static_cast<size_t>(j)];
-            const double t = s + x;
-            comp[static_cast<size_t>(j)] += std::fabs(s) >= std::fabs(x) ? (s - t) + x : (x - t) + s;
-            s = t;
+    for (int32_t j = 0; j < kx; ++j) {
+        const int v = j + 1 < sc->var_count ? sc->varlist[j + 1] : 0;
+        const bool op = sc->var_refs && sc->tsop_count > 0 && sc->var_refs[j + 1].op;
+        if (v >= 1 && v <= K && !op && !(sc->virtual_columns && sc->fvlist)) {
+            plain[static_cast<size_t>(j)] = 1;
+            off[static_cast<size_t>(j)] = s->off[v - 1];
+            typ[static_cast<size_t>(j)] = s->typ[v - 1];
         }
     }
+    const uint32_t m_off = s->off[marker - 1];
+    const storage_type m_typ = s->typ[marker - 1];
+    int64_t n = 0;
+    for (int64_t obs = sc->first; obs <= sc->last; ++obs) {
+        if ((obs & 4095) == 0)
+            if (int rc = interp_poll_break()) return rc;
+        const char *rec = dsa_record(s, static_cast<uint64_t>(obs));
+        if (!(dsa_cell_number(m_typ, rec + m_off) > 0)) continue;
+        ++n;
+        for (int32_t j = 0; j < kx; ++j) {
+            const size_t jj = static_cast<size_t>(j);
+            const double x = plain[jj] ? dsa_cell_number(typ[jj], rec + off[jj]) : syn_value_ts(sc, j + 1, obs);
+            // Neumaier's sum: the mean of values far from zero keeps its digits.
+            const double t = sum[jj] + x;
+            comp[jj] += std::fabs(sum[jj]) >= std::fabs(x) ? (sum[jj] - t) + x : (x - t) + sum[jj];
+            sum[jj] = t;
+        }
+    }
+    if (int rc = interp_poll_break()) return rc;
     for (int32_t j = 0; j < kx && n > 0; ++j) {
         const double m = (sum[static_cast<size_t>(j)] + comp[static_cast<size_t>(j)]) / static_cast<double>(n);
         (*means)[static_cast<size_t>(j)] = std::isfinite(m) && std::fabs(m) < 0x1p1000 ? m : 0.0;
