@@ -125,18 +125,14 @@ int flat_region()
     return 430;
 }
 
-// The trace in raw coordinates: with a centred basis the coefficients are
-// mapped first (into a raw vector of k doubles). The coefficient test is
-// made in the basis itself, where a covariate's level does not enter the
-// constant, so that where the covariates lie does not decide when the
+// The coefficients the log shows: with a centred basis they are mapped to
+// raw coordinates first (into a vector of k doubles). The coefficient test
+// is made in the basis itself, where a covariate's level does not enter
+// the constant, so that where the covariates lie does not decide when the
 // iteration stops.
 struct raw_view {
     const mlk_basis *basis;
     double *b_raw;
-    bool converged(const double *s, double c, const double *b, int32_t k, double tol) const
-    {
-        return nr_coef_converged(s, c, b, k, tol);
-    }
     const double *coefs(const double *b, int32_t k) const
     {
         if (!basis || !basis->centred()) return b;
@@ -195,7 +191,7 @@ int nr_iterate_any(uint8_t gen_inverse, mlk_context *ctx, const evaluator &ev, d
             b[l] -= dl;
             q += dl * g[l];
         }
-        if (!st.not_concave && raw.converged(d, 1.0, b, k, st.tolerance)) {
+        if (!st.not_concave && nr_coef_converged(d, 1.0, b, k, st.tolerance)) {
             st.status = 1;
             // The estimates are then one step beyond the last evaluated
             // point; the iteration counts but is not logged.
@@ -212,7 +208,7 @@ int nr_iterate_any(uint8_t gen_inverse, mlk_context *ctx, const evaluator &ev, d
                 for (int32_t l = 0; l < k; ++l) b[l] = b_old[l] - lambda * d[l];
                 if (int rc = ev(ctx, b, &f, g, H)) return rc;
                 f = clamp(f);
-                st.status = raw.converged(d, lambda, b, k, st.tolerance) ? 1 : 0;
+                st.status = nr_coef_converged(d, lambda, b, k, st.tolerance) ? 1 : 0;
                 if (f - f_old <= std::fabs(f_old) * 1e-12 || st.status == 1) break;
             }
             for (int32_t l = 0; l < k; ++l) d[l] = b[l] - b_old[l];
@@ -222,7 +218,7 @@ int nr_iterate_any(uint8_t gen_inverse, mlk_context *ctx, const evaluator &ev, d
         else if (f <= f_old && f_old - f <= std::fabs(f_old) * st.ltolerance) st.status = 2;
         else if (st.iteration >= st.maxiter) st.status = 3;
         else if (st.halvings == HALVINGS_MAX) st.status = 2;
-        else st.status = raw.converged(d, 1.0, b, k, st.tolerance) ? 1 : 0;
+        else st.status = nr_coef_converged(d, 1.0, b, k, st.tolerance) ? 1 : 0;
         if (int rc = invert_and_classify(H, k, gen_inverse, ms, Hc, scale, &st.not_concave)) return rc;
         // Where H curves downward the point is no maximum, however little
         // the last step moved.
