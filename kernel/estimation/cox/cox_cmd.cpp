@@ -438,6 +438,52 @@ int cox_fit(syntax_ctx *sc, mlk_context *ctx, cox_request *rq, cox_state *st)
     if (k > ms) return err_report(908);
     ctx->k = k;
     ctx->has_cons = 0;
+    // The partial likelihood, its derivatives and the residuals do not
+    // depend on where the covariates lie (each risk set's sums scale by
+    // exp(m b) alike), so a covariate whose level is larger than its
+    // spread (|mean| above its standard deviation) is taken less its mean:
+    // at 1e7 + x it then gives the fit of x instead of an overflowing
+    // exp(x b); one nearer zero is read as it is. The baseline functions
+    // and the martingale residuals are those at the covariates as given,
+    // from the raw values kept aside.
+    std::vector<double> x_raw;
+    if (st->p > 0 && st->n_obs > 0) {
+        try {
+            x_raw = st->x;
+        } catch (const std::bad_alloc &) {
+            return err_report(909);
+        }
+        const size_t p = static_cast<size_t>(st->p), n = static_cast<size_t>(st->n_obs);
+        for (size_t c = 0; c < p; ++c) {
+            double sum = 0, comp = 0;
+            for (size_t i = 0; i < n; ++i) {
+                const double x = x_raw[i * p + c], t = sum + x;
+                comp += std::fabs(sum) >= std::fabs(x) ? (sum - t) + x : (x - t) + sum;
+                sum = t;
+            }
+            double mc = (sum + comp) / static_cast<double>(n);
+            if (!std::isfinite(mc) || std::fabs(mc) >= 0x1p1000) mc = 0;
+            double ss = 0;
+            for (size_t i = 0; i < n; ++i) ss += (x_raw[i * p + c] - mc) * (x_raw[i * p + c] - mc);
+            if (!(mc * mc * static_cast<double>(n) > ss)) continue;
+            for (size_t i = 0; i < n; ++i) st->x[i * p + c] = x_raw[i * p + c] - mc;
+        }
+    }
+    // The state leaves the fit with the covariates as given (whatever
+    // reads it later sees those).
+    struct raw_scope {
+        cox_state *st;
+        std::vector<double> *raw;
+        bool centred;
+        void swap()
+        {
+            if (!raw->empty()) st->x.swap(*raw), centred = !centred;
+        }
+        ~raw_scope()
+        {
+            if (centred) swap();
+        }
+    } raw{st, &x_raw, !x_raw.empty()};
     std::vector<double> b(static_cast<size_t>(ms) + 1, 0.0), g(static_cast<size_t>(ms) + 1, 0.0),
         H(static_cast<size_t>(ms) * ms, 0.0);
     if (rq->has_matfrom && k > 0 && static_cast<int>(rq->matfrom.size()) == k)
@@ -466,6 +512,7 @@ int cox_fit(syntax_ctx *sc, mlk_context *ctx, cox_request *rq, cox_state *st)
     }
     st->fast_sums = 0;
     // Post-estimation variables.
+    raw.swap();
     if (rq->basesurv || rq->basehc || rq->basechaz) {
         std::vector<double> sv, hc, ch;
         if (int rc = cox_baseline(st, b.data(), rq->basesurv ? &sv : nullptr, rq->basehc ? &hc : nullptr,
@@ -480,6 +527,7 @@ int cox_fit(syntax_ctx *sc, mlk_context *ctx, cox_request *rq, cox_state *st)
         if (int rc = cox_mgale(st, b.data(), &mg)) return rc;
         cox_store(st, rq->vce.score_var, mg, 1);
     }
+    raw.swap();
     std::vector<double> esr, sch;
     const bool robust = rq->vce.robust && m > 0;
     const bool want_esr = rq->esr != 0 || robust, want_sch = rq->sch || rq->ssch;

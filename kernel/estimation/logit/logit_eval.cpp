@@ -10,6 +10,7 @@
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/data/store/dsa_store.h"
+#include "kernel/estimation/ml/ml_basis.h"
 #include "kernel/estimation/ml/ml_threads.h"
 #include "kernel/interp/parse/esample.h"
 #include "kernel/estimation/results/est_post_helpers.h"
@@ -37,9 +38,14 @@ struct obs_reader {
     std::vector<uint32_t> off;
     std::vector<storage_type> typ;
     bool all_double = true;  // the regressors are doubles
+    // With a centred basis (the context's model data) the regressors'
+    // means, which each regressor is read less; else null.
+    const double *mean = nullptr;
 
     explicit obs_reader(const mlk_context *ctx) : s(dsa_sys.cur)
     {
+        if (const auto *basis = static_cast<const mlk_basis *>(ctx->model_data))
+            if (static_cast<int>(basis->means.size()) >= ctx->k_x && ctx->k_x > 0) mean = basis->means.data();
         const int m = touse.touse_outcome_var;
         marker_off = s->off[m - 1];
         marker_typ = s->typ[m - 1];
@@ -87,7 +93,7 @@ inline bool fetch_obs(const obs_reader &rd, const mlk_context *ctx, const double
     double z = 0;
     const int kx = ctx->k_x;
     for (int j = 0; j < kx; ++j) {
-        const double v = rd.x(rec, j);
+        const double v = rd.mean ? rd.x(rec, j) - rd.mean[j] : rd.x(rec, j);
         x[j] = v;
         z += v * b[j];
     }

@@ -1,6 +1,7 @@
 // The fit of _logit and _probit after the rules check: the coefficient
 // stripe, start values, the Newton-Raphson maximisation with the serial or
 // parallel evaluator, the scores and the robust variance, and the results.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -10,6 +11,7 @@
 #include "kernel/estimation/logit/logit_cmd.h"
 #include "kernel/estimation/logit/logit_eval.h"
 #include "kernel/estimation/logit/logit_scores.h"
+#include "kernel/estimation/ml/ml_basis.h"
 #include "kernel/estimation/ml/nr_maximize.h"
 #include "kernel/estimation/regress/est_wald.h"
 #include "kernel/matrix/eresults/eclass_check.h"
@@ -78,7 +80,7 @@ int plan_eval(mlk_context *ctx, const double *b, double *f, double *g, double *H
 
 // Maximisation and scores with the plan's evaluator; the thread count is
 // restored on every path.
-int maximise(est_frame_run_state *run, bool logit, double *b, double *g, double *H)
+int maximise(est_frame_run_state *run, bool logit, double *b, double *g, double *H, const mlk_basis *basis)
 {
     mlk_context *ctx = &run->ctx;
     est_frame_threads plan;
@@ -87,9 +89,9 @@ int maximise(est_frame_run_state *run, bool logit, double *b, double *g, double 
     const int64_t n = static_cast<int64_t>(plan.list.size());
     plan_call call{logit ? logit_lnf_par : probit_lnf_par, &plan};
     if (plan.parallel)
-        rc = nr_maximize_ex(1, ctx, plan_eval, b, g, H, n, &call);
+        rc = nr_maximize_ex(1, ctx, plan_eval, b, g, H, n, &call, basis);
     else
-        rc = nr_maximize(1, ctx, logit ? logit_lnf : probit_lnf, b, g, H);
+        rc = nr_maximize(1, ctx, logit ? logit_lnf : probit_lnf, b, g, H, basis);
     if (!rc && run->vce.score_var) {
         if (plan.parallel) {
             par.threads = plan.threads;
@@ -156,8 +158,30 @@ int logit_fit(est_frame_run_state *run)
     const double succ = ctx->est_values[EST_DEP_SUM], fail = ctx->est_values[EST_DEP_REST];
     const double p = succ / (succ + fail);
     if (ctx->has_cons && k > 0) b[static_cast<size_t>(k - 1)] = (logit ? std::log(p / (1 - p)) : bif_invnormal(p)) - off_mean;
-    if (int rc = maximise(run, logit, b.data(), g.data(), H.data())) return rc;
+    // The fit, the scores and the robust variance in the basis of the
+    // centred regressors (the start values are the same there: the slopes
+    // start at 0); the estimates and the variance are then mapped back.
+    mlk_basis basis;
+    std::vector<double> means;
+    if (int rc = mlk_sample_means(ctx->k_x, &means)) return rc;
+    if (int rc = mlk_basis_constant(&basis, means, ctx->k_x, ctx->has_cons != 0)) return rc;
+    struct basis_scope {
+        mlk_context *ctx;
+        vce_work *w;
+        ~basis_scope() { ctx->model_data = nullptr, w->centre = nullptr; }
+    } scope{ctx, &run->vce};
+    if (basis.centred()) {
+        ctx->model_data = &basis;
+        run->vce.centre = basis.means.data();
+    }
+    if (int rc = maximise(run, logit, b.data(), g.data(), H.data(), &basis)) return rc;
     if (int rc = est_frame_robust(run, H.data(), g.data())) return rc;
+    if (basis.centred()) {
+        std::vector<double> raw(static_cast<size_t>(k));
+        basis.to_raw(b.data(), raw.data(), k);
+        std::copy(raw.begin(), raw.end(), b.begin());
+        basis.cov_to_raw(H.data(), k, setting_matsize());
+    }
     // Frequency weights count the determined observations by their weights.
     if (ctx->weighted && !ctx->est_flag) {
         ctx->est_counts[MLK_DETERMINED] = static_cast<int64_t>(ctx->est_values[MLK_WDETERMINED]);

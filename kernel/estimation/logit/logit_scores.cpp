@@ -8,6 +8,7 @@
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/data/store/dsa_store.h"
+#include "kernel/estimation/ml/ml_basis.h"
 #include "kernel/estimation/ml/ml_threads.h"
 #include "kernel/interp/parse/esample.h"
 #include "kernel/estimation/rules/est_rules.h"
@@ -39,8 +40,12 @@ inline double exp_guarded(double a) { return a < -709 ? 0.0 : std::exp(a); }
 double obs_xb(const mlk_context *ctx, const dsa_store *s, const double *b, int64_t obs)
 {
     const syntax_ctx *sc = &syntax_global;
+    // With a centred basis (the context's model data) b is in that basis
+    // and each regressor is read less its mean.
+    const auto *basis = static_cast<const mlk_basis *>(ctx->model_data);
+    const double *mean = basis && static_cast<int>(basis->means.size()) >= ctx->k_x ? basis->means.data() : nullptr;
     double z = 0;
-    for (int j = 0; j < ctx->k_x; ++j) z += cell(s, sc->varlist[j + 1], obs) * b[j];
+    for (int j = 0; j < ctx->k_x; ++j) z += (cell(s, sc->varlist[j + 1], obs) - (mean ? mean[j] : 0.0)) * b[j];
     if (ctx->has_cons) z += b[ctx->k_x];
     if (ctx->offset_var > 0) z += cell(s, ctx->offset_var, obs);
     return z;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/estimation/ml/ml_basis.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
@@ -124,10 +125,26 @@ int flat_region()
     return 430;
 }
 
+// The coefficients the log shows: with a centred basis they are mapped to
+// raw coordinates first (into a vector of k doubles). The coefficient test
+// is made in the basis itself, where a covariate's level does not enter
+// the constant, so that where the covariates lie does not decide when the
+// iteration stops.
+struct raw_view {
+    const mlk_basis *basis;
+    double *b_raw;
+    const double *coefs(const double *b, int32_t k) const
+    {
+        if (!basis || !basis->centred()) return b;
+        basis->to_raw(b, b_raw, k);
+        return b_raw;
+    }
+};
+
 // The loop of both entries; d and b_old are the work vectors, Hc (k x k)
 // and scale (k) the work of the concavity test.
 int nr_iterate_any(uint8_t gen_inverse, mlk_context *ctx, const evaluator &ev, double *b, double *g, double *H,
-                   double *d, double *b_old, double *Hc, double *scale)
+                   double *d, double *b_old, double *Hc, double *scale, const raw_view &raw)
 {
     const int64_t ms = ksettings.matsize;
     nr_iter_state st{};
@@ -151,7 +168,7 @@ int nr_iterate_any(uint8_t gen_inverse, mlk_context *ctx, const evaluator &ev, d
     if (!(f < MISS)) return flat_region();
     if (int rc = invert_and_classify(H, k, gen_inverse, ms, Hc, scale, &st.not_concave)) return rc;
     if (ctx->log)
-        if (int rc = nr_log_iteration(ctx, &st, f, b)) return rc;
+        if (int rc = nr_log_iteration(ctx, &st, f, raw.coefs(b, k))) return rc;
 
     while (st.status == 0) {
         ++st.iteration;
@@ -213,7 +230,7 @@ int nr_iterate_any(uint8_t gen_inverse, mlk_context *ctx, const evaluator &ev, d
         // convergence is refused: the iteration limit still does.
         if (st.status == 0 && st.iteration >= st.maxiter) st.status = 3;
         if (ctx->log)
-            if (int rc = nr_log_iteration(ctx, &st, f, b)) return rc;
+            if (int rc = nr_log_iteration(ctx, &st, f, raw.coefs(b, k))) return rc;
     }
     if (sweep_cfg.ridge && !gen_inverse) {
         st.status = 4;
@@ -225,7 +242,8 @@ int nr_iterate_any(uint8_t gen_inverse, mlk_context *ctx, const evaluator &ev, d
     return interp_poll_break(winpoll.pollrate[0]);
 }
 
-int nr_run(uint8_t gen_inverse, mlk_context *ctx, const evaluator &ev, double *b, double *g, double *H)
+int nr_run(uint8_t gen_inverse, mlk_context *ctx, const evaluator &ev, double *b, double *g, double *H,
+           const mlk_basis *basis)
 {
     // The work vectors and H are matsize long: a larger k cannot be held.
     if (ctx->k > ksettings.matsize || ctx->k < 0) return err_report(908);
@@ -234,10 +252,15 @@ int nr_run(uint8_t gen_inverse, mlk_context *ctx, const evaluator &ev, double *b
     double *d = static_cast<double *>(mem_alloc(bytes));
     double *b_old = static_cast<double *>(mem_alloc(bytes));
     // The copy of H and the gradient-step factors of the concavity test.
-    double *work = static_cast<double *>(mem_alloc((k * k + k + 1) * sizeof(double)));
+    // ... and the raw coefficients of a centred basis.
+    double *work = static_cast<double *>(mem_alloc((k * k + 2 * k + 1) * sizeof(double)));
     int rc;
-    if (!d || !b_old || !work) rc = err_report(909);
-    else rc = nr_iterate_any(gen_inverse, ctx, ev, b, g, H, d, b_old, work + k, work);
+    if (!d || !b_old || !work) {
+        rc = err_report(909);
+    } else {
+        const raw_view raw{basis, work + k * k + k};
+        rc = nr_iterate_any(gen_inverse, ctx, ev, b, g, H, d, b_old, work + k, work, raw);
+    }
     mem_free(d);
     mem_free(b_old);
     mem_free(work);
@@ -286,19 +309,20 @@ int nr_log_iteration(const mlk_context *ctx, const nr_iter_state *st, double f, 
     return 0;
 }
 
-int nr_maximize(uint8_t gen_inverse, mlk_context *ctx, mlk_evaluator ev, double *b, double *g, double *H)
+int nr_maximize(uint8_t gen_inverse, mlk_context *ctx, mlk_evaluator ev, double *b, double *g, double *H,
+                const mlk_basis *basis)
 {
     evaluator e;
     e.plain = ev;
-    return nr_run(gen_inverse, ctx, e, b, g, H);
+    return nr_run(gen_inverse, ctx, e, b, g, H, basis);
 }
 
 int nr_maximize_ex(uint8_t gen_inverse, mlk_context *ctx, mlk_evaluator_ex ev, double *b, double *g, double *H,
-                   int64_t aux_n, void *aux_p)
+                   int64_t aux_n, void *aux_p, const mlk_basis *basis)
 {
     evaluator e;
     e.ex = ev;
     e.aux_n = aux_n;
     e.aux_p = aux_p;
-    return nr_run(gen_inverse, ctx, e, b, g, H);
+    return nr_run(gen_inverse, ctx, e, b, g, H, basis);
 }

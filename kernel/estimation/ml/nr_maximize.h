@@ -25,6 +25,8 @@
 
 #include "kernel/estimation/ml/mlk_context.h"
 
+struct mlk_basis;
+
 // b: k starting values in, the estimates out; g: k values; H: k x k of row
 // stride matsize, on a return of 0 the inverse of the Hessian of f at the
 // last evaluated point (the variance), g the gradient there. gen_inverse:
@@ -32,9 +34,16 @@
 // 0, 1 (Break), 430 (more than 50 halvings; or a missing criterion at the
 // start or after a step, with its message), 908 (k above matsize), 909, or
 // the evaluator's code. On a non-zero return ll, iterations and status keep their values.
-int nr_maximize(uint8_t gen_inverse, mlk_context *ctx, mlk_evaluator ev, double *b, double *g, double *H);
+//
+// With a centred basis (ml_basis.h) b, g and H are in that basis
+// throughout: the evaluator gets and returns them there, the coefficient
+// test is made there, and H comes back as the inverse there (the caller
+// maps b and the variance to raw coordinates). The trace shows the raw
+// coefficients.
+int nr_maximize(uint8_t gen_inverse, mlk_context *ctx, mlk_evaluator ev, double *b, double *g, double *H,
+                const mlk_basis *basis = nullptr);
 int nr_maximize_ex(uint8_t gen_inverse, mlk_context *ctx, mlk_evaluator_ex ev, double *b, double *g, double *H,
-                   int64_t aux_n, void *aux_p);
+                   int64_t aux_n, void *aux_p, const mlk_basis *basis = nullptr);
 
 // The record the loop and its log share.
 struct nr_iter_state {

@@ -68,6 +68,10 @@ struct mlogit_model {
     int32_t weight_var = 0;           // 0 without weights
     mlogit_cns *cns = nullptr;
     int64_t min_chunk = 100;          // the parallel threshold
+    // The regressors' centring values (k_x, with a constant and no
+    // constraints): the likelihood and the scores read each regressor less
+    // its mean, the parameters are in that basis; null: raw.
+    const double *mean = nullptr;
 };
 
 // ---- set-up and labels ------------------------------------------------------

@@ -1,6 +1,7 @@
 // The _mlogit command: its options on the shared estimator frame, the
 // fit (set-up, constraints, Newton-Raphson with the serial or parallel
 // evaluator), the posting of e(), the scores and the robust variance.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/estimation/ml/ml_basis.h"
 #include "kernel/estimation/commands.h"
 #include "kernel/estimation/frame/est_frame.h"
 #include "kernel/estimation/ml/nr_maximize.h"
@@ -175,7 +177,10 @@ int post(est_frame_run_state *run, mlogit_cns *cns, double *b, double *H, double
 
 // The robust variance from the score variables and the Wald test of the
 // non-constant parameters.
-int robust(est_frame_run_state *run, const mlogit_model *m, int first_score, bool constrained)
+// With a centred basis Vc is the model variance in it (else null): the
+// sandwich is formed there and mapped to the raw parameters.
+int robust(est_frame_run_state *run, const mlogit_model *m, int first_score, bool constrained, const double *Vc,
+           const mlk_basis *basis)
 {
     syntax_ctx *sc = &syntax_global;
     const mlogit_outcomes *out = m->out;
@@ -210,9 +215,23 @@ int robust(est_frame_run_state *run, const mlogit_model *m, int first_score, boo
     d.m = static_cast<double>(run->ctx.N);
     d.ctx = sc;
     d.wkind = sc->has_weight ? sc->weight_kind : 0;
-    matst.matrix_class = MAT_CLASS_EST;
-    if (mat_copy_out("VCE", V.data(), ms)) return 9802;
+    std::vector<double> centre;
+    if (Vc) {
+        try {
+            centre.assign(static_cast<size_t>(K), 0.0);
+        } catch (const std::bad_alloc &) {
+            return 9801;
+        }
+        for (int e = 0; e < neq; ++e)
+            for (int j = 0; j < m->k_x; ++j) centre[static_cast<size_t>(e * keq + j)] = m->mean[j];
+        d.centre = centre.data();
+        std::copy(Vc, Vc + static_cast<size_t>(ms) * K, V.begin());
+    } else {
+        matst.matrix_class = MAT_CLASS_EST;
+        if (mat_copy_out("VCE", V.data(), ms)) return 9802;
+    }
     if (int rc = vce_robust_post_ml(&d, V.data())) return rc;
+    if (Vc) basis->cov_to_raw(V.data(), K, ms);
     matst.matrix_class = MAT_CLASS_EST;
     if (!mat_store("VCE", MAT_SYMMETRIC, V.data(), ms, 0, K - 1, 0, K - 1)) return 9803;
     if (mat_copy_full("_b", b.data())) return 9802;
@@ -274,6 +293,25 @@ int fit_post(est_frame_run_state *run)
             out->param_map = cns.map.data();
         }
     }
+    // Without constraints (which bind the raw parameters) the fit and the
+    // scores are in the basis of the centred regressors, each equation's
+    // constant taking up their levels; the start values are the same there
+    // (the slopes start at 0).
+    mlk_basis basis;
+    std::vector<double> xmeans;
+    if (!m.cns && m.has_cons && m.k_x > 0) {
+        if (int rc = mlk_sample_means(m.k_x, &xmeans)) return rc;
+        try {
+            basis.means = xmeans;
+            for (int e = 0; e < out->k_out - 1; ++e)
+                for (int j = 0; j < m.k_x; ++j)
+                    if (xmeans[static_cast<size_t>(j)] != 0.0)
+                        basis.terms.push_back({e * m.k_eq + m.k_eq - 1, e * m.k_eq + j, -xmeans[static_cast<size_t>(j)]});
+        } catch (const std::bad_alloc &) {
+            return 9801;
+        }
+        if (basis.centred()) m.mean = basis.means.data();
+    }
     // Serial or parallel, once for the fit.
     est_frame_threads plan;
     if (int rc = est_frame_threads_begin(&plan, m.min_chunk)) return rc;
@@ -282,17 +320,31 @@ int fit_post(est_frame_run_state *run)
     int rc = plan.parallel ? mlogit_lnf_par(ctx, b.data(), &f0, g.data(), H.data(), 1, n, plan.list.data())
                            : mlogit_lnf(ctx, b.data(), &f0, g.data(), H.data(), 1);
     if (!rc) {
-        rc = plan.parallel ? nr_maximize_ex(1, ctx, plan_eval, b.data(), g.data(), H.data(), n, plan.list.data())
-                           : nr_maximize(1, ctx, mlogit_lnf, b.data(), g.data(), H.data());
+        rc = plan.parallel ? nr_maximize_ex(1, ctx, plan_eval, b.data(), g.data(), H.data(), n, plan.list.data(), &basis)
+                           : nr_maximize(1, ctx, mlogit_lnf, b.data(), g.data(), H.data(), &basis);
     }
     est_frame_threads_end(&plan);
     if (rc) return rc;
+    // The estimates and the model variance in raw parameters; the centred
+    // ones are kept for the scores and the sandwich.
+    std::vector<double> bc, Hc;
+    if (basis.centred()) {
+        try {
+            bc = b;
+            if (run->robust) Hc = H;
+        } catch (const std::bad_alloc &) {
+            return 9801;
+        }
+        basis.to_raw(bc.data(), b.data(), out->K);
+        basis.cov_to_raw(H.data(), out->K, ms);
+    }
     const double ll_0 = f0 < MISSING ? -f0 : MISSING;
     if (int rc2 = post(run, m.cns, b.data(), H.data(), ll_0)) return rc2;
     if (first_score) {
         matst.matrix_class = MAT_CLASS_EST;
         std::vector<double> bf(static_cast<size_t>(ms), 0.0);
-        if (mat_copy_full("_b", bf.data())) return 9801;
+        if (basis.centred()) std::copy(bc.begin(), bc.begin() + out->K, bf.begin());
+        else if (mat_copy_full("_b", bf.data())) return 9801;
         if (int rc2 = mlogit_scores(&m, first_score, bf.data())) return rc2;
         if (r->score_text[0]) {
             const int last = first_score + out->k_out - 2;
@@ -301,7 +353,8 @@ int fit_post(est_frame_run_state *run)
         }
     }
     if (run->robust)
-        if (int rc2 = robust(run, &m, first_score, m.cns != nullptr)) return rc2;
+        if (int rc2 = robust(run, &m, first_score, m.cns != nullptr, Hc.empty() ? nullptr : Hc.data(), &basis))
+            return rc2;
     ctx->model_data = nullptr;
     return interp.break_flag;
 }

@@ -48,7 +48,7 @@ inline bool fetch(const mlogit_model *m, const dsa_store *s, int64_t obs, double
 {
     const char *rec = dsa_record(s, static_cast<uint64_t>(obs));
     if (rec_cell(s, rec, m->sample_var) == 0) return false;
-    for (int j = 0; j < m->k_x; ++j) x[j] = rec_cell(s, rec, m->xvars[j]);
+    for (int j = 0; j < m->k_x; ++j) x[j] = rec_cell(s, rec, m->xvars[j]) - (m->mean ? m->mean[j] : 0.0);
     if (m->has_cons) x[m->k_x] = 1.0;
     *jy = mlogit_outcome_index(m->out, rec_cell(s, rec, m->depvar));
     *w = m->weight_var ? rec_cell(s, rec, m->weight_var) : 1.0;

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "kernel/estimation/ml/ml_basis.h"
 #include "kernel/estimation/ml/mlk_context.h"
 #include "kernel/interp/parse/esample.h"
 
@@ -57,9 +58,19 @@ struct ologit_premark {
     std::vector<char> full;  // the piece met a 51st value
 };
 
+// What a fit's evaluators and scores read (the context's model_data):
+// the outcome table and, when the regressors are centred, the basis (the
+// regressors' means, the cut points taking up their levels; null: raw).
+struct ologit_model {
+    const ologit_cat_table *tab = nullptr;
+    const mlk_basis *basis = nullptr;
+};
+
 // The options and the outcome table of one run.
 struct ologit_options {
     ologit_cat_table tab{};
+    mlk_basis basis;
+    ologit_model model;
     ologit_premark premark;
     bool logit = true;       // _ologit (else _oprobit)
     bool coef = true;
@@ -68,10 +79,17 @@ struct ologit_options {
     char score_text[6451] = "";
 };
 
-// The table of the fit a context belongs to (its model_data).
+// The table of the fit a context belongs to.
 inline const ologit_cat_table *ologit_table_of(const mlk_context *ctx)
 {
-    return static_cast<const ologit_cat_table *>(ctx->model_data);
+    return static_cast<const ologit_model *>(ctx->model_data)->tab;
+}
+
+// The regressors' centring values of the fit, or null.
+inline const double *ologit_means_of(const mlk_context *ctx)
+{
+    const mlk_basis *b = static_cast<const ologit_model *>(ctx->model_data)->basis;
+    return b && b->centred() ? b->means.data() : nullptr;
 }
 
 // ---- evaluator -------------------------------------------------------------

@@ -182,6 +182,7 @@ struct cell_plan {
     cell marker{}, y{}, weight{}, offset{};
     std::vector<cell> x;
     bool x_double = true, weighted = false, has_offset = false;
+    const double *mean = nullptr;  // the regressors' centring values, or null
 };
 
 inline double plan_cell(const char *rec, const cell_plan::cell &c) { return dsa_cell_number(c.typ, rec + c.off); }
@@ -195,6 +196,9 @@ int plan_open(const mlk_context *ctx, const dsa_store *s, const syntax_ctx *sc, 
     } catch (const std::bad_alloc &) {
         return err_report(909);
     }
+    // With a centred basis (the context's model data) each regressor is
+    // read less its mean.
+    p->mean = ologit_means_of(ctx);
     p->marker = at(touse.touse_outcome_var);
     p->y = at(sc->varlist[0]);
     for (int l = 0; l < ctx->k_x; ++l) {
@@ -222,12 +226,13 @@ inline bool fetch(const mlk_context *ctx, const dsa_store *s, const cell_plan &p
         for (int l = 0; l < k; ++l) {
             double v;
             std::memcpy(&v, rec + p.x[static_cast<size_t>(l)].off, sizeof v);
+            if (p.mean) v -= p.mean[l];
             x[l] = v;
             z += v * b[l];
         }
     } else {
         for (int l = 0; l < k; ++l) {
-            const double v = plan_cell(rec, p.x[static_cast<size_t>(l)]);
+            const double v = plan_cell(rec, p.x[static_cast<size_t>(l)]) - (p.mean ? p.mean[l] : 0.0);
             x[l] = v;
             z += v * b[l];
         }

@@ -327,13 +327,14 @@ int plan_eval(mlk_context *ctx, const double *b, double *f, double *g, double *H
 // criterion at the start values (the maximiser's first evaluation: the
 // criterion does not depend on whether derivatives are asked for); the
 // thread count is restored on every path.
-int maximise(mlk_context *ctx, int score_first, double *b, double *g, double *H, double *lnf0)
+int maximise(mlk_context *ctx, int score_first, double *b, double *g, double *H, double *lnf0,
+             const mlk_basis *basis)
 {
     est_frame_threads plan;
     if (int rc = est_frame_threads_begin(&plan, par_thresholds.MIN_ORDPL)) return rc;
     const int64_t n = static_cast<int64_t>(plan.list.size());
     plan_call call{&plan, lnf0};
-    int rc = nr_maximize_ex(0, ctx, plan_eval, b, g, H, n, &call);
+    int rc = nr_maximize_ex(0, ctx, plan_eval, b, g, H, n, &call, basis);
     if (!rc && score_first) {
         if (plan.parallel) {
             par.threads = plan.threads;
@@ -375,7 +376,9 @@ int ologit_fit(est_frame_run_state *run)
     ctx->k_x = k;
     // The outcome values.
     ologit_cat_table &tab = o->tab;
-    ctx->model_data = &tab;
+    o->basis = mlk_basis{};
+    o->model = ologit_model{&tab, nullptr};
+    ctx->model_data = &o->model;
     if (int rc = tabulate(ctx, &tab, &o->premark)) return rc;
     const int K = tab.count;
     // One value has no cut point: nothing to fit.
@@ -392,8 +395,30 @@ int ologit_fit(est_frame_run_state *run)
     std::vector<double> b, g, H;
     if (int rc = est_work_arrays(&b, &g, &H, 0)) return rc;
     start_values(probit, &tab, b.data() + k);
+    // The fit and the scores in the basis of the centred regressors, whose
+    // levels the cut points take up (x b - cut = (x - m) b - (cut - m b));
+    // the start values are the same there (the slopes start at 0). The
+    // estimates are mapped back at once, the variance after the robust
+    // step.
+    std::vector<double> xmeans;
+    if (int rc = mlk_sample_means(k, &xmeans)) return rc;
+    try {
+        o->basis.means = xmeans;
+        for (int l = 0; l < k; ++l)
+            if (xmeans[static_cast<size_t>(l)] != 0.0)
+                for (int c = 0; c < m; ++c) o->basis.terms.push_back({k + c, l, xmeans[static_cast<size_t>(l)]});
+    } catch (const std::bad_alloc &) {
+        return err_report(909);
+    }
+    o->model.basis = &o->basis;
     double lnf0 = 0;
-    if (int rc = maximise(ctx, score_first, b.data(), g.data(), H.data(), &lnf0)) return rc;
+    if (int rc = maximise(ctx, score_first, b.data(), g.data(), H.data(), &lnf0, &o->basis)) return rc;
+    {
+        std::vector<double> raw(static_cast<size_t>(n));
+        o->basis.to_raw(b.data(), raw.data(), n);
+        std::copy(raw.begin(), raw.end(), b.begin());
+    }
+    if (!run->robust) o->basis.cov_to_raw(H.data(), n, ms);
     // The start values are the estimates of the model without regressors,
     // so without an offset this is its log likelihood.
     const double ll_0 = lnf0 < MISS && std::isfinite(lnf0) ? -lnf0 : MISS;

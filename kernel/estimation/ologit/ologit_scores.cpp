@@ -120,7 +120,10 @@ void ologit_scores_obs(int first, const mlk_context *ctx, int64_t obs, const dou
     const syntax_ctx *sc = &syntax_global;
     const ologit_cat_table *tab = ologit_table_of(ctx);
     double xb = 0;
-    for (int l = 0; l < ctx->k_x; ++l) xb += cell(s, sc->varlist[l + 1], obs) * b[l];
+    // With a centred basis (the context's model data) b is in that basis
+    // and each regressor is read less its mean.
+    const double *mean = ologit_means_of(ctx);
+    for (int l = 0; l < ctx->k_x; ++l) xb += (cell(s, sc->varlist[l + 1], obs) - (mean ? mean[l] : 0.0)) * b[l];
     if (ctx->offset_var > 0) xb += cell(s, ctx->offset_var, obs);
     double sv[OLOGIT_MAX_CATS];
     ologit_scores_at(ctx, tab, cell(s, sc->varlist[0], obs), xb, b, sv);
@@ -190,11 +193,24 @@ int ologit_robust(const mlk_context *ctx, int first, int cluster_var, double *b,
     d.score_vars = score_vars.data();
     d.eq_ranges = ranges.data();
     d.xvars = xvars.data();
+    std::vector<double> centre;
+    if (const double *mean = ologit_means_of(ctx)) {
+        try {
+            centre.assign(static_cast<size_t>(n), 0.0);
+        } catch (const std::bad_alloc &) {
+            return err_report(909);
+        }
+        for (int l = 0; l < k; ++l) centre[static_cast<size_t>(l)] = mean[l];
+        d.centre = centre.data();
+    }
     d.m = static_cast<double>(ctx->N);
     d.psu_word = 0;
     d.ctx = sc;
     d.wkind = sc->has_weight ? sc->weight_kind : 0;
     if (int rc = vce_robust_post_ml(&d, H)) return rc;
+    // From the basis of the centred regressors to the raw one.
+    if (const mlk_basis *basis = static_cast<const ologit_model *>(ctx->model_data)->basis)
+        basis->cov_to_raw(H, n, ksettings.matsize);
     matst.matrix_class = MAT_CLASS_EST;
     const int64_t ms = ksettings.matsize;
     if (!mat_store("VCE", MAT_SYMMETRIC, H, ms, 0, n - 1, 0, n - 1)) return 9803;

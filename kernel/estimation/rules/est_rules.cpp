@@ -1,6 +1,7 @@
 // The estimators' set-up checks and their rules; see est_rules.h.
 #include "kernel/estimation/rules/est_rules.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -562,17 +563,35 @@ int collinearity(syntax_ctx *ctx, mlk_context *mctx, const int32_t *order, bool 
     } catch (const std::bad_alloc &) {
         return err_report(909);
     }
+    // With a constant in the model the columns are judged on their
+    // deviations from their means: a covariate far from zero (1e7 + x) is
+    // then as far from the constant as x is, where the raw cross products
+    // would leave its variation below the sweep's tolerance. Without a
+    // constant the raw cross products are the model's own. Weights whose
+    // total is not positive have no means: the raw products are used.
+    const bool cons = mctx->has_cons != 0;
     xaccum_opts opts{};
     opts.reuse_marker = 1;
     opts.fv_getter = 0;
     opts.first_col_mode = binary ? 2 : 1;
     opts.quiet_sumw = 1;
     opts.constant = 1;
+    opts.deviations = cons ? 1 : 0;
     if (int rc = xpx_accum_dispatch(ctx, &opts, A.data(), mins.data(), maxs.data())) return rc;
     auto at = [&](int r, int c) -> double & { return A[static_cast<size_t>(r) * static_cast<size_t>(ms) + static_cast<size_t>(c)]; };
+    if (opts.deviations && !(at(0, 0) > 0)) {
+        opts = xaccum_opts{};
+        opts.reuse_marker = 1;
+        opts.first_col_mode = binary ? 2 : 1;
+        opts.quiet_sumw = 1;
+        opts.constant = 1;
+        std::fill(A.begin(), A.end(), 0.0);
+        if (int rc = xpx_accum_dispatch(ctx, &opts, A.data(), mins.data(), maxs.data())) return rc;
+    }
+    const bool centred = opts.deviations != 0;
     const double N = at(0, 0), sy = at(0, 1), syy = at(1, 1);
     const double mean = N > 0 ? sy / N : MISS;
-    double var = N > 0 ? syy / N - mean * mean : -1;
+    double var = N > 0 ? (centred ? syy / N : syy / N - mean * mean) : -1;
     mctx->est_values[EST_DEP_MEAN] = mean;
     mctx->est_values[EST_DEP_SD] = var >= 0 ? std::sqrt(var) : MISS;
     mctx->est_values[EST_DEP_SUM] = sy;
@@ -589,9 +608,22 @@ int collinearity(syntax_ctx *ctx, mlk_context *mctx, const int32_t *order, bool 
     // columns entering the sweep with a zero diagonal.
     fvlist *fv = design ? ctx->fvlist : nullptr;
     int m = xpx_column_count(ctx) - 1;
-    const bool cons = mctx->has_cons != 0;
     const int last = 1 + m + (cons ? 1 : 0);
-    if (cons) {
+    if (cons && centred) {
+        // Deviations are orthogonal to the constant. A column whose
+        // deviations are no more than the rounding of its mean (relative
+        // to its level, 1e-12) is constant in the sample: its row and
+        // column are cleared, and the sweep drops it.
+        const int c = m + 2;
+        for (int j = 1; j <= m + 1; ++j) at(c, j) = at(j, c) = 0.0;
+        at(c, 0) = at(0, c) = N;
+        at(c, c) = N;
+        for (int j = 2; j <= m + 1; ++j) {
+            const double mj = at(0, j) / N, ss = at(j, j);
+            if (!(ss > 1e-24 * (ss + N * mj * mj)))
+                for (int l = 2; l <= last; ++l) at(j, l) = at(l, j) = 0.0;
+        }
+    } else if (cons) {
         const int c = m + 2;
         for (int j = 0; j <= m + 1; ++j) at(c, j) = at(j, 0), at(j, c) = at(0, j);
         at(c, c) = N;
@@ -617,6 +649,13 @@ int collinearity(syntax_ctx *ctx, mlk_context *mctx, const int32_t *order, bool 
         for (int l = 0; l < ncols; ++l) s += at(2 + j, 2 + l) * Xy[static_cast<size_t>(l)];
         b[static_cast<size_t>(j)] = s;
         mn[static_cast<size_t>(j)] = N > 0 ? sums[static_cast<size_t>(j)] / N : MISS;
+    }
+    // From deviations the constant's coefficient is the mean of the
+    // outcome less the covariates' means times their slopes.
+    if (cons && centred && ncols > 0) {
+        double c = mean;
+        for (int j = 0; j + 1 < ncols; ++j) c -= b[static_cast<size_t>(j)] * mn[static_cast<size_t>(j)];
+        b[static_cast<size_t>(ncols - 1)] = c;
     }
     // Omitted columns, in design order.
     std::vector<uint8_t> keep(static_cast<size_t>(ncols), 1);

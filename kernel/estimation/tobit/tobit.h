@@ -44,6 +44,10 @@ struct tobit_model {
     std::vector<int32_t> cols;     // the context column of each regressor (factor-variable
                                    // lists: the design columns not omitted)
     bool cons = false;
+    // With a constant: the regressors' centring values (p of them); the
+    // likelihood reads each regressor less its value and the parameters
+    // are in that basis. Null: raw.
+    const double *mean = nullptr;
     int32_t threads = 1;           // from the partitioner; 1 runs the serial loop
     int64_t chunk = 0;
 };

@@ -1,4 +1,5 @@
 // _tobit and _cnreg: the command, the fit and its results, and the replay.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,8 @@
 #include "kernel/data/store/est_state.h"
 #include "kernel/expr/vm/legacy_results.h"
 #include "kernel/estimation/ml/mlopt_parse.h"
+#include "kernel/estimation/ml/ml_basis.h"
+#include "kernel/interp/core/interp_break.h"
 #include "kernel/estimation/ml/nr_maximize.h"
 #include "kernel/estimation/rules/est_rules.h"
 #include "kernel/data/store/stored_results.h"
@@ -222,7 +225,43 @@ int tobit_fit(mlk_context *ctx, tobit_model *m, tobit_limits *lim, int mode)
     ctx->k = k;
     ctx->k_x = p;
     ctx->k_aux = 1;
-    if (int rc = nr_maximize(0, ctx, tobit_lnf, b.data(), g.data(), H.data())) return rc;
+    // With a constant the full model is fitted in the basis of the centred
+    // regressors (the constant taking up their levels; the slopes start at
+    // 0, so the start values are the same there), then mapped back.
+    std::vector<double> xmeans;
+    mlk_basis basis;
+    if (cons && p > 0) {
+        try {
+            xmeans.assign(static_cast<size_t>(p), 0.0);
+            for (int j = 0; j < p; ++j) {
+                double sum = 0, comp = 0;
+                for (int64_t obs : m->sample) {
+                    if (int rc = interp_poll_break()) return rc;
+                    const double x = syn_value(sc, m->cols[static_cast<size_t>(j)], obs), t = sum + x;
+                    comp += std::fabs(sum) >= std::fabs(x) ? (sum - t) + x : (x - t) + sum;
+                    sum = t;
+                }
+                const double mj = m->sample.empty() ? 0.0 : (sum + comp) / static_cast<double>(m->sample.size());
+                xmeans[static_cast<size_t>(j)] = std::isfinite(mj) && std::fabs(mj) < 0x1p1000 ? mj : 0.0;
+            }
+        } catch (const std::bad_alloc &) {
+            return err_report(909);
+        }
+        if (int rc = mlk_basis_constant(&basis, xmeans, p, true)) return rc;
+        if (basis.centred()) m->mean = xmeans.data();
+    }
+    struct mean_scope {
+        tobit_model *m;
+        ~mean_scope() { m->mean = nullptr; }
+    } mean_reset{m};
+    if (int rc = nr_maximize(0, ctx, tobit_lnf, b.data(), g.data(), H.data(), &basis)) return rc;
+    m->mean = nullptr;
+    if (basis.centred()) {
+        std::vector<double> raw(static_cast<size_t>(k));
+        basis.to_raw(b.data(), raw.data(), k);
+        std::copy(raw.begin(), raw.end(), b.begin());
+        basis.cov_to_raw(H.data(), k, ms);
+    }
 
     // 5. e(): V, the means, b, the stripe and the kept records.
     matst.matrix_class = MAT_CLASS_EST;

@@ -45,7 +45,7 @@ void obs_step(const tobit_model &m, const double *b, int k, bool deriv, int64_t 
     double *x = s.x.data();
     double xb = 0;
     for (int j = 0; j < p; ++j) {
-        x[j] = syn_value(m.sc, m.cols[static_cast<size_t>(j)], obs);
+        x[j] = syn_value(m.sc, m.cols[static_cast<size_t>(j)], obs) - (m.mean ? m.mean[j] : 0.0);
         xb += b[j] * x[j];
     }
     if (m.cons) {

@@ -38,6 +38,9 @@ struct rvce_design {
     int32_t *eq_ranges = nullptr;    // n_eq pairs: first and last coefficient (0-based, inclusive)
     int32_t *xvars = nullptr;        // per coefficient its variable, 0 the constant
     ts_operator **xops = nullptr;    // per coefficient its time-series operator (null: none)
+    // Per coefficient the value its covariate is taken from (the fit's
+    // centred basis, V given in it); null: the covariates as they are.
+    const double *centre = nullptr;
     fvlist *fv = nullptr;            // with use_fv, coefficient j is design column j
     uint8_t use_fv = 0;
     double m = 0;                // observations, or the sum of frequency weights
@@ -129,7 +132,8 @@ inline void rvce_score_vector_plain(const rvce_design *d, const rvce_plain_cells
         const int j0 = d->eq_ranges[2 * e], j1 = d->eq_ranges[2 * e + 1];
         for (int j = j0; j <= j1; ++j) {
             const int64_t off = p.xoff[static_cast<size_t>(j)];
-            s[j] = se * (off < 0 ? 1.0 : rvce_plain_at(rec, off));
+            const double x = off < 0 ? 1.0 : rvce_plain_at(rec, off);
+            s[j] = se * (d->centre && off >= 0 ? x - d->centre[j] : x);
         }
     }
 }

@@ -142,6 +142,7 @@ void rvce_score_vector(const rvce_design *d, int64_t obs, double *s)
             else if (d->xvars[j] == 0) x = 1.0;
             else if (d->xops && d->xops[j]) x = ts_op_value_mt(d->xops[j], d->xvars[j], obs);
             else x = at(d->xvars[j]);
+            if (d->centre && !d->use_fv && d->xvars[j] != 0) x -= d->centre[j];
             s[j] = se * x;
         }
     }

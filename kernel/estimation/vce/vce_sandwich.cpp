@@ -101,9 +101,10 @@ struct row_builder {
     {
         const int nc = w->n_covariates;
         if (!w->transform) {
+            const double *m = w->constant ? w->centre : nullptr;
             for (int j = 0; j < nc; ++j) {
                 const double x = w->first_var ? cell(w->first_var + j, i) : syn_value_ts(ctx, j + 1, i);
-                X[j] = s * x;
+                X[j] = s * (m ? x - m[j] : x);
             }
         } else {
             double *zz = const_cast<double *>(z.data());
@@ -530,6 +531,9 @@ int vce_robust_post(syntax_ctx *ctx, vce_work *w, double *V, double *X)
     } else if (w->index_count > 0) {
         rc = per_observation_route(ctx, w, rb, V, X);
     } else if (ctx->group_count > 0 && ctx->group_start[0] > 0) {
+        rc = per_observation_route(ctx, w, rb, V, X);
+    } else if (w->centre && w->constant && !w->transform) {
+        // Centred rows are built one observation at a time.
         rc = per_observation_route(ctx, w, rb, V, X);
     } else {
         rc = cross_product_route(ctx, w, V);

@@ -38,6 +38,11 @@ struct vce_work {
     uint8_t zero_factor = 0;
     uint8_t no_adjust = 0;
     uint64_t df_r = 0;           // out
+    // The covariates' centring values (n_covariates of them, with a
+    // constant only): the rows are x - centre and V is in the basis of the
+    // centred covariates, so that covariates far from zero keep their
+    // digits; null for raw rows.
+    const double *centre = nullptr;
 };
 
 // robust, cluster() and the score option (name score_name, abbreviated

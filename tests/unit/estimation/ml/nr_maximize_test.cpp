@@ -1,14 +1,17 @@
 // The Newton-Raphson maximiser on small likelihoods: a logit against R's
-// glm, step halving and its log, the iteration log's columns and trace,
-// every convergence status, the flat-region and halving failures,
-// evaluator codes, and the refusals before any evaluation.
+// glm, the same logit in a centred basis, step halving and its log, the
+// iteration log's columns and trace, every convergence status, the
+// flat-region and halving failures, evaluator codes, and the refusals
+// before any evaluation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "kernel/estimation/ml/ml_basis.h"
 #include "kernel/estimation/ml/mlopt_parse.h"
 #include "kernel/estimation/ml/nr_maximize.h"
 #include "kernel/interp/core/interp_state.h"
@@ -125,6 +128,69 @@ TEST_F(Nr, LogitAgreesWithGlm)
         // The value field starts in column 33.
         EXPECT_EQ(l[static_cast<size_t>(i)].find(" = "), 29u);
     }
+}
+
+// The same logit on x less its mean 5.5, b[1] the constant of the centred
+// x: the fit in the basis whose constant takes up -5.5 b[0].
+int logit_centred(mlk_context *, const double *b, double *f, double *g, double *H, int deriv)
+{
+    static const double y[10] = {0, 0, 1, 0, 0, 1, 1, 0, 1, 1};
+    *f = 0;
+    if (deriv) {
+        g[0] = g[1] = 0;
+        H[0] = H[1] = H[MS] = H[MS + 1] = 0;
+    }
+    for (int i = 0; i < 10; ++i) {
+        const double x = i + 1 - 5.5, z = b[0] * x + b[1], p = 1 / (1 + std::exp(-z));
+        *f -= y[i] * std::log(p) + (1 - y[i]) * std::log(1 - p);
+        if (!deriv) continue;
+        const double r = y[i] - p, w = p * (1 - p);
+        g[0] -= r * x;
+        g[1] -= r;
+        H[0] += w * x * x;
+        H[1] += w * x;
+        H[MS] += w * x;
+        H[MS + 1] += w;
+    }
+    return 0;
+}
+
+TEST_F(Nr, ACentredBasisTakesTheRawStepsAndLogsTheRawCoefficients)
+{
+    ctx.k = 2;
+    ctx.trace = 1;
+    std::string raw_log, centred_log;
+    ASSERT_EQ(run(logit, &raw_log), 0);
+    const std::vector<double> b_raw(b.begin(), b.begin() + 2);
+    const double V[3] = {H[0], H[1], H[MS + 1]};
+    const int iterations = ctx.iterations;
+    mlk_basis basis;
+    basis.means = {5.5};
+    basis.terms = {{1, 0, -5.5}};
+    std::fill(b.begin(), b.end(), 0.0);
+    {
+        err_capture cap;
+        ASSERT_EQ(nr_maximize(0, &ctx, logit_centred, b.data(), g.data(), H.data(), &basis), 0);
+        centred_log = cap.text();
+    }
+    // The same iterations, and the trace shows the raw coefficients.
+    EXPECT_EQ(ctx.iterations, iterations);
+    EXPECT_EQ(centred_log, raw_log);
+    // Mapped back, the estimates and the variance of the raw fit.
+    double br[2];
+    basis.to_raw(b.data(), br, 2);
+    EXPECT_NEAR(br[0], b_raw[0], 1e-12);
+    EXPECT_NEAR(br[1], b_raw[1], 1e-12);
+    basis.cov_to_raw(H.data(), 2, MS);
+    EXPECT_NEAR(H[0], V[0], 1e-12);
+    EXPECT_NEAR(H[1], V[1], 1e-12);
+    EXPECT_NEAR(H[MS], V[1], 1e-12);
+    EXPECT_NEAR(H[MS + 1], V[2], 1e-11);
+    // The basis and its inverse.
+    double c[2];
+    basis.to_basis(br, c, 2);
+    EXPECT_NEAR(c[0], b[0], 1e-15);
+    EXPECT_NEAR(c[1], b[1], 1e-14);
 }
 
 // f = sqrt(1 + b^2): Newton overshoots far; the step is halved until f

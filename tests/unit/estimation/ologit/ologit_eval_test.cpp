@@ -24,6 +24,7 @@ constexpr double MISS = 0x1p1023;
 struct Ordered : ::testing::Test {
     mlk_context c{};
     ologit_cat_table tab{};
+    ologit_model model{};
     // k regressors, K values 1 .. K, the link.
     void setup(int k, int K, bool probit)
     {
@@ -34,7 +35,8 @@ struct Ordered : ::testing::Test {
         c.model = probit ? OLOGIT_KIND_PROBIT : OLOGIT_KIND_LOGIT;
         tab.count = K;
         for (int j = 0; j < K; ++j) tab.value[j] = j + 1, tab.proportion[j] = 1.0 / K;
-        c.model_data = &tab;
+        model.tab = &tab;
+        c.model_data = &model;
     }
     // One observation's f, g and H (row stride n).
     double obs(double y, const std::vector<double> &x, double w, const std::vector<double> &b, std::vector<double> *g,
