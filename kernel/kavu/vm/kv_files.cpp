@@ -77,11 +77,14 @@ int kv_fopen(const char *name, const char *mode, bool public_flag, bool quiet)
     std::vector<char> buf(path.begin(), path.end());
     buf.push_back('\0');
     int fd;
-    if (flags == MODE_RW && file_names_fifo(name)) {
-        // A FIFO is read as a stream or written not at all.
-        if (!quiet) file_not_regular(name);
-        kv_fh_free(slot);
-        return -601;
+    if (std::string local; flags == MODE_RW && file_local_path(name, &local)) {
+        // A FIFO is read as a stream or written not at all, a folder is no
+        // file, and a link is not written through: the writers' rule for
+        // adding to a file.
+        if (int rc = file_append_target(name, local.c_str(), quiet ? FOPEN_QUIET : 0)) {
+            kv_fh_free(slot);
+            return -rc;
+        }
     }
     if (flags == MODE_RW) {
         std::vector<char> probe = buf;

@@ -89,8 +89,10 @@ int open_descriptor(const char *path, const open_request &rq)
     if (rq.mode == FH_READ) return file_open(name, FOPEN_UNUSED400);
     // Read and write: an existing file is opened as it stands, positioned
     // at its start; a missing one is created. A FIFO is none (it is read
-    // as a stream or not at all).
-    if (file_names_fifo(name)) return -file_not_regular(name);
+    // as a stream or not at all), nor a folder, and a link is not written
+    // through: the writers' rule for adding to a file.
+    if (std::string local; file_local_path(name, &local))
+        if (int rc = file_append_target(name, local.c_str(), 0)) return -rc;
     int probe = file_open(name, FOPEN_UNUSED400 | FOPEN_QUIET);
     if (probe == -603) {
         // It exists but is no file (a folder).
