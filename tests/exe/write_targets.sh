@@ -29,15 +29,18 @@ make_entry() {  # make_entry KIND NAME (in the case's work folder)
 # The outcome the rule gives: ok, 602 or 601.
 outcome() {  # outcome KIND MODE
   case $1:$2 in
-    fifo:* | folder:* | *:append) echo 601 ;;
+    folder:rw) echo 603 ;;
+    fifo:* | folder:* | *:append | *:rw) echo 601 ;;
     *:new) echo 602 ;;
     *:replace) echo ok ;;
   esac
 }
 
 # The table: label | the file's name, @ standing for the kind of entry |
-# the command, @ standing for the same | mode (new, replace or append) | what the
-# log shows for the three outcomes, ok;602;601, where "std" is the file
+# the command, @ standing for the same | mode (new, replace, append, or rw
+# for reading and writing, which opens a folder and finds that it cannot be
+# written: "could not be opened for read/write", r(603)) | what the log
+# shows for the three outcomes, ok;602;601, where "std" is the file
 # paragraph and the return code that every command gives (rc=0; "file NAME
 # already exists" and rc=602; "file NAME is not a regular file" and rc=601).
 cases=()
@@ -56,7 +59,7 @@ cmdlog using, append|@.txt|cmdlog using @.txt, append|append|std
 file open, write|@.txt|file open h using @.txt, write|new|std
 file open, write replace|@.txt|file open h using @.txt, write replace|replace|std
 file open, write append|@.txt|file open h using @.txt, write append|append|std
-file open, read write|@.txt|file open h using @.txt, read write|append|std
+file open, read write|@.txt|file open h using @.txt, read write|rw|std
 outsheet|@.csv|outsheet using @.csv|new|std
 outsheet, replace|@.csv|outsheet using @.csv, replace|replace|std
 outfile|@.raw|outfile using @.raw|new|std
@@ -94,7 +97,7 @@ filewrite(), replace|@.txt|display "result " filewrite("@.txt", "abc", 1)|replac
 filewrite(), append|@.txt|display "result " filewrite("@.txt", "abc", 2)|append|result 3;result -602;result -601
 Kavu fopen, w|@.txt|kavu: fclose(fopen("@.txt", "w"))|new|std
 Kavu fopen, a|@.txt|kavu: fclose(fopen("@.txt", "a"))|append|std
-Kavu fopen, rw|@.txt|kavu: fclose(fopen("@.txt", "rw"))|append|std
+Kavu fopen, rw|@.txt|kavu: fclose(fopen("@.txt", "rw"))|rw|std
 Kavu ufileconv, target|@.txt|kavu: printf("result %g\n", ufileconv("../../plain.txt", "@.txt", "utf-8", "utf-8", "stop", "stop", "", 0, 0, 0))|replace|result 0;;result 601
 Kavu workbook save|@.xlsx|kavu: st = .; h = _xlbkcreate(1); r = _xlbkaddsheet(h, "S"); r = _xlbksaveex(h, "@.xlsx", st); printf("status %g\n", st)|replace|status 0;;status 3
 kavu kosave|@.ko|kavu_kosave @()|new|std
@@ -177,6 +180,10 @@ for c in "${cases[@]}"; do
           w="rc=602"
         fi
         check "$label, $k: refused ($w)" has "$w" "$d/$k.out"
+        ;;
+      603)
+        check "$label, $k: cannot be written" has "$name could not be opened for read/write" "$d/$k.out"
+        check "$label, $k: refused (rc=603)" has "rc=603" "$d/$k.out"
         ;;
       601)
         w=${want_601:-std}
