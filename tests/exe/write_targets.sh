@@ -104,6 +104,8 @@ kavu kosave|@.ko|kavu_kosave @()|new|std
 kavu kosave, replace|@.ko|kavu_kosave @(), replace|replace|std
 kavu klib create|l@.klib|kavu_klib create l@|new|std
 kavu klib create, replace|l@.klib|kavu_klib create l@, replace|replace|std
+Kavu docx save|@.docx|kavu: d = _docx_new(); printf("result %g\n", _docx_save(d, "@.docx"))|new|result 0;result -6;result -5
+Kavu docx save, replace|@.docx|kavu: d = _docx_new(); printf("result %g\n", _docx_save(d, "@.docx", 1))|replace|result 0;;result -5
 PDF save|@.pdf|kavu: h = _pdf_new(); printf("result %g\n", _pdf_save(h, "@.pdf"))|replace|result 0;;result -6085
 CASES
 
@@ -204,6 +206,17 @@ for c in "${cases[@]}"; do
     fi
   done
 done
+
+# A link planted where the document writer makes its part file before the
+# rename is removed as a link: the document is not written through it.
+mkdir part && cd part
+ln -s ../precious.txt .x.docx.part
+printf 'kavu: d = _docx_new()\nkavu: printf("result %%g\\n", _docx_save(d, "x.docx", 1))\n' > job.do
+timeout -s KILL 60 "$korva" -q < job.do > out.txt 2>&1
+check "docx part file: saved" has "result 0" out.txt
+check "docx part file: the linked file untouched" test "$(cat ../precious.txt)" = precious
+check "docx part file: a document of its own" bash -c 'test -f x.docx && test ! -L x.docx && test ! -e .x.docx.part'
+cd "$work"
 
 # The batch log, for -b, -e and -s (a KMCL log): a link, a dangling link, a
 # FIFO or a folder of its name is not opened: start-up fails with status 2

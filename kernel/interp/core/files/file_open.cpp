@@ -468,11 +468,7 @@ int file_check_replace(const char *name, int verbose)
         if (file_unlink(name) == 0) return 0;
         return verbose ? file_erase_refused(name) : 608;
     }
-    if (kind == ENTRY_IRREGULAR) {
-        if (verbose) file_not_regular(name);
-        return 601;
-    }
-    if (kind == ENTRY_DEVICE) {
+    if (kind == ENTRY_IRREGULAR || kind == ENTRY_DEVICE) {
         if (verbose) file_error_rc(608, name);
         return 608;
     }

@@ -98,8 +98,9 @@ int file_close(int fd);
 int file_unlink(const char *name);
 // 0 when a new file of that name can be made (an existing one is deleted),
 // else 608 (with its message when verbose). A symbolic link is deleted as
-// a link, what it names kept. A device is never deleted (608), nor a FIFO
-// or a folder (601, "is not a regular file").
+// a link, what it names kept. What is no regular file (a device, a FIFO, a
+// folder) is never deleted: 608. (The writers refuse a FIFO or a folder
+// before, by file_write_target.)
 int file_check_replace(const char *name, int verbose);
 // The paragraph of a file that exists but could not be deleted ("file NAME
 // cannot be modified or erased; likely cause is read-only directory or
