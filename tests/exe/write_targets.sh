@@ -15,6 +15,7 @@ source "$(dirname "$0")/lib/common.sh" "$1"
 has() { grep -aqF -- "$1" "$2"; }
 printf 'some text\n' > plain.txt
 printf 'precious\n' > precious.txt
+printf '# A title\n\nsome text\n' > in.md
 
 # The four entries of a case folder, one of each kind below.
 kinds="link dangling fifo folder"
@@ -106,6 +107,8 @@ kavu klib create|l@.klib|kavu_klib create l@|new|std
 kavu klib create, replace|l@.klib|kavu_klib create l@, replace|replace|std
 Kavu docx save|@.docx|kavu: d = _docx_new(); printf("result %g\n", _docx_save(d, "@.docx"))|new|result 0;result -6;result -5
 Kavu docx save, replace|@.docx|kavu: d = _docx_new(); printf("result %g\n", _docx_save(d, "@.docx", 1))|replace|result 0;;result -5
+Kavu Markdown to HTML|@.html|kavu: printf("result %g\n", _dyndoc_tohtml("../../in.md", "@.html", 0))|new|result 0;result -1;result -1
+Kavu Markdown to HTML, replace|@.html|kavu: printf("result %g\n", _dyndoc_tohtml("../../in.md", "@.html", 1))|replace|result 0;;result -1
 PDF save|@.pdf|kavu: h = _pdf_new(); printf("result %g\n", _pdf_save(h, "@.pdf"))|replace|result 0;;result -6085
 CASES
 
