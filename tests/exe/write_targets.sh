@@ -221,37 +221,42 @@ check "docx part file: the linked file untouched" test "$(cat ../precious.txt)" 
 check "docx part file: a document of its own" bash -c 'test -f x.docx && test ! -L x.docx && test ! -e .x.docx.part'
 cd "$work"
 
-# The batch log, for -b, -e and -s (a KMCL log): a link, a dangling link, a
-# FIFO or a folder of its name is not opened: start-up fails with status 2
-# and says why on standard error; the linked file keeps its text and the
-# dangling link makes none.
+# The batch log, for -b, -e and -s (a KMCL log), and for korva-gui -b and -e
+# where it is built: a link, a dangling link, a FIFO or a folder of its name
+# is not opened: start-up fails with status 2 and says why on standard
+# error; the linked file keeps its text and the dangling link makes none.
 mkdir batch && cd batch
 printf 'display "the job ran"\n' > j.do
-for sw in -b -e -s; do
+gui="$(dirname "$korva")/korva-gui"
+runs="-b -e -s"
+if [ -x "$gui" ]; then runs="$runs gui-b gui-e"; else echo "skipping korva-gui: $gui not built"; fi
+for run in $runs; do
+  exe=$korva sw=$run
+  case $run in gui*) exe=$gui sw=${run#gui} ;; esac
   log=j.log
   [ "$sw" = -s ] && log=j.kmcl
   for k in $kinds; do
     rm -rf "$log"
     make_entry "$k" "$log"
-    timeout -s KILL 60 "$korva" -q $sw do j.do < /dev/null > out.txt 2> err.txt
+    timeout -s KILL 60 "$exe" -q $sw do j.do < /dev/null > out.txt 2> err.txt
     rc=$?
-    check "batch log $sw, $k: start-up fails (status $rc)" test "$rc" -eq 2
-    check "batch log $sw, $k: says so" has "unable to open \`$log' (file $log is not a regular file)" err.txt
-    check "batch log $sw, $k: the linked file untouched" test "$(cat ../precious.txt)" = precious
-    check "batch log $sw, $k: nothing made through a link" test ! -e ../absent.txt
+    check "batch log $run, $k: start-up fails (status $rc)" test "$rc" -eq 2
+    check "batch log $run, $k: says so" has "unable to open \`$log' (file $log is not a regular file)" err.txt
+    check "batch log $run, $k: the linked file untouched" test "$(cat ../precious.txt)" = precious
+    check "batch log $run, $k: nothing made through a link" test ! -e ../absent.txt
     case $k in
-      link | dangling) check "batch log $sw, $k: still the link" test -L "$log" ;;
-      fifo) check "batch log $sw, $k: still a FIFO" test -p "$log" ;;
-      folder) check "batch log $sw, $k: still a folder" test -d "$log" ;;
+      link | dangling) check "batch log $run, $k: still the link" test -L "$log" ;;
+      fifo) check "batch log $run, $k: still a FIFO" test -p "$log" ;;
+      folder) check "batch log $run, $k: still a folder" test -d "$log" ;;
     esac
   done
   # A regular log of the job's name is written again.
   rm -rf "$log"
   printf 'an old log\n' > "$log"
-  "$korva" -q $sw do j.do < /dev/null > out.txt 2> err.txt
+  timeout -s KILL 60 "$exe" -q $sw do j.do < /dev/null > out.txt 2> err.txt
   rc=$?
-  check "batch log $sw, regular: status 0 (got $rc)" test "$rc" -eq 0
-  check "batch log $sw, regular: the new log" has "the job ran" "$log"
-  check "batch log $sw, regular: the old text gone" bash -c "! grep -q 'an old log' '$log'"
+  check "batch log $run, regular: status 0 (got $rc)" test "$rc" -eq 0
+  check "batch log $run, regular: the new log" has "the job ran" "$log"
+  check "batch log $run, regular: the old text gone" bash -c "! grep -q 'an old log' '$log'"
 done
 exit $fail
