@@ -33,14 +33,16 @@ outcome() {  # outcome KIND MODE
     folder:rw) echo 603 ;;
     fifo:* | folder:* | *:append | *:rw) echo 601 ;;
     *:new) echo 602 ;;
-    *:replace) echo ok ;;
+    *:replace | *:overwrite) echo ok ;;
   esac
 }
 
 # The table: label | the file's name, @ standing for the kind of entry |
-# the command, @ standing for the same | mode (new, replace, append, or rw
+# the command, @ standing for the same | mode (new, replace, append, rw
 # for reading and writing, which opens a folder and finds that it cannot be
-# written: "could not be opened for read/write", r(603)) | what the log
+# written: "could not be opened for read/write", r(603), or overwrite for
+# the PDF writers, which replace an existing file without being told) |
+# what the log
 # shows for the three outcomes, ok;602;601, where "std" is the file
 # paragraph and the return code that every command gives (rc=0; "file NAME
 # already exists" and rc=602; "file NAME is not a regular file" and rc=601).
@@ -83,12 +85,20 @@ filefilter, replace|@.txt|filefilter ../../plain.txt @.txt, from("a") to("b") re
 checksum, save|@.sum|checksum ../../plain.txt, saving(@.sum)|new|std
 checksum, save replace|@.sum|checksum ../../plain.txt, saving(@.sum, replace)|replace|std
 translate|@.txt|translate ../../plain.txt @.txt, translator(kmcl2txt)|new|std
+translate to PDF|@.pdf|translate ../../plain.txt @.pdf, translator(txt2pdf)|overwrite|std
 translate, replace|@.txt|translate ../../plain.txt @.txt, translator(kmcl2txt) replace|replace|std
 translate to a printer file|@.prn|translate ../../plain.txt @.prn, translator(txt2prn) replace|replace|std
 graph save|@.gph|graph save @.gph|new|std
 graph save, replace|@.gph|graph save @.gph, replace|replace|std
 graph export|@.svg|graph export @.svg|new|std
 graph export, replace|@.svg|graph export @.svg, replace|replace|std
+graph export, PNG|@.png|graph export @.png|new|std
+graph export, PNG replace|@.png|graph export @.png, replace|replace|std
+graph export, PDF|@.pdf|graph export @.pdf|overwrite|std
+graph export, PDF replace|@.pdf|graph export @.pdf, replace|replace|std
+graph export, EPS|@.eps|graph export @.eps|new|std
+graph export, EPS replace|@.eps|graph export @.eps, replace|replace|std
+graph export, PostScript replace|@.ps|graph export @.ps, replace|replace|std
 _asis save, replace|@.gph|_asis save @.gph, replace|replace|std
 graph7, saving()|@.gph|graph7 x x, saving(@, replace)|replace|std
 _zipfile|@.zip|_zipfile @.zip ../../plain.txt|new|rc=0;rc=602;std
