@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Every writer against what may already stand where it writes: a symbolic
-# link to a file of value, a dangling link, a FIFO and a folder. One rule
+# link to a file of value, a dangling link, a FIFO, a folder and a link to
+# a device. One rule
 # holds for all: a link, dangling or not, is an existing entry, refused
 # without replace ("already exists", r(602)) and replaced as a link with it,
 # the file it names never written, made or changed; a writer that adds to
 # the end refuses a link ("is not a regular file", r(601)); a FIFO or a
-# folder is refused by every writer (r(601), "is not a regular file") and
-# stays as it was. Each writer runs in a batch session of its own in a
+# folder, or a link to a device, is refused by every writer (r(601), "is
+# not a regular file") and stays as it was. Each writer runs in a batch session of its own in a
 # folder of its own, under a kill guard, so one that waits on the FIFO
 # fails here instead of hanging. The batch log itself follows the table:
 # a link, a FIFO or a folder of the log's name stops the start-up (status
@@ -18,20 +19,21 @@ printf 'precious\n' > precious.txt
 printf '# A title\n\nsome text\n' > in.md
 
 # The four entries of a case folder, one of each kind below.
-kinds="link dangling fifo folder"
+kinds="link dangling fifo folder device"
 make_entry() {  # make_entry KIND NAME (in the case's work folder)
   case $1 in
     link) ln -s ../precious.txt "$2" ;;
     dangling) ln -s ../absent.txt "$2" ;;
     fifo) mkfifo "$2" ;;
     folder) mkdir "$2" ;;
+    device) ln -s /dev/null "$2" ;;
   esac
 }
 # The outcome the rule gives: ok, 602 or 601.
 outcome() {  # outcome KIND MODE
   case $1:$2 in
     folder:rw) echo 603 ;;
-    fifo:* | folder:* | *:append | *:rw) echo 601 ;;
+    fifo:* | folder:* | device:* | *:append | *:rw) echo 601 ;;
     *:new) echo 602 ;;
     *:replace | *:overwrite) echo ok ;;
   esac
@@ -213,6 +215,7 @@ for c in "${cases[@]}"; do
       case $k in
         link) check "$label, $k: still the link" test "$(readlink "$f")" = ../precious.txt ;;
         dangling) check "$label, $k: still the link" test "$(readlink "$f")" = ../absent.txt ;;
+        device) check "$label, $k: still the link" test "$(readlink "$f")" = /dev/null ;;
         fifo) check "$label, $k: still a FIFO" test -p "$f" ;;
         folder) check "$label, $k: still an empty folder" bash -c "test -d '$f' && test -z \"\$(ls -A '$f')\"" ;;
       esac
