@@ -80,7 +80,7 @@ bool is_fifo(const char *path)
 // The refusal of what is no file to write (a FIFO, a folder, a link that
 // may not be written through): 601 after "file NAME is not a regular file"
 // unless quiet.
-int refuse_fifo_target(const char *name, int flags)
+int refuse_not_regular(const char *name, int flags)
 {
     if (!quiet(flags)) file_not_regular(name);
     return 601;
@@ -182,7 +182,7 @@ int file_open_local(const char *name, int flags)
     if (flags & FOPEN_WRITE) {
         if (device || (flags & FOPEN_NO_EXIST_RULES)) {
             // A named device, or a writer's own new file: opened as it is.
-            if (is_fifo(path.c_str())) return -refuse_fifo_target(name, flags);
+            if (is_fifo(path.c_str())) return -refuse_not_regular(name, flags);
             int fd = file_open_mode(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, CREATE_MODE);
             if (fd < 0) {
                 if (!quiet(flags)) file_error_rc(603, name);
@@ -290,7 +290,7 @@ int file_write_target(const char *name, const char *path, bool replace, int flag
 {
     const file_entry_kind k = file_entry_at(path);
     if (kind) *kind = k;
-    if (k == ENTRY_IRREGULAR) return refuse_fifo_target(name, flags);
+    if (k == ENTRY_IRREGULAR) return refuse_not_regular(name, flags);
     if (k != ENTRY_NONE && !replace) {
         if (!quiet(flags)) file_error_rc(602, name);
         return 602;
@@ -302,7 +302,7 @@ int file_append_target(const char *name, const char *path, int flags, file_entry
 {
     const file_entry_kind k = file_entry_at(path);
     if (kind) *kind = k;
-    if (k == ENTRY_IRREGULAR || k == ENTRY_LINK) return refuse_fifo_target(name, flags);
+    if (k == ENTRY_IRREGULAR || k == ENTRY_LINK) return refuse_not_regular(name, flags);
     return 0;
 }
 
@@ -318,7 +318,7 @@ int file_open_append(const char *name, int flags)
         path.pop_back();
         device = true;
     }
-    if (is_fifo(path.c_str())) return -refuse_fifo_target(name, flags);
+    if (is_fifo(path.c_str())) return -refuse_not_regular(name, flags);
     int create = O_RDWR | O_CREAT | O_TRUNC;
     if (!device) {
         // Added to only when it is a file (or a device) of its own: never
