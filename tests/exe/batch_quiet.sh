@@ -31,16 +31,30 @@ check "-s: the output in the KMCL log" grep -q "hello" job.kmcl
 "$korva" -q < job.do > piped.out 2> piped.err
 check "piped: the output on standard output" bash -c 'grep -qx hello piped.out && grep -qx 2 piped.out'
 
-# A log on a full device: one report, status 1 although the job succeeded.
-rm -f job.log
-ln -s /dev/full job.log
-"$korva" -q -b do job.do < /dev/null > out.txt 2> err.txt
-rc=$?
-check "full: status 1 (got $rc)" test "$rc" -eq 1
-check "full: nothing on standard output" test ! -s out.txt
-check "full: one report" test "$(grep -c 'error writing to batch log job.log' err.txt)" -eq 1
-check "full: the reason" grep -q "No space left on device" err.txt
-rm -f job.log
+# A log on a full file system: one report, status 1 although the job
+# succeeded. (The log is never opened through a link, so a link to
+# /dev/full cannot stand for a full disk.) Needs the right to mount a
+# tmpfs; where that is not permitted these cases are left out.
+full="$work/full"
+mkdir "$full"
+if mount -t tmpfs -o size=64k tmpfs "$full" 2> /dev/null; then
+  trap 'umount "$full" 2> /dev/null; rm -rf "$work"' EXIT
+  printf 'display 1\nnosuchcommand\n' > "$full/bad.do"
+  cp job.do "$full/"
+  dd if=/dev/zero of="$full/fill" bs=4k 2> /dev/null || true
+  (cd "$full" && "$korva" -q -b do job.do < /dev/null > "$work/out.txt" 2> "$work/err.txt")
+  rc=$?
+  check "full: status 1 (got $rc)" test "$rc" -eq 1
+  check "full: nothing on standard output" test ! -s out.txt
+  check "full: one report" test "$(grep -c 'error writing to batch log job.log' err.txt)" -eq 1
+  check "full: the reason" grep -q "No space left on device" err.txt
+  # A failing job with a full log: still status 1, still one report.
+  (cd "$full" && "$korva" -q -b do bad.do < /dev/null > "$work/out.txt" 2> "$work/err.txt")
+  rc=$?
+  check "failing and full: status 1 (got $rc)" test "$rc" -eq 1
+  check "failing and full: one report" test "$(grep -c 'error writing to batch log' err.txt)" -eq 1
+  umount "$full"
+fi
 
 # A log that may grow to 4 KiB only (the file system fills during the run):
 # the output before the limit stays, the report comes once, status 1.
@@ -54,14 +68,6 @@ check "limit: the log holds the beginning" grep -qx "line 1 of the output" big.l
 check "limit: the log stops at the limit" test "$(stat -c %s big.log)" -le 4096
 check "limit: nothing on standard output" test ! -s out.txt
 
-# A failing job with a full log: still status 1, still one report.
-ln -s /dev/full bad.log
-printf 'display 1\nnosuchcommand\n' > bad.do
-"$korva" -q -b do bad.do < /dev/null > out.txt 2> err.txt
-rc=$?
-check "failing and full: status 1 (got $rc)" test "$rc" -eq 1
-check "failing and full: one report" test "$(grep -c 'error writing to batch log' err.txt)" -eq 1
-rm -f bad.log
 
 # A log removed while the job runs is reported at the next prompt.
 printf 'display "a"\nsleep 1500\ndisplay "b"\n' > gone.do

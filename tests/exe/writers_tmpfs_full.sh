@@ -63,6 +63,16 @@ _pdf_add_paragraph(h, q); printf("pdf %g\n", _pdf_save(h, "old.pdf"))' "pdf -600
 kavu_case "kosave" "kavu kosave old, replace" "r(693);"
 kavu_case "klib_create" "kavu klib create lold, replace" "r(693);"
 
+# A log added to on the full file system: the first write that finds no
+# room is reported once, the log stops (off) and the session goes on.
+{ echo "cd \"$full\""; printf '%s\n' 'log using added, text append' 'display "this write fails"' \
+    'display "no second report"' 'log query' 'log close'; } > job.do
+"$korva" -q < job.do > out.txt 2>&1
+check "log, append: one report" test "$(grep -c "error writing to log file $full/added.log; log stopped" out.txt)" -eq 1
+check "log, append: the session goes on" grep -qx "no second report" out.txt
+check "log, append: the log is off" has "log:  $full/added.log, off"
+rm -f "$full/added.log"
+
 # The same file as input and output is refused before anything is written.
 printf '{txt}one line\n' > same.kmcl
 cp same.kmcl same.before

@@ -69,21 +69,25 @@ bool local_path(const std::string &name, std::string &out)
 // writable; the new bytes go to a temporary file beside it.
 dtaio *open_target(save_target &t, int replace, int *rc)
 {
-    struct stat st {};
-    bool exists = local_path(t.name, t.path) && ::stat(t.path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    if (!replace || !exists) {
+    // A file, or a link (replaced as a link, what it names not looked at),
+    // is replaced by the file made beside it; anything else goes to the
+    // file layer's rules.
+    const file_entry_kind kind = local_path(t.name, t.path) ? file_entry_at(t.path.c_str()) : ENTRY_NONE;
+    if (!replace || (kind != ENTRY_REGULAR && kind != ENTRY_LINK)) {
         uint32_t flags = FOPEN_WRITE | (replace ? FOPEN_REPLACE : 0);
         dtaio *io = dtaio_open(t.name.c_str(), flags, DTAIO_DEFAULT_CAP, 1, rc);
         if (io) io->delete_on_failure = 1;
         return io;
     }
-    int probe = file_open_flags(t.path.c_str(), O_WRONLY);
-    if (probe < 0) {
-        *rc = file_check_replace(t.path.c_str(), 1);
-        if (*rc == 0) *rc = 608;
-        return nullptr;
+    if (kind == ENTRY_REGULAR) {
+        int probe = file_open_flags(t.path.c_str(), O_WRONLY | O_NOFOLLOW);
+        if (probe < 0) {
+            *rc = file_check_replace(t.path.c_str(), 1);
+            if (*rc == 0) *rc = 608;
+            return nullptr;
+        }
+        ::close(probe);
     }
-    ::close(probe);
     int fd = file_temp_beside(t.path.c_str(), &t.temp);
     if (fd < 0 || t.temp.size() + 1 > DTAIO_NAME_ROOM) {
         if (fd >= 0) {

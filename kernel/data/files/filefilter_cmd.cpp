@@ -327,16 +327,13 @@ int cmd_filefilter(int)
     if (in < 0) return file_error_rc(601, old_name.c_str());
     struct stat old_st {}, new_st {};
     fstat(in, &old_st);
+    // The writers' rule for what is there: a link is replaced as a link, a
+    // FIFO or a folder never.
+    if (int rc = file_write_target(new_name.c_str(), new_path.c_str(), replace, 0)) {
+        close(in);
+        return rc;
+    }
     const bool new_exists = ::stat(new_path.c_str(), &new_st) == 0;
-    if (new_exists && !replace) {
-        close(in);
-        return file_error_rc(602, new_name.c_str());
-    }
-    // Nor is a FIFO replaced, as no write of the file layer takes one.
-    if (new_exists && S_ISFIFO(new_st.st_mode)) {
-        close(in);
-        return file_not_regular(new_name.c_str());
-    }
     // The same file under two names (./a.txt and a.txt, a link) would be
     // read while it is written.
     if (old_name == new_name || (new_exists && new_st.st_dev == old_st.st_dev && new_st.st_ino == old_st.st_ino)) {

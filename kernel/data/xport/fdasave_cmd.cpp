@@ -622,8 +622,8 @@ int cmd_fdasave(int)
     j.xpf_name = folder_part(j.xpt_name) + "formats.xpf";
     if (interp.break_flag) return 1;
     std::string local;
-    if (!j.replace && file_local_path(j.xpt_name.c_str(), &local) && access(local.c_str(), F_OK) == 0)
-        return file_error_rc(602, j.xpt_name.c_str());
+    if (file_local_path(j.xpt_name.c_str(), &local))
+        if (int rc = file_write_target(j.xpt_name.c_str(), local.c_str(), j.replace, 0)) return rc;
 
     for (int k = 0; k < sc->var_count; ++k) j.vars.push_back(sc->varlist[k]);
     if (int rc = textout_sample(sc, &j.sample, &j.sample_n)) return rc;

@@ -64,14 +64,17 @@ bool local_path(const char *name, char *path)
     return path_expand_home(path, 1, PATH_BUF_SIZE) != 2;
 }
 
-// Replaces the existing regular file at path through the file layer's file
-// beside it (with its permissions), renamed over it after a successful
-// close; the old file stays as it was on any failure.
-double replace_existing(const char *path, const char *bytes, int64_t n)
+// Replaces the existing regular file (or link) at path through the file
+// layer's file beside it (with a file's permissions), renamed over it after
+// a successful close; the old entry stays as it was on any failure.
+double replace_existing(const char *path, const char *bytes, int64_t n, bool link)
 {
-    int probe = file_open_flags(path, O_WRONLY);
-    if (probe < 0) return -608;
-    ::close(probe);
+    // A link is replaced as a link: what it names is not looked at.
+    if (!link) {
+        int probe = file_open_flags(path, O_WRONLY | O_NOFOLLOW);
+        if (probe < 0) return -608;
+        ::close(probe);
+    }
     std::string temp;
     int fd = file_temp_beside(path, &temp);
     if (fd < 0) return -603;
@@ -135,9 +138,10 @@ double bif_filewrite(strval f, strval s, int mode)
     if (mode == FILEWRITE_REPLACE && !is_url(name)) {
         char path[PATH_BUF_SIZE];
         const char *plain = name[0] == '"' ? name + 1 : name;
-        struct stat st {};
-        if (local_path(plain, path) && ::stat(path, &st) == 0 && S_ISREG(st.st_mode))
-            return replace_existing(path, bytes, n);
+        if (local_path(plain, path)) {
+            const file_entry_kind kind = file_entry_at(path);
+            if (kind == ENTRY_REGULAR || kind == ENTRY_LINK) return replace_existing(path, bytes, n, kind == ENTRY_LINK);
+        }
     }
     int flags = FLAGS_WRITE;
     if (mode == FILEWRITE_REPLACE) flags |= FOPEN_REPLACE;

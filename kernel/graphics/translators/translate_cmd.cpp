@@ -63,6 +63,12 @@ bool graph_window_kind(int kind)
     return (kind >= 23 && kind <= 25) || kind == 35 || kind == 36 || kind == 38;
 }
 
+// The translations whose target is a PDF document.
+bool pdf_kind(int kind)
+{
+    return (kind >= 6 && kind <= 8) || kind == 17 || kind == 18 || kind == 25 || kind == 28;
+}
+
 // The text window of a window source: a Viewer (the odd kinds from 13 to
 // 19) by name() or the active one, else the Results window; null when the
 // host has none.
@@ -77,6 +83,16 @@ const tr_window *window_of(int kind, const std::string &name, tr_window *out)
 int translate_dispatch(int kind, int fd, const char *source, const char *target, int mode,
                        const std::string &window_name)
 {
+    // The PDF writers take no open mode: they save their document whole at
+    // the end, beside the target and renamed over it, and an existing file
+    // (or a link, replaced as a link) is overwritten, replace or not. What
+    // is no file to write (a FIFO, a folder) is refused here, before any
+    // of the work, as every writer refuses it.
+    if (pdf_kind(kind)) {
+        std::string local;
+        if (!file_local_path(target, &local)) return file_error_rc(603, target);
+        if (int rc = file_write_target(target, local.c_str(), true, mode & FOPEN_QUIET)) return rc;
+    }
     tr_window win;
     gr_device *graph = nullptr;
     if (graph_window_kind(kind)) {

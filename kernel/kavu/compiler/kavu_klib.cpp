@@ -165,27 +165,22 @@ bool target_path(const std::string &name, const std::string *dir, const char *ex
     return true;
 }
 
-bool file_exists(const std::string &path)
-{
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
-}
-
 // The existence rules of a file to be made: 602 without replace; with it
 // an existing file must be one that may be written (it is replaced only
 // when the new one is complete), and a new name gets the note.
 int existence_rules(const std::string &path, bool replace)
 {
-    if (file_exists(path)) {
-        if (!replace) return file_error_rc(602, path.c_str());
-        // A FIFO is no file to replace: the probe would wait for a reader.
-        if (file_names_fifo(path.c_str())) return file_not_regular(path.c_str());
-        const int probe = file_open_flags(path.c_str(), O_WRONLY);
+    // The writers' rule: a link is an existing entry (replaced as a link),
+    // a FIFO or a folder no file to write.
+    file_entry_kind kind = ENTRY_NONE;
+    if (int rc = file_write_target(path.c_str(), path.c_str(), replace, 0, &kind)) return rc;
+    if (kind == ENTRY_REGULAR) {
+        const int probe = file_open_flags(path.c_str(), O_WRONLY | O_NOFOLLOW);
         if (probe < 0) return file_erase_refused(path.c_str());
         ::close(probe);
         return 0;
     }
-    if (replace) text("(note: file " + path + " not found)\n");
+    if (kind == ENTRY_NONE && replace) text("(note: file " + path + " not found)\n");
     return 0;
 }
 

@@ -17,6 +17,7 @@
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/interp/core/files/file_open.h"
+#include "platform/fs.h"
 
 KavuFile *kv_files[KV_FILE_SLOTS] = {};
 
@@ -77,11 +78,14 @@ int kv_fopen(const char *name, const char *mode, bool public_flag, bool quiet)
     std::vector<char> buf(path.begin(), path.end());
     buf.push_back('\0');
     int fd;
-    if (flags == MODE_RW && file_names_fifo(name)) {
-        // A FIFO is read as a stream or written not at all.
-        if (!quiet) file_not_regular(name);
-        kv_fh_free(slot);
-        return -601;
+    if (std::string local; flags == MODE_RW && file_local_path(name, &local) && !plat_is_dir(local.c_str())) {
+        // A FIFO is read as a stream or written not at all, and a link is
+        // not written through: the writers' rule for adding to a file. A
+        // folder is opened below and refused as it cannot be written.
+        if (int rc = file_append_target(name, local.c_str(), quiet ? FOPEN_QUIET : 0)) {
+            kv_fh_free(slot);
+            return -rc;
+        }
     }
     if (flags == MODE_RW) {
         std::vector<char> probe = buf;

@@ -198,9 +198,9 @@ int write_sum_file(const std::string &typed, bool replace, uint32_t crc, uint64_
     if (typed.size() + 1 > sizeof path) return file_error_rc(603, typed.c_str());
     std::strcpy(path, typed.c_str());
     if (path_expand_home(path, 1, sizeof path) == 2) return file_error_rc(603, typed.c_str());
-    if (access(path, F_OK) == 0 && !replace) return file_error_rc(602, typed.c_str());
-    // A FIFO is not replaced, as no write of the file layer takes one.
-    if (file_names_fifo(path)) return file_not_regular(typed.c_str());
+    // The writers' rule for what is there: a link is replaced as a link, a
+    // FIFO or a folder never.
+    if (int rc = file_write_target(typed.c_str(), path, replace, 0)) return rc;
     std::string temp;
     int fd = file_temp_beside(path, &temp);
     if (fd < 0) return file_error_rc(603, typed.c_str());

@@ -26,6 +26,7 @@
 #include "kernel/interp/core/files/file_handle.h"
 #include "kernel/programs/file/file_io_items.h"
 #include "kernel/interp/core/files/file_open.h"
+#include "platform/fs.h"
 
 namespace {
 
@@ -89,8 +90,11 @@ int open_descriptor(const char *path, const open_request &rq)
     if (rq.mode == FH_READ) return file_open(name, FOPEN_UNUSED400);
     // Read and write: an existing file is opened as it stands, positioned
     // at its start; a missing one is created. A FIFO is none (it is read
-    // as a stream or not at all).
-    if (file_names_fifo(name)) return -file_not_regular(name);
+    // as a stream or not at all), and a link is not written through: the
+    // writers' rule for adding to a file. A folder is opened below and
+    // refused as it cannot be written.
+    if (std::string local; file_local_path(name, &local) && !plat_is_dir(local.c_str()))
+        if (int rc = file_append_target(name, local.c_str(), 0)) return -rc;
     int probe = file_open(name, FOPEN_UNUSED400 | FOPEN_QUIET);
     if (probe == -603) {
         // It exists but is no file (a folder).

@@ -66,19 +66,17 @@ int fetch_open(fetch_target *t, const char *local, int flags)
         if (!quiet) file_error_rc(603, local);
         return -603;
     }
-    struct stat st {};
-    if (::stat(t->out.path.c_str(), &st) == 0) {
-        // The probe of a FIFO would wait for a reader.
-        if (S_ISFIFO(st.st_mode)) {
-            if (!quiet) file_not_regular(local);
-            return -601;
-        }
-        const int probe = file_open_flags(t->out.path.c_str(), O_WRONLY | O_APPEND);
+    // Never added through a link, nor to a FIFO (whose probe would wait
+    // for a reader) or a folder.
+    file_entry_kind kind = ENTRY_NONE;
+    if (int rc = file_append_target(local, t->out.path.c_str(), flags, &kind)) return -rc;
+    if (kind != ENTRY_NONE) {
+        const int probe = file_open_flags(t->out.path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW);
         if (probe < 0) {
             if (!quiet) file_error_rc(603, local);
             return -603;
         }
-        if (!S_ISREG(st.st_mode)) {
+        if (kind == ENTRY_DEVICE) {
             t->direct = true;
             t->fd = probe;
             return 0;
@@ -103,7 +101,7 @@ int append_whole(const std::string &temp, const std::string &path)
 {
     const int in = file_open_flags(temp.c_str(), O_RDONLY);
     if (in < 0) return 693;
-    const int out = file_open_mode(path.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0666);
+    const int out = file_open_mode(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW, 0666);
     if (out < 0) {
         close(in);
         return 693;

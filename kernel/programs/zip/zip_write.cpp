@@ -354,12 +354,15 @@ int cmd_zipfile(int)
     }
     if (int rc = syntax_parse_options(pc, SYNTAX_NOT_ALLOWED)) return rc;
     if (int rc = zipfile_options(job)) return rc;
-    if (!job->overwrite && plat_file_opens(job->archive)) {
+    // An archive replaces a regular file or a link (as a link) only: not a
+    // FIFO, a folder or a device.
+    std::string local;
+    const file_entry_kind kind = file_local_path(job->archive, &local) ? file_entry_at(local.c_str()) : ENTRY_NONE;
+    if (kind == ENTRY_IRREGULAR || kind == ENTRY_DEVICE) return file_not_regular(job->archive);
+    if (!job->overwrite && kind != ENTRY_NONE) {
         error_line("can't overwrite existing file without specifying overwrite option");
         return 602;
     }
-    // An archive replaces a regular file only: not a FIFO or a device.
-    if (file_names_irregular(job->archive)) return file_not_regular(job->archive);
     if (int rc = zip_write_archive(job)) {
         if (rc != 1) error_line("could not perform zip");
         return rc;

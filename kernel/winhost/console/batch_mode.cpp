@@ -14,6 +14,7 @@
 #include "kernel/output/log/kmcl_log.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
 #include "kernel/interp/core/files/adopath.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "platform/paths.h"
 
 batch_state batch;
@@ -60,6 +61,42 @@ void report_log_failure(const char *reason)
     batch.log_failed = 1;
     std::fprintf(stderr, "error writing to batch log %s: %s; log stopped\n", batch.log_name, reason);
     std::fflush(stderr);
+}
+
+// Opens the batch log, the job's own file in the current folder, made
+// anew at every run: a regular file of that name is emptied and written
+// again, a missing one is made. Anything else of that name (a symbolic
+// link, dangling or not, a FIFO, a folder, a device) is refused, with
+// *irregular set: the log is never written through a link planted there
+// (a received archive's job.log pointing elsewhere) nor into a FIFO, whose
+// reader would hold the job. The descriptor or -1.
+int open_log(const char *path, bool *irregular)
+{
+    const file_entry_kind kind = file_entry_at(path);
+    if (kind != ENTRY_NONE && kind != ENTRY_REGULAR) {
+        *irregular = true;
+        return -1;
+    }
+    // Without following a link or waiting on a FIFO put there since the
+    // look above; what was opened is checked again.
+    const int fd = open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == ELOOP)
+            *irregular = true;
+        return -1;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *irregular = true;
+        close(fd);
+        return -1;
+    }
+    const int fl = fcntl(fd, F_GETFL);
+    if (ftruncate(fd, 0) != 0 || fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 }  // namespace
@@ -130,9 +167,10 @@ int batch_start(const char *command, int kmcl_log, const char *typed)
         char path[PATH_BUF_SIZE];
         std::snprintf(path, sizeof path, "%s", batch.log_name);
         int fd = -1;
+        bool irregular = false;
         if (path_make_absolute(path, sizeof path) == 0)
             // Readable as the user's umask allows, as every file a command writes.
-            fd = open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            fd = open_log(path, &irregular);
         batch.log_fd = fd;
         if (fd >= 0) {
             kmcl_stream *s = interp.results_stream;
@@ -158,6 +196,12 @@ int batch_start(const char *command, int kmcl_log, const char *typed)
         char text[BATCH_NAME_SIZE + 32];
         std::snprintf(text, sizeof text, "unable to open `%s'\n", batch.log_name);
         message = text;
+        if (irregular) {
+            // The reason follows on the same line.
+            message.pop_back();
+            win_message_box(message.c_str());
+            message = std::string("(file ") + batch.log_name + " " + FILE_NOT_REGULAR + ")\n";
+        }
     }
     win_message_box(message.c_str());
     win_message_box(nullptr);

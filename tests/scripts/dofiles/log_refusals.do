@@ -24,6 +24,7 @@ log on abcdefghijabcdefghijabcdefghijabc
 log frobnicate
 log query _all extra
 cmdlog using cmds, name(x)
+* full.log is a link to /dev/full: a log is never added to through a link.
 log using full, text append
 display "this write fails"
 display "no second report"

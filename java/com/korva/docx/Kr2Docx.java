@@ -3,11 +3,12 @@ package com.korva.docx;
 import java.io.ByteArrayInputStream;
 import java.io.ByteArrayOutputStream;
 import java.io.File;
-import java.io.FileOutputStream;
 import java.io.InputStream;
 import java.io.OutputStream;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
+import java.nio.file.LinkOption;
+import java.nio.file.StandardOpenOption;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.LinkedHashMap;
@@ -443,7 +444,9 @@ public final class Kr2Docx {
         Doc d = get(id);
         if (d == null) return E_DOC;
         File f = new File(file);
-        if (f.exists() && replace == 0) return E_EXISTS;
+        // A symbolic link, dangling or not, is a file that exists: replaced
+        // as a link with replace, and what it names never written.
+        if (Files.exists(f.toPath(), LinkOption.NOFOLLOW_LINKS) && replace == 0) return E_EXISTS;
         return writeBeside(d, f);
     }
 
@@ -451,7 +454,10 @@ public final class Kr2Docx {
     // is written, so that a failed write (a full disk) leaves f as it was.
     static int writeBeside(Doc d, File f) {
         File tmp = new File(f.getAbsoluteFile().getParentFile(), "." + f.getName() + ".part");
-        try (OutputStream out = new FileOutputStream(tmp)) {
+        // The part file is made new: one left behind, or a link put there,
+        // goes as itself first, so the document is never written through a
+        // link.
+        try (OutputStream out = newPart(tmp)) {
             write(d, out);
         } catch (Throwable e) {
             tmp.delete();
@@ -464,6 +470,11 @@ public final class Kr2Docx {
             tmp.delete();
             return E_FILE;
         }
+    }
+
+    static OutputStream newPart(File tmp) throws java.io.IOException {
+        Files.deleteIfExists(tmp.toPath());
+        return Files.newOutputStream(tmp.toPath(), StandardOpenOption.CREATE_NEW, StandardOpenOption.WRITE);
     }
 
     public static int zap(int id) {

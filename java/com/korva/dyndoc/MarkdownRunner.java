@@ -2,6 +2,7 @@ package com.korva.dyndoc;
 
 import java.io.File;
 import java.nio.file.Files;
+import java.nio.file.LinkOption;
 import java.nio.file.StandardCopyOption;
 import java.util.ArrayList;
 import java.util.List;
@@ -12,8 +13,8 @@ import java.util.concurrent.TimeUnit;
  * passed through (dynamic documents mix HTML into their Markdown). The
  * HTML goes to a temporary file beside the output, which replaces the
  * output only when the conversion succeeded. Answers 0, or -2 a missing
- * input, -5 a failed conversion or write, -6 an output that exists when
- * replace is 0.
+ * input, -5 a failed conversion or write or an output that is no file, -6
+ * an output that exists (a link too) when replace is 0.
  */
 final class MarkdownRunner {
     private MarkdownRunner() {}
@@ -33,7 +34,14 @@ final class MarkdownRunner {
         File src = new File(in);
         File dst = new File(out).getAbsoluteFile();
         if (!src.isFile()) return -2;
-        if (dst.exists() && replace == 0) return -6;
+        // A symbolic link, dangling or not, is an output that exists, and is
+        // replaced as a link; what is no file (a FIFO, a folder, a device,
+        // or a link to one) is never replaced.
+        java.nio.file.Path d = dst.toPath();
+        if (Files.exists(d, LinkOption.NOFOLLOW_LINKS)) {
+            if (replace == 0) return -6;
+            if (Files.exists(d) && !Files.isRegularFile(d)) return -5;
+        }
         // The program runs under a shell that writes its exit status last on
         // standard output: the status is read at the end of that stream, so
         // the call never depends on the child being waited for.

@@ -69,10 +69,6 @@ bool local_name(const char *name, std::string &buf)
     return true;
 }
 
-// Whether the name opens for reading, asked without waiting: the probe of
-// a FIFO without a writer must not hold the caller.
-bool exists_readable(const char *name) { return plat_file_opens(name) != 0; }
-
 // A FIFO, symbolic links followed. Writing to one waits for a reader, and
 // once it has one, for that reader to take each block: no file to write.
 bool is_fifo(const char *path)
@@ -81,16 +77,10 @@ bool is_fifo(const char *path)
     return ::stat(path, &st) == 0 && S_ISFIFO(st.st_mode);
 }
 
-// A character or block device, symbolic links followed.
-bool is_device(const char *path)
-{
-    struct stat st {};
-    return ::stat(path, &st) == 0 && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode));
-}
-
-// The refusal of a FIFO as the target of a write: 601 after "file NAME is
-// not a regular file" unless quiet.
-int refuse_fifo_target(const char *name, int flags)
+// The refusal of what is no file to write (a FIFO, a folder, a link that
+// may not be written through): 601 after "file NAME is not a regular file"
+// unless quiet.
+int refuse_not_regular(const char *name, int flags)
 {
     if (!quiet(flags)) file_not_regular(name);
     return 601;
@@ -190,24 +180,33 @@ int file_open_local(const char *name, int flags)
         device = true;
     }
     if (flags & FOPEN_WRITE) {
-        if (is_fifo(path.c_str())) return -refuse_fifo_target(name, flags);
-        if (!device && !(flags & FOPEN_NO_EXIST_RULES)) {
-            bool exists = exists_readable(path.c_str());
-            if (flags & FOPEN_REPLACE) {
-                // A device is written where it is: the replace step would
-                // remove its node.
-                if (exists && !is_device(path.c_str())) {
-                    int r = file_check_replace(path.c_str(), !quiet(flags));
-                    if (r) return -r;
-                } else if (!exists && !quiet(flags)) {
-                    note_not_found(name);
-                }
-            } else if (exists) {
-                if (!quiet(flags)) file_error_rc(602, name);
-                return -602;
+        if (device || (flags & FOPEN_NO_EXIST_RULES)) {
+            // A named device, or a writer's own new file: opened as it is.
+            if (is_fifo(path.c_str())) return -refuse_not_regular(name, flags);
+            int fd = file_open_mode(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, CREATE_MODE);
+            if (fd < 0) {
+                if (!quiet(flags)) file_error_rc(603, name);
+                return -603;
+            }
+            return fd;
+        }
+        file_entry_kind kind = ENTRY_NONE;
+        const bool replace = (flags & FOPEN_REPLACE) != 0;
+        if (int r = file_write_target(name, path.c_str(), replace, flags, &kind)) return -r;
+        if (replace) {
+            if (kind == ENTRY_REGULAR || kind == ENTRY_LINK) {
+                // The entry goes (a link as a link, what it names kept) and
+                // the new file is made in its place.
+                int r = file_check_replace(path.c_str(), !quiet(flags));
+                if (r) return -r;
+            } else if (kind == ENTRY_NONE && !quiet(flags)) {
+                note_not_found(name);
             }
         }
-        int fd = file_open_mode(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, CREATE_MODE);
+        // A device is written where it is; anything else is made new, never
+        // through a link that appeared since the look above.
+        const int oflags = kind == ENTRY_DEVICE ? O_RDWR | O_TRUNC : O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
+        int fd = file_open_mode(path.c_str(), oflags, CREATE_MODE);
         if (fd < 0) {
             if (!quiet(flags)) file_error_rc(603, name);
             return -603;
@@ -273,6 +272,40 @@ int file_not_regular(const char *name)
     return 601;
 }
 
+file_entry_kind file_entry_at(const char *path)
+{
+    struct stat st {};
+    if (!path || ::lstat(path, &st) != 0) return ENTRY_NONE;
+    if (S_ISREG(st.st_mode)) return ENTRY_REGULAR;
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return ENTRY_DEVICE;
+    if (!S_ISLNK(st.st_mode)) return ENTRY_IRREGULAR;
+    // A link is looked through only to see whether it names something that
+    // could never be a file (a FIFO, whose open would wait, a device, a
+    // folder); a dangling link is a link like any other.
+    if (::stat(path, &st) != 0 || S_ISREG(st.st_mode)) return ENTRY_LINK;
+    return ENTRY_IRREGULAR;
+}
+
+int file_write_target(const char *name, const char *path, bool replace, int flags, file_entry_kind *kind)
+{
+    const file_entry_kind k = file_entry_at(path);
+    if (kind) *kind = k;
+    if (k == ENTRY_IRREGULAR) return refuse_not_regular(name, flags);
+    if (k != ENTRY_NONE && !replace) {
+        if (!quiet(flags)) file_error_rc(602, name);
+        return 602;
+    }
+    return 0;
+}
+
+int file_append_target(const char *name, const char *path, int flags, file_entry_kind *kind)
+{
+    const file_entry_kind k = file_entry_at(path);
+    if (kind) *kind = k;
+    if (k == ENTRY_IRREGULAR || k == ENTRY_LINK) return refuse_not_regular(name, flags);
+    return 0;
+}
+
 int file_open_append(const char *name, int flags)
 {
     std::string path;
@@ -285,13 +318,22 @@ int file_open_append(const char *name, int flags)
         path.pop_back();
         device = true;
     }
-    if (is_fifo(path.c_str())) return -refuse_fifo_target(name, flags);
+    if (is_fifo(path.c_str())) return -refuse_not_regular(name, flags);
+    int create = O_RDWR | O_CREAT | O_TRUNC;
     if (!device) {
-        int fd = file_open_flags(path.c_str(), O_RDWR | O_APPEND);
-        if (fd >= 0) return fd;
-        if (!quiet(flags)) note_not_found(name);
+        // Added to only when it is a file (or a device) of its own: never
+        // through a link, whose target the lines would change.
+        file_entry_kind kind = ENTRY_NONE;
+        if (int r = file_append_target(name, path.c_str(), flags, &kind)) return -r;
+        if (kind != ENTRY_NONE) {
+            int fd = file_open_flags(path.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW);
+            if (fd >= 0) return fd;
+        } else if (!quiet(flags)) {
+            note_not_found(name);
+        }
+        create = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
     }
-    int fd = file_open_mode(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, CREATE_MODE);
+    int fd = file_open_mode(path.c_str(), create, CREATE_MODE);
     if (fd < 0) {
         if (!quiet(flags)) file_error_rc(603, name);
         return -603;
@@ -418,9 +460,15 @@ int file_unlink(const char *name)
 
 int file_check_replace(const char *name, int verbose)
 {
-    // Only a regular file is made room for: a device's node or a FIFO is
-    // never removed, and the probe below would wait on a FIFO.
-    if (plat_irregular(name)) {
+    // Only a regular file or a symbolic link is made room for: a link is
+    // removed as a link (what it names is kept), a device's node, a FIFO or
+    // a folder never, and the probe below would wait on a FIFO.
+    const file_entry_kind kind = file_entry_at(name);
+    if (kind == ENTRY_LINK) {
+        if (file_unlink(name) == 0) return 0;
+        return verbose ? file_erase_refused(name) : 608;
+    }
+    if (kind == ENTRY_IRREGULAR || kind == ENTRY_DEVICE) {
         if (verbose) file_error_rc(608, name);
         return 608;
     }
@@ -456,26 +504,22 @@ int file_out_open(file_out *f, const char *name, bool replace, int flags)
         if (!quiet(flags)) file_error_rc(603, f->name.c_str());
         return 603;
     }
-    struct stat st {};
-    const bool present = ::stat(f->path.c_str(), &st) == 0;
-    if (present && S_ISFIFO(st.st_mode)) return refuse_fifo_target(f->name.c_str(), flags);
-    if (present && !replace) {
-        if (!quiet(flags)) file_error_rc(602, f->name.c_str());
-        return 602;
-    }
-    if (present) {
-        // Only a file that could be written may be replaced.
-        int probe = file_open_flags(f->path.c_str(), O_WRONLY);
+    file_entry_kind kind = ENTRY_NONE;
+    if (int r = file_write_target(f->name.c_str(), f->path.c_str(), replace, flags, &kind)) return r;
+    if (kind == ENTRY_REGULAR || kind == ENTRY_DEVICE) {
+        // Only a file that could be written may be replaced. A link is
+        // replaced as a link: what it names is not looked at.
+        int probe = file_open_flags(f->path.c_str(), O_WRONLY | O_NOFOLLOW);
         if (probe < 0) {
             if (!quiet(flags)) file_error_rc(608, f->name.c_str());
             return 608;
         }
-        if (!S_ISREG(st.st_mode)) {
+        if (kind == ENTRY_DEVICE) {
             f->fd = probe;
             return 0;
         }
         close(probe);
-    } else if (replace && !quiet(flags)) {
+    } else if (kind == ENTRY_NONE && replace && !quiet(flags)) {
         note_not_found(f->name.c_str());
     }
     f->fd = file_temp_beside(f->path.c_str(), &f->temp);
@@ -580,7 +624,9 @@ int file_temp_beside(const char *path, std::string *temp)
     // The temporary files that writers killed before their end left here.
     file_temp_sweep(dir.c_str());
     struct stat st {};
-    const bool exists = ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    // The permissions of the file replaced; a link's target is none of its
+    // business.
+    const bool exists = ::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
     static uint32_t serial = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         char name[64];

@@ -97,8 +97,10 @@ int file_close(int fd);
 // 0 when the file was deleted, non-zero otherwise.
 int file_unlink(const char *name);
 // 0 when a new file of that name can be made (an existing one is deleted),
-// else 608 (with its message when verbose). What is no regular file (a
-// device, a FIFO, a folder) is never deleted: 608.
+// else 608 (with its message when verbose). A symbolic link is deleted as
+// a link, what it names kept. What is no regular file (a device, a FIFO, a
+// folder) is never deleted: 608. (The writers refuse a FIFO or a folder
+// before, by file_write_target.)
 int file_check_replace(const char *name, int verbose);
 // The paragraph of a file that exists but could not be deleted ("file NAME
 // cannot be modified or erased; likely cause is read-only directory or
@@ -132,9 +134,10 @@ int file_rename_over(const std::string &temp, const char *path);
 // line and an existing one must be writable (608 otherwise). The bytes go
 // to a temporary file beside the target, which file_out_commit moves onto
 // it; file_out_abandon drops it. So a writer that fails or is interrupted
-// leaves the old file, or no file, as it was. A target that exists but is
-// no regular file (a device) is written in place; a FIFO is refused (601,
-// "is not a regular file"), as it is by every write of the file layer.
+// leaves the old file, or no file, as it was. What is there is judged by
+// file_write_target: a symbolic link is replaced as a link, never written
+// through; a device is written in place; a FIFO or a folder is refused
+// (601, "is not a regular file"), as by every write of the file layer.
 struct file_out {
     int fd = -1;
     std::string name;   // as typed, for messages
@@ -161,6 +164,31 @@ bool file_names_fifo(const char *name);
 // nothing is opened. For the commands that hand a file on to a library or
 // a window that would open it blocking.
 bool file_names_irregular(const char *name);
+// What a writer finds where it is to write: the entry of that name itself,
+// a symbolic link not followed.
+enum file_entry_kind {
+    ENTRY_NONE,       // nothing of that name
+    ENTRY_REGULAR,    // a regular file
+    ENTRY_LINK,       // a symbolic link, dangling or to a regular file
+    ENTRY_DEVICE,     // a character or block device named as itself
+    ENTRY_IRREGULAR,  // a FIFO, a socket, a folder, or a link to one of them or to a device
+};
+file_entry_kind file_entry_at(const char *path);
+// The one rule of every writer for what is already at path (name as typed,
+// for messages): a FIFO, a socket, a folder, or a link to one of them or to
+// a device is no file to write (601, "is not a regular file"); anything
+// else that is there, a symbolic link too, dangling or not, is an existing
+// entry, refused without replace (602, "already exists"). 0 when the writer
+// may go on (then *kind, when given, says what is there). A link is never
+// written through: with replace the link itself is replaced (the new file
+// made beside and renamed over it, or made anew once the link is removed),
+// and what it names is left as it was. Messages unless FOPEN_QUIET.
+int file_write_target(const char *name, const char *path, bool replace, int flags, file_entry_kind *kind = nullptr);
+// The same for a writer that adds to the end of what is there: a missing
+// entry is made, a regular file (or a device) is added to; a symbolic link
+// or anything else is no file to add to (601). 0 or the code, as above.
+int file_append_target(const char *name, const char *path, int flags, file_entry_kind *kind = nullptr);
+
 // The words of the file paragraph of a name that is no regular file.
 inline constexpr const char *FILE_NOT_REGULAR = "is not a regular file";
 // The file paragraph "file NAME is not a regular file" in the error style

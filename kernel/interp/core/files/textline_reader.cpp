@@ -94,8 +94,11 @@ bool textline_open(textline_reader *r, const char *name, int kind, int flag)
         if (r->fd < 0 && kind == TEXTLINE_READ && file_local_path(name, &local) && plat_file_opens(local.c_str()))
             r->irregular = 1;
     } else if (kind == TEXTLINE_APPEND) {
-        // The open of a FIFO would wait for a reader.
-        r->fd = file_names_fifo(name) ? -1 : file_open_flags(name, O_WRONLY | O_APPEND);
+        // Added to only when it is a file of its own: the open of a FIFO
+        // would wait for a reader, and a link is not written through.
+        std::string local;
+        const bool own = name && file_local_path(name, &local) && file_append_target(name, local.c_str(), FOPEN_QUIET) == 0;
+        r->fd = own ? file_open_flags(name, O_WRONLY | O_APPEND | O_NOFOLLOW) : -1;
     } else {
         r->fd = 1;
     }

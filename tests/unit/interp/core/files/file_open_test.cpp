@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "tests/unit/programs/fs_fixture.h"
 
@@ -270,6 +273,88 @@ TEST_F(FileOpen, FifoTargetsRefused)
     struct stat st {};
     ASSERT_EQ(stat(fifo.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// A symbolic link where a file is written is an entry of its own, never
+// written through: each open of the file layer, on a link to a file and on
+// a dangling link, refuses it without replace (602), replaces the link
+// itself with replace, and refuses to add to it (601); the file named
+// keeps its bytes and no file is made where a dangling link points.
+TEST_F(FileOpen, LinksAreEntriesNeverWrittenThrough)
+{
+    write("precious.txt", "precious");
+    const std::string precious = at("precious.txt"), absent = at("absent.txt");
+    auto kept = [&]() {
+        std::ifstream in(precious);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return text == "precious" && access(absent.c_str(), F_OK) != 0;
+    };
+    auto regular = [](const std::string &path) {
+        struct stat st {};
+        return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    };
+    struct open_case {
+        const char *what;
+        int (*open)(const char *path);  // the descriptor (closed here) or minus the code
+        int refused;                    // the code on a link; 0 when the link is replaced
+    };
+    const open_case opens[] = {
+        {"write", [](const char *p) { return file_open_local(p, FOPEN_WRITE | Q); }, 602},
+        {"write, replace", [](const char *p) { return file_open_local(p, FOPEN_WRITE | FOPEN_REPLACE | Q); }, 0},
+        {"append", [](const char *p) { return file_open_local(p, FOPEN_APPEND | Q); }, 601},
+        {"file_out_open",
+         [](const char *p) {
+             file_out out;
+             const int r = file_out_open(&out, p, false, Q);
+             return r ? -r : out.fd;
+         },
+         602},
+        {"file_out_open, replace",
+         [](const char *p) {
+             file_out out;
+             if (const int r = file_out_open(&out, p, true, Q)) return -r;
+             return file_out_commit(&out) == 0 ? ::open("/dev/null", O_WRONLY | O_CLOEXEC) : -693;
+         },
+         0},
+        {"file_check_replace", [](const char *p) { return file_check_replace(p, 0) == 0 ? ::open("/dev/null", O_WRONLY | O_CLOEXEC) : -608; }, 0},
+    };
+    for (const open_case &c : opens) {
+        for (const std::string &to : {precious, absent}) {
+            const std::string link = at("link.txt");
+            ::unlink(link.c_str());
+            ASSERT_EQ(symlink(to.c_str(), link.c_str()), 0);
+            EXPECT_EQ(file_entry_at(link.c_str()), ENTRY_LINK);
+            const int fd = c.open(link.c_str());
+            if (fd >= 0) {
+                EXPECT_EQ(::write(fd, "new", 3), 3);
+                close(fd);
+            }
+            const bool to_file = to == precious;
+            if (c.refused) {
+                EXPECT_EQ(fd, -c.refused) << c.what << (to_file ? ", a link to a file" : ", a dangling link");
+                char target[PATH_BUF_SIZE] = {};
+                EXPECT_GT(readlink(link.c_str(), target, sizeof target - 1), 0);
+                EXPECT_EQ(std::string(target), to) << c.what << ": the link kept";
+            } else {
+                EXPECT_GE(fd, 0) << c.what << (to_file ? ", a link to a file" : ", a dangling link");
+                EXPECT_TRUE(regular(link) || std::string(c.what) == "file_check_replace") << c.what;
+            }
+            EXPECT_TRUE(kept()) << c.what << (to_file ? ", a link to a file" : ", a dangling link");
+        }
+    }
+    // A folder, or a link to a FIFO, is no file to write at all.
+    mkdir_("dir.txt");
+    const std::string fifo = at("f"), fifo_link = at("fl.txt");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(symlink(fifo.c_str(), fifo_link.c_str()), 0);
+    for (const std::string &p : {at("dir.txt"), fifo_link}) {
+        EXPECT_EQ(file_entry_at(p.c_str()), ENTRY_IRREGULAR);
+        for (const bool replace : {false, true}) {
+            EXPECT_EQ(file_write_target(p.c_str(), p.c_str(), replace, Q), 601) << p;
+            EXPECT_EQ(file_open_local(p.c_str(), FOPEN_WRITE | (replace ? FOPEN_REPLACE : 0) | Q), -601) << p;
+        }
+        EXPECT_EQ(file_open_local(p.c_str(), FOPEN_APPEND | Q), -601) << p;
+    }
 }
 
 // A device named as the target of a write with replace is written where it
