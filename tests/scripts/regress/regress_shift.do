@@ -1,0 +1,62 @@
+* Shifting a covariate by a constant moves no slope, standard error or fit
+* statistic of _regress: the least-squares (ols) and two-stage (iv) fits
+* under every weight kind and variance, on three random datasets, with x1
+* (and its instrument z1) shifted by 0, 1e4 and 1e7, against the fits of
+* tests/ref/regress_shift_ref.py (checked there against R's lm and ivreg
+* with the sandwich package's variances). Each line is one estimator,
+* weight and variance, with its return code, then per shift four flags:
+*   1. e(b) within 1e-10 of the reference;
+*   2. the standard errors within 1e-10 of the reference;
+*   3. e(N) and e(df_r) equal to the reference's, e(F) within 1e-10;
+*   4. the slopes and their standard errors within 1e-10 (ten digits) of
+*      the fit at shift 0.
+* A cell the command refuses shows its return code: hc2 and hc3 are not
+* taken with instruments.
+quietly run regress_shift.values
+program define shiftcell, rclass
+  args ref s
+  tempname b se m
+  matrix `b' = e(b)
+  matrix `se' = vecdiag(e(V))
+  forvalues j = 1/3 {
+    matrix `se'[1, `j'] = sqrt(`se'[1, `j'])
+  }
+  local ok_b = mreldif(`b', `ref'_`s'_b) < 1e-10
+  local ok_se = mreldif(`se', `ref'_`s'_se) < 1e-10
+  local ok_s = e(N) == `ref'_s[1, 1] & e(df_r) == `ref'_s[1, 2] & reldif(e(F), `ref'_s[1, 3]) < 1e-10
+  matrix `m' = (`b'[1, 1..2], `se'[1, 1..2])
+  if "`s'" == "0" matrix shift0 = `m'
+  local ok_m = mreldif(`m', shift0) < 1e-10
+  return local f "`ok_b'`ok_se'`ok_s'`ok_m'"
+end
+forvalues d = 1/3 {
+  drop _all
+  quietly set obs `=colsof(data`d'_y)'
+  foreach v in x1 x2 z1 y w cl {
+    quietly generate double `v' = el(data`d'_`v', 1, _n)
+  }
+  foreach e in ols iv {
+    local vces = cond("`e'" == "ols", "mod rob hc2 hc3 cl", "mod rob hc2 cl")
+    foreach wt in none fw aw pw iw {
+      local wc = cond("`wt'" == "none", "", "[`wt'=w]")
+      foreach v of local vces {
+        if "`wt'" == "pw" & "`v'" == "mod" continue
+        local vo = cond("`v'" == "mod", "", cond("`v'" == "rob", "robust", cond("`v'" == "cl", "cluster(cl)", "`v'")))
+        local line
+        local rc 0
+        foreach s in 0 1e4 1e7 {
+          capture drop x1s z1s
+          quietly generate double x1s = x1 + `s'
+          quietly generate double z1s = z1 + `s'
+          local model = cond("`e'" == "ols", "y x1s x2", "y x1s x2 (z1s x2)")
+          capture quietly _regress `model' `wc', `vo'
+          local rc = _rc
+          if `rc' continue, break
+          shiftcell ref_`d'_`e'_`wt'_`v' `s'
+          local line "`line' `s':`r(f)'"
+        }
+        display "`d' `e' `wt' `v': r(`rc')`line'"
+      }
+    }
+  }
+}
