@@ -334,9 +334,9 @@ int reg_ols(syntax_ctx *ctx, reg_options *o, vce_work *w, double *A, double *q, 
         // is the slopes' block with the constant's 1/N beside it.
         w->centre = nullptr;
         w->centre_lo = nullptr;
-        if (deviation && !absorb) {
+        if (deviation) {
             w->centre = centre.data();
-            w->centre_lo = lo.data();
+            w->centre_lo = absorb ? nullptr : lo.data();
             for (int i = 0; i < a; ++i) A[a * ms + i] = A[i * ms + a] = 0.0;
             A[a * ms + a] = 1.0 / N;
         }

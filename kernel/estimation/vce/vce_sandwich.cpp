@@ -242,6 +242,7 @@ int cross_product_route(syntax_ctx *ctx, vce_work *w, double *M)
         o.absorb_var = w->absorb_var;
         o.cluster_var = w->cluster_var;
         o.numbered_sample = 1;
+        o.score_within = w->centre ? 1 : 0;
     }
     if (int rc = syn_accum_xx(ctx, &o, E.data(), nullptr, nullptr)) return rc;
     const int nc = w->n_covariates;
@@ -588,7 +589,7 @@ int vce_robust_post(syntax_ctx *ctx, vce_work *w, double *V, double *X)
     if (!mat_store("<mat1>", MAT_FULL, V, ms, 0, p - 1, 0, p - 1)) return store_failed();
     mat_named_product(V, "<mat1>", MAT_CLASS_EST, "VCE", MAT_CLASS_EST);
     if (void *obj = nobj_find_payload("<mat1>", MAT_CLASS_EST)) nobj_free(obj);
-    if (w->centre && w->constant && w->absorb_groups == 0) to_raw_coordinates(w, V);
+    if (w->centre && w->constant) to_raw_coordinates(w, V);
     // 8. The variance's results.
     if (int prc = post_results(w)) return prc == 950 ? store_failed() : prc;
     return interp.break_flag ? 1 : 0;

@@ -44,7 +44,9 @@ struct vce_work {
     // transform then maps the centred columns). The sandwich is formed
     // there and returned in the raw coordinates, the slopes' block as it
     // is, so that shifting a covariate by a constant moves no slope's
-    // variance. nullptr: raw rows. Not with absorbed groups. centre_lo
+    // variance. nullptr: raw rows. With absorbed groups the rows are
+    // centred at each group's means (by the cross-product engine) and
+    // centre only gives the grand means of the way back. centre_lo
     // (or none) holds what each mean in centre misses of the exact one:
     // values are taken as (x - centre) - centre_lo.
     const double *centre = nullptr;
