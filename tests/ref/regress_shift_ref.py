@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Reference fits for tests/scripts/regress/regress_shift.do: the
-least-squares and two-stage least-squares fits of _regress under every
-weight kind and every variance it takes (model, robust, HC2, HC3, cluster),
+least-squares, two-stage least-squares and absorbed (absorb(), the
+clusters' indicators) fits of _regress under every weight kind and every
+variance it takes (model, robust, HC2, HC3, cluster),
 on three random datasets whose first covariate (and, for the two-stage
 fit, its instrument) is shifted by 0, 1e4 and 1e7.
 
@@ -33,11 +34,17 @@ the observed regressors) and k = 3 coefficients:
   - e(F): the Wald statistic of the slopes, b_s' V_ss^-1 b_s / 2 (for the
     model variance of the least-squares fit the same as mss / 2 / s2).
 
-The script fails unless R agrees with every cell within 1e-9: lm and
-AER's ivreg with the sandwich package's vcovHC (HC1, HC2, HC3) and vcovCL
-(HC1), on the data with each observation repeated w times for frequency
-weights; for importance weights R's variances, whose degrees of freedom
-count observations, are rescaled to the sum of the weights.
+The absorbed fit is the regression on the deviations from the clusters'
+weighted means with G - 1 more parameters (p = k + G - 1 in the place of
+k, also in the cluster factor); its constant is ybar - xbar'b at the grand
+means, with the variance of that construction (see fit_absorbed).
+
+The script fails unless R agrees with every cell within 1e-9: lm (with
+one indicator per cluster for the absorbed fit, whose slopes are compared)
+and AER's ivreg with the sandwich package's vcovHC (HC1, HC2, HC3) and
+vcovCL (HC1), on the data with each observation repeated w times for
+frequency weights; for importance weights R's variances, whose degrees of
+freedom count observations, are rescaled to the sum of the weights.
 
     regress_shift_ref.py            rewrite the kept values
     regress_shift_ref.py --check    exit 1 when the kept values differ
@@ -57,7 +64,7 @@ VALUES = os.path.join(HERE, "..", "scripts", "regress", "regress_shift.values")
 SIZES = (60, 80, 100)
 SHIFTS = (("0", 0.0), ("1e4", 1e4), ("1e7", 1e7))
 WEIGHTS = ("none", "fw", "aw", "pw", "iw")
-VARIANCES = {"ols": ("mod", "rob", "hc2", "hc3", "cl"), "iv": ("mod", "rob", "cl")}
+VARIANCES = {"ols": ("mod", "rob", "hc2", "hc3", "cl"), "iv": ("mod", "rob", "cl"), "ab": ("mod", "rob", "cl")}
 K = 3
 
 
@@ -85,7 +92,60 @@ def dataset(d):
     return dict(x1=x1, x2=x2, z1=z1, y=y, w=w, cl=cl)
 
 
+def fit_absorbed(D, wt, vce):
+    """The fit with absorb(cl): the slopes of the regression on the
+    covariates' deviations from their clusters' weighted means, G - 1 more
+    parameters in the degrees of freedom; the constant is ybar - xbar'b at
+    the grand means, with the variance of its construction, T R T' where R
+    is the variance about the means (the slopes' block, 1/N for the
+    constant) and T = [I 0; -xbar' 1]."""
+    n = len(D["y"])
+    w = np.ones(n) if wt == "none" else D["w"].copy()
+    if wt in ("aw", "pw"):
+        w = w * n / w.sum()
+    N = w.sum() if wt in ("fw", "iw") else float(n)
+    labels = np.unique(D["cl"])
+    G = len(labels)
+    X = np.column_stack([D["x1"], D["x2"]])
+    y = D["y"]
+    Xw, yw = X.copy(), y.copy()
+    for c in labels:
+        i = D["cl"] == c
+        Xw[i] -= np.sum(w[i, None] * X[i], axis=0) / w[i].sum()
+        yw[i] -= np.sum(w[i] * y[i]) / w[i].sum()
+    C = np.linalg.inv(Xw.T @ (w[:, None] * Xw))
+    bs = C @ (Xw.T @ (w * yw))
+    e = yw - Xw @ bs
+    p = K + G - 1
+    s2 = float(np.sum(w * e * e)) / (N - p)
+    df_r = N - p
+    Xc = np.column_stack([Xw, np.ones(n)])
+    Vt = np.zeros((K, K))
+    Vt[:2, :2] = C
+    Vt[2, 2] = 1 / N
+    sc = w * e
+    q = w * e * e if wt == "fw" else sc * sc
+    if vce == "mod":
+        R = s2 * Vt
+    elif vce == "rob":
+        R = N / (N - p) * Vt @ ((Xc * q[:, None]).T @ Xc) @ Vt
+    else:
+        U = np.array([(Xc[D["cl"] == c] * sc[D["cl"] == c][:, None]).sum(axis=0) for c in labels])
+        R = G / (G - 1) * (N - 1) / (N - p) * Vt @ (U.T @ U) @ Vt
+        df_r = G - 1
+    xbar = np.sum(w[:, None] * X, axis=0) / w.sum()
+    T = np.eye(K)
+    T[2, :2] = -xbar
+    V = T @ R @ T.T
+    V = (V + V.T) / 2
+    b = np.array([bs[0], bs[1], np.sum(w * y) / w.sum() - xbar @ bs])
+    F = float(bs @ np.linalg.solve(V[:2, :2], bs)) / 2
+    return dict(b=b, V=V, N=N, df_r=df_r, F=F)
+
+
 def fit(D, est, wt, vce):
+    if est == "ab":
+        return fit_absorbed(D, wt, vce)
     n = len(D["y"])
     X = np.column_stack([D["x1"], D["x2"], np.ones(n)])
     y = D["y"]
@@ -179,6 +239,22 @@ for (est in c("ols", "iv")) for (wt in c("none", "fw", "aw", "pw", "iw")) {
   }
   for (v in names(vs)) out(paste(est, wt, v, "se"), sqrt(diag(vs[[v]]))[ord])
 }
+# absorb(cl): the regression with one indicator per cluster, whose G - 1
+# further parameters enter every factor.
+for (wt in c("none", "fw", "aw", "pw", "iw")) {
+  dd <- if (wt == "fw") d[rep(seq_len(n), d$w), ] else d
+  dd$ww <- if (wt == "none" || wt == "fw") rep(1, nrow(dd)) else if (wt == "iw") dd$w else dd$w * n / sum(dd$w)
+  f <- lm(y ~ x1 + x2 + factor(cl), dd, weights = ww)
+  N <- if (wt == "iw") sum(dd$w) else nrow(dd)
+  r <- nrow(dd)
+  p <- length(coef(f))
+  G <- length(unique(dd$cl))
+  out(paste("ab", wt, "b"), coef(f)[c("x1", "x2")])
+  vs <- list(rob = vcovHC(f, type = "HC0") * N / (N - p),
+             cl = vcovCL(f, cluster = ~cl, type = "HC0", cadjust = TRUE) * (N - 1) / (N - p))
+  if (wt != "pw") vs$mod <- vcov(f) * (r - p) / (N - p)
+  for (v in names(vs)) out(paste("ab", wt, v, "se"), sqrt(diag(vs[[v]]))[c("x1", "x2")])
+}
 """
 
 
@@ -198,8 +274,10 @@ def check_peer(out):
             if dd != d:
                 continue
             se = np.sqrt(np.diag(r["V"]))
-            for what, ours, theirs in (("b", r["b"], got.get((est, wt, "b"))),
-                                       ("se", se, got.get((est, wt, vce, "se")))):
+            # With absorb() R's constant is another parameter: the slopes.
+            m = 2 if est == "ab" else 3
+            for what, ours, theirs in (("b", r["b"][:m], got.get((est, wt, "b"))),
+                                       ("se", se[:m], got.get((est, wt, vce, "se")))):
                 if theirs is None or not np.allclose(theirs, ours, rtol=1e-9, atol=0):
                     bad.append("%d %s %s %s %s: %s against %s" % (d, est, wt, vce, what, theirs, ours))
     for b in bad:

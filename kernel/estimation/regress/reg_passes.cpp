@@ -604,11 +604,24 @@ int reg_absorb_scores_slice(const reg_pass &p, int absorb_var, int score_var, in
         }
         const double W = sw.value();
         for (int j = 0; j <= m; ++j) xbar[j] = sums[static_cast<size_t>(j)].value() / W;
+        // A mean held in a double misses the group's exact mean by up to
+        // half a unit in its last place, which every score of the group
+        // would carry: a second pass finds what it misses, and the scores
+        // take the deviations from the exact means.
+        std::vector<neumaier_sum> miss(static_cast<size_t>(m) + 1);
+        for (int64_t pos = g; pos < e; ++pos) {
+            const int64_t o = at_pos(p, pos);
+            const double w = weight(p, o);
+            miss[0].add(w * (y_of(p, o) - xbar[0]));
+            for (int j = 1; j <= m; ++j) miss[static_cast<size_t>(j)].add(w * (x_of(p, j, o) - xbar[j]));
+        }
+        std::vector<double> lo(static_cast<size_t>(m) + 1);
+        for (int j = 0; j <= m; ++j) lo[static_cast<size_t>(j)] = miss[static_cast<size_t>(j)].value() / W;
         for (int64_t pos = a; pos < z; ++pos) {
             const int64_t o = at_pos(p, pos);
             double s = 0;
-            for (int j = 1; j <= m; ++j) s += (x_of(p, j, o) - xbar[j]) * p.b[j - 1];
-            s -= y_of(p, o) - xbar[0];
+            for (int j = 1; j <= m; ++j) s += ((x_of(p, j, o) - xbar[j]) - lo[static_cast<size_t>(j)]) * p.b[j - 1];
+            s -= (y_of(p, o) - xbar[0]) - lo[0];
             if (p.weight_var) s *= weight(p, o);
             put(score_var, o, s);
         }

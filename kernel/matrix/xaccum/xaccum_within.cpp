@@ -236,6 +236,13 @@ int xaccum_within_dense(const xaccum_gargs &k)
     const size_t stride = static_cast<size_t>(n > 0 ? n : 1);
     double *m = k.dense_means, *comps = k.comps, *x = k.values;
     std::vector<double> tile(static_cast<size_t>(XACCUM_TILE) * stride), ft(tile.size());
+    // Centred at the groups' own means (score_within), a column's mean held
+    // in a double misses the exact one by up to half a unit in its last
+    // place: lo keeps what it misses, found by a second pass over the
+    // group, and the rows take (x - m) - lo. The constant's column (its
+    // grand mean kept) is not a deviation and keeps lo 0.
+    const bool refine = score && k.opts->score_within;
+    std::vector<double> lo(refine ? stride : 0), lc(lo.size());
     double wq[XACCUM_TILE];
     int nq = 0;
     auto flush = [&]() {
@@ -250,6 +257,7 @@ int xaccum_within_dense(const xaccum_gargs &k)
         clear(m, 0, n);
         clear(comps, 0, n);
         double ws = 0, wc = 0;
+        const int64_t group_first = at;
         const int64_t t = g.first_pass(at, [&](int64_t p) {
             const double w1 = weight_of(k.weights1, p);
             rd_fast(k.sample[p - 1], x);
@@ -258,6 +266,20 @@ int xaccum_within_dense(const xaccum_gargs &k)
                 if (x[j] != 0) neumaier_add(m[j], comps[j], x[j] * w1);
         });
         to_means(m, comps, 0, n, ws + wc, score ? k.saved_dense : nullptr);
+        if (refine) {
+            const double W = ws + wc;
+            clear(lo.data(), 0, n);
+            clear(lc.data(), 0, n);
+            for (int64_t p = group_first; p < t; ++p) {
+                const double w1 = weight_of(k.weights1, p);
+                rd_fast(k.sample[p - 1], x);
+                for (int32_t j = 0; j < n; ++j)
+                    if (k.saved_dense[j] == 0) neumaier_add(lo[j], lc[j], (x[j] - m[j]) * w1);
+            }
+            for (int32_t j = 0; j < n; ++j) lo[j] = W != 0 ? (lo[j] + lc[j]) / W : 0.0;
+        }
+        // Column j's deviation at an observation.
+        auto dev_of = [&](int32_t j) { return refine ? (x[j] - m[j]) - lo[j] : x[j] - m[j]; };
         if (!g.take(&at, cluster, &groups)) continue;
         if (k.thread == 0) poll.tick();
         if (int b = xaccum_break()) return b;
@@ -269,7 +291,7 @@ int xaccum_within_dense(const xaccum_gargs &k)
                 const double w2 = weight_of(k.weights, p);
                 rd_fast(k.sample[p - 1], x);
                 if (int b = xaccum_break()) return b;
-                for (int32_t j = 0; j < n; ++j) u[j] += (x[j] - m[j]) * w2;
+                for (int32_t j = 0; j < n; ++j) u[j] += dev_of(j) * w2;
             }
             if (stop == t && (t < k.end || t == g.N + 1)) {
                 ++groups;
@@ -293,6 +315,8 @@ int xaccum_within_dense(const xaccum_gargs &k)
             double *dev = tile.data() + static_cast<size_t>(nq) * stride;
             rd_fast(k.sample[p - 1], dev);
             for (int32_t c = 0; c < n; ++c) dev[c] -= m[c];
+            if (refine)
+                for (int32_t c = 0; c < n; ++c) dev[c] -= lo[c];
             if (k.thread == 0)
                 rpoll.tick(rows);
             if (int b = xaccum_break()) return b;

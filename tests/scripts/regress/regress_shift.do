@@ -1,17 +1,18 @@
 * Shifting a covariate by a constant moves no slope, standard error or fit
-* statistic of _regress: the least-squares (ols) and two-stage (iv) fits
-* under every weight kind and variance, on three random datasets, with x1
-* (and its instrument z1) shifted by 0, 1e4 and 1e7, against the fits of
-* tests/ref/regress_shift_ref.py (checked there against R's lm and ivreg
-* with the sandwich package's variances). Each line is one estimator,
-* weight and variance, with its return code, then per shift four flags:
+* statistic of _regress: the least-squares (ols), two-stage (iv) and
+* absorbed (ab, absorb(cl)) fits under every weight kind and variance, on
+* three random datasets, with x1 (and its instrument z1) shifted by 0, 1e4
+* and 1e7, against the fits of tests/ref/regress_shift_ref.py (checked
+* there against R's lm and ivreg with the sandwich package's variances).
+* Each line is one estimator, weight and variance, with its return code,
+* then per shift four flags:
 *   1. e(b) within 1e-10 of the reference;
 *   2. the standard errors within 1e-10 of the reference;
 *   3. e(N) and e(df_r) equal to the reference's, e(F) within 1e-10;
 *   4. the slopes and their standard errors within 1e-10 (ten digits) of
 *      the fit at shift 0.
 * A cell the command refuses shows its return code: hc2 and hc3 are not
-* taken with instruments.
+* taken with instruments or absorb().
 quietly run regress_shift.values
 program define shiftcell, rclass
   args ref s
@@ -35,7 +36,7 @@ forvalues d = 1/3 {
   foreach v in x1 x2 z1 y w cl {
     quietly generate double `v' = el(data`d'_`v', 1, _n)
   }
-  foreach e in ols iv {
+  foreach e in ols iv ab {
     local vces = cond("`e'" == "ols", "mod rob hc2 hc3 cl", "mod rob hc2 cl")
     foreach wt in none fw aw pw iw {
       local wc = cond("`wt'" == "none", "", "[`wt'=w]")
@@ -48,8 +49,9 @@ forvalues d = 1/3 {
           capture drop x1s z1s
           quietly generate double x1s = x1 + `s'
           quietly generate double z1s = z1 + `s'
-          local model = cond("`e'" == "ols", "y x1s x2", "y x1s x2 (z1s x2)")
-          capture quietly _regress `model' `wc', `vo'
+          local model = cond("`e'" == "iv", "y x1s x2 (z1s x2)", "y x1s x2")
+          local ab = cond("`e'" == "ab", "absorb(cl)", "")
+          capture quietly _regress `model' `wc', `vo' `ab'
           local rc = _rc
           if `rc' continue, break
           shiftcell ref_`d'_`e'_`wt'_`v' `s'
