@@ -11,8 +11,9 @@ their standard errors, e(F), e(N) and e(df_r) stay as they are, and the
 constant becomes b0 - s b1 with the variance V00 - 2 s V01 + s^2 V11. The
 data are multiples of 1/64 below 2^8 in magnitude, so that every shifted
 value is exact and the fits at the three shifts are fits of the same data.
-The values file holds the data (row vectors data<d>_<variable> of x1, x2,
-z1, y, w and cl) and, for each cell, ref_<d>_<est>_<wt>_<vce>_<s>_b and
+A fourth dataset has x2 within 1e-4 of x1 (near_collinear()), for its
+sampling-weighted cluster fit only. The values file holds the data (row
+vectors data<d>_<variable> of x1, x2, z1, y, w and cl) and, for each cell, ref_<d>_<est>_<wt>_<vce>_<s>_b and
 _se (the kernel's order: x1, x2, _cons) and ref_<d>_<est>_<wt>_<vce>_s
 (e(N), e(df_r), e(F)).
 
@@ -39,7 +40,8 @@ weighted means with G - 1 more parameters (p = k + G - 1 in the place of
 k, also in the cluster factor); its constant is ybar - xbar'b at the grand
 means, with the variance of that construction (see fit_absorbed).
 
-The script fails unless R agrees with every cell within 1e-9: lm (with
+The script fails unless R agrees with every cell within 1e-9 (1e-6 for
+the near-collinear fit, whose conditioning costs eight digits): lm (with
 one indicator per cluster for the absorbed fit, whose slopes are compared)
 and AER's ivreg with the sandwich package's vcovHC (HC1, HC2, HC3) and
 vcovCL (HC1), on the data with each observation repeated w times for
@@ -61,7 +63,7 @@ from _keep import keep, mat, vec  # noqa: E402
 from _rscript import run_rscript  # noqa: E402
 
 VALUES = os.path.join(HERE, "..", "scripts", "regress", "regress_shift.values")
-SIZES = (60, 80, 100)
+SIZES = (60, 80, 100)  # datasets 1-3; dataset 4 is near_collinear()
 SHIFTS = (("0", 0.0), ("1e4", 1e4), ("1e7", 1e7))
 WEIGHTS = ("none", "fw", "aw", "pw", "iw")
 VARIANCES = {"ols": ("mod", "rob", "hc2", "hc3", "cl"), "iv": ("mod", "rob", "cl"), "ab": ("mod", "rob", "cl")}
@@ -90,6 +92,21 @@ def dataset(d):
     w = rng.integers(1, 4, n).astype(float)
     cl = np.sort(rng.integers(1, 9 + 2 * d, n)).astype(float)
     return dict(x1=x1, x2=x2, z1=z1, y=y, w=w, cl=cl)
+
+
+def near_collinear():
+    """Dataset 4: x2 = x1 + k/8192 with k in -3..3, so that x1 and x2 are
+    collinear but for 1e-4 (still estimable: R^2 of one on the other about
+    1 - 3e-8); a sampling-weighted cluster fit of it once posted a negative
+    variance when x1 was shifted."""
+    rng = np.random.default_rng(8010)
+    n = 120
+    x1 = grid(rng.normal(0, 1, n))
+    x2 = x1 + rng.integers(-3, 4, n) / 8192
+    y = grid(1 + x1 + rng.normal(0, 1, n))
+    w = rng.integers(1, 4, n).astype(float)
+    cl = np.sort(rng.integers(1, 16, n)).astype(float)
+    return dict(x1=x1, x2=x2, z1=np.zeros(n), y=y, w=w, cl=cl)
 
 
 def fit_absorbed(D, wt, vce):
@@ -200,8 +217,15 @@ def shifted(r, s):
     return b, se
 
 
+NEAR = (4, "ols", "pw", "cl")
+
+
+def data_of(d):
+    return near_collinear() if d == 4 else dataset(d)
+
+
 def cells():
-    out = {}
+    out = {NEAR: fit(near_collinear(), "ols", "pw", "cl")}
     for d in (1, 2, 3):
         D = dataset(d)
         for est, vces in VARIANCES.items():
@@ -261,24 +285,28 @@ for (wt in c("none", "fw", "aw", "pw", "iw")) {
 def check_peer(out):
     """Fails unless R's fits agree with every kept cell."""
     bad = []
-    for d in (1, 2, 3):
-        D = dataset(d)
+    for d in (1, 2, 3, 4):
+        D = data_of(d)
         text = run_rscript(R_PROGRAM, D)
         if text is None:
             sys.exit("Rscript is needed for the cross-check (r-base-core, r-cran-sandwich, r-cran-aer)")
         got = {}
         for line in text.splitlines():
             tag, values = line.split(":")
-            got[tuple(tag.split())] = np.array([float(v) for v in values.split()])
+            # (R's fits that the dataset cannot have, the two-stage ones of
+            # dataset 4, give NA.)
+            got[tuple(tag.split())] = np.array([np.nan if v == "NA" else float(v) for v in values.split()])
         for (dd, est, wt, vce), r in out.items():
             if dd != d:
                 continue
             se = np.sqrt(np.diag(r["V"]))
             # With absorb() R's constant is another parameter: the slopes.
             m = 2 if est == "ab" else 3
+            # The near-collinear fit loses eight digits to its conditioning.
+            tol = 1e-6 if d == 4 else 1e-9
             for what, ours, theirs in (("b", r["b"][:m], got.get((est, wt, "b"))),
                                        ("se", se[:m], got.get((est, wt, vce, "se")))):
-                if theirs is None or not np.allclose(theirs, ours, rtol=1e-9, atol=0):
+                if theirs is None or not np.allclose(theirs, ours, rtol=tol, atol=0):
                     bad.append("%d %s %s %s %s: %s against %s" % (d, est, wt, vce, what, theirs, ours))
     for b in bad:
         print(b)
@@ -287,8 +315,8 @@ def check_peer(out):
 
 def generate(out):
     lines = ["* Generated by tests/ref/regress_shift_ref.py; do not edit.\n"]
-    for d in (1, 2, 3):
-        D = dataset(d)
+    for d in (1, 2, 3, 4):
+        D = data_of(d)
         for v in ("x1", "x2", "z1", "y", "w", "cl"):
             lines.append(vec("data%d_%s" % (d, v), D[v]))
     for (d, est, wt, vce), r in out.items():

@@ -15,19 +15,22 @@
 * taken with instruments or absorb().
 quietly run regress_shift.values
 program define shiftcell, rclass
-  args ref s
+  args ref s tol ftol
+  if "`tol'" == "" local tol 1e-10
+  if "`ftol'" == "" local ftol `tol'
   tempname b se m
   matrix `b' = e(b)
   matrix `se' = vecdiag(e(V))
   forvalues j = 1/3 {
     matrix `se'[1, `j'] = sqrt(`se'[1, `j'])
   }
-  local ok_b = mreldif(`b', `ref'_`s'_b) < 1e-10
-  local ok_se = mreldif(`se', `ref'_`s'_se) < 1e-10
-  local ok_s = e(N) == `ref'_s[1, 1] & e(df_r) == `ref'_s[1, 2] & reldif(e(F), `ref'_s[1, 3]) < 1e-10
+  local ok_b = mreldif(`b', `ref'_`s'_b) < `tol'
+  local ok_se = mreldif(`se', `ref'_`s'_se) < `tol'
+  local ok_s = e(N) == `ref'_s[1, 1] & e(df_r) == `ref'_s[1, 2]
+  if "`ftol'" != "none" local ok_s = `ok_s' & reldif(e(F), `ref'_s[1, 3]) < `ftol'
   matrix `m' = (`b'[1, 1..2], `se'[1, 1..2])
   if "`s'" == "0" matrix shift0 = `m'
-  local ok_m = mreldif(`m', shift0) < 1e-10
+  local ok_m = mreldif(`m', shift0) < `tol'
   return local f "`ok_b'`ok_se'`ok_s'`ok_m'"
 end
 forvalues d = 1/3 {
@@ -62,3 +65,25 @@ forvalues d = 1/3 {
     }
   }
 }
+* A near-collinear fit (x2 within 1e-4 of x1) with sampling weights and
+* clusters: the flags as above within 1e-6 (its conditioning costs eight
+* digits; its F, a quadratic form in the inverse of the slopes' nearly
+* singular variance, keeps none and is not compared), and v 1 when no
+* variance in e(V) is negative.
+drop _all
+quietly set obs `=colsof(data4_y)'
+foreach v in x1 x2 y w cl {
+  quietly generate double `v' = el(data4_`v', 1, _n)
+}
+local line
+foreach s in 0 1e4 1e7 {
+  capture drop x1s
+  quietly generate double x1s = x1 + `s'
+  quietly _regress y x1s x2 [pw=w], cluster(cl)
+  shiftcell ref_4_ols_pw_cl `s' 1e-6 none
+  tempname V
+  matrix `V' = vecdiag(e(V))
+  local ok_v = `V'[1, 1] >= 0 & `V'[1, 2] >= 0 & `V'[1, 3] >= 0
+  local line "`line' `s':`r(f)' v `ok_v'"
+}
+display "4 ols pw cl:`line'"
