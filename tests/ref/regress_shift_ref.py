@@ -21,12 +21,14 @@ The fits here are the textbook formulas in numpy on the unshifted data.
 The weights as the kernel uses them: frequency weights (fw) count each
 observation w times, analytic (aw) and sampling (pw) weights are scaled to
 sum to the number of observations, importance weights (iw) enter as they
-are; N is the number of observations, or the sum of the weights for fw and
-iw. With B = (X'WX)^-1 (X the regressors, or for the two-stage fit their
+are (ix: importance weights 1.1 w, whose sum is not whole); N is the
+number of observations, or the sum of the weights for fw and iw, which
+e(N) and e(df_r) show truncated. With B = (X'WX)^-1 (X the regressors, or for the two-stage fit their
 projection on the instruments, Xh), e the residuals (y less the fit with
 the observed regressors) and k = 3 coefficients:
 
-  - model: V = s2 B, s2 = sum(w e^2) / (N - k);
+  - model: V = s2 B, s2 = sum(w e^2) / (N - k) (the two-stage fit: over
+    N - k truncated);
   - robust: V = N/(N - k) B M B, M = sum of (w e)^2 x x' (fw: w e^2 x x');
   - hc2, hc3: M with (w e)^2 (fw: w e^2) divided by 1 - h or (1 - h)^2,
     h = x'Bx times w (not for fw); no factor;
@@ -65,7 +67,8 @@ from _rscript import run_rscript  # noqa: E402
 VALUES = os.path.join(HERE, "..", "scripts", "regress", "regress_shift.values")
 SIZES = (60, 80, 100)  # datasets 1-3; dataset 4 is near_collinear()
 SHIFTS = (("0", 0.0), ("1e4", 1e4), ("1e7", 1e7))
-WEIGHTS = ("none", "fw", "aw", "pw", "iw")
+# ix: importance weights 1.1 w, whose sums are not whole numbers.
+WEIGHTS = ("none", "fw", "aw", "pw", "iw", "ix")
 VARIANCES = {"ols": ("mod", "rob", "hc2", "hc3", "cl"), "iv": ("mod", "rob", "cl"), "ab": ("mod", "rob", "cl")}
 K = 3
 
@@ -94,6 +97,17 @@ def dataset(d):
     return dict(x1=x1, x2=x2, z1=z1, y=y, w=w, cl=cl)
 
 
+def weights_of(D, wt):
+    n = len(D["y"])
+    if wt == "none":
+        return np.ones(n)
+    if wt == "ix":
+        return D["w"] * 1.1
+    if wt in ("aw", "pw"):
+        return D["w"] * n / D["w"].sum()
+    return D["w"].copy()
+
+
 def near_collinear():
     """Dataset 4: x2 = x1 + k/8192 with k in -3..3, so that x1 and x2 are
     collinear but for 1e-4 (still estimable: R^2 of one on the other about
@@ -117,10 +131,8 @@ def fit_absorbed(D, wt, vce):
     is the variance about the means (the slopes' block, 1/N for the
     constant) and T = [I 0; -xbar' 1]."""
     n = len(D["y"])
-    w = np.ones(n) if wt == "none" else D["w"].copy()
-    if wt in ("aw", "pw"):
-        w = w * n / w.sum()
-    N = w.sum() if wt in ("fw", "iw") else float(n)
+    w = weights_of(D, wt)
+    N = w.sum() if wt in ("fw", "iw", "ix") else float(n)
     labels = np.unique(D["cl"])
     G = len(labels)
     X = np.column_stack([D["x1"], D["x2"]])
@@ -166,10 +178,8 @@ def fit(D, est, wt, vce):
     n = len(D["y"])
     X = np.column_stack([D["x1"], D["x2"], np.ones(n)])
     y = D["y"]
-    w = np.ones(n) if wt == "none" else D["w"].copy()
-    if wt in ("aw", "pw"):
-        w = w * n / w.sum()
-    N = w.sum() if wt in ("fw", "iw") else float(n)
+    w = weights_of(D, wt)
+    N = w.sum() if wt in ("fw", "iw", "ix") else float(n)
     if est == "iv":
         Z = np.column_stack([D["z1"], D["x2"], np.ones(n)])
         Xh = Z @ np.linalg.solve(Z.T @ (w[:, None] * Z), Z.T @ (w[:, None] * X))
@@ -178,7 +188,8 @@ def fit(D, est, wt, vce):
     B = np.linalg.inv(Xh.T @ (w[:, None] * Xh))
     b = B @ (Xh.T @ (w * y))
     e = y - X @ b
-    s2 = float(np.sum(w * e * e)) / (N - K)
+    # The two-stage fit divides by e(df_r), N - k truncated.
+    s2 = float(np.sum(w * e * e)) / (np.trunc(N - K) if est == "iv" else N - K)
     df_r = N - K
     # The score of an observation (w e, the frequency weights' e counted w
     # times) and the weight of its squared row in the meat.
@@ -245,18 +256,22 @@ n <- nrow(d)
 out <- function(tag, v) cat(tag, ":", sprintf("%.17g", v), "\n")
 k <- 3
 ord <- c("x1", "x2", "(Intercept)")
-for (est in c("ols", "iv")) for (wt in c("none", "fw", "aw", "pw", "iw")) {
+wts <- function(dd, wt) {
+  if (wt == "none" || wt == "fw") rep(1, nrow(dd)) else if (wt == "iw") dd$w else
+    if (wt == "ix") dd$w * 1.1 else dd$w * n / sum(dd$w)
+}
+for (est in c("ols", "iv")) for (wt in c("none", "fw", "aw", "pw", "iw", "ix")) {
   dd <- if (wt == "fw") d[rep(seq_len(n), d$w), ] else d
-  ww <- if (wt == "none" || wt == "fw") rep(1, nrow(dd)) else if (wt == "iw") dd$w else dd$w * n / sum(dd$w)
+  ww <- wts(dd, wt)
   dd$ww <- ww
   f <- if (est == "ols") lm(y ~ x1 + x2, dd, weights = ww) else
     ivreg(y ~ x1 + x2 | z1 + x2, data = dd, weights = ww)
-  N <- if (wt == "iw") sum(dd$w) else nrow(dd)
+  N <- if (wt %in% c("iw", "ix")) sum(ww) else nrow(dd)
   r <- nrow(dd)
   out(paste(est, wt, "b"), coef(f)[ord])
   vs <- list(rob = vcovHC(f, type = "HC0") * N / (N - k),
              cl = vcovCL(f, cluster = ~cl, type = "HC0", cadjust = TRUE) * (N - 1) / (N - k))
-  if (wt != "pw") vs$mod <- vcov(f) * (r - k) / (N - k)
+  if (wt != "pw") vs$mod <- vcov(f) * (r - k) / (if (est == "iv") trunc(N - k) else N - k)
   if (est == "ols") {
     vs$hc2 <- vcovHC(f, type = "HC2")
     vs$hc3 <- vcovHC(f, type = "HC3")
@@ -265,11 +280,11 @@ for (est in c("ols", "iv")) for (wt in c("none", "fw", "aw", "pw", "iw")) {
 }
 # absorb(cl): the regression with one indicator per cluster, whose G - 1
 # further parameters enter every factor.
-for (wt in c("none", "fw", "aw", "pw", "iw")) {
+for (wt in c("none", "fw", "aw", "pw", "iw", "ix")) {
   dd <- if (wt == "fw") d[rep(seq_len(n), d$w), ] else d
-  dd$ww <- if (wt == "none" || wt == "fw") rep(1, nrow(dd)) else if (wt == "iw") dd$w else dd$w * n / sum(dd$w)
+  dd$ww <- wts(dd, wt)
   f <- lm(y ~ x1 + x2 + factor(cl), dd, weights = ww)
-  N <- if (wt == "iw") sum(dd$w) else nrow(dd)
+  N <- if (wt %in% c("iw", "ix")) sum(dd$ww) else nrow(dd)
   r <- nrow(dd)
   p <- length(coef(f))
   G <- length(unique(dd$cl))
@@ -325,7 +340,8 @@ def generate(out):
             b, se = shifted(r, s)
             lines.append(vec(pre + tag + "_b", b))
             lines.append(vec(pre + tag + "_se", se))
-        lines.append(vec(pre + "s", [r["N"], r["df_r"], r["F"]]))
+        # e(N) and e(df_r) are whole: N truncated, and N - k truncated.
+        lines.append(vec(pre + "s", [np.trunc(r["N"]), np.trunc(r["df_r"]), r["F"]]))
     return "".join(lines)
 
 

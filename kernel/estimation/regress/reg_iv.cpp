@@ -401,7 +401,10 @@ int reg_2sls_run(syntax_ctx *ctx, reg_options *o, vce_work *w)
                           : reg_write_residuals(pass, w->score_var);
         if (rc) return rc == 909 ? err_report(909) : (eret_clear(0), rc);
         w->n_params = rank;
-        w->n = N >= MISSING_VALUE ? N : std::floor(N + 0.5);
+        // N as the fit has it (a sum of importance weights need not be
+        // whole): the small-sample factor and e(df_r) = N - k truncated
+        // are then those of the model-based fit.
+        w->n = N;
         w->n_covariates = k - (r.constant ? 1 : 0);
         w->constant = r.constant;
         w->regress_df = 1;

@@ -39,10 +39,12 @@ forvalues d = 1/3 {
   foreach v in x1 x2 z1 y w cl {
     quietly generate double `v' = el(data`d'_`v', 1, _n)
   }
+  * ix: importance weights whose sum is not a whole number.
+  quietly generate double wx = 1.1 * w
   foreach e in ols iv ab {
     local vces = cond("`e'" == "ols", "mod rob hc2 hc3 cl", "mod rob hc2 cl")
-    foreach wt in none fw aw pw iw {
-      local wc = cond("`wt'" == "none", "", "[`wt'=w]")
+    foreach wt in none fw aw pw iw ix {
+      local wc = cond("`wt'" == "none", "", cond("`wt'" == "ix", "[iw=wx]", "[`wt'=w]"))
       foreach v of local vces {
         if "`wt'" == "pw" & "`v'" == "mod" continue
         local vo = cond("`v'" == "mod", "", cond("`v'" == "rob", "robust", cond("`v'" == "cl", "cluster(cl)", "`v'")))
