@@ -89,3 +89,32 @@ foreach s in 0 1e4 1e7 {
   local line "`line' `s':`r(f)' v `ok_v'"
 }
 display "4 ols pw cl:`line'"
+* Factor-variable design columns (i.w, an indicator per weight value) give
+* the fit with hand-made indicators at every shift: slopes and standard
+* errors of x1s and x2 within 1e-12 (unweighted, and with cl as frequency
+* weights).
+drop _all
+quietly set obs `=colsof(data1_y)'
+foreach v in x1 x2 y w cl {
+  quietly generate double `v' = el(data1_`v', 1, _n)
+}
+quietly generate byte w2 = w == 2
+quietly generate byte w3 = w == 3
+foreach wt in none fw {
+  local wc = cond("`wt'" == "none", "", "[fw=cl]")
+  foreach v in mod rob cl {
+    local vo = cond("`v'" == "mod", "", cond("`v'" == "rob", "robust", "cluster(cl)"))
+    local line
+    foreach s in 0 1e4 1e7 {
+      capture drop x1s
+      quietly generate double x1s = x1 + `s'
+      quietly _regress y x1s x2 i.w `wc', `vo'
+      matrix f = (_b[x1s], _b[x2], _se[x1s], _se[x2])
+      quietly _regress y x1s x2 w2 w3 `wc', `vo'
+      matrix h = (_b[x1s], _b[x2], _se[x1s], _se[x2])
+      local ok = mreldif(f, h) < 1e-12
+      local line "`line' `s':`ok'"
+    }
+    display "fv `wt' `v':`line'"
+  }
+}
