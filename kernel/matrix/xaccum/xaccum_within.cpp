@@ -16,6 +16,7 @@
 // cluster (the groups being the clusters) it adds u u' per group, u the
 // group's sum of score times x~, settled by the call that reaches the
 // group's end before the end of its range (or the sample's end).
+#include "kernel/interp/core/neumaier.h"
 #include "kernel/matrix/xaccum/xaccum_rows.h"
 #include "kernel/matrix/xaccum/xaccum_tile.h"
 
@@ -347,6 +348,12 @@ int xaccum_within_cross(const xaccum_gargs &k)
     double *cd = k.comps, *cl = k.comps + D;
     const int64_t l0 = o[static_cast<size_t>(k.b0)], l1 = o[static_cast<size_t>(k.b1)];
     std::vector<double> d(static_cast<size_t>(D > 0 ? D : 1));
+    // Outside the score path the indicator side is left raw: the product
+    // of a centred column with an indicator's group mean, ml times the
+    // group's sum of w (x - m), is taken as 0. A mean held in a double
+    // leaves that sum up to the group's size in half-units of its last
+    // place, so it is summed and the term settled at the group's end.
+    std::vector<neumaier_sum> dsum(d.size());
     group_scan g(k);
     xaccum_poll poll(xaccum_obs_interval()), rpoll(xaccum_row_interval());
     int64_t at = g.start();
@@ -396,8 +403,20 @@ int xaccum_within_cross(const xaccum_gargs &k)
             for (int32_t j = k.a0; j < k.a1; ++j) {
                 if (k.thread == 0) rpoll.tick();
                 d[static_cast<size_t>(j)] = (x[j] - md[j]) * w;
+                if (!score) dsum[static_cast<size_t>(j)].add(d[static_cast<size_t>(j)]);
             }
             xaccum_cross_rows(cols, o.data(), k.a0, k.a1, k.b0, k.b1, h, v, d.data(), ml, k.block, L, false, score);
+        }
+        if (!cluster && !score) {
+            for (int32_t j = k.a0; j < k.a1; ++j) {
+                const double sj = dsum[static_cast<size_t>(j)].value();
+                dsum[static_cast<size_t>(j)] = neumaier_sum{};
+                double *row = k.block + static_cast<int64_t>(j) * L;
+                for (int32_t b = k.b0; b < k.b1; ++b)
+                    if (!cols->block_cont[b])
+                        for (int64_t c = o[static_cast<size_t>(b)]; c < o[static_cast<size_t>(b) + 1]; ++c)
+                            row[c] -= sj * ml[c];
+            }
         }
         if (cluster) {
             if (stop == t && (t < k.end || t == g.N + 1)) {

@@ -118,3 +118,20 @@ foreach wt in none fw {
     display "fv `wt' `v':`line'"
   }
 }
+* The same with absorb(cl), for the model and cluster variances (the
+* robust one of an absorbed factor-variable fit keeps eleven digits).
+foreach v in mod cl {
+  local vo = cond("`v'" == "mod", "", "cluster(cl)")
+  local line
+  foreach s in 0 1e4 1e7 {
+    capture drop x1s
+    quietly generate double x1s = x1 + `s'
+    quietly _regress y x1s x2 i.w, absorb(cl) `vo'
+    matrix f = (_b[x1s], _b[x2], _se[x1s], _se[x2])
+    quietly _regress y x1s x2 w2 w3, absorb(cl) `vo'
+    matrix h = (_b[x1s], _b[x2], _se[x1s], _se[x2])
+    local ok = mreldif(f, h) < 1e-12
+    local line "`line' `s':`ok'"
+  }
+  display "fv absorb `v':`line'"
+}
