@@ -168,11 +168,11 @@ int logit_fit(est_frame_run_state *run)
     struct basis_scope {
         mlk_context *ctx;
         vce_work *w;
-        ~basis_scope() { ctx->model_data = nullptr, w->centre = nullptr; }
+        ~basis_scope() { ctx->model_data = nullptr, w->covariate_centre = nullptr; }
     } scope{ctx, &run->vce};
     if (basis.centred()) {
         ctx->model_data = &basis;
-        run->vce.centre = basis.means.data();
+        run->vce.covariate_centre = basis.means.data();
     }
     if (int rc = maximise(run, logit, b.data(), g.data(), H.data(), &basis)) return rc;
     if (int rc = est_frame_robust(run, H.data(), g.data())) return rc;

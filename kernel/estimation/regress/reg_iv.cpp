@@ -244,18 +244,8 @@ int reg_accum_iv(syntax_ctx *ctx, reg_options *o, vce_work *w, double *A)
     // 17.
     if ((rc = ms_append_varlist(ctx, cs, nullptr, 1, k - cons + 1, cons))) return failure_exit();
     cs->fvstate = 2;
-    // 18. A robust fit in deviation form reads P in raw form.
-    if (w && w->robust && deviation) {
-        matrix_handle hm;
-        const double *mn = mat_lookup("mns", &hm);
-        if (!mn) return 9772;
-        for (int i = 0; i < k - 1; ++i) {
-            double s = mat_el(&hm, 0, i) / N;
-            for (int l = 0; l < L - 1; ++l) s -= P[static_cast<size_t>(i) * L + l] * mat_el(&hm, 0, e + l) / N;
-            P[static_cast<size_t>(i) * L + L - 1] = s;
-        }
-        if (!mat_store("z'z", MAT_FULL, P.data(), L, 0, k - 1, 0, L - 1)) return failure_exit();
-    }
+    // 18. In deviation form P maps centred instruments (its constant
+    // column is 0): the sandwich centres them before the transform.
     return interp.break_flag ? failure_exit() : 0;
 }
 
@@ -298,9 +288,20 @@ int reg_2sls_run(syntax_ctx *ctx, reg_options *o, vce_work *w)
     const double ybar = r.sum_y / N;
     double *Vd = V.data();
     auto Vat = [&](int i, int j) -> double & { return Vd[static_cast<size_t>(i) * ms + j]; };
-    // 5. The constant of the deviation form.
+    // 5. The constant of the deviation form. The means of y and of every
+    // column (regressors, then excluded instruments) centre the residuals
+    // and the sandwich.
+    std::vector<double> centre;
     if (deviation) {
         mat_copy_out("mns", wv.data(), ms);
+        const int cols = ctx->var_count - 1;
+        try {
+            centre.assign(static_cast<size_t>(cols) + 1, 0.0);
+        } catch (...) {
+            return err_report(909);
+        }
+        centre[0] = ybar;
+        for (int j = 0; j < cols; ++j) centre[static_cast<size_t>(j) + 1] = wv[static_cast<size_t>(j)] / N;
         neumaier_sum c;
         c.add(ybar);
         for (int j = 0; j < k - 1; ++j) c.add(-((wv[static_cast<size_t>(j)] / N) * b[static_cast<size_t>(j)]));
@@ -320,6 +321,10 @@ int reg_2sls_run(syntax_ctx *ctx, reg_options *o, vce_work *w)
     }
     // 6. The residuals with the observed regressors.
     reg_pass pass = reg_pass_make(ctx, b.data(), k - (r.constant ? 1 : 0), r.constant != 0, true);
+    if (deviation) {
+        pass.centre = centre.data();
+        pass.inv_n = 1.0 / N;
+    }
     reg_obs_list list;
     bool parallel = false;
     if (reg_pass_parallel(pass, pass.last - pass.first + 1)) {
@@ -361,7 +366,26 @@ int reg_2sls_run(syntax_ctx *ctx, reg_options *o, vce_work *w)
     if (interp.break_flag) return failure_exit();
     // 13. The robust variance.
     const bool robust = w && w->robust;
+    std::vector<double> lo;
     if (robust) {
+        w->centre = w->centre_lo = nullptr;
+        if (deviation) {
+            // The sandwich about the exact means: the slopes' block of V
+            // with the constant's 1/N beside it, the columns' means and
+            // what they miss (taken out of the residuals too).
+            try {
+                lo.assign(centre.size(), 0.0);
+            } catch (...) {
+                return err_report(909);
+            }
+            if ((rc = reg_centre_residue(pass, parallel ? &list : nullptr, static_cast<int>(centre.size()), lo.data())))
+                return rc == 909 ? err_report(909) : (eret_clear(0), rc);
+            pass.centre_lo = lo.data();
+            for (int i = 0; i < k - 1; ++i) Vat(k - 1, i) = Vat(i, k - 1) = 0.0;
+            Vat(k - 1, k - 1) = 1.0 / N;
+            w->centre = centre.data();
+            w->centre_lo = lo.data();
+        }
         w->sample_var = static_cast<uint32_t>(touse.touse_outcome_var);
         w->weight_var = touse.touse_weight_var;
         w->absorb_var = 0;
@@ -377,13 +401,18 @@ int reg_2sls_run(syntax_ctx *ctx, reg_options *o, vce_work *w)
                           : reg_write_residuals(pass, w->score_var);
         if (rc) return rc == 909 ? err_report(909) : (eret_clear(0), rc);
         w->n_params = rank;
-        w->n = N >= MISSING_VALUE ? N : std::floor(N + 0.5);
+        // N as the fit has it (a sum of importance weights need not be
+        // whole): the small-sample factor and e(df_r) = N - k truncated
+        // are then those of the model-based fit.
+        w->n = N;
         w->n_covariates = k - (r.constant ? 1 : 0);
         w->constant = r.constant;
         w->regress_df = 1;
         w->zero_factor = lev_one ? 1 : 0;
         w->no_adjust = (w->hc2 || w->hc3) ? 1 : 0;
-        if ((rc = vce_robust_post(ctx, w, Vd, wv.data()))) {
+        rc = vce_robust_post(ctx, w, Vd, wv.data());
+        w->centre = w->centre_lo = nullptr;
+        if (rc) {
             eret_clear(0);
             return rc;
         }
@@ -401,7 +430,7 @@ int reg_2sls_run(syntax_ctx *ctx, reg_options *o, vce_work *w)
     if (robust) {
         int got = 0;
         double chi2 = MISSING_VALUE;
-        est_wald_chi2_nocons(&got, &chi2, -1, k, r.constant ? 1 : 0, b.data(), Vd);
+        reg_wald_slopes(&got, &chi2, -1, k, r.constant != 0, r.constant ? 1 : 0, b.data(), Vd);
         F = got > 0 && chi2 != MISSING_VALUE ? chi2 / got : MISSING_VALUE;
     }
     // 16.

@@ -78,6 +78,21 @@ int reg_post_v_modelbased(const syntax_ctx *ctx, const double *A, int k, double 
     return 0;
 }
 
+void reg_wald_slopes(int *got, double *chi2, int required_rank, int k, bool constant, int exclude_last, double *b,
+                     double *V)
+{
+    // The raw constant's variance grows with the square of the means: the
+    // constant's row in the first sweep, which only tells the dropped
+    // slopes, would condition the slopes on it and lose their digits.
+    if (constant && exclude_last && k > 0) {
+        const int64_t ms = ksettings.matsize;
+        const int c = k - 1;
+        for (int i = 0; i < k; ++i) V[c * ms + i] = V[i * ms + c] = 0.0;
+        V[c * ms + c] = 1.0;
+    }
+    est_wald_chi2_nocons(got, chi2, required_rank, k, exclude_last, b, V);
+}
+
 void reg_post_fit_scalars(const reg_results *r)
 {
     eret_set_scalar("N", legacy_result(1), RESULT_VISIBLE);
@@ -146,15 +161,31 @@ int reg_ols(syntax_ctx *ctx, reg_options *o, vce_work *w, double *A, double *q, 
     neumaier_sum S;
     for (int i = 0; i < a; ++i) S.add(q[i] * b[i]);
     const double Sv = S.value();
+    // The means of y and of the regressors (columns 0..a of the context):
+    // the passes and the sandwich work about them in deviation form.
+    std::vector<double> centre;
     if (deviation) {
         mat_copy_out("mns", q, ms);
+        try {
+            centre.assign(static_cast<size_t>(a) + 1, 0.0);
+        } catch (...) {
+            return err_report(909);
+        }
+        centre[0] = ybar;
         neumaier_sum c;
         c.add(ybar);
-        for (int i = 0; i < a; ++i) c.add(-((q[i] / N) * b[i]));
+        for (int i = 0; i < a; ++i) {
+            centre[static_cast<size_t>(i) + 1] = q[i] / N;
+            c.add(-((q[i] / N) * b[i]));
+        }
         b[a] = c.value();
         mat_copy_out("xTy", q, ms);
     }
     reg_pass pass = reg_pass_make(ctx, b, k - (r.constant ? 1 : 0), r.constant != 0, false);
+    if (deviation) {
+        pass.centre = centre.data();
+        pass.inv_n = 1.0 / N;
+    }
     pass_plan plan;
     auto absorbed_sums = [&]() -> int {
         if (df_m == 0 && !r.constant) {
@@ -257,6 +288,22 @@ int reg_ols(syntax_ctx *ctx, reg_options *o, vce_work *w, double *A, double *q, 
         w->first_var = 0;
         bool lev_one = false;
         int rc;
+        // What the means miss of the exact ones, taken out of the residuals
+        // and of the sandwich's rows: a robust variance weighs each
+        // residual by its row, so that an offset of the residuals common to
+        // every observation does not cancel.
+        std::vector<double> lo;
+        if (deviation && !absorb) {
+            try {
+                lo.assign(centre.size(), 0.0);
+            } catch (...) {
+                return fail(err_report(909));
+            }
+            plan.decide(pass);
+            if ((rc = reg_centre_residue(pass, plan.parallel ? &plan.list : nullptr, a + 1, lo.data())))
+                return fail(rc == 909 ? err_report(909) : rc);
+            pass.centre_lo = lo.data();
+        }
         if (w->hc2 || w->hc3) {
             plan.decide(pass);
             rc = plan.parallel ? reg_hc_scores_par(pass, plan.list, A, w->hc2, w->score_var, &lev_one)
@@ -270,7 +317,10 @@ int reg_ols(syntax_ctx *ctx, reg_options *o, vce_work *w, double *A, double *q, 
         }
         if (rc) return fail(rc == 909 ? err_report(909) : rc);
         w->n_params = rank;
-        w->n = N >= MISSING_VALUE ? N : std::floor(N + 0.5);
+        // N as the fit has it (a sum of importance weights need not be
+        // whole): the small-sample factor and e(df_r) = N - k truncated
+        // are then those of the model-based fit.
+        w->n = N;
         w->n_covariates = k - (r.constant ? 1 : 0);
         w->constant = r.constant;
         w->regress_df = 1;
@@ -283,8 +333,20 @@ int reg_ols(syntax_ctx *ctx, reg_options *o, vce_work *w, double *A, double *q, 
             // With fe the groups stay out of the cluster degrees of freedom.
             w->absorb_nested = o->fe;
         }
+        // In deviation form the sandwich is formed about the means: V there
+        // is the slopes' block with the constant's 1/N beside it.
+        w->centre = nullptr;
+        w->centre_lo = nullptr;
+        if (deviation) {
+            w->centre = centre.data();
+            w->centre_lo = absorb ? nullptr : lo.data();
+            for (int i = 0; i < a; ++i) A[a * ms + i] = A[i * ms + a] = 0.0;
+            A[a * ms + a] = 1.0 / N;
+        }
         matst.matrix_class = MAT_CLASS_EST;
-        if ((rc = vce_robust_post(ctx, w, A, q))) return fail(rc);
+        rc = vce_robust_post(ctx, w, A, q);
+        w->centre = w->centre_lo = nullptr;
+        if (rc) return fail(rc);
         if (w->hc2 || w->hc3) eret_set_vcetype(w->hc2 ? "Robust HC2" : "Robust HC3");
         df_r = static_cast<int64_t>(w->df_r);
         df_rr = static_cast<double>(w->df_r);
@@ -306,7 +368,7 @@ int reg_ols(syntax_ctx *ctx, reg_options *o, vce_work *w, double *A, double *q, 
         else {
             int got = 0;
             double chi2 = MISSING_VALUE;
-            est_wald_chi2_nocons(&got, &chi2, df_m, k, cons_like ? 1 : 0, b, A);
+            reg_wald_slopes(&got, &chi2, df_m, k, r.constant != 0, cons_like ? 1 : 0, b, A);
             dfm = got;
             F = chi2 != MISSING_VALUE && dfm > 0 ? chi2 / dfm : MISSING_VALUE;
         }

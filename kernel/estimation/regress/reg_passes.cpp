@@ -47,7 +47,7 @@ double x_of(const reg_pass &p, int j, int64_t obs)
 
 double y_of(const reg_pass &p, int64_t obs) { return x_of(p, 0, obs); }
 
-// The fitted value x'b (with the constant).
+// The fitted value x'b (with the constant), for the raw form.
 double fitted(const reg_pass &p, int64_t obs)
 {
     double f = 0;
@@ -64,17 +64,32 @@ double fitted(const reg_pass &p, int64_t obs)
     return f;
 }
 
-// y - x'b in one read of the record.
+// y - x'b. In deviation form (y - ybar) - (x - xbar)'b: the products of
+// the slopes with the regressors' deviations, not with their values, so
+// that a column far from zero costs no digits of the residual.
 double residual(const reg_pass &p, int64_t obs)
 {
-    if (!p.plain) return y_of(p, obs) - fitted(p, obs);
+    const double *c = p.centre, *lo = p.centre_lo;
+    auto dev = [&](double v, int j) { return lo ? (v - c[j]) - lo[j] : v - c[j]; };
+    if (!p.plain) {
+        if (!c) return y_of(p, obs) - fitted(p, obs);
+        double f = 0;
+        for (int j = 1; j <= p.k; ++j) f += dev(x_of(p, j, obs), j) * p.b[j - 1];
+        return dev(y_of(p, obs), 0) - f;
+    }
     const char *rec = dsa_record(dsa_sys.cur, static_cast<uint64_t>(obs));
+    auto value = [&](int j) {
+        return dsa_cell_number(static_cast<storage_type>(p.typ[static_cast<size_t>(j)]),
+                               rec + p.off[static_cast<size_t>(j)]);
+    };
     double f = 0;
-    for (int j = 1; j <= p.k; ++j)
-        f += dsa_cell_number(static_cast<storage_type>(p.typ[static_cast<size_t>(j)]), rec + p.off[static_cast<size_t>(j)]) *
-             p.b[j - 1];
+    if (c) {
+        for (int j = 1; j <= p.k; ++j) f += dev(value(j), j) * p.b[j - 1];
+        return dev(value(0), 0) - f;
+    }
+    for (int j = 1; j <= p.k; ++j) f += value(j) * p.b[j - 1];
     if (p.constant) f += p.b[p.k];
-    return dsa_cell_number(static_cast<storage_type>(p.typ[0]), rec + p.off[0]) - f;
+    return value(0) - f;
 }
 
 double weight(const reg_pass &p, int64_t obs) { return p.weight_var ? cell(p.weight_var, obs) : 1.0; }
@@ -113,13 +128,24 @@ double leverage(const reg_pass &p, const double *V, const double *u, int m)
     return h;
 }
 
-// One HC score; *one set when the leverage reaches 1.
+// One HC score; *one set when the leverage reaches 1. In deviation form the
+// leverage is that of the centred row, 1/N + (x - xbar)'V(x - xbar), which
+// equals x'Vx of the raw row without its cancellation.
 double hc_score(const reg_pass &p, const double *V, bool hc2, int64_t obs, double *u, bool *one)
 {
-    for (int j = 1; j <= p.k; ++j) u[j - 1] = x_of(p, j, obs);
-    if (p.constant) u[p.k] = 1.0;
+    double h;
+    if (p.centre) {
+        for (int j = 1; j <= p.k; ++j) {
+            u[j - 1] = x_of(p, j, obs) - p.centre[j];
+            if (p.centre_lo) u[j - 1] -= p.centre_lo[j];
+        }
+        h = p.inv_n + leverage(p, V, u, p.k);
+    } else {
+        for (int j = 1; j <= p.k; ++j) u[j - 1] = x_of(p, j, obs);
+        if (p.constant) u[p.k] = 1.0;
+        h = leverage(p, V, u, p.k + (p.constant ? 1 : 0));
+    }
     double e = residual(p, obs);
-    double h = leverage(p, V, u, p.k + (p.constant ? 1 : 0));
     const double w = weight(p, obs);
     if (p.weight_var && !p.fweight) h *= w;
     // A leverage of one or more leaves nothing of the residual to scale.
@@ -338,6 +364,77 @@ bool reg_pass_parallel(const reg_pass &p, int64_t n)
     return parallel;
 }
 
+namespace {
+
+// The sums of reg_centre_residue: per piece, cols sums of w (x - centre)
+// and the sum of w last.
+struct residue_job {
+    const reg_pass *p;
+    const reg_obs_list *list;
+    int cols;
+    std::vector<std::vector<neumaier_sum>> sums;
+};
+
+// Column j of observation obs: the design columns, or further varlist
+// columns read directly.
+double column_of(const reg_pass &p, int j, int64_t obs)
+{
+    return j <= p.k ? x_of(p, j, obs) : cell(p.ctx->varlist[j], obs);
+}
+
+void residue_add(const reg_pass &p, int cols, int64_t obs, std::vector<neumaier_sum> &s)
+{
+    const double w = weight(p, obs);
+    for (int j = 0; j < cols; ++j) s[static_cast<size_t>(j)].add(w * (column_of(p, j, obs) - p.centre[j]));
+    s[static_cast<size_t>(cols)].add(w);
+}
+
+void residue_body(int64_t lo, int64_t hi, int32_t piece, void *data)
+{
+    auto *j = static_cast<residue_job *>(data);
+    int32_t counter = 0;
+    std::vector<neumaier_sum> &s = j->sums[static_cast<size_t>(piece)];
+    for (int64_t i = lo; i < hi; ++i) {
+        if (stop(piece, &counter)) continue;
+        residue_add(*j->p, j->cols, j->list->at(i), s);
+    }
+}
+
+}  // namespace
+
+int reg_centre_residue(const reg_pass &p, const reg_obs_list *list, int cols, double *lo)
+{
+    std::vector<neumaier_sum> total;
+    try {
+        total.assign(static_cast<size_t>(cols) + 1, neumaier_sum{});
+        if (list) {
+            residue_job j{&p, list, cols, {}};
+            const int64_t n = list->size();
+            int64_t chunk = n;
+            bool parallel = false;
+            par_partition(n, p.threshold, &chunk, &parallel);
+            const int32_t T = parallel ? par.threads : 1;
+            if (!parallel) chunk = n;
+            const int64_t pieces = n > 0 ? (n + chunk - 1) / chunk : 0;
+            j.sums.assign(static_cast<size_t>(pieces), total);
+            par_for_chunks(n, chunk, T, residue_body, &j);
+            if (interp.break_flag) return 1;
+            for (const std::vector<neumaier_sum> &s : j.sums)
+                for (int c = 0; c <= cols; ++c) total[static_cast<size_t>(c)].add(s[static_cast<size_t>(c)].value());
+        } else {
+            for (int64_t o = p.first; o <= p.last; ++o) {
+                if (poll_run(o - p.first)) return 1;
+                if (in_sample(p, o)) residue_add(p, cols, o, total);
+            }
+        }
+    } catch (...) {
+        return 909;
+    }
+    const double W = total[static_cast<size_t>(cols)].value();
+    for (int c = 0; c < cols; ++c) lo[c] = W > 0 ? total[static_cast<size_t>(c)].value() / W : 0.0;
+    return 0;
+}
+
 int reg_rss(const reg_pass &p, double *out)
 {
     neumaier_sum s;
@@ -476,13 +573,13 @@ int reg_absorb_rss_slice(const reg_pass &p, int absorb_var, int64_t N, int64_t f
         for (int64_t pos = g; pos < e; ++pos) {
             const int64_t o = at_pos(p, pos);
             const double w = weight(p, o);
-            sr.add(w * (fitted(p, o) - y_of(p, o)));
+            sr.add(w * -residual(p, o));
             sw.add(w);
         }
         const double rbar = sr.value() / sw.value();
         for (int64_t pos = a; pos < z; ++pos) {
             const int64_t o = at_pos(p, pos);
-            const double d = (fitted(p, o) - y_of(p, o)) - rbar;
+            const double d = -residual(p, o) - rbar;
             total.add(weight(p, o) * d * d);
         }
         return 0;
@@ -507,11 +604,24 @@ int reg_absorb_scores_slice(const reg_pass &p, int absorb_var, int score_var, in
         }
         const double W = sw.value();
         for (int j = 0; j <= m; ++j) xbar[j] = sums[static_cast<size_t>(j)].value() / W;
+        // A mean held in a double misses the group's exact mean by up to
+        // half a unit in its last place, which every score of the group
+        // would carry: a second pass finds what it misses, and the scores
+        // take the deviations from the exact means.
+        std::vector<neumaier_sum> miss(static_cast<size_t>(m) + 1);
+        for (int64_t pos = g; pos < e; ++pos) {
+            const int64_t o = at_pos(p, pos);
+            const double w = weight(p, o);
+            miss[0].add(w * (y_of(p, o) - xbar[0]));
+            for (int j = 1; j <= m; ++j) miss[static_cast<size_t>(j)].add(w * (x_of(p, j, o) - xbar[j]));
+        }
+        std::vector<double> lo(static_cast<size_t>(m) + 1);
+        for (int j = 0; j <= m; ++j) lo[static_cast<size_t>(j)] = miss[static_cast<size_t>(j)].value() / W;
         for (int64_t pos = a; pos < z; ++pos) {
             const int64_t o = at_pos(p, pos);
             double s = 0;
-            for (int j = 1; j <= m; ++j) s += (x_of(p, j, o) - xbar[j]) * p.b[j - 1];
-            s -= y_of(p, o) - xbar[0];
+            for (int j = 1; j <= m; ++j) s += ((x_of(p, j, o) - xbar[j]) - lo[static_cast<size_t>(j)]) * p.b[j - 1];
+            s -= (y_of(p, o) - xbar[0]) - lo[0];
             if (p.weight_var) s *= weight(p, o);
             put(score_var, o, s);
         }

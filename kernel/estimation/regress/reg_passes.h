@@ -30,6 +30,18 @@ struct reg_pass {
     int marker_var = 0;         // the sample marker (or, absorbed, the index of positions)
     int64_t threshold = 100;    // minimum chunk of the parallel forms
     int64_t first = 1, last = 0; // the context's in range within the dataset
+    // A fit in deviation form: the means of y (entry 0) and of the
+    // regressors (1..k) about which residuals and leverages are formed, so
+    // that shifting a column by a constant leaves them as they are. The
+    // constant is then implied (b[k] is the mean of y less the means' part
+    // of the slopes) and inv_n = 1/N is its leverage.
+    // centre_lo (or none) holds what the means in centre miss of the exact
+    // weighted means (a mean held in a double is off by up to half a unit
+    // in its last place, which a column at 1e7 makes 1e-9): values are
+    // taken as (x - centre) - centre_lo.
+    const double *centre = nullptr;
+    const double *centre_lo = nullptr;
+    double inv_n = 0;
     // Plain columns (no design columns): each observation's cells are read
     // from its record by these offsets and storage types, y first.
     bool plain = false;
@@ -62,6 +74,12 @@ int64_t reg_sample_obs(reg_obs_list &s, const reg_pass &p);
 // threshold.
 bool reg_pass_parallel(const reg_pass &p, int64_t n);
 
+// What the means in p.centre miss of the exact weighted means of columns
+// 0..cols-1 (y, the regressors and, read directly, further varlist
+// columns): lo[j] = sum of w (x_j - centre[j]) / sum of w, compensated.
+// Serial over the range, or parallel over list (nullptr: serial). 0, 909
+// or the Break code.
+int reg_centre_residue(const reg_pass &p, const reg_obs_list *list, int cols, double *lo);
 // Sum of w e^2 over the sample (compensated). Serial over the range with
 // the sample test, or parallel over list. 0 or the Break code.
 int reg_rss(const reg_pass &p, double *out);
@@ -71,7 +89,8 @@ int reg_write_residuals(const reg_pass &p, int score_var);
 int reg_write_residuals_par(const reg_pass &p, const reg_obs_list &list, int score_var);
 // HC2 (hc2) or HC3 scores e / sqrt(1 - h) or e / (1 - h), h = x'Vx the
 // leverage from the unscaled inverse V (row stride matsize, lower
-// triangle), times w for weights other than fweights. A leverage of one or
+// triangle), times w for weights other than fweights. With a centre only
+// the slopes' block of V is read: h = 1/N + (x - xbar)' V (x - xbar). A leverage of one or
 // more gives the score 0 and sets *lev_one.
 int reg_hc_scores(const reg_pass &p, const double *V, bool hc2, int score_var, bool *lev_one);
 int reg_hc_scores_par(const reg_pass &p, const reg_obs_list &list, const double *V, bool hc2,

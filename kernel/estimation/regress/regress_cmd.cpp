@@ -260,7 +260,9 @@ int cmd_regress(int)
     if (int rc = opt_report_leftover(tok(), ctx)) return rc;
     // 7. The fit.
     if (fit) {
-        if (w.robust && ctx->weight_kind == WEIGHT_IW) ctx->weight_kind = WEIGHT_AW;
+        // Importance weights keep their kind under a robust variance: N is
+        // their sum, as without it, in e(N), e(df_r) and the small-sample
+        // factor (the sandwich itself does not depend on their scale).
         if (ctx->fvlist)
             if (int rc = fvlist_check_depvars(ctx->fvlist, false, nullptr, 1)) return rc;
         if (w.robust && !w.score_var) {

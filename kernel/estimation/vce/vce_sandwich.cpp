@@ -25,6 +25,7 @@
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/names.h"
+#include "kernel/interp/core/neumaier.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/core/text_trim.h"
@@ -100,16 +101,23 @@ struct row_builder {
     void build(int64_t i, double s, double *X) const
     {
         const int nc = w->n_covariates;
+        const double *m = w->centre, *lo = w->centre_lo;
+        // Column c's value, centred when asked.
+        auto value = [&](int c, double x) {
+            if (!m) return x;
+            x -= m[c];
+            return lo ? x - lo[c] : x;
+        };
         if (!w->transform) {
-            const double *m = w->constant ? w->centre : nullptr;
+            const double *mc = w->constant ? w->covariate_centre : nullptr;
             for (int j = 0; j < nc; ++j) {
                 const double x = w->first_var ? cell(w->first_var + j, i) : syn_value_ts(ctx, j + 1, i);
-                X[j] = s * (m ? x - m[j] : x);
+                X[j] = s * (mc ? x - mc[j] : value(j + 1, x));
             }
         } else {
             double *zz = const_cast<double *>(z.data());
             int nz = 0;
-            for (int c = w->transform_first; c < w->transform_end; ++c) zz[nz++] = syn_value_ts(ctx, c, i) * s;
+            for (int c = w->transform_first; c < w->transform_end; ++c) zz[nz++] = value(c, syn_value_ts(ctx, c, i)) * s;
             if (w->constant) zz[nz++] = s;
             for (int j = 0; j < nc; ++j) {
                 double sum = 0.0;
@@ -237,6 +245,7 @@ int cross_product_route(syntax_ctx *ctx, vce_work *w, double *M)
         o.absorb_var = w->absorb_var;
         o.cluster_var = w->cluster_var;
         o.numbered_sample = 1;
+        o.score_within = w->centre ? 1 : 0;
     }
     if (int rc = syn_accum_xx(ctx, &o, E.data(), nullptr, nullptr)) return rc;
     const int nc = w->n_covariates;
@@ -248,6 +257,35 @@ int cross_product_route(syntax_ctx *ctx, vce_work *w, double *M)
         M[nc * ms + nc] = E[c0 * ms + c0];
     }
     return 0;
+}
+
+// The variance R of the slopes and of the constant at the means, in V
+// (full, row stride matsize), becomes that of the slopes and the raw
+// constant, b0 = c - m'b: T R T' with T = [I 0; -m' 1], m the covariates'
+// means. The slopes' block stays as it is.
+void to_raw_coordinates(const vce_work *w, double *V)
+{
+    const int64_t ms = ksettings.matsize;
+    const int nc = w->n_covariates;
+    std::vector<double> m(static_cast<size_t>(nc > 0 ? nc : 1)), Rm(m.size());
+    for (int j = 0; j < nc; ++j) m[static_cast<size_t>(j)] = w->centre[j + 1] + (w->centre_lo ? w->centre_lo[j + 1] : 0.0);
+    double *c = V + nc * ms;   // the constant's row
+    for (int j = 0; j < nc; ++j) {
+        neumaier_sum s;
+        for (int i = 0; i < nc; ++i) s.add(V[j * ms + i] * m[static_cast<size_t>(i)]);
+        Rm[static_cast<size_t>(j)] = s.value();
+    }
+    neumaier_sum cc;
+    cc.add(c[nc]);
+    for (int i = 0; i < nc; ++i) {
+        cc.add(-2 * m[static_cast<size_t>(i)] * c[i]);
+        cc.add(m[static_cast<size_t>(i)] * Rm[static_cast<size_t>(i)]);
+    }
+    for (int j = 0; j < nc; ++j) {
+        c[j] -= Rm[static_cast<size_t>(j)];
+        V[j * ms + nc] = c[j];
+    }
+    c[nc] = cc.value();
 }
 
 int post_results(const vce_work *w)
@@ -532,8 +570,9 @@ int vce_robust_post(syntax_ctx *ctx, vce_work *w, double *V, double *X)
         rc = per_observation_route(ctx, w, rb, V, X);
     } else if (ctx->group_count > 0 && ctx->group_start[0] > 0) {
         rc = per_observation_route(ctx, w, rb, V, X);
-    } else if (w->centre && w->constant && !w->transform) {
-        // Centred rows are built one observation at a time.
+    } else if (w->centre || (w->covariate_centre && w->constant && !w->transform)) {
+        // The cross-product engine forms raw products: centred rows are
+        // added one observation at a time.
         rc = per_observation_route(ctx, w, rb, V, X);
     } else {
         rc = cross_product_route(ctx, w, V);
@@ -553,6 +592,7 @@ int vce_robust_post(syntax_ctx *ctx, vce_work *w, double *V, double *X)
     if (!mat_store("<mat1>", MAT_FULL, V, ms, 0, p - 1, 0, p - 1)) return store_failed();
     mat_named_product(V, "<mat1>", MAT_CLASS_EST, "VCE", MAT_CLASS_EST);
     if (void *obj = nobj_find_payload("<mat1>", MAT_CLASS_EST)) nobj_free(obj);
+    if (w->centre && w->constant) to_raw_coordinates(w, V);
     // 8. The variance's results.
     if (int prc = post_results(w)) return prc == 950 ? store_failed() : prc;
     return interp.break_flag ? 1 : 0;

@@ -38,11 +38,24 @@ struct vce_work {
     uint8_t zero_factor = 0;
     uint8_t no_adjust = 0;
     uint64_t df_r = 0;           // out
-    // The covariates' centring values (n_covariates of them, with a
-    // constant only): the rows are x - centre and V is in the basis of the
-    // centred covariates, so that covariates far from zero keep their
-    // digits; null for raw rows.
+    // Centred rows: V is the variance in centred coordinates (the slopes,
+    // then the constant at the means) and centre[c] the mean of context
+    // column c, taken from each value before it enters a covariate row (a
+    // transform then maps the centred columns). The sandwich is formed
+    // there and returned in the raw coordinates, the slopes' block as it
+    // is, so that shifting a covariate by a constant moves no slope's
+    // variance. nullptr: raw rows. With absorbed groups the rows are
+    // centred at each group's means (by the cross-product engine) and
+    // centre only gives the grand means of the way back. centre_lo
+    // (or none) holds what each mean in centre misses of the exact one:
+    // values are taken as (x - centre) - centre_lo.
     const double *centre = nullptr;
+    const double *centre_lo = nullptr;
+    // The likelihood fits' centring (n_covariates values, with a constant
+    // only): the rows are x - covariate_centre and V is left in the basis of
+    // the centred covariates, which the fit maps back itself; null for raw
+    // rows.
+    const double *covariate_centre = nullptr;
 };
 
 // robust, cluster() and the score option (name score_name, abbreviated
@@ -65,7 +78,9 @@ int score_vars_make(int *first, bool temps, int n, const char *text, int m);
 // The defaults for an estimator whose design is the standard-syntax context.
 void vce_work_init(syntax_ctx *ctx, vce_work *w);
 // V (p x p, row stride matsize, lower triangle read) becomes the robust
-// variance (full, symmetric); X is a scratch vector of p doubles. Posts
+// variance (full, symmetric); X is a scratch vector of p doubles. With a
+// centre V is read, and the model-based "VCE" stored, in centred
+// coordinates. Posts
 // e(vce), e(vcetype), e(clustvar), e(N_clust). 0 or a code; callers clear
 // e() on failure.
 int vce_robust_post(syntax_ctx *ctx, vce_work *w, double *V, double *X);

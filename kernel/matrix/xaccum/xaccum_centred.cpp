@@ -10,6 +10,7 @@
 // (not raw values for the columns a call does not own): the sums are the
 // same in exact arithmetic, and a row split then gives the rows of the
 // serial result exactly.
+#include "kernel/interp/core/neumaier.h"
 #include "kernel/matrix/xaccum/xaccum_rows.h"
 #include "kernel/matrix/xaccum/xaccum_tile.h"
 
@@ -103,6 +104,12 @@ int xaccum_dev_cross(const xaccum_gargs &k)
     const xaccum_dense_reader rd_fast(k.ctx, k.opts, cols->dense, k.a1);
     double *x = k.values, *v = k.values + D;
     std::vector<double> d(static_cast<size_t>(D > 0 ? D : 1));
+    // The indicator side is left raw: the product of a centred column with
+    // an indicator's mean, ml times the sum of w (x - m), is taken as 0.
+    // A mean held in a double makes that sum up to N half-units of its
+    // last place (3e-7 for a column at 1e7 over 300 observations), so it
+    // is summed here and the term settled at the end.
+    std::vector<neumaier_sum> dsum(d.size());
     xaccum_poll poll(xaccum_obs_interval()), rpoll(xaccum_row_interval());
     for (int64_t p = k.first; p < k.end; ++p) {
         double w;
@@ -117,9 +124,18 @@ int xaccum_dev_cross(const xaccum_gargs &k)
         for (int32_t j = k.a0; j < k.a1; ++j) {
             if (k.thread == 0) rpoll.tick();
             d[static_cast<size_t>(j)] = (x[j] - k.dense_means[j]) * w;
+            dsum[static_cast<size_t>(j)].add(d[static_cast<size_t>(j)]);
         }
         xaccum_cross_rows(cols, o.data(), k.a0, k.a1, k.b0, k.b1, k.level_idx, v, d.data(), k.level_means, k.block,
                           cols->n_levels, true, false);
+    }
+    for (int32_t j = k.a0; j < k.a1; ++j) {
+        const double sj = dsum[static_cast<size_t>(j)].value();
+        double *row = k.block + static_cast<int64_t>(j) * cols->n_levels;
+        for (int32_t b = k.b0; b < k.b1; ++b)
+            if (!cols->block_cont[b])
+                for (int64_t c = o[static_cast<size_t>(b)]; c < o[static_cast<size_t>(b) + 1]; ++c)
+                    row[c] -= sj * k.level_means[c];
     }
     return 0;
 }

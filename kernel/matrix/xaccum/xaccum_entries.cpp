@@ -48,6 +48,14 @@ int score_weights(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *list, xaccum_p
             plan->saved_dense_sums[i] = plan->dense_sums[i];
             plan->level_sums[i] = plan->dense_sums[i] = 0;
         }
+        // Centred at the groups' own means the rows do not carry the grand
+        // means (a caller that forms its sandwich about the means asks for
+        // it); the constant's column (design column 0) keeps its 1.
+        if (opts->score_within) {
+            for (int32_t i = 0; i < list->n_dense; ++i)
+                if (list->dense[i] != 0) plan->saved_dense_sums[i] = 0;
+            for (int32_t i = 0; i < list->n_levels; ++i) plan->saved_level_sums[i] = 0;
+        }
         list->first_pass_done = 1;
     }
     if (opts->absorb_var && opts->cluster_var) {

@@ -33,4 +33,5 @@ struct xaccum_opts {
     uint8_t missing_found;   // engine out: a missing value was met in the sample
     double sum_w;            // engine out: the total of the weights in use
     int64_t k_absorb;        // engine out: the number of absorbed groups
+    uint8_t score_within;    // engine: the score path centres each group at its own means (the constant kept)
 };

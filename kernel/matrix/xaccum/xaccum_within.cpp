@@ -16,6 +16,7 @@
 // cluster (the groups being the clusters) it adds u u' per group, u the
 // group's sum of score times x~, settled by the call that reaches the
 // group's end before the end of its range (or the sample's end).
+#include "kernel/interp/core/neumaier.h"
 #include "kernel/matrix/xaccum/xaccum_rows.h"
 #include "kernel/matrix/xaccum/xaccum_tile.h"
 
@@ -236,6 +237,13 @@ int xaccum_within_dense(const xaccum_gargs &k)
     const size_t stride = static_cast<size_t>(n > 0 ? n : 1);
     double *m = k.dense_means, *comps = k.comps, *x = k.values;
     std::vector<double> tile(static_cast<size_t>(XACCUM_TILE) * stride), ft(tile.size());
+    // Centred at the groups' own means (score_within), a column's mean held
+    // in a double misses the exact one by up to half a unit in its last
+    // place: lo keeps what it misses, found by a second pass over the
+    // group, and the rows take (x - m) - lo. The constant's column (its
+    // grand mean kept) is not a deviation and keeps lo 0.
+    const bool refine = score && k.opts->score_within;
+    std::vector<double> lo(refine ? stride : 0), lc(lo.size());
     double wq[XACCUM_TILE];
     int nq = 0;
     auto flush = [&]() {
@@ -250,6 +258,7 @@ int xaccum_within_dense(const xaccum_gargs &k)
         clear(m, 0, n);
         clear(comps, 0, n);
         double ws = 0, wc = 0;
+        const int64_t group_first = at;
         const int64_t t = g.first_pass(at, [&](int64_t p) {
             const double w1 = weight_of(k.weights1, p);
             rd_fast(k.sample[p - 1], x);
@@ -258,6 +267,20 @@ int xaccum_within_dense(const xaccum_gargs &k)
                 if (x[j] != 0) neumaier_add(m[j], comps[j], x[j] * w1);
         });
         to_means(m, comps, 0, n, ws + wc, score ? k.saved_dense : nullptr);
+        if (refine) {
+            const double W = ws + wc;
+            clear(lo.data(), 0, n);
+            clear(lc.data(), 0, n);
+            for (int64_t p = group_first; p < t; ++p) {
+                const double w1 = weight_of(k.weights1, p);
+                rd_fast(k.sample[p - 1], x);
+                for (int32_t j = 0; j < n; ++j)
+                    if (k.saved_dense[j] == 0) neumaier_add(lo[j], lc[j], (x[j] - m[j]) * w1);
+            }
+            for (int32_t j = 0; j < n; ++j) lo[j] = W != 0 ? (lo[j] + lc[j]) / W : 0.0;
+        }
+        // Column j's deviation at an observation.
+        auto dev_of = [&](int32_t j) { return refine ? (x[j] - m[j]) - lo[j] : x[j] - m[j]; };
         if (!g.take(&at, cluster, &groups)) continue;
         if (k.thread == 0) poll.tick();
         if (int b = xaccum_break()) return b;
@@ -269,7 +292,7 @@ int xaccum_within_dense(const xaccum_gargs &k)
                 const double w2 = weight_of(k.weights, p);
                 rd_fast(k.sample[p - 1], x);
                 if (int b = xaccum_break()) return b;
-                for (int32_t j = 0; j < n; ++j) u[j] += (x[j] - m[j]) * w2;
+                for (int32_t j = 0; j < n; ++j) u[j] += dev_of(j) * w2;
             }
             if (stop == t && (t < k.end || t == g.N + 1)) {
                 ++groups;
@@ -293,6 +316,8 @@ int xaccum_within_dense(const xaccum_gargs &k)
             double *dev = tile.data() + static_cast<size_t>(nq) * stride;
             rd_fast(k.sample[p - 1], dev);
             for (int32_t c = 0; c < n; ++c) dev[c] -= m[c];
+            if (refine)
+                for (int32_t c = 0; c < n; ++c) dev[c] -= lo[c];
             if (k.thread == 0)
                 rpoll.tick(rows);
             if (int b = xaccum_break()) return b;
@@ -323,6 +348,12 @@ int xaccum_within_cross(const xaccum_gargs &k)
     double *cd = k.comps, *cl = k.comps + D;
     const int64_t l0 = o[static_cast<size_t>(k.b0)], l1 = o[static_cast<size_t>(k.b1)];
     std::vector<double> d(static_cast<size_t>(D > 0 ? D : 1));
+    // Outside the score path the indicator side is left raw: the product
+    // of a centred column with an indicator's group mean, ml times the
+    // group's sum of w (x - m), is taken as 0. A mean held in a double
+    // leaves that sum up to the group's size in half-units of its last
+    // place, so it is summed and the term settled at the group's end.
+    std::vector<neumaier_sum> dsum(d.size());
     group_scan g(k);
     xaccum_poll poll(xaccum_obs_interval()), rpoll(xaccum_row_interval());
     int64_t at = g.start();
@@ -372,8 +403,20 @@ int xaccum_within_cross(const xaccum_gargs &k)
             for (int32_t j = k.a0; j < k.a1; ++j) {
                 if (k.thread == 0) rpoll.tick();
                 d[static_cast<size_t>(j)] = (x[j] - md[j]) * w;
+                if (!score) dsum[static_cast<size_t>(j)].add(d[static_cast<size_t>(j)]);
             }
             xaccum_cross_rows(cols, o.data(), k.a0, k.a1, k.b0, k.b1, h, v, d.data(), ml, k.block, L, false, score);
+        }
+        if (!cluster && !score) {
+            for (int32_t j = k.a0; j < k.a1; ++j) {
+                const double sj = dsum[static_cast<size_t>(j)].value();
+                dsum[static_cast<size_t>(j)] = neumaier_sum{};
+                double *row = k.block + static_cast<int64_t>(j) * L;
+                for (int32_t b = k.b0; b < k.b1; ++b)
+                    if (!cols->block_cont[b])
+                        for (int64_t c = o[static_cast<size_t>(b)]; c < o[static_cast<size_t>(b) + 1]; ++c)
+                            row[c] -= sj * ml[c];
+            }
         }
         if (cluster) {
             if (stop == t && (t < k.end || t == g.N + 1)) {

@@ -1,0 +1,137 @@
+* Shifting a covariate by a constant moves no slope, standard error or fit
+* statistic of _regress: the least-squares (ols), two-stage (iv) and
+* absorbed (ab, absorb(cl)) fits under every weight kind and variance, on
+* three random datasets, with x1 (and its instrument z1) shifted by 0, 1e4
+* and 1e7, against the fits of tests/ref/regress_shift_ref.py (checked
+* there against R's lm and ivreg with the sandwich package's variances).
+* Each line is one estimator, weight and variance, with its return code,
+* then per shift four flags:
+*   1. e(b) within 1e-10 of the reference;
+*   2. the standard errors within 1e-10 of the reference;
+*   3. e(N) and e(df_r) equal to the reference's, e(F) within 1e-10;
+*   4. the slopes and their standard errors within 1e-10 (ten digits) of
+*      the fit at shift 0.
+* A cell the command refuses shows its return code: hc2 and hc3 are not
+* taken with instruments or absorb().
+quietly run regress_shift.values
+program define shiftcell, rclass
+  args ref s tol ftol
+  if "`tol'" == "" local tol 1e-10
+  if "`ftol'" == "" local ftol `tol'
+  tempname b se m
+  matrix `b' = e(b)
+  matrix `se' = vecdiag(e(V))
+  forvalues j = 1/3 {
+    matrix `se'[1, `j'] = sqrt(`se'[1, `j'])
+  }
+  local ok_b = mreldif(`b', `ref'_`s'_b) < `tol'
+  local ok_se = mreldif(`se', `ref'_`s'_se) < `tol'
+  local ok_s = e(N) == `ref'_s[1, 1] & e(df_r) == `ref'_s[1, 2]
+  if "`ftol'" != "none" local ok_s = `ok_s' & reldif(e(F), `ref'_s[1, 3]) < `ftol'
+  matrix `m' = (`b'[1, 1..2], `se'[1, 1..2])
+  if "`s'" == "0" matrix shift0 = `m'
+  local ok_m = mreldif(`m', shift0) < `tol'
+  return local f "`ok_b'`ok_se'`ok_s'`ok_m'"
+end
+forvalues d = 1/3 {
+  drop _all
+  quietly set obs `=colsof(data`d'_y)'
+  foreach v in x1 x2 z1 y w cl {
+    quietly generate double `v' = el(data`d'_`v', 1, _n)
+  }
+  * ix: importance weights whose sum is not a whole number.
+  quietly generate double wx = 1.1 * w
+  foreach e in ols iv ab {
+    local vces = cond("`e'" == "ols", "mod rob hc2 hc3 cl", "mod rob hc2 cl")
+    foreach wt in none fw aw pw iw ix {
+      local wc = cond("`wt'" == "none", "", cond("`wt'" == "ix", "[iw=wx]", "[`wt'=w]"))
+      foreach v of local vces {
+        if "`wt'" == "pw" & "`v'" == "mod" continue
+        local vo = cond("`v'" == "mod", "", cond("`v'" == "rob", "robust", cond("`v'" == "cl", "cluster(cl)", "`v'")))
+        local line
+        local rc 0
+        foreach s in 0 1e4 1e7 {
+          capture drop x1s z1s
+          quietly generate double x1s = x1 + `s'
+          quietly generate double z1s = z1 + `s'
+          local model = cond("`e'" == "iv", "y x1s x2 (z1s x2)", "y x1s x2")
+          local ab = cond("`e'" == "ab", "absorb(cl)", "")
+          capture quietly _regress `model' `wc', `vo' `ab'
+          local rc = _rc
+          if `rc' continue, break
+          shiftcell ref_`d'_`e'_`wt'_`v' `s'
+          local line "`line' `s':`r(f)'"
+        }
+        display "`d' `e' `wt' `v': r(`rc')`line'"
+      }
+    }
+  }
+}
+* A near-collinear fit (x2 within 1e-4 of x1) with sampling weights and
+* clusters: the flags as above within 1e-6 (its conditioning costs eight
+* digits; its F, a quadratic form in the inverse of the slopes' nearly
+* singular variance, keeps none and is not compared), and v 1 when no
+* variance in e(V) is negative.
+drop _all
+quietly set obs `=colsof(data4_y)'
+foreach v in x1 x2 y w cl {
+  quietly generate double `v' = el(data4_`v', 1, _n)
+}
+local line
+foreach s in 0 1e4 1e7 {
+  capture drop x1s
+  quietly generate double x1s = x1 + `s'
+  quietly _regress y x1s x2 [pw=w], cluster(cl)
+  shiftcell ref_4_ols_pw_cl `s' 1e-6 none
+  tempname V
+  matrix `V' = vecdiag(e(V))
+  local ok_v = `V'[1, 1] >= 0 & `V'[1, 2] >= 0 & `V'[1, 3] >= 0
+  local line "`line' `s':`r(f)' v `ok_v'"
+}
+display "4 ols pw cl:`line'"
+* Factor-variable design columns (i.w, an indicator per weight value) give
+* the fit with hand-made indicators at every shift: slopes and standard
+* errors of x1s and x2 within 1e-12 (unweighted, and with cl as frequency
+* weights).
+drop _all
+quietly set obs `=colsof(data1_y)'
+foreach v in x1 x2 y w cl {
+  quietly generate double `v' = el(data1_`v', 1, _n)
+}
+quietly generate byte w2 = w == 2
+quietly generate byte w3 = w == 3
+foreach wt in none fw {
+  local wc = cond("`wt'" == "none", "", "[fw=cl]")
+  foreach v in mod rob cl {
+    local vo = cond("`v'" == "mod", "", cond("`v'" == "rob", "robust", "cluster(cl)"))
+    local line
+    foreach s in 0 1e4 1e7 {
+      capture drop x1s
+      quietly generate double x1s = x1 + `s'
+      quietly _regress y x1s x2 i.w `wc', `vo'
+      matrix f = (_b[x1s], _b[x2], _se[x1s], _se[x2])
+      quietly _regress y x1s x2 w2 w3 `wc', `vo'
+      matrix h = (_b[x1s], _b[x2], _se[x1s], _se[x2])
+      local ok = mreldif(f, h) < 1e-12
+      local line "`line' `s':`ok'"
+    }
+    display "fv `wt' `v':`line'"
+  }
+}
+* The same with absorb(cl), for the model and cluster variances (the
+* robust one of an absorbed factor-variable fit keeps eleven digits).
+foreach v in mod cl {
+  local vo = cond("`v'" == "mod", "", "cluster(cl)")
+  local line
+  foreach s in 0 1e4 1e7 {
+    capture drop x1s
+    quietly generate double x1s = x1 + `s'
+    quietly _regress y x1s x2 i.w, absorb(cl) `vo'
+    matrix f = (_b[x1s], _b[x2], _se[x1s], _se[x2])
+    quietly _regress y x1s x2 w2 w3, absorb(cl) `vo'
+    matrix h = (_b[x1s], _b[x2], _se[x1s], _se[x2])
+    local ok = mreldif(f, h) < 1e-12
+    local line "`line' `s':`ok'"
+  }
+  display "fv absorb `v':`line'"
+}
