@@ -75,7 +75,12 @@ batch_break() {
   for _ in $(seq 300); do grep -q '^started' job.log 2> /dev/null && break; sleep 0.1; done
   fd_targets=""
   for fd in ${fds[$case]}; do fd_targets+="$(readlink "/proc/$pid/fd/$fd") "; done
-  kill -INT "$pid"
+  # Break until the job ends (a Break that came before the command began
+  # is sent again).
+  for _ in $(seq 10); do
+    kill -INT "$pid" 2> /dev/null
+    timeout 5 tail -s 0.1 --pid="$pid" -f /dev/null && break
+  done
   guarded "$pid"
 }
 for prog in "${progs[@]}"; do
@@ -108,8 +113,13 @@ for prog in "${progs[@]}"; do
     printf 'log using s.log, text replace\ndisplay "started"\n' >&3
     for _ in $(seq 300); do grep -q '^started' s.log 2> /dev/null && break; sleep 0.1; done
     printf 'sleep 60000\n' >&3
-    sleep 1
-    kill -INT "$pid"
+    # Break until the log shows it taken (a Break that came before the
+    # command began is taken again).
+    for _ in $(seq 10); do
+      sleep 0.5
+      kill -INT "$pid"
+      for _ in $(seq 50); do grep -qx 'r(1);' s.log 2> /dev/null && break 2; sleep 0.1; done
+    done
     printf 'display "after " 6*7\nlog close\nexit, clear\n' >&3
     exec 3>&-
     guarded "$pid"
