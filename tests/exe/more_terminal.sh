@@ -2,7 +2,8 @@
 # The "more" pause of a session on a pseudo-terminal takes one key, as it
 # is pressed and without Enter: space (or any other key) lets a page
 # through, Enter or "l" one line, "q" stops the output with Break; a
-# special key's escape sequence is one key. Only the key is taken: what is
+# character of several bytes and a special key's escape sequence are one
+# key each. Only the key is taken: what is
 # typed after it reaches the next prompt. With piped input the output goes
 # on without pausing, as before.
 lib=$(cd "$(dirname "$0")/lib" && pwd)
@@ -45,6 +46,7 @@ steps = [
     (b"\r", "Enter", 1),
     (b"l", "l", 1),
     (b"x", "another key", PAGE),
+    ("\u00e9".encode(), "a character of two bytes", PAGE),
     (b"\x1b[A", "the Up arrow", PAGE),
 ]
 for key, what, want in steps:

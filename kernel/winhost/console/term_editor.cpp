@@ -349,12 +349,17 @@ void rest_of_key(unsigned char first, std::string &key)
         }
         return;
     }
-    const int more = first >= 0xf0 && first <= 0xf7 ? 3 : first >= 0xe0 && first <= 0xef ? 2
-                     : first >= 0xc0 && first <= 0xdf                 ? 1
-                                                                      : 0;
+    // The continuation bytes that the lead byte announces.
+    int follow = 0;
+    if (first >= 0xc0 && first <= 0xdf)
+        follow = 1;
+    else if (first >= 0xe0 && first <= 0xef)
+        follow = 2;
+    else if (first >= 0xf0 && first <= 0xf7)
+        follow = 3;
     // A terminal sends a character's bytes together; a lead byte that no
     // continuation follows soon is a key of its own.
-    for (int i = 0; i < more && next_byte_within(wait_ms, c); ++i) {
+    for (int i = 0; i < follow && next_byte_within(wait_ms, c); ++i) {
         key.push_back(c);
         if (((unsigned char)c & 0xc0) != 0x80)
             return;
