@@ -3,8 +3,12 @@
 // terminal with a prompt, or a do-file fed on standard input) and renders
 // its output on standard output.
 #include "include/korva/host/startup.h"
+#include "platform/std_files.h"
 #include "platform/thread_wait.h"
 
+// Descriptors 0 to 2 open and SIGXFSZ ignored before anything runs (see
+// std_files.h).
+STD_FILES_AT_LOAD();
 // Idle worker threads sleep rather than spin (see thread_wait.h).
 THREAD_WAIT_AT_LOAD();
 

@@ -18,17 +18,18 @@ printf '{kmcl}\nThe help of viewed.\n' > viewed.krhlp
 printf '.e [R] fallback\n.t Found by the search\n.k fallback\n' > korva1.key
 
 # --- the pager on a pseudo-terminal --------------------------------------------
-plain() { sed -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' -e 's/\r//g' "$1"; }
+# The text as the terminal shows it: what a line clear (CR, ESC [ K) erases
+# left out, the other escapes and the carriage returns too.
+plain() { sed -e 's/.*\r\x1b\[K//' -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' -e 's/\r//g' "$1"; }
 
 # Pages of 5 lines: "b" at a pause shows the lines again from two pages
 # back (here from the start) after two empty lines; "q" stops the text with
 # Break.
-# A key at the pause comes with Enter on this terminal (its first character
-# counts).
+# A key at the pause acts as it is pressed, without Enter.
 printf '%s\n' \
   'set more on\r	. ' 'set pagesize 5\r	. ' \
-  'chelp paged\r	more' ' \r	topic line 05' 'b\r	more' ' \r	more' ' \r	more' ' \r	. ' \
-  'chelp paged\r	more' 'q\r	r(1);' 'set more off\r	. ' 'display "after"\r	after' > pager.steps
+  'chelp paged\r	more' ' 	topic line 05' 'b	more' ' 	more' ' 	more' ' 	. ' \
+  'chelp paged\r	more' 'q	r(1);' 'set more off\r	. ' 'display "after"\r	after' > pager.steps
 "$py" "$here/lib/pty_steps.py" "$korva" pager.steps > pager.raw 2> pager.err
 rc=$?
 plain pager.raw | grep -E '^(topic line [0-9]+|)$' > pager.lines

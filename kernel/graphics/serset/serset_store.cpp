@@ -163,7 +163,8 @@ int serset_io_check(int rc)
     const int why = serset_sys.io_errno;
     serset_sys.io_errno = 0;
     if (!serset_io_failed()) return rc;
-    if (why == ENOSPC || why == EDQUOT) {
+    // A file past the file-size limit is a full disk to its writer.
+    if (why == ENOSPC || why == EDQUOT || why == EFBIG) {
         err_print("insufficient disk space\n");
         return 699;
     }

@@ -58,9 +58,10 @@ std::string with_number(std::string text, int n)
     return text;
 }
 
-// The answer typed at the keyboard: a single-key wait takes the first
-// character of the line. Break, the end of input and an empty line give
-// an empty answer.
+// The answer typed at the keyboard: a single-key wait takes one key (on a
+// terminal as it is pressed; from piped input the first character of the
+// line). Break, the end of input and Enter (an empty line) give an empty
+// answer.
 std::string read_answer(const char *prompt)
 {
     disp_flush();

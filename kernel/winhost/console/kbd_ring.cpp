@@ -190,7 +190,7 @@ int read_piped_line(std::string &line)
 // Queues a line and the carriage return that ends it. A line longer than
 // a command line may be is never cut and run: only its end is queued, with
 // the mark that makes the line reader refuse it. During a single-key wait
-// the terminal delivers whole lines, so the first byte of the line (a
+// piped input delivers whole lines, so the first byte of the line (a
 // carriage return for an empty one) is the key and the rest of the line
 // goes with it.
 void queue_line(const std::string &line)
@@ -251,9 +251,21 @@ int kbd_pump_terminal(int timeout_ms)
     if (kbd_ring.input_ended)
         return -1;
     std::string line;
+    // A single-key wait on a terminal takes one key as it is pressed; the
+    // prompt is the editor's to draw where the editor is used.
+    if (kbd_ring.single_key_wait && isatty(STDIN_FILENO) == 1) {
+        int r = term_editor_read_key(term_editor_usable() ? kbd_ring.title.c_str() : nullptr, line);
+        if (r < 0) {
+            kbd_ring.input_ended = 1;
+            return -1;
+        }
+        if (r == 0)
+            return 0;
+        push_one((unsigned char)line[0]);
+        return 1;
+    }
     if (term_editor_usable()) {
-        const char *prompt = kbd_ring.single_key_wait ? kbd_ring.title.c_str() : ". ";
-        int r = term_editor_read_line(prompt, line);
+        int r = term_editor_read_line(". ", line);
         if (r < 0) {
             kbd_ring.input_ended = 1;
             return -1;

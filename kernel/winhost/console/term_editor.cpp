@@ -7,6 +7,7 @@
 #include <histedit.h>
 #include <locale.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -309,6 +310,109 @@ int term_editor_read_line(const char *prompt, std::string &line)
     std::printf("\033[%zuA\r", rows);
     std::fflush(stdout);
     return 1;
+}
+
+namespace {
+
+// Waits up to ms for a byte of the terminal and takes it; false when none
+// came (or the wait failed).
+bool next_byte_within(int ms, char &c)
+{
+    struct pollfd pfd {STDIN_FILENO, POLLIN, 0};
+    if (poll(&pfd, 1, ms) <= 0)
+        return false;
+    return read(STDIN_FILENO, &c, 1) == 1;
+}
+
+// The rest of the key that began with first, as far as the terminal has
+// sent it at once: the continuation bytes of a UTF-8 character, or the
+// escape sequence of a special key (ESC [ parameters final, ESC O letter,
+// or ESC and one character for a key pressed with Alt).
+void rest_of_key(unsigned char first, std::string &key)
+{
+    const int wait_ms = 30;
+    char c;
+    if (first == 0x1b) {
+        if (!next_byte_within(wait_ms, c))
+            return;
+        key.push_back(c);
+        if (c == 'O') {
+            if (next_byte_within(wait_ms, c))
+                key.push_back(c);
+        } else if (c == '[') {
+            // Parameters and intermediates, up to the final byte.
+            while (key.size() < 16 && next_byte_within(wait_ms, c)) {
+                key.push_back(c);
+                if ((unsigned char)c >= 0x40 && (unsigned char)c <= 0x7e)
+                    break;
+            }
+        }
+        return;
+    }
+    // The continuation bytes that the lead byte announces.
+    int follow = 0;
+    if (first >= 0xc0 && first <= 0xdf)
+        follow = 1;
+    else if (first >= 0xe0 && first <= 0xef)
+        follow = 2;
+    else if (first >= 0xf0 && first <= 0xf7)
+        follow = 3;
+    // A terminal sends a character's bytes together; a lead byte that no
+    // continuation follows soon is a key of its own.
+    for (int i = 0; i < follow && next_byte_within(wait_ms, c); ++i) {
+        key.push_back(c);
+        if (((unsigned char)c & 0xc0) != 0x80)
+            return;
+    }
+}
+
+}  // namespace
+
+int term_editor_read_key(const char *prompt, std::string &key)
+{
+    key.clear();
+    struct termios saved {};
+    if (isatty(STDIN_FILENO) != 1 || tcgetattr(STDIN_FILENO, &saved) != 0)
+        return -1;
+    // Each key as it is pressed, not echoed; Ctrl-C stays the terminal's
+    // interrupt, which is Break. The mode changes at once (TCSANOW): keys
+    // typed ahead are kept.
+    struct termios raw = saved;
+    raw.c_lflag &= ~(tcflag_t)(ICANON | ECHO);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    if (prompt && *prompt) {
+        std::fputs("\r", stdout);
+        std::fputs(prompt, stdout);
+        std::fflush(stdout);
+    }
+    int result = -1;
+    for (;;) {
+        struct pollfd pfd {STDIN_FILENO, POLLIN, 0};
+        const int r = poll(&pfd, 1, 100);
+        if (r < 0 && errno != EINTR)
+            break;
+        if (console_break_pending()) {
+            win_take_console_break();
+            result = 0;
+            break;
+        }
+        if (r <= 0)
+            continue;
+        char c;
+        const ssize_t n = read(STDIN_FILENO, &c, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        key.push_back(c);
+        rest_of_key((unsigned char)c, key);
+        result = 1;
+        break;
+    }
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    return result;
 }
 
 bool term_editor_editing()

@@ -12,6 +12,14 @@ bool term_editor_usable();
 // was already queued by a command-window key (a function-key text ending in
 // ";"), 0 Break during the edit (the line is dropped), -1 end of input.
 int term_editor_read_line(const char *prompt, std::string &line);
+// Reads one key from a terminal on standard input for a single-key wait
+// (the "more" pause, a question answered by a key): the key acts as it is
+// pressed, without Enter, and only its own bytes are taken from the
+// terminal, so that what is typed after it stays there for the next read.
+// The prompt, when given, is drawn first from the first column. 1 a key was
+// read (its bytes in key: one character, or the whole escape sequence of a
+// special key), 0 Break during the wait, -1 end of input or no terminal.
+int term_editor_read_key(const char *prompt, std::string &key);
 // True while a line is being edited (the Command window exists).
 bool term_editor_editing();
 // The edited text, and replacing it (the caret goes to its end).

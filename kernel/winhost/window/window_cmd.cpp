@@ -70,7 +70,8 @@ struct box_output {
     }
 };
 
-// A question answered at the keyboard: a line beginning with y or Y is yes
+// A question answered at the keyboard: the key y or Y (on a terminal as it
+// is pressed; from piped input the first character of the line) is yes
 // (0), any other answer, and Break, no (1).
 int ask_yes_no()
 {
