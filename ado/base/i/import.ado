@@ -391,6 +391,14 @@ void _import_xl_run()
 	if (r1 < r0 | c1 < c0) _import_xl_fail(h, "no cells in cellrange(" + range + ") of " + where, 198)
 
 	k = c1 - c0 + 1
+	// The rectangle is checked before anything of it is built: its columns
+	// against the variable limit here, its cells against memory by the
+	// one matrix that holds the numbers while they are read (a workbook of
+	// two cells can span a million rows and thousands of columns).
+	if (k > c("maxvar")) {
+		_import_xl_fail(h, "no room to add more variables: " + (range != "" ? "cellrange(" + range + ") of " : "") + where + " spans " + strofreal(k) + " columns, and maxvar is " + strofreal(c("maxvar")), 900)
+	}
+
 	letters = numtobase26((c0 + 1)..(c1 + 1))
 	labels = J(1, k, "")
 	if (firstrow) {
@@ -414,23 +422,19 @@ void _import_xl_run()
 	isstr = J(1, k, 0)
 	fmts = J(1, k, "%10.0g")
 	types = J(1, k, "double")
-	nslot = J(1, k, 0)
+	nslot = 1..k
 	sslot = J(1, k, 0)
-	N = J(n, 0, .)
+	N = J(n, k, .)
 	S = J(n, 0, "")
 	for (j = 1; j <= k; j++) {
 		c = c0 + j - 1
-		if (n == 0) {
-			N = N, J(0, 1, .)
-			nslot[j] = cols(N)
-			continue
-		}
+		if (n == 0) continue
 		fmt = ""
 		isstr[j] = allstring ? 1 : _xlshcoltype(h, sh, c, d0, r1, 0, 0, fmt) == 1
 		if (isstr[j]) {
 			s = _xlshreadstringcolforce(h, sh, d0, c, n, 32766, "")
-			w = 1
-			for (i = 1; i <= n; i++) if (strlen(s[i]) > w) w = strlen(s[i])
+			w = colmaxabs(strlen(s))
+			if (w < 1 | w >= .) w = 1
 			types[j] = w > 2045 ? "strL" : "str" + strofreal(w)
 			fmts[j] = w > 2045 ? "%9s" : "%" + strofreal(w) + "s"
 			S = S, s
@@ -442,16 +446,12 @@ void _import_xl_run()
 		// A serial is a fraction of a day: its milliseconds come back whole.
 		if (substr(fmt, 1, 3) == "%tc") x = round(x)
 		if (fmt != "") fmts[j] = fmt
-		ndata = 0
-		isint = 1
-		for (i = 1; i <= n; i++) {
-			if (missing(x[i])) continue
-			ndata++
-			if (x[i] != trunc(x[i]) | x[i] < -2147483647 | x[i] > 2147483620) isint = 0
-		}
+		// Whole numbers of the long range (missing values aside) are long.
+		v = select(x, x :< .)
+		ndata = rows(v)
+		isint = !any(v :!= trunc(v)) & !any(v :< -2147483647) & !any(v :> 2147483620)
 		if (ndata & isint & substr(fmts[j], 1, 3) != "%tc") types[j] = "long"
-		N = N, x
-		nslot[j] = cols(N)
+		N[., j] = x
 	}
 	_xlbkreleaseex(h, st)
 
