@@ -82,9 +82,11 @@ int secret_path(std::string &out)
 int secret_get(const char *name, std::string &value)
 {
     std::string path, text;
-    if (!name || secret_path(path) != 0 || !settings_read_bounded(path, text, SETTINGS_MAX_BYTES, true))
+    if (!name || secret_path(path) != 0)
         return 1;
     try {
+        if (!plat_read_file(path, text, true, SETTINGS_MAX_BYTES))
+            return 1;
         auto m = parse(text);
         auto it = m.find(name);
         if (it == m.end())
@@ -104,10 +106,12 @@ int secret_set(const char *name, const std::string &value)
         return 1;
     size_t cut = path.rfind('/');
     std::string dir = cut == std::string::npos ? std::string(".") : path.substr(0, cut);
-    if (plat_make_dirs(dir, 0700) != 0 || !settings_read_bounded(path, text, SETTINGS_MAX_BYTES, true))
+    if (plat_make_dirs(dir, 0700) != 0)
         return 1;
     std::string out;
     try {
+        if (!plat_read_file(path, text, true, SETTINGS_MAX_BYTES))
+            return 1;
         auto m = parse(text);
         if (value.empty())
             m.erase(name);

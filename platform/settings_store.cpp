@@ -212,7 +212,7 @@ const entry_table *read_entries(const std::string &path)
         return nullptr;
     }
     std::string text;
-    if (!settings_read_bounded(path, text, SETTINGS_MAX_BYTES)) {
+    if (!plat_read_file(path, text, false, SETTINGS_MAX_BYTES)) {
         cache.valid = false;
         return nullptr;
     }
@@ -331,24 +331,20 @@ template <class F> int modify(F change)
     }
     int rc = 1;
     int err = 0;
-    std::string text;
-    if (settings_read_bounded(path, text, SETTINGS_MAX_BYTES)) {
-        // The lock is let go however the change ends.
-        try {
-            entry_table t;
-            if (parse(text, &t.entries)) {
-                t.reindex();
-                change(t);
-                rc = plat_write_file_atomic(dir, path, render(t.entries));
-            }
-            if (rc)
-                err = errno;
-        } catch (const std::exception &) {
-            rc = 1;
-            err = ENOMEM;
+    // The lock is let go however the change ends.
+    try {
+        std::string text;
+        entry_table t;
+        if (plat_read_file(path, text, false, SETTINGS_MAX_BYTES) && parse(text, &t.entries)) {
+            t.reindex();
+            change(t);
+            rc = plat_write_file_atomic(dir, path, render(t.entries));
         }
-    } else {
-        err = errno;
+        if (rc)
+            err = errno;
+    } catch (const std::exception &) {
+        rc = 1;
+        err = ENOMEM;
     }
     cache.valid = false;
     ::flock(lock, LOCK_UN);
@@ -357,64 +353,6 @@ template <class F> int modify(F change)
 }
 
 }  // namespace
-
-bool settings_read_bounded(const std::string &path, std::string &text, size_t max, bool no_follow)
-{
-    text.clear();
-    // Opened without waiting; what is no regular file (a FIFO, whose open
-    // would wait for a writer, a device) is not read.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (no_follow ? O_NOFOLLOW : 0));
-    if (fd < 0)
-        return errno == ENOENT;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        errno = EINVAL;
-        return false;
-    }
-    // The size is checked before anything is held, and the read stops
-    // past the bound should the file grow meanwhile.
-    if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > max) {
-        ::close(fd);
-        errno = EOVERFLOW;
-        return false;
-    }
-    const int fl = ::fcntl(fd, F_GETFL);
-    if (fl >= 0)
-        ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
-    try {
-        text.reserve(static_cast<size_t>(st.st_size));
-        char buf[8192];
-        for (;;) {
-            const ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                const int err = errno;
-                ::close(fd);
-                text.clear();
-                errno = err;
-                return false;
-            }
-            if (n == 0)
-                break;
-            if (static_cast<size_t>(n) > max - text.size()) {
-                ::close(fd);
-                text.clear();
-                errno = EOVERFLOW;
-                return false;
-            }
-            text.append(buf, static_cast<size_t>(n));
-        }
-    } catch (const std::exception &) {
-        ::close(fd);
-        text.clear();
-        errno = ENOMEM;
-        return false;
-    }
-    ::close(fd);
-    return true;
-}
 
 int settings_path(std::string &out)
 {
@@ -490,7 +428,7 @@ int settings_get_system(const char *key_path, const char *name, std::string &val
             return 1;
         std::string path, text;
         settings_system_path(path);
-        if (!settings_read_bounded(path, text, SETTINGS_MAX_BYTES))
+        if (!plat_read_file(path, text, false, SETTINGS_MAX_BYTES))
             return 1;
         std::vector<entry> entries;
         if (!parse(text, &entries))

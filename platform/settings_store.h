@@ -25,12 +25,6 @@
 constexpr size_t SETTINGS_MAX_BYTES = size_t{16} << 20;
 constexpr size_t SETTINGS_MAX_ENTRIES = 1000000;
 
-// The whole file at path into text, at most max bytes: true (text empty)
-// when there is no file; false with errno EOVERFLOW when it is larger,
-// and with errno set when it cannot be read or is no regular file (it is
-// not waited for). With no_follow a symbolic link is refused.
-bool settings_read_bounded(const std::string &path, std::string &text, size_t max, bool no_follow = false);
-
 // The path of the settings file in out; 0, or 1 when no home folder is known.
 int settings_path(std::string &out);
 
