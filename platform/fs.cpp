@@ -115,7 +115,7 @@ int plat_open_no_fifo(const char *path)
     return fd;
 }
 
-bool plat_read_file(const std::string &path, std::string &text, bool no_follow)
+bool plat_read_file(const std::string &path, std::string &text, bool no_follow, size_t max)
 {
     text.clear();
     // Opened without waiting; what is no regular file (a FIFO, whose open
@@ -127,6 +127,11 @@ bool plat_read_file(const std::string &path, std::string &text, bool no_follow)
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         errno = EINVAL;
+        return false;
+    }
+    if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > max) {
+        ::close(fd);
+        errno = EOVERFLOW;
         return false;
     }
     const int fl = fcntl(fd, F_GETFL);
@@ -142,6 +147,12 @@ bool plat_read_file(const std::string &path, std::string &text, bool no_follow)
         }
         if (n == 0)
             break;
+        if (static_cast<size_t>(n) > max - text.size()) {
+            ::close(fd);
+            text.clear();
+            errno = EOVERFLOW;
+            return false;
+        }
         text.append(buf, (size_t)n);
     }
     ::close(fd);

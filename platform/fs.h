@@ -1,5 +1,6 @@
 // File-system helpers for the kernel's file layer.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -48,8 +49,10 @@ int plat_open_read_stoppable(const char *path, bool (*stop)());
 
 // The whole file into text. A missing file reads as empty (true); false when
 // it exists but cannot be read, or is no regular file (it is not waited
-// for). With no_follow a symbolic link is refused.
-bool plat_read_file(const std::string &path, std::string &text, bool no_follow = false);
+// for). With no_follow a symbolic link is refused. A file of more than max
+// bytes is not read: false with errno EOVERFLOW (its size is checked before
+// anything is held, and the read stops past max should it grow meanwhile).
+bool plat_read_file(const std::string &path, std::string &text, bool no_follow = false, size_t max = SIZE_MAX);
 // Makes dir and its missing parents with the given mode; 0, or 1 when a
 // folder cannot be made (or a non-folder is in the way).
 int plat_make_dirs(const std::string &dir, unsigned mode);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <vector>
 
@@ -81,14 +82,21 @@ int secret_path(std::string &out)
 int secret_get(const char *name, std::string &value)
 {
     std::string path, text;
-    if (!name || secret_path(path) != 0 || !plat_read_file(path, text, true))
+    if (!name || secret_path(path) != 0)
         return 1;
-    auto m = parse(text);
-    auto it = m.find(name);
-    if (it == m.end())
+    try {
+        if (!plat_read_file(path, text, true, SETTINGS_MAX_BYTES))
+            return 1;
+        auto m = parse(text);
+        auto it = m.find(name);
+        if (it == m.end())
+            return 1;
+        value = it->second;
+        return 0;
+    } catch (const std::exception &) {
+        errno = ENOMEM;
         return 1;
-    value = it->second;
-    return 0;
+    }
 }
 
 int secret_set(const char *name, const std::string &value)
@@ -98,15 +106,22 @@ int secret_set(const char *name, const std::string &value)
         return 1;
     size_t cut = path.rfind('/');
     std::string dir = cut == std::string::npos ? std::string(".") : path.substr(0, cut);
-    if (plat_make_dirs(dir, 0700) != 0 || !plat_read_file(path, text, true))
+    if (plat_make_dirs(dir, 0700) != 0)
         return 1;
-    auto m = parse(text);
-    if (value.empty())
-        m.erase(name);
-    else
-        m[name] = value;
     std::string out;
-    for (const auto &kv : m)
-        out += kv.first + "=" + to_hex(kv.second) + "\n";
+    try {
+        if (!plat_read_file(path, text, true, SETTINGS_MAX_BYTES))
+            return 1;
+        auto m = parse(text);
+        if (value.empty())
+            m.erase(name);
+        else
+            m[name] = value;
+        for (const auto &kv : m)
+            out += kv.first + "=" + to_hex(kv.second) + "\n";
+    } catch (const std::exception &) {
+        errno = ENOMEM;
+        return 1;
+    }
     return plat_write_file_atomic(dir, path, out);
 }

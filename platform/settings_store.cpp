@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -89,32 +90,21 @@ size_t unescape(const std::string &line, size_t pos, char stop, std::string &out
     return pos;
 }
 
-// Splits text into lines at LF, CR LF or CR.
-std::vector<std::string> split_lines(const std::string &text)
+// The entries of a file's text, its lines ending at LF, CR LF or CR. False
+// (errno EOVERFLOW) when it holds more than SETTINGS_MAX_ENTRIES entries:
+// what a file may ask the store to hold is bounded by count as well as by
+// bytes.
+bool parse(const std::string &text, std::vector<entry> *entries)
 {
-    std::vector<std::string> lines;
-    std::string cur;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(cur);
-            cur.clear();
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else {
-            cur += c;
-        }
-    }
-    if (!cur.empty())
-        lines.push_back(cur);
-    return lines;
-}
-
-std::vector<entry> parse(const std::string &text)
-{
-    std::vector<entry> entries;
-    std::string key;
-    for (const std::string &line : split_lines(text)) {
+    entries->clear();
+    std::string key, line;
+    for (size_t i = 0; i <= text.size();) {
+        const size_t end = text.find_first_of("\r\n", i);
+        const size_t stop = end == std::string::npos ? text.size() : end;
+        line.assign(text, i, stop - i);
+        i = stop + 1;
+        if (end != std::string::npos && text[end] == '\r' && i < text.size() && text[i] == '\n')
+            ++i;
         if (line.empty() || line[0] == '#')
             continue;
         if (line[0] == '[') {
@@ -126,10 +116,15 @@ std::vector<entry> parse(const std::string &text)
         size_t pos = unescape(line, 0, '=', e.name);
         if (pos >= line.size())
             continue;  // no "=": not an entry
+        if (entries->size() >= SETTINGS_MAX_ENTRIES) {
+            entries->clear();
+            errno = EOVERFLOW;
+            return false;
+        }
         unescape(line, pos + 1, 0, e.value);
-        entries.push_back(std::move(e));
+        entries->push_back(std::move(e));
     }
-    return entries;
+    return true;
 }
 
 std::string render(const std::vector<entry> &entries)
@@ -181,6 +176,7 @@ struct entry_table {
 // modification time) uses it instead of parsing the file again.
 struct parsed_cache {
     bool valid = false;
+    bool refused = false;   // the file holds too many values: none is read
     std::string path;
     dev_t dev = 0;
     ino_t ino = 0;
@@ -209,22 +205,35 @@ const entry_table *read_entries(const std::string &path)
     }
     if (cache.valid && cache.path == path && cache.dev == st.st_dev && cache.ino == st.st_ino &&
         cache.size == st.st_size && cache.mtime.tv_sec == st.st_mtim.tv_sec &&
-        cache.mtime.tv_nsec == st.st_mtim.tv_nsec)
-        return &cache.table;
+        cache.mtime.tv_nsec == st.st_mtim.tv_nsec) {
+        if (!cache.refused)
+            return &cache.table;
+        errno = EOVERFLOW;
+        return nullptr;
+    }
     std::string text;
-    if (!plat_read_file(path, text)) {
+    if (!plat_read_file(path, text, false, SETTINGS_MAX_BYTES)) {
         cache.valid = false;
         return nullptr;
     }
-    cache.table.entries = parse(text);
-    cache.table.reindex();
+    cache.valid = false;
+    // A file refused for its count of values is remembered as refused, so
+    // that the reads after it do not parse it again.
+    cache.refused = !parse(text, &cache.table.entries);
+    if (cache.refused)
+        cache.table = entry_table();
+    else
+        cache.table.reindex();
     cache.path = path;
     cache.dev = st.st_dev;
     cache.ino = st.st_ino;
     cache.size = st.st_size;
     cache.mtime = st.st_mtim;
     cache.valid = true;
-    return &cache.table;
+    if (!cache.refused)
+        return &cache.table;
+    errno = EOVERFLOW;
+    return nullptr;
 }
 
 void apply_set(entry_table &t, const std::string &k, const std::string &n, const std::string &v)
@@ -283,6 +292,21 @@ int failed(int err)
     return 1;
 }
 
+// Runs body, a public routine's work: a failure to get memory (or any
+// other exception of the library) ends it as a failure with errno ENOMEM,
+// the parsed file of the last read forgotten, so that no exception leaves
+// the store.
+template <class F> int guarded(F body)
+{
+    try {
+        return body();
+    } catch (const std::exception &) {
+        cache.valid = false;
+        cache.table = entry_table();
+        return failed(ENOMEM);
+    }
+}
+
 // Runs change on the entries under the lock and writes the result back.
 // 0, or 1 with errno telling why.
 template <class F> int modify(F change)
@@ -307,17 +331,20 @@ template <class F> int modify(F change)
     }
     int rc = 1;
     int err = 0;
-    std::string text;
-    if (plat_read_file(path, text)) {
+    // The lock is let go however the change ends.
+    try {
+        std::string text;
         entry_table t;
-        t.entries = parse(text);
-        t.reindex();
-        change(t);
-        rc = plat_write_file_atomic(dir, path, render(t.entries));
+        if (plat_read_file(path, text, false, SETTINGS_MAX_BYTES) && parse(text, &t.entries)) {
+            t.reindex();
+            change(t);
+            rc = plat_write_file_atomic(dir, path, render(t.entries));
+        }
         if (rc)
             err = errno;
-    } else {
-        err = errno;
+    } catch (const std::exception &) {
+        rc = 1;
+        err = ENOMEM;
     }
     cache.valid = false;
     ::flock(lock, LOCK_UN);
@@ -343,42 +370,44 @@ int settings_path(std::string &out)
 
 int settings_get(const char *key_path, const char *name, std::string &value)
 {
-    std::string path;
-    if (!key_path || !name || settings_path(path) != 0)
-        return 1;
-    // A change held back in an open batch is what a reader sees.
-    bool copied = false;
-    for (const pending_op &op : pending)
-        copied = copied || op.kind == pending_op::COPY;
-    if (copied) {
-        // A held-back copy: read from the entries as the batch will leave them.
-        const entry_table *file = read_entries(path);
-        entry_table t = file ? *file : entry_table();
+    return guarded([&]() -> int {
+        std::string path;
+        if (!key_path || !name || settings_path(path) != 0)
+            return 1;
+        // A change held back in an open batch is what a reader sees.
+        bool copied = false;
         for (const pending_op &op : pending)
-            apply_op(t, op);
-        if (const entry *e = t.find(key_path, name)) {
-            value = e->value;
-            return 0;
+            copied = copied || op.kind == pending_op::COPY;
+        if (copied) {
+            // A held-back copy: read from the entries as the batch will leave them.
+            const entry_table *file = read_entries(path);
+            entry_table t = file ? *file : entry_table();
+            for (const pending_op &op : pending)
+                apply_op(t, op);
+            if (const entry *e = t.find(key_path, name)) {
+                value = e->value;
+                return 0;
+            }
+            return 1;
         }
-        return 1;
-    }
-    for (size_t i = pending.size(); i-- > 0;) {
-        const pending_op &op = pending[i];
-        if (op.kind == pending_op::DELETE) {
-            if (op.name.empty() ? key_within(key_path, op.key)
-                                : (same_nocase(op.key, key_path) && same_nocase(op.name, name)))
-                return 1;
-        } else if (same_nocase(op.key, key_path) && same_nocase(op.name, name)) {
-            value = op.value;
-            return 0;
+        for (size_t i = pending.size(); i-- > 0;) {
+            const pending_op &op = pending[i];
+            if (op.kind == pending_op::DELETE) {
+                if (op.name.empty() ? key_within(key_path, op.key)
+                                    : (same_nocase(op.key, key_path) && same_nocase(op.name, name)))
+                    return 1;
+            } else if (same_nocase(op.key, key_path) && same_nocase(op.name, name)) {
+                value = op.value;
+                return 0;
+            }
         }
-    }
-    const entry_table *t = read_entries(path);
-    const entry *e = t ? t->find(key_path, name) : nullptr;
-    if (!e)
-        return 1;
-    value = e->value;
-    return 0;
+        const entry_table *t = read_entries(path);
+        const entry *e = t ? t->find(key_path, name) : nullptr;
+        if (!e)
+            return 1;
+        value = e->value;
+        return 0;
+    });
 }
 
 void settings_system_path(std::string &out)
@@ -394,107 +423,122 @@ void settings_system_path(std::string &out)
 
 int settings_get_system(const char *key_path, const char *name, std::string &value)
 {
-    if (!key_path || !name)
+    return guarded([&]() -> int {
+        if (!key_path || !name)
+            return 1;
+        std::string path, text;
+        settings_system_path(path);
+        if (!plat_read_file(path, text, false, SETTINGS_MAX_BYTES))
+            return 1;
+        std::vector<entry> entries;
+        if (!parse(text, &entries))
+            return 1;
+        for (const entry &e : entries)
+            if (same_nocase(e.key, key_path) && same_nocase(e.name, name)) {
+                value = e.value;
+                return 0;
+            }
         return 1;
-    std::string path, text;
-    settings_system_path(path);
-    if (!plat_read_file(path, text))
-        return 1;
-    for (const entry &e : parse(text))
-        if (same_nocase(e.key, key_path) && same_nocase(e.name, name)) {
-            value = e.value;
-            return 0;
-        }
-    return 1;
+    });
 }
 
 int settings_set(const char *key_path, const char *name, const char *value)
 {
-    if (!key_path || !name)
-        return 1;
-    std::string k = key_path, n = name, v = value ? value : "";
-    if (batch_depth > 0) {
-        pending.push_back({pending_op::SET, k, n, v});
-        return 0;
-    }
-    return modify([&](entry_table &t) { apply_set(t, k, n, v); });
+    return guarded([&]() -> int {
+        if (!key_path || !name)
+            return 1;
+        std::string k = key_path, n = name, v = value ? value : "";
+        if (batch_depth > 0) {
+            pending.push_back({pending_op::SET, k, n, v});
+            return 0;
+        }
+        return modify([&](entry_table &t) { apply_set(t, k, n, v); });
+    });
 }
 
 int settings_delete(const char *key_path, const char *name)
 {
-    if (!key_path)
-        return 1;
-    std::string k = key_path, n = name ? name : "";
-    if (batch_depth > 0) {
-        pending.push_back({pending_op::DELETE, k, n, std::string()});
-        return 0;
-    }
-    return modify([&](entry_table &t) { apply_delete(t.entries, k, n); });
+    return guarded([&]() -> int {
+        if (!key_path)
+            return 1;
+        std::string k = key_path, n = name ? name : "";
+        if (batch_depth > 0) {
+            pending.push_back({pending_op::DELETE, k, n, std::string()});
+            return 0;
+        }
+        return modify([&](entry_table &t) { apply_delete(t.entries, k, n); });
+    });
 }
 
 void settings_batch_begin() { ++batch_depth; }
 
 int settings_batch_end()
 {
-    if (batch_depth == 0 || --batch_depth > 0 || pending.empty())
-        return 0;
-    std::vector<pending_op> ops;
-    ops.swap(pending);
-    return modify([&](entry_table &t) {
-        for (const pending_op &op : ops)
-            apply_op(t, op);
+    return guarded([&]() -> int {
+        if (batch_depth == 0 || --batch_depth > 0 || pending.empty())
+            return 0;
+        std::vector<pending_op> ops;
+        ops.swap(pending);
+        return modify([&](entry_table &t) {
+            for (const pending_op &op : ops)
+                apply_op(t, op);
+        });
     });
 }
 
 int settings_list(const char *key_path, std::vector<std::string> *subkeys,
                   std::vector<std::pair<std::string, std::string>> *values)
 {
-    if (subkeys)
-        subkeys->clear();
-    if (values)
-        values->clear();
-    std::string path;
-    if (!key_path || settings_path(path) != 0)
-        return 1;
-    const entry_table *file = read_entries(path);
-    entry_table held;
-    if (!pending.empty()) {
-        held = file ? *file : entry_table();
-        for (const pending_op &op : pending)
-            apply_op(held, op);
-    }
-    if (!file && pending.empty())
-        return 1;
-    const std::vector<entry> &entries = pending.empty() ? file->entries : held.entries;
-    const std::string k = key_path;
-    std::unordered_set<std::string> seen;
-    for (const entry &e : entries) {
-        if (values && same_nocase(e.key, k))
-            values->emplace_back(e.name, e.value);
-        if (!subkeys)
-            continue;
-        std::string below;
-        if (k.empty())
-            below = e.key;
-        else if (e.key.size() > k.size() && key_within(e.key, k))
-            below = e.key.substr(k.size() + 1);
-        else
-            continue;
-        const std::string first = below.substr(0, below.find('\\'));
-        if (!first.empty() && seen.insert(folded(first)).second)
-            subkeys->push_back(first);
-    }
-    return 0;
+    return guarded([&]() -> int {
+        if (subkeys)
+            subkeys->clear();
+        if (values)
+            values->clear();
+        std::string path;
+        if (!key_path || settings_path(path) != 0)
+            return 1;
+        const entry_table *file = read_entries(path);
+        entry_table held;
+        if (!pending.empty()) {
+            held = file ? *file : entry_table();
+            for (const pending_op &op : pending)
+                apply_op(held, op);
+        }
+        if (!file && pending.empty())
+            return 1;
+        const std::vector<entry> &entries = pending.empty() ? file->entries : held.entries;
+        const std::string k = key_path;
+        std::unordered_set<std::string> seen;
+        for (const entry &e : entries) {
+            if (values && same_nocase(e.key, k))
+                values->emplace_back(e.name, e.value);
+            if (!subkeys)
+                continue;
+            std::string below;
+            if (k.empty())
+                below = e.key;
+            else if (e.key.size() > k.size() && key_within(e.key, k))
+                below = e.key.substr(k.size() + 1);
+            else
+                continue;
+            const std::string first = below.substr(0, below.find('\\'));
+            if (!first.empty() && seen.insert(folded(first)).second)
+                subkeys->push_back(first);
+        }
+        return 0;
+    });
 }
 
 int settings_copy_tree(const char *from, const char *to)
 {
-    if (!from || !to || !*to)
-        return 1;
-    std::string f = from, t = to;
-    if (batch_depth > 0) {
-        pending.push_back({pending_op::COPY, f, t, std::string()});
-        return 0;
-    }
-    return modify([&](entry_table &table) { apply_copy(table.entries, f, t); });
+    return guarded([&]() -> int {
+        if (!from || !to || !*to)
+            return 1;
+        std::string f = from, t = to;
+        if (batch_depth > 0) {
+            pending.push_back({pending_op::COPY, f, t, std::string()});
+            return 0;
+        }
+        return modify([&](entry_table &table) { apply_copy(table.entries, f, t); });
+    });
 }

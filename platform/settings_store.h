@@ -10,10 +10,20 @@
 // File format, one entry a line:  [key path]  then  name=value  lines.
 // In names and values the bytes "\", "=", LF and CR are written as "\\",
 // "\=", "\n" and "\r"; a reader accepts LF, CR LF and CR line ends.
+//
+// A settings file is small: one larger than SETTINGS_MAX_BYTES, or with
+// more than SETTINGS_MAX_ENTRIES values, is not read. Readers take it as
+// absent; writers fail with errno EOVERFLOW and leave it as it is. A store
+// that cannot get the memory for a file fails with ENOMEM; nothing here
+// throws.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
+
+constexpr size_t SETTINGS_MAX_BYTES = size_t{16} << 20;
+constexpr size_t SETTINGS_MAX_ENTRIES = 1000000;
 
 // The path of the settings file in out; 0, or 1 when no home folder is known.
 int settings_path(std::string &out);

@@ -121,7 +121,69 @@ EOF2
 fi
 run unlimited
 
+# Workbooks of 40 KB whose parts stay under 40 MiB (below the ratio rule)
+# but hold ten million empty elements that no reader takes: in the sheet
+# beside its rows, in the styles, in the workbook part. Held as trees they
+# took 1.5 GB; each part's tree is bounded (128 MB for a small file), so
+# each load is refused within seconds with the part named (9901 from the
+# built-in, 603 from import excel), with and without a memory limit of
+# 600 MB above the session's size, and the data in memory stay.
+/usr/bin/python3 - <<'EOF2'
+import zipfile
+many = "<a/>" * (10 * 1024 * 1024 - 100)
+def book(name, sheet="", styles="", workbook=""):
+    with zipfile.ZipFile(name, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+        z.writestr("_rels/.rels", '<Relationships><Relationship Id="r1" Type="x/officeDocument" Target="xl/workbook.xml"/></Relationships>')
+        z.writestr("xl/workbook.xml", '<workbook>' + workbook + '<sheets><sheet name="S" r:id="r1"/></sheets></workbook>')
+        z.writestr("xl/_rels/workbook.xml.rels", '<Relationships><Relationship Id="r1" Type="x/worksheet" Target="worksheets/sheet1.xml"/><Relationship Id="r2" Type="x/styles" Target="styles.xml"/></Relationships>')
+        z.writestr("xl/worksheets/sheet1.xml", '<worksheet>' + sheet + '<sheetData><row r="1"><c r="A1"><v>1</v></c></row></sheetData></worksheet>')
+        z.writestr("xl/styles.xml", '<styleSheet>' + styles + '</styleSheet>')
+book("tree_sheet.xlsx", sheet=many)
+book("tree_styles.xlsx", styles=many)
+book("tree_workbook.xlsx", workbook=many)
+book("tree_none.xlsx")
+EOF2
+cat > tree.do <<'EOF2'
+set obs 10
+generate double a = _n
+_datasignature
+local sig "`r(datasignature)'"
+foreach f in sheet styles workbook none {
+    capture noisily kavu: _xlbkrelease(_xlbkload(1, "tree_`f'.xlsx"))
+    display "kavu `f': " _rc
+    preserve
+    capture noisily import excel tree_`f'.xlsx, clear
+    display "import `f': " _rc
+    restore
+}
+_datasignature
+assert "`r(datasignature)'" == "`sig'"
+display "kept"
+EOF2
+tree_run() {  # tree_run NAME [LIMIT]
+  local name=$1 limit=${2:-} start=$(date +%s)
+  if [ -n "$limit" ]; then
+    ( ulimit -v "$limit"; timeout 120 "$korva" -q < tree.do > "$name.out" 2>&1 )
+  else
+    timeout 120 "$korva" -q < tree.do > "$name.out" 2>&1
+  fi
+  local rc=$?
+  check "$name: status 0 (got $rc)" test "$rc" -eq 0
+  for part in "sheet worksheets/sheet1" "styles styles" "workbook workbook"; do
+    set -- $part
+    check "$name: $1 refused by the built-in" grep -qx "kavu $1: 9901" "$name.out"
+    check "$name: $1 named" grep -q "part xl/$2.xml would take more" "$name.out"
+    check "$name: $1 refused by import excel" grep -qx "import $1: 603" "$name.out"
+  done
+  check "$name: a workbook without them loads" grep -qx "kavu none: 0" "$name.out"
+  check "$name: and imports" grep -qx "import none: 0" "$name.out"
+  check "$name: data as before" grep -qx 'kept' "$name.out"
+  check "$name: within 30 seconds" test $(( $(date +%s) - start )) -le 30
+}
+if ! under_sanitizer; then tree_run tree_limited $(( ${base:-200000} + 600000 )); fi
+tree_run tree_unlimited
+
 if [ "$fail" -ne 0 ]; then
-  for f in limited.out unlimited.out many.out big.out; do [ -f "$f" ] && { echo "== $f"; cat "$f"; }; done
+  for f in limited.out unlimited.out many.out big.out tree_limited.out tree_unlimited.out; do [ -f "$f" ] && { echo "== $f"; cat "$f"; }; done
 fi
 exit "$fail"

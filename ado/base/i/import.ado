@@ -328,7 +328,7 @@ void _import_xl_run()
 	real colvector x, v
 	real rowvector isstr, nslot, sslot
 	string colvector sheets, s
-	string rowvector names, letters, labels, fmts, types
+	string rowvector names, letters, labels, fmts, types, cfmt
 	real matrix N
 	string matrix S
 
@@ -391,6 +391,14 @@ void _import_xl_run()
 	if (r1 < r0 | c1 < c0) _import_xl_fail(h, "no cells in cellrange(" + range + ") of " + where, 198)
 
 	k = c1 - c0 + 1
+	// The rectangle is checked before anything of it is built: its columns
+	// against the variable limit here, its cells against memory when the
+	// matrices that hold what is read are made, below (a workbook of two
+	// cells can span a million rows and thousands of columns).
+	if (k > c("maxvar")) {
+		_import_xl_fail(h, "no room to add more variables: " + (range != "" ? "cellrange(" + range + ") of " : "") + where + " spans " + strofreal(k) + " columns, and maxvar is " + strofreal(c("maxvar")), 900)
+	}
+
 	letters = numtobase26((c0 + 1)..(c1 + 1))
 	labels = J(1, k, "")
 	if (firstrow) {
@@ -410,31 +418,35 @@ void _import_xl_run()
 	names = _import_xl_names(names, letters)
 	n = r1 - d0 + 1
 
-	// Each column read whole: text, dates and times, or numbers.
+	// Each column's kind first (text, or dates and times, or numbers), so
+	// that the matrices holding what is read are made at their full size
+	// before any column is read: a rectangle the memory cannot hold is
+	// refused there, at once, and nothing is copied as columns are added.
 	isstr = J(1, k, 0)
+	cfmt = J(1, k, "")
 	fmts = J(1, k, "%10.0g")
 	types = J(1, k, "double")
-	nslot = J(1, k, 0)
-	sslot = J(1, k, 0)
-	N = J(n, 0, .)
-	S = J(n, 0, "")
-	for (j = 1; j <= k; j++) {
-		c = c0 + j - 1
-		if (n == 0) {
-			N = N, J(0, 1, .)
-			nslot[j] = cols(N)
-			continue
-		}
+	for (j = 1; j <= k & n; j++) {
 		fmt = ""
-		isstr[j] = allstring ? 1 : _xlshcoltype(h, sh, c, d0, r1, 0, 0, fmt) == 1
+		isstr[j] = allstring ? 1 : _xlshcoltype(h, sh, c0 + j - 1, d0, r1, 0, 0, fmt) == 1
+		cfmt[j] = fmt
+	}
+	nslot = runningsum(!isstr) :* !isstr
+	sslot = runningsum(isstr) :* isstr
+	N = J(n, k - sum(isstr), .)
+	S = J(n, sum(isstr), "")
+
+	// Each column read whole.
+	for (j = 1; j <= k & n; j++) {
+		c = c0 + j - 1
+		fmt = cfmt[j]
 		if (isstr[j]) {
 			s = _xlshreadstringcolforce(h, sh, d0, c, n, 32766, "")
-			w = 1
-			for (i = 1; i <= n; i++) if (strlen(s[i]) > w) w = strlen(s[i])
+			w = colmaxabs(strlen(s))
+			if (w < 1 | w >= .) w = 1
 			types[j] = w > 2045 ? "strL" : "str" + strofreal(w)
 			fmts[j] = w > 2045 ? "%9s" : "%" + strofreal(w) + "s"
-			S = S, s
-			sslot[j] = cols(S)
+			S[., sslot[j]] = s
 			continue
 		}
 		if (substr(fmt, 1, 2) == "%t") x = _xlshreadcolasdate(h, sh, d0, c, n)
@@ -442,16 +454,12 @@ void _import_xl_run()
 		// A serial is a fraction of a day: its milliseconds come back whole.
 		if (substr(fmt, 1, 3) == "%tc") x = round(x)
 		if (fmt != "") fmts[j] = fmt
-		ndata = 0
-		isint = 1
-		for (i = 1; i <= n; i++) {
-			if (missing(x[i])) continue
-			ndata++
-			if (x[i] != trunc(x[i]) | x[i] < -2147483647 | x[i] > 2147483620) isint = 0
-		}
+		// Whole numbers of the long range (missing values aside) are long.
+		v = select(x, x :< .)
+		ndata = rows(v)
+		isint = !any(v :!= trunc(v)) & !any(v :< -2147483647) & !any(v :> 2147483620)
 		if (ndata & isint & substr(fmts[j], 1, 3) != "%tc") types[j] = "long"
-		N = N, x
-		nslot[j] = cols(N)
+		N[., nslot[j]] = x
 	}
 	_xlbkreleaseex(h, st)
 

@@ -176,6 +176,40 @@ int parse_tag(xml_node *node, const std::string &tag, bool other_lt)
     return 0;
 }
 
+// What the heap gives for one allocation beyond the bytes asked for (its
+// header and rounding), and for a string's own buffer when the text does
+// not fit inside the string.
+constexpr size_t HEAP_EXTRA = 16;
+size_t string_cost(const std::string &s) { return s.size() < 16 ? 0 : s.capacity() + 1 + HEAP_EXTRA; }
+
+// The bytes of one node with its attributes, without its children.
+size_t node_cost(const xml_node *node)
+{
+    size_t n = sizeof(xml_node) + HEAP_EXTRA + string_cost(node->name) + string_cost(node->text);
+    for (const xml_attr *a = node->attrs; a; a = a->next)
+        n += sizeof(xml_attr) + HEAP_EXTRA + string_cost(a->name) + string_cost(a->value);
+    return n;
+}
+
+size_t subtree_cost(const xml_node *node)
+{
+    size_t n = node_cost(node);
+    for (const xml_node *c = node->child; c; c = c->next) n += subtree_cost(c);
+    return n;
+}
+
+// Counts a node into the tree's budget: false (the budget marked as
+// passed) when the tree would hold more than it allows.
+bool hold(xml_doc *doc, size_t bytes)
+{
+    doc->held += bytes;
+    if (doc->held <= doc->held_max) return true;
+    doc->over_budget = true;
+    return false;
+}
+
+void give_back(xml_doc *doc, size_t bytes) { doc->held = bytes < doc->held ? doc->held - bytes : 0; }
+
 xml_handler *handler_for(xml_doc *doc, const xml_node *node)
 {
     if (!node->has_name) return nullptr;
@@ -210,6 +244,7 @@ int parse_element(xml_reader *r, xml_doc *doc, int depth, xml_node *parent)
             t->text = r->buf.substr(r->pos, lt - r->pos);
             append_child(doc, parent, t);
             if (xml_unescape(&t->text)) return syntax_error();
+            if (!hold(doc, node_cost(t))) return 909;
         }
         const std::string tag = r->buf.substr(lt, gt - lt + 1);
         const bool other_lt = tag.find('<', 1) != std::string::npos;
@@ -218,6 +253,7 @@ int parse_element(xml_reader *r, xml_doc *doc, int depth, xml_node *parent)
         if (!node) return err_report(909);
         append_child(doc, parent, node);
         if (int rc = parse_tag(node, tag, other_lt)) return rc;
+        const size_t cost = node_cost(node);
         switch (node->kind) {
         case XML_END:
             if (!parent || !node->has_name || parent->name != node->name) return syntax_error();
@@ -228,6 +264,10 @@ int parse_element(xml_reader *r, xml_doc *doc, int depth, xml_node *parent)
             xml_node_unlink(doc, node);
             xml_node_free(node);
             continue;
+        default: break;
+        }
+        if (!hold(doc, cost)) return 909;
+        switch (node->kind) {
         case XML_ELEMENT:
             if (int rc = parse_element(r, doc, depth + 1, node)) return rc;
             [[fallthrough]];
@@ -240,6 +280,7 @@ int parse_element(xml_reader *r, xml_doc *doc, int depth, xml_node *parent)
                         err_print("insufficient resources to recover from XML callback\n");
                         return 950;
                     }
+                    give_back(doc, subtree_cost(node));
                     xml_node_free(node);
                 }
             }
@@ -260,11 +301,13 @@ void free_top(xml_doc *doc)
     }
     doc->top = nullptr;
     doc->top_last = nullptr;
+    doc->held = 0;
 }
 
 int parse_with(xml_reader *r, xml_doc *doc)
 {
     free_top(doc);
+    doc->over_budget = false;
     return parse_element(r, doc, 0, nullptr);
 }
 

@@ -65,6 +65,15 @@ struct xml_doc {
     xml_node *top = nullptr;        // top-level nodes, linked by next
     xml_node *top_last = nullptr;   // end of that list, or null to walk it
     xml_handler *handlers = nullptr;
+    // The bytes the tree may hold at once, counted as the heap gives them
+    // to its nodes, names, texts and attributes: a file whose elements
+    // would build more (millions of small elements nothing consumes) stops
+    // the parse with 909 and over_budget set, without a message (the
+    // caller says why). Elements dropped by their handlers give their
+    // bytes back.
+    size_t held_max = SIZE_MAX;
+    size_t held = 0;
+    bool over_budget = false;
 };
 
 // Opens the file, empties the node list, reads and parses the whole file.

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -339,8 +340,19 @@ int on_vlabs(xml_doc *, xml_node *list)
             xml_attr *v = xml_attr_find(e, "value");
             if (!v) return missing_attr("value", "label");
             const std::string t = xml_node_text(e, 32000);
-            const double d = std::strtod(v->value.c_str(), nullptr);
-            const int32_t key = d > -2147483648.0 && d < 2147483648.0 ? static_cast<int32_t>(d) : VLAB_CODE_DOT;
+            // The value is a whole number of the long range, as xmlsave
+            // writes it (an extended missing value by its code): a
+            // fraction, a number beyond the range or a text that is no
+            // number cannot carry a label and ends the load.
+            const char *vt = v->value.c_str();
+            char *end = nullptr;
+            const double d = std::strtod(vt, &end);
+            while (end && *end && std::strchr(" \t\r\n", *end)) ++end;
+            if (end == vt || *end || !(d > -2147483648.0 && d < 2147483648.0) || d != std::trunc(d)) {
+                err_print("may not label " + v->value.substr(0, 80) + "\n");
+                return xmluse_error(106, name.c_str());
+            }
+            const int32_t key = static_cast<int32_t>(d);
             if (key == VLAB_CODE_DOT) continue;   // "." carries no label
             const double x = vlab_code_value(key);
             const int found = vlab_text(set, x, nullptr, 0, 0);

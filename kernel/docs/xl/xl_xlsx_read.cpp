@@ -134,6 +134,9 @@ constexpr uint64_t XR_SIZE_ESCAPE = 0xFFFFFFFFu;
 constexpr uint64_t XR_RATIO_FROM = uint64_t{40} << 20;
 constexpr uint64_t XR_MAX_RATIO = 200;
 
+// The name of the part read last: the one whose bytes the next parse takes.
+std::string xr_last_part;
+
 struct xr_member_reader {
     unzFile uf = nullptr;
     ~xr_member_reader()
@@ -152,6 +155,7 @@ struct xr_member_reader {
     {
         out->clear();
         why.clear();
+        xr_last_part = name;
         if (unzLocateFile(uf, name.c_str(), 2) != UNZ_OK) return false;
         unz_file_info64 info{};
         unsigned char extra[65536];
@@ -294,8 +298,45 @@ struct xr_load {
     int32_t next_row = 0;
     bool bad = false;
     bool no_memory = false;
+    // The bytes the tree of one part may hold at once (xr_parse), and the
+    // first part whose tree passed the bound.
+    size_t tree_max = SIZE_MAX;
+    std::string tree_over;
 };
 xr_load *xr_cur = nullptr;
+
+// A part's tree is held whole only for the parts read as trees (the
+// workbook, styles, relationships, drawings) and for what a sheet holds
+// beside its rows; rows and shared strings are taken and dropped as they
+// complete. A few million small elements that nothing takes would still
+// make a tree many times the part's size: each part's tree is held to
+// XR_TREE_FLOOR, or XR_TREE_PER_BYTE bytes for each byte of the archive
+// when that is more, and never more than the memory the system can give.
+constexpr uint64_t XR_TREE_FLOOR = uint64_t{128} << 20;
+constexpr uint64_t XR_TREE_PER_BYTE = 16;
+
+uint64_t xr_tree_bound(uint64_t archive, uint64_t room)
+{
+    const uint64_t by_file = archive > UINT64_MAX / XR_TREE_PER_BYTE ? UINT64_MAX : archive * XR_TREE_PER_BYTE;
+    return std::min(room, std::max(XR_TREE_FLOOR, by_file));
+}
+
+// Parses the bytes of the part read last under the load's tree bound; a
+// part that passes it is remembered (the load then fails with its name).
+int xr_parse(const std::string &bytes, xml_doc *doc)
+{
+    if (xr_cur) doc->held_max = xr_cur->tree_max;
+    const int rc = xml_parse_bytes(bytes.data(), bytes.size(), doc);
+    if (doc->over_budget && xr_cur && xr_cur->tree_over.empty()) xr_cur->tree_over = xr_last_part;
+    return rc;
+}
+
+// The reason of a load whose part passed the tree bound.
+std::string xr_tree_reason(const xr_load &L)
+{
+    return "part " + L.tree_over + " would take more than " + std::to_string(L.tree_max >> 20) +
+           " MB of memory to read";
+}
 
 int xr_on_si(xml_doc *, xml_node *node)
 {
@@ -396,7 +437,7 @@ std::map<std::string, std::string> xr_rels(const std::string &bytes, std::map<st
 {
     std::map<std::string, std::string> out;
     xml_doc doc;
-    if (xml_parse_bytes(bytes.data(), bytes.size(), &doc) == 0)
+    if (xr_parse(bytes, &doc) == 0)
         for (xml_node *top = doc.top; top; top = top->next)
             if (xr_is(top, "Relationships"))
                 for (const xml_node *c = top->child; c; c = c->next)
@@ -430,7 +471,7 @@ std::string xr_resolve(const std::string &folder, const std::string &target)
 void xr_styles(xl_book *b, const std::string &bytes)
 {
     xml_doc doc;
-    if (xml_parse_bytes(bytes.data(), bytes.size(), &doc) != 0) {
+    if (xr_parse(bytes, &doc) != 0) {
         xml_doc_free(&doc);
         return;
     }
@@ -555,7 +596,7 @@ int xr_sheet(xr_load *L, const std::string &bytes)
     int rc = xml_on_element(&doc, "row", xr_on_row);
     if (rc == 0) rc = xml_on_element(&doc, "x:row", xr_on_row);
     L->next_row = 0;
-    if (rc == 0) rc = xml_parse_bytes(bytes.data(), bytes.size(), &doc);
+    if (rc == 0) rc = xr_parse(bytes, &doc);
     if (rc == 0) {
         const xml_node *root = nullptr;
         for (xml_node *top = doc.top; top; top = top->next)
@@ -604,9 +645,10 @@ int xr_shared_strings(xr_load *L, const std::string &bytes, std::string *err)
 {
     xml_doc sdoc;
     int src = xml_on_element(&sdoc, "si", xr_on_si);
-    if (src == 0) src = xml_parse_bytes(bytes.data(), bytes.size(), &sdoc);
+    if (src == 0) src = xr_parse(bytes, &sdoc);
     xml_doc_free(&sdoc);
     if (L->no_memory) *err = XL_NO_MEMORY;
+    else if (!L->tree_over.empty()) *err = xr_tree_reason(*L);
     else if (src != 0) *err = "the shared strings part is not well-formed";
     return L->no_memory || src != 0 ? 1 : 0;
 }
@@ -616,6 +658,7 @@ int xr_sheet_part(xr_load *L, const std::string &name, const std::string &bytes,
 {
     const int rc = xr_sheet(L, bytes);
     if (L->no_memory) *err = XL_NO_MEMORY;
+    else if (!L->tree_over.empty()) *err = xr_tree_reason(*L);
     else if (rc != 0) *err = "sheet \"" + name + "\" is not well-formed";
     return L->no_memory || rc != 0 ? 1 : 0;
 }
@@ -674,7 +717,7 @@ void xr_drawing(xr_member_reader *z, xl_book *b, xl_sheet *sheet, const std::str
     if (z->get(dfolder + "_rels/" + dpath.substr(ds + 1) + ".rels", &bytes)) drels = xr_rels(bytes, nullptr);
     if (!z->get(dpath, &bytes)) return;
     xml_doc doc;
-    if (xml_parse_bytes(bytes.data(), bytes.size(), &doc) == 0)
+    if (xr_parse(bytes, &doc) == 0)
         for (xml_node *top = doc.top; top; top = top->next) {
             if (!xr_is(top, "wsDr")) continue;
             for (const xml_node *an = top->child; an; an = an->next) {
@@ -735,17 +778,18 @@ int xl_xlsx_load(xl_book *b, const char *path, std::string *err)
     int rc = 1;
     std::string bytes;
     std::string wb_path = "xl/workbook.xml";
+    xr_load L;
+    L.book = b;
+    xl_budget_start(&L.budget);
+    z.room = L.budget.room;
+    L.tree_max = static_cast<size_t>(std::min<uint64_t>(xr_tree_bound(z.archive, L.budget.room), SIZE_MAX));
+    xr_cur = &L;
     if (z.get("_rels/.rels", &bytes)) {
         std::map<std::string, std::string> types;
         xr_rels(bytes, &types);
         if (types.count("officeDocument")) wb_path = xr_resolve("", types["officeDocument"]);
     }
     const std::string folder = wb_path.substr(0, wb_path.rfind('/') + 1);
-    xr_load L;
-    L.book = b;
-    xl_budget_start(&L.budget);
-    z.room = L.budget.room;
-    xr_cur = &L;
     std::map<std::string, std::string> types, rels;
     struct sheet_ref { std::string name, rid; };
     std::vector<sheet_ref> refs;
@@ -755,9 +799,13 @@ int xl_xlsx_load(xl_book *b, const char *path, std::string *err)
         *err = z.why.empty() ? "the archive holds no workbook part" : z.why;
         goto done;
     }
-    if (xml_parse_bytes(bytes.data(), bytes.size(), &wdoc) != 0) {
+    if (!L.tree_over.empty()) {
+        *err = xr_tree_reason(L);
+        goto done;
+    }
+    if (xr_parse(bytes, &wdoc) != 0) {
         xml_doc_free(&wdoc);
-        *err = "the workbook part is not well-formed";
+        *err = L.tree_over.empty() ? "the workbook part is not well-formed" : xr_tree_reason(L);
         goto done;
     }
     for (xml_node *top = wdoc.top; top; top = top->next) {
@@ -776,6 +824,10 @@ int xl_xlsx_load(xl_book *b, const char *path, std::string *err)
     xml_doc_free(&wdoc);
     if (z.get(folder + "_rels/" + wb_path.substr(folder.size()) + ".rels", &bytes)) rels = xr_rels(bytes, &types);
     if (types.count("styles") && z.get(xr_resolve(folder, types["styles"]), &bytes)) xr_styles(b, bytes);
+    if (!L.tree_over.empty()) {
+        *err = xr_tree_reason(L);
+        goto done;
+    }
     if (types.count("sharedStrings")) {
         if (!z.get(xr_resolve(folder, types["sharedStrings"]), &bytes) && !z.why.empty()) {
             *err = z.why;
@@ -813,6 +865,10 @@ int xl_xlsx_load(xl_book *b, const char *path, std::string *err)
         }
         if (xr_sheet_part(&L, r.name, bytes, err) != 0) goto done;
         xr_drawing(&z, b, L.sheet, part, &media);
+        if (!L.tree_over.empty()) {
+            *err = xr_tree_reason(L);
+            goto done;
+        }
     }
     if (b->active < 0 || b->active >= static_cast<int32_t>(b->sheets.size())) b->active = 0;
     rc = 0;
@@ -834,8 +890,11 @@ int xl_xlsx_parse_parts(xl_book *b, const std::string &shared_strings, const std
     xr_load L;
     L.book = b;
     xl_budget_start(&L.budget);
+    L.tree_max = static_cast<size_t>(std::min<uint64_t>(xr_tree_bound(0, L.budget.room), SIZE_MAX));
     xr_cur = &L;
+    xr_last_part = "xl/sharedStrings.xml";
     int rc = shared_strings.empty() ? 0 : xr_shared_strings(&L, shared_strings, err);
+    xr_last_part = "xl/worksheets/sheet1.xml";
     if (rc == 0) {
         b->sheets.emplace_back();
         L.sheet = &b->sheets.back();

@@ -95,7 +95,11 @@ strval bif_fileread(int k, strval f)
     file_name(f, name);
     int fd = file_open(name, FLAGS_READ);
     if (fd < 0) return read_error(k, -fd);
-    const off_t size = ::lseek(fd, 0, SEEK_END);
+    // Only a regular file has a size: a device (whose end is at 0 or
+    // never comes), a FIFO or a socket has none to read whole by.
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const off_t size = regular ? ::lseek(fd, 0, SEEK_END) : -1;
     if (size < 0 || size > 2147483647) {
         file_close(fd);
         return read_error(k, 691);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/files/file_open.h"
 #include "platform/settings_store.h"
 
@@ -56,8 +57,16 @@ int winpref_record(const char *section, const char *name, const char *text)
     const int err = errno;
     if (err == ENOSPC || err == EDQUOT || err == EFBIG)
         return file_error_rc(699, nullptr);
+    if (err == ENOMEM)
+        return err_report(909);
     std::string path;
     settings_path(path);
+    // A settings file beyond the store's bound is not read, and is not
+    // rewritten either: the value is not recorded and the file stays.
+    if (err == EOVERFLOW) {
+        file_error_msg(path.c_str(), "is larger than a settings file can be; it is left as it is");
+        return 603;
+    }
     return file_error_rc(693, path.c_str());
 }
 

@@ -21,3 +21,9 @@ display filewrite("nofolder/x.txt", "a") " " filereaderror(fileread("nofolder/x.
 * the error texts
 display filereaderror("fileread() error 601") " " filereaderror("fileread() error ") " " filereaderror("abc") " " filereaderror("fileread() error 691x") " " filereaderror("fileread() error x1")
 display filereaderror("fileread() error 1234567") " " filereaderror("FILEREAD() error 601") " " filereaderror(" fileread() error 601")
+* what is no regular file has no size to be read whole by: a device
+* (empty or endless) gives the read error 691, a folder is refused at
+* the open with 603; each as filereaderror() decodes it
+foreach f in /dev/null /dev/zero /dev/full . {
+    display "`f': " filereaderror(fileread("`f'"))
+}

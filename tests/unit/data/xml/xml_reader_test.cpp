@@ -192,6 +192,42 @@ TEST(XmlReader, Bounds)
     EXPECT_EQ(parse(tag, {{"a", record}}).rc, 0);
 }
 
+// The tree's bound: 100,000 small elements that nothing takes pass a
+// bound of 4 MB (each costs far more than its four bytes) and stop the
+// parse with 909, marked as over the bound and with nothing printed; the
+// same elements dropped by a handler as they complete stay within it, as
+// does a tree kept whole below the bound.
+TEST(XmlReader, TreeHeldToItsBound)
+{
+    std::string many = "<r>";
+    for (int i = 0; i < 100000; ++i) many += "<a/>";
+    many += "</r>";
+    struct row {
+        const char *what;
+        const char *handled;   // the element a handler drops, or null
+        size_t bound;
+        int rc;
+        bool over;
+    };
+    const row table[] = {
+        {"kept whole, over the bound", nullptr, size_t{4} << 20, 909, true},
+        {"dropped as they complete", "a", size_t{4} << 20, 0, false},
+        {"kept whole, within a larger bound", nullptr, size_t{256} << 20, 0, false},
+        {"no bound", nullptr, SIZE_MAX, 0, false},
+    };
+    for (const row &t : table) {
+        err_capture cap;
+        xml_doc doc;
+        if (t.handled) ASSERT_EQ(xml_on_element(&doc, t.handled, [](xml_doc *, xml_node *) { return 0; }), 0);
+        doc.held_max = t.bound;
+        EXPECT_EQ(xml_parse_bytes(many.data(), many.size(), &doc), t.rc) << t.what;
+        EXPECT_EQ(doc.over_budget, t.over) << t.what;
+        if (!t.over) EXPECT_LE(doc.held, t.bound) << t.what;
+        EXPECT_EQ(cap.text(), "") << t.what;
+        xml_doc_free(&doc);
+    }
+}
+
 TEST(XmlReader, LongRunsOfSiblingsInterleavedWithDroppedOnes)
 {
     // 200,000 kept siblings with a dropped one and a comment after each:
