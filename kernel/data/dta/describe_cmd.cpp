@@ -127,6 +127,19 @@ char *find_using(parse_ctx *pc)
     return found;
 }
 
+// Gives an r() scalar stored earlier in this command its corrected value in
+// its own slot. The r() setter appends, and lookups find the earliest slot,
+// so a second store would leave two results of the name and the first value
+// found.
+void replace_scalar(const char *name, double value)
+{
+    if (ret_lookup(name) == RESULT_NUMERIC && results.cursor.kind == 1) {
+        results.r_fast.slot[results.cursor.slot].value = value;
+        return;
+    }
+    ret_set_scalar(name, value, -1);
+}
+
 int describe_using(char *using_at, uint64_t macrolen);
 
 }  // namespace
@@ -256,8 +269,8 @@ int cmd_describe(int)
     int evar = s ? varname_find_last_e() : 0;
     int e = evar > 0 && !all ? 1 : 0;
     if (e) {
-        ret_set_scalar("k", K - 1, -1);
-        ret_set_scalar("width", (double)(W - 1), -1);
+        replace_scalar("k", K - 1);
+        replace_scalar("width", (double)(W - 1));
     }
     std::string label = interp.data_label;
     if (!typed) {
@@ -387,8 +400,8 @@ int describe_using(char *using_at, uint64_t macrolen)
     if (!date) hdr.timestamp[0] = 0;
     int K = hdr.K;
     int64_t N = hdr.N;
-    ret_set_scalar("N", (double)N, -1);
-    ret_set_scalar("k", K, -1);
+    replace_scalar("N", (double)N);
+    replace_scalar("k", K);
 
     // Every fixed section lies inside the file before anything is sized by K.
     struct stat st {};
@@ -442,7 +455,7 @@ int describe_using(char *using_at, uint64_t macrolen)
     int64_t reclen = 0;
     if ((rc = dta_read_vartypes(io, &hdr, 0, types.data(), &reclen)) != 0) return rc;
     uint64_t W = (uint64_t)reclen;
-    ret_set_scalar("width", (double)W, -1);
+    replace_scalar("width", (double)W);
     if (header) {
         if (detail) describe_count_line("width:", W, "");
         bool any_strl = false;

@@ -151,7 +151,11 @@ int list_vlab_sets(syntax_ctx *sc, bool label, std::vector<const vlab_set *> *se
 int list_header(syntax_ctx *sc, bool obs)
 {
     const uint8_t level = interp.output_level;
-    const std::string lead = obs ? std::string((size_t)last_obs_digits(sc) + 1, ' ') : std::string();
+    // The names stand above the values: after the observation column ("N. ")
+    // when it is shown, else from the first column; each name is followed by
+    // a blank and the next one preceded by one, as the values are parted by
+    // two.
+    const std::string lead = obs ? std::string((size_t)last_obs_digits(sc) + 2, ' ') : std::string();
     // The name column of every entry, with and without its operator.
     std::string joined, ops, names;
     bool fits = true, ops_shown = false;
@@ -164,9 +168,10 @@ int list_header(syntax_ctx *sc, bool obs)
             ops_shown = true;
             if (columns(op) + columns(var_name(named_var(sc, k))) > w) fits = false;
         }
-        joined += " " + pad(op.empty() ? name : op + var_name(named_var(sc, k)), w, side) + " ";
-        ops += " " + pad(op, w, side) + " ";
-        names += " " + pad(name, w, side) + " ";
+        const char *before = k ? " " : "";
+        joined += before + pad(op.empty() ? name : op + var_name(named_var(sc, k)), w, side) + " ";
+        ops += before + pad(op, w, side) + " ";
+        names += before + pad(name, w, side) + " ";
     }
     int brk = text("\n");
     if (!ops_shown || fits) {

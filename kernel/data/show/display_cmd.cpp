@@ -10,6 +10,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/strl_cell.h"
 #include "kernel/expr/compile/compiled_expr.h"
+#include "kernel/expr/strings/strval_fit.h"
 #include "kernel/expr/vm/expr_record.h"
 #include "kernel/expr/vm/expr_eval.h"
 #include "kernel/data/store/strval.h"
@@ -128,8 +129,22 @@ void display_string_literal(parse_ctx *pc, display_run_state &st)
 
 int display_string_value(display_run_state &st, strval v)
 {
-    write_laid_out(st, strval_data(v), strval_length(v));
-    return 0;
+    // A binary value is shown in its printable form, each NUL byte as \0 (as
+    // the listings show it): written as C text it would end at its first NUL.
+    const char *data = strval_data(v);
+    const int64_t len = strval_length(v);
+    if (strval_count_nuls(data, data + len) == 0) {
+        write_laid_out(st, data, len);
+        return 0;
+    }
+    int64_t width = 0;
+    strval_print_width(v, &width);
+    strval shown = nullptr;
+    const int fit = strval_fit_width(&shown, v, width, 0);
+    const char *text = strval_data(shown);
+    write_laid_out(st, text, static_cast<int64_t>(std::strlen(text)));
+    strval_free(-1, shown);
+    return fit ? strl_memory_error(fit) : 0;
 }
 
 void write_newlines(display_run_state &st, int64_t n)

@@ -413,7 +413,10 @@ int syntax_parse(parse_ctx *pc, syntax_ctx *ctx)
     // Factor-variable lists belong to the command that made them.
     fvlist_reset_slot(ctx, 0);
 
-    if (interp.by_phase == 2) {
+    // A first group parses afresh: a record left by a loop that ended early
+    // must not stand in for a parse of this line that fails.
+    if (interp.by_phase == 1) nobj_free(nobj_find("symbol", NOBJ_KIND_SYMBOL, nullptr));
+    if (interp.by_phase == 2 && nobj_find("symbol", NOBJ_KIND_SYMBOL, nullptr)) {
         // Later by-groups replay the first group's parse. A kept
         // factor-variable list is copied while more groups follow and used
         // up by the last; the list used goes to slot 0, freed at the next
@@ -429,8 +432,11 @@ int syntax_parse(parse_ctx *pc, syntax_ctx *ctx)
         if (interp.by_last_group) nobj_free(nobj_find("symbol", NOBJ_KIND_SYMBOL, nullptr));
         return 0;
     }
+    // A later group without a record (the first group's parse failed, under
+    // rc0) parses the line as the first group did, and meets the same
+    // error; a success is kept for the groups after it.
     if (int rc = parse_elements(pc, ctx)) return rc;
-    if (interp.by_phase != 1) return 0;
+    if (interp.by_phase == 0 || (interp.by_phase == 2 && interp.by_last_group)) return 0;
     if (!interp.by_last_group && ctx->fvlist) {
         // The first group's list is kept for the later groups in slot 19;
         // the command works on a copy in slot 0.

@@ -23,3 +23,12 @@ generate g = 1
 bysort g: generate y = 1
 display c(k)
 by g: list
+* with rc0 a line that does not parse fails in every group: a later group
+* does not run the command without its if-condition or its varlist
+drop _all
+set obs 6
+generate g = 1 + (_n > 2) + (_n > 4)
+sort g
+by g, rc0: count if nosuch
+by g, rc0: list nosuch
+by g, rc0: count if g > 1

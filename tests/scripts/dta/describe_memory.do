@@ -41,3 +41,11 @@ _label data "A data label that is longer than the line allows for the obs line a
 _describe, short
 set linesize 60
 _describe, short nodate
+set linesize 79
+* the hidden estimation-sample variable is left out of r(k)
+* and r(width) unless all is given
+quietly _regress x id
+_describe, short
+display r(k) " " r(width)
+_describe, short all
+display r(k) " " r(width)

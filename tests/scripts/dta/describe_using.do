@@ -41,5 +41,13 @@ save f3, dtaformat(115)
 drop t
 save f3, dtaformat(115)
 _describe using f3, short
+* the file's figures replace those of the data in memory: one r(N), r(k)
+* and r(width) each, holding the file's
+clear
+set obs 9
+generate a = 1
+_describe using f1, short
+display r(N) " " r(k) " " r(width)
+return list
 * a file that is not a dataset
 _describe using describe_using.do

@@ -20,3 +20,10 @@ display %-9s ("a"+"b") "|"
 display _col(3) %4.0f 12 _col(12) "|"
 display _skip 1
 display _n
+* a binary strL value shows each NUL byte as \0, laid out like any text
+set obs 1
+generate strL b = "ab" + char(0) + "cd"
+display b
+display %-8s b "|"
+local shown : display b
+display "[`shown']"

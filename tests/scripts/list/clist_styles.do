@@ -14,6 +14,8 @@ format id %-9.0g
 label define yn 1 "yes" 2 "no"
 label values x yn
 clist
+* without the observation column the names start in the first column, over
+* the values
 clist, noobs
 clist, nolabel noheader
 clist if x > 1, doublespace
