@@ -181,10 +181,17 @@ int frame_terminate()
     CMainFrame *f = the_frame;
     if (!f)
         return 0;
-    // A question already asks: it is brought to the front, and the request
-    // is spent (another SIGTERM asks again once it is answered).
-    if (main_raise_open_question())
+    // A question of the exit path already asks: it is brought to the front,
+    // and the request is spent (another SIGTERM asks again once it is
+    // answered). Any other dialog or question (a chooser, a print dialog,
+    // a dialog's own box) stays to be answered; the exit path goes on once
+    // its loop has ended. The event pump brings it to the front.
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
+        if (!f->closing())
+            return 2;
+        main_raise_open_question();
         return 0;
+    }
     f->close();
     return f->closing() ? 1 : 0;
 }
