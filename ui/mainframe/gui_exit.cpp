@@ -15,6 +15,8 @@
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/gui_services.h"
+#include "ui/sembuilder/sem_document.h"
+#include "ui/sembuilder/sem_view.h"
 #include "ui/services/gui_windows.h"
 
 namespace {
@@ -46,8 +48,9 @@ int gui_exit()
     }
     // 3. The project manager and the path-diagram builders ask their own;
     // so do the do-file editors' changed documents, whose edits would
-    // otherwise go with the program.
-    if (!host_app_projects_query_save() || !host_app_sem_query_close_all() || !gui_doedit_query_close_all())
+    // otherwise go with the program. The diagrams close only once the
+    // exit goes on: a Cancel at a later question keeps them.
+    if (!host_app_projects_query_save() || !sem_builder_confirm_close_all() || !gui_doedit_query_close_all())
         return 0;
     // 4. and 5. Changed data, or a command still running.
     exit_choice choice = EXIT_CLEAR;
@@ -73,7 +76,8 @@ int gui_exit()
         if (answer != 0)
             return 0;
     }
-    // 6. The Viewers close and the Results are written out.
+    // 6. The diagrams and the Viewers close, and the Results are written out.
+    sem_builder_close_documents();
     host_viewer_close_all();
     host_session_flush_output();
     // 7. Nothing queued is run any more, and a running command stops.
