@@ -15,8 +15,6 @@
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/gui_services.h"
-#include "ui/sembuilder/sem_document.h"
-#include "ui/sembuilder/sem_view.h"
 #include "ui/services/gui_windows.h"
 
 namespace {
@@ -46,11 +44,9 @@ int gui_exit()
         gui_msgbox(4, nullptr, "You must exit the dialog box first.", nullptr, (const char *)nullptr);
         return 0;
     }
-    // 3. The project manager and the path-diagram builders ask their own;
-    // so do the do-file editors' changed documents, whose edits would
-    // otherwise go with the program. The diagrams close only once the
-    // exit goes on: a Cancel at a later question keeps them.
-    if (!host_app_projects_query_save() || !sem_builder_confirm_close_all() || !gui_doedit_query_close_all())
+    // 3. The project manager asks its own; so do the do-file editors'
+    // changed documents, whose edits would otherwise go with the program.
+    if (!host_app_projects_query_save() || !gui_doedit_query_close_all())
         return 0;
     // 4. and 5. Changed data, or a command still running.
     exit_choice choice = EXIT_CLEAR;
@@ -76,8 +72,12 @@ int gui_exit()
         if (answer != 0)
             return 0;
     }
-    // 6. The diagrams and the Viewers close, and the Results are written out.
-    sem_builder_close_documents();
+    // The path-diagram builders ask their own and close their diagrams
+    // once no later question can cancel the exit: a Cancel at the data
+    // question keeps them open.
+    if (!host_app_sem_query_close_all())
+        return 0;
+    // 6. The Viewers close and the Results are written out.
     host_viewer_close_all();
     host_session_flush_output();
     // 7. Nothing queued is run any more, and a running command stops.

@@ -211,24 +211,4 @@ int sem_builder_query_close_all()
     return 1;
 }
 
-int sem_builder_confirm_close_all()
-{
-    QWidget *main = static_cast<QWidget *>(host_app_link().main_frame);
-    const std::vector<SemBuilderDoc *> now = SemBuilderDoc::all();
-    for (SemBuilderDoc *d : now) {
-        if (std::find(SemBuilderDoc::all().begin(), SemBuilderDoc::all().end(), d) == SemBuilderDoc::all().end())
-            continue;
-        if (!d->ConfirmClose(main)) return 0;
-    }
-    return 1;
-}
-
-void sem_builder_close_documents()
-{
-    const std::vector<SemBuilderDoc *> now = SemBuilderDoc::all();
-    for (SemBuilderDoc *d : now)
-        if (std::find(SemBuilderDoc::all().begin(), SemBuilderDoc::all().end(), d) != SemBuilderDoc::all().end())
-            d->CloseDocument();
-}
-
 bool gui_sem_confirm_close(SemBuilderDoc *doc, QWidget *parent) { return doc && doc->ConfirmClose(parent); }

@@ -85,9 +85,5 @@ void gui_sem_close_all();
 // Asks every diagram whether it may close (parent the main window) and
 // closes it when it may; 0 as soon as one refuses, 1 when all closed.
 int sem_builder_query_close_all();
-// The same questions, closing nothing (the exit asks them before its own
-// and closes the diagrams only once it goes on); then the closing.
-int sem_builder_confirm_close_all();
-void sem_builder_close_documents();
 // TRUE when the document may close.
 bool gui_sem_confirm_close(SemBuilderDoc *doc, QWidget *parent);
