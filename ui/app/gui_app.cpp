@@ -205,6 +205,11 @@ int gui_app_main(int argc, char **argv)
     if (!gui_cmdline_batch(&gui_app.cmdline) && QGuiApplication::platformName() != QLatin1String("offscreen"))
         main_frame_create();
     const int rc = host_start_kernel(gui_app.cmdline.argc, gui_app.cmdline.argv);
+    // The lists are read again before they are written: the kernel adds to
+    // their sections itself (a dataset saved from the Data Editor, a use
+    // typed), and a list not read since the menu was last opened would
+    // write its older entries over them.
+    gui_recent_lists_reload();
     gui_write_recent_lists();
     gui_destroy_recent_lists();
     main_frame_destroy();

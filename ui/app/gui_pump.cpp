@@ -14,6 +14,7 @@
 
 #include "include/korva/host/app_link.h"
 #include "include/korva/host/session.h"
+#include "ui/mainframe/main_frame.h"
 
 namespace {
 
@@ -94,10 +95,17 @@ void gui_pump_install()
     }
     // A question or chooser runs an event loop of its own, in which no wait
     // of the kernel takes the signals: SIGTERM is taken there as soon as
-    // it comes (it brings an open question to the front).
+    // it comes. A request still pending then waits for an open dialog or
+    // question (or for the running command): that window comes to the
+    // front, and once its loop has ended the kernel's next wait goes on
+    // with the exit.
     if (!pump.sigterm && host_session_signal_fd() >= 0) {
         pump.sigterm = new QSocketNotifier(host_session_signal_fd(), QSocketNotifier::Read);
-        QObject::connect(pump.sigterm, &QSocketNotifier::activated, [] { host_session_take_signals(); });
+        QObject::connect(pump.sigterm, &QSocketNotifier::activated, [] {
+            host_session_take_signals();
+            if (host_session_terminate_requested() && host_app_link().main_frame)
+                main_raise_open_question();
+        });
     }
     host_app_link().pump = gui_pump;
 }

@@ -44,10 +44,9 @@ int gui_exit()
         gui_msgbox(4, nullptr, "You must exit the dialog box first.", nullptr, (const char *)nullptr);
         return 0;
     }
-    // 3. The project manager and the path-diagram builders ask their own;
-    // so do the do-file editors' changed documents, whose edits would
-    // otherwise go with the program.
-    if (!host_app_projects_query_save() || !host_app_sem_query_close_all() || !gui_doedit_query_close_all())
+    // 3. The project manager asks its own; so do the do-file editors'
+    // changed documents, whose edits would otherwise go with the program.
+    if (!host_app_projects_query_save() || !gui_doedit_query_close_all())
         return 0;
     // 4. and 5. Changed data, or a command still running.
     exit_choice choice = EXIT_CLEAR;
@@ -73,6 +72,11 @@ int gui_exit()
         if (answer != 0)
             return 0;
     }
+    // The path-diagram builders ask their own and close their diagrams
+    // once no later question can cancel the exit: a Cancel at the data
+    // question keeps them open.
+    if (!host_app_sem_query_close_all())
+        return 0;
     // 6. The Viewers close and the Results are written out.
     host_viewer_close_all();
     host_session_flush_output();

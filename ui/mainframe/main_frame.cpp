@@ -46,6 +46,7 @@
 #include "ui/mainframe/general_prefs.h"
 #include "ui/projmanager/project_registry.h"
 #include "ui/mainframe/gui_exit.h"
+#include "ui/prefs/pref_manager.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
 #include "ui/shell/gui_break_key.h"
@@ -57,6 +58,9 @@
 namespace {
 
 CMainFrame *the_frame = nullptr;
+// The main window's placement is fitted again, its frame included, once
+// the window manager has framed it.
+bool fit_when_framed = false;
 bool large_screen = false;
 
 constexpr const char *LAYOUTS = "DockingPaneLayouts";
@@ -181,10 +185,17 @@ int frame_terminate()
     CMainFrame *f = the_frame;
     if (!f)
         return 0;
-    // A question already asks: it is brought to the front, and the request
-    // is spent (another SIGTERM asks again once it is answered).
-    if (main_raise_open_question())
+    // A question of the exit path already asks: it is brought to the front,
+    // and the request is spent (another SIGTERM asks again once it is
+    // answered). Any other dialog or question (a chooser, a print dialog,
+    // a dialog's own box) stays to be answered; the exit path goes on once
+    // its loop has ended. The event pump brings it to the front.
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
+        if (!f->closing())
+            return 2;
+        main_raise_open_question();
         return 0;
+    }
     f->close();
     return f->closing() ? 1 : 0;
 }
@@ -827,10 +838,16 @@ void CMainFrame::ShowAtPlacement()
 {
     win_placement rect;
     int maximised = 0;
-    if (host_win_read_placement(&rect, &maximised) == 0 && rect.right > rect.left && rect.bottom > rect.top)
-        setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-    else
+    if (host_win_read_placement(&rect, &maximised) == 0 && rect.right > rect.left && rect.bottom > rect.top) {
+        // A placement saved on a larger screen (or another arrangement of
+        // monitors) is brought wholly onto the work area.
+        gui_rect r{rect.left, rect.top, rect.right, rect.bottom};
+        gui_fit_window_rect(this, &r);
+        setGeometry(r.left, r.top, r.width(), r.height());
+    } else {
         PlaceDefault();
+    }
+    fit_when_framed = !maximised;
     if (maximised)
         showMaximized();
     else
@@ -856,6 +873,16 @@ void CMainFrame::closeEvent(QCloseEvent *e)
 
 bool CMainFrame::eventFilter(QObject *o, QEvent *e)
 {
+    if (fit_when_framed && e->type() == QEvent::Expose && o == windowHandle() && windowHandle()->isExposed()) {
+        fit_when_framed = false;
+        if (!isMaximized() && !isMinimized() && !isFullScreen()) {
+            const QRect g = geometry();
+            gui_rect r{g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
+            gui_fit_window_rect(this, &r);
+            if (r.left != g.x() || r.top != g.y() || r.width() != g.width() || r.height() != g.height())
+                setGeometry(r.left, r.top, r.width(), r.height());
+        }
+    }
     // A close request (the window manager's, a close box) on a window that
     // an open question blocks is refused and the question brought to the
     // front; so is a second close of this window while its own close is

@@ -185,7 +185,11 @@ void gui_main_set_busy(bool busy)
         w->statusBar()->insertWidget(1, bar);
         bar->show();
     } else if (!busy && bar) {
-        w->statusBar()->removeWidget(bar);
+        // The bar goes by being deleted: the status bar drops a child that
+        // is removed. Its removeWidget would also hide the widget after it
+        // (Qt 6.4 hides the item that moved into the removed one's place),
+        // which is the message pane: the working folder left the status
+        // bar after every command that had shown the bar.
         delete bar;
     }
 }

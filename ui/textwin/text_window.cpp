@@ -404,8 +404,10 @@ bool TextWindow::moreAnswersAtOnce() const
     // Something typed in the Command window's first line is to run next.
     const command_window_editor_t &editor = host_cmdwin_editor();
     if (editor.first_line_length && editor.first_line_length() > 0) return true;
-    // The user works in the Data Editor, or edits a graph.
-    if (gui_find_data_editor() && QApplication::activeWindow() != main) return true;
+    // The user works in the Data Editor (its window is the active one), or
+    // edits a graph. A Data Editor merely open leaves the pause to output
+    // run from the main window or the do-file editor.
+    if (QWidget *editor = gui_find_data_editor(); editor && QApplication::activeWindow() == editor->window()) return true;
     return gui_graph_editor_editing();
 }
 

@@ -81,8 +81,10 @@ struct app_link_state {
     // The request to end that SIGTERM makes, taken once the session waits
     // for a line: a host with a window ends as its close box would (its
     // questions asked; nothing saved without an answer). 1 when the end
-    // has begun, 0 when it was refused or cancelled. Unset: the session
-    // ends as at the end of its input.
+    // has begun, 0 when it was refused or cancelled, 2 when it waits for
+    // an open dialog or question to close first (the request stays and is
+    // taken at the next wait). Unset: the session ends as at the end of
+    // its input.
     int (*terminate_request)() = nullptr;
     // Before an update closes the program: the project manager offers to
     // save its modified projects, the path-diagram builder asks its open

@@ -177,15 +177,18 @@ void signal_terminate_take()
         // the session waits for a line. The questions pump events, which
         // come back here: the request is taken while they are asked. When
         // the user keeps the session, the request is spent; another
-        // SIGTERM asks again.
+        // SIGTERM asks again. A dialog or question of the user's own that
+        // is open keeps the request: the next wait, once its loop has
+        // ended, takes it up again.
         if (interp.main_busy || !kbd_ring.waiting)
             return;
         taken = true;
         seen = terminate_count.load();
-        if (app_link.terminate_request() == 0) {
+        const int r = app_link.terminate_request();
+        if (r == 0)
             terminate_requested.store(0);
+        if (r != 1)
             taken = false;
-        }
         return;
     }
     taken = true;

@@ -16,6 +16,7 @@ struct gui_start {
     QString bus;                  // a private session bus's address, or none
     QStringList args;             // the program's arguments
     bool stdin_open = false;      // standard input a pipe kept open
+    QStringList env;              // NAME=value entries set for the program only
 };
 
 inline void start(QProcess &p, const gui_start &s, const QString &dir)
@@ -31,6 +32,8 @@ inline void start(QProcess &p, const gui_start &s, const QString &dir)
     else
         env.insert("DBUS_SESSION_BUS_ADDRESS", QStringLiteral("unix:path=") + dir + QStringLiteral("/no-bus"));
     env.insert("KORVA_HOME", QStringLiteral(KORVA_BUILD_DIR));
+    for (const QString &e : s.env)
+        env.insert(e.section('=', 0, 0), e.section('=', 1));
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(dir);
     if (!s.stdin_open)

@@ -6,10 +6,13 @@
 // (openbox); the states are made as a user makes them, through the window
 // manager (xdotool), and read back from it (xprop). The question offers
 // no maximise (nor, where the window manager follows the program's hints,
-// minimise) button.
+// minimise) button. SIGTERM while a dialog of the user's own is open
+// brings that dialog to the front and, once it is cancelled, goes on with
+// the exit.
 #include <QtTest>
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -76,6 +79,8 @@ private slots:
     }
     void questionComesToTheFront_data();
     void questionComesToTheFront();
+    void dialogKeepsTheRequest_data();
+    void dialogKeepsTheRequest();
 };
 
 void SigtermQuestionXwmTest::questionComesToTheFront_data()
@@ -163,6 +168,98 @@ void SigtermQuestionXwmTest::questionComesToTheFront()
     other.hide();
     p.kill();
     QVERIFY(p.waitForFinished(20000));
+}
+
+// SIGTERM while a dialog of the user's own is open (its own event loop):
+// the dialog comes to the front over another program's window, and once
+// the user has cancelled it the exit path goes on: the exit question when
+// the data have changed, else the program ends.
+void SigtermQuestionXwmTest::dialogKeepsTheRequest_data()
+{
+    QTest::addColumn<QString>("command");     // opens the window the dialog is asked from
+    QTest::addColumn<QString>("window");      // that window's title (its start)
+    QTest::addColumn<QStringList>("opener");  // xdotool steps in that window that open the dialog
+    QTest::addColumn<QString>("dialog");      // the dialog's title
+    QTest::addColumn<bool>("changed");        // the data have changed: the exit question follows
+    const QStringList add_text = {"key t", "mousemove --window %1 300 250", "click 1"};
+    const QStringList print = {"mousemove --window %1 100 80", "click 1", "key ctrl+p"};
+    QTest::newRow("SEM Builder's Add Text, data changed: the question")
+        << "sembuilder" << "SEM Builder" << add_text << "Add Text" << true;
+    QTest::newRow("SEM Builder's Add Text, data unchanged: the end")
+        << "sembuilder" << "SEM Builder" << add_text << "Add Text" << false;
+    QTest::newRow("Variables Manager's Print, data changed: the question")
+        << "varmanage" << "Variables Manager" << print << "Print" << true;
+    QTest::newRow("Variables Manager's Print, data unchanged: the end")
+        << "varmanage" << "Variables Manager" << print << "Print" << false;
+}
+
+void SigtermQuestionXwmTest::dialogKeepsTheRequest()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, window);
+    QFETCH(QStringList, opener);
+    QFETCH(QString, dialog);
+    QFETCH(bool, changed);
+    QTemporaryDir dir;
+    write_file(dir.filePath("job.do"),
+               marked((changed ? QStringLiteral("set obs 3\ngenerate x = _n\n") : QString()) + command + '\n'));
+    QProcess p;
+    start(p, {true, QString(), {"-q", "do", "job.do"}}, dir.path());
+    QVERIFY(p.waitForStarted());
+    QVERIFY2(file_holds(dir.filePath("up.log"), "session up", p), p.readAllStandardError().constData());
+    // The window the dialog is asked from, once the window manager shows it.
+    const auto titled = [](const QString &start) {
+        QProcess x;
+        x.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", QStringLiteral("^") + start});
+        x.waitForFinished(10000);
+        const QStringList ids = QString::fromUtf8(x.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        return ids.isEmpty() ? QString() : QStringLiteral("0x%1").arg(ids.last().toULongLong(), 0, 16);
+    };
+    QString opened_from;
+    QTRY_VERIFY_WITH_TIMEOUT(!(opened_from = titled(window)).isEmpty(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!x_prop(opened_from, QStringLiteral("_NET_FRAME_EXTENTS")).isEmpty(), 20000);
+    QVERIFY(xdo({"windowactivate", "--sync", opened_from}));
+    QTRY_COMPARE_WITH_TIMEOUT(active_window(), as_id(opened_from), 20000);
+    for (const QString &step : opener)
+        QVERIFY2(xdo(QString(step).replace(QLatin1String("%1"), opened_from).split(' ')), qPrintable(step));
+    QString box;
+    QTRY_VERIFY_WITH_TIMEOUT(!(box = titled(dialog)).isEmpty(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(active_window(), as_id(box), 20000);
+
+    // The user goes to another program; SIGTERM brings the dialog back.
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("another program"));
+    other.setGeometry(other.screen()->availableGeometry());
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    QVERIFY(xdo({"windowactivate", "--sync", QString::number(other.winId())}));
+    QTRY_COMPARE_WITH_TIMEOUT(active_window(), (qulonglong)other.winId(), 20000);
+    ::kill((pid_t)p.processId(), SIGTERM);
+    const auto in_front = [&] {
+        const QList<WId> order = ui_x_stacking();
+        return active_window() == as_id(box) && order.indexOf((WId)as_id(box)) > order.indexOf(other.winId());
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(in_front(), 20000);
+    const QString shot = QString::fromLatin1(QTest::currentDataTag())
+                             .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+    qt_keep_screen(nullptr, QStringLiteral("sigterm_dialog_%1.png").arg(shot));
+    QVERIFY(p.state() == QProcess::Running);
+    other.hide();
+
+    // Cancel: the exit goes on.
+    QVERIFY(keys_to(box, {"Escape"}));
+    if (changed) {
+        QString question, owner;
+        QVERIFY2(find_question(p, &question, &owner), "no exit question followed the dialog");
+        QTRY_COMPARE_WITH_TIMEOUT(active_window(), as_id(question), 20000);
+        qt_keep_screen(nullptr, QStringLiteral("sigterm_dialog_question_%1.png").arg(shot));
+        QVERIFY(p.state() == QProcess::Running);
+        p.kill();
+        QVERIFY(p.waitForFinished(20000));
+    } else {
+        QVERIFY2(ends_within(p, 30000), "the program ran on after the dialog closed");
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    }
 }
 
 QTEST_MAIN(SigtermQuestionXwmTest)

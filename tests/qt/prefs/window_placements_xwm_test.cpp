@@ -5,7 +5,10 @@
 // one, one larger than the screen, and ones beyond each edge; the window
 // with its frame lies inside the screen's work area. And a preference set
 // saved in a session that has opened none of them keeps usable placements
-// for every window, in the set and in the windows' own sections.
+// for every window, in the set and in the windows' own sections. The main
+// window first: korva-gui started as a program of its own with a stored
+// "KorvaWin" beyond the screen opens, as the window manager shows it,
+// wholly on the work area.
 #include <QtTest>
 
 #include <QInputDialog>
@@ -17,6 +20,7 @@
 #include <functional>
 
 #include "platform/settings_store.h"
+#include "tests/qt/app/gui_process.h"
 #include "tests/qt/desktop_session.h"
 #include "tests/qt/user_input.h"
 #include "ui/dataeditor/de_frame.h"
@@ -111,6 +115,19 @@ void keep_screen(QString name)
     shot.save(kept + QLatin1Char('/') + name);
 }
 
+// The decimal numbers of a CARDINAL property as xprop prints it.
+QList<int> cardinals(const QString &text)
+{
+    QList<int> out;
+    for (const QString &part : text.section('=', 1).split(',')) {
+        bool ok = false;
+        const int v = part.trimmed().toInt(&ok);
+        if (ok)
+            out << v;
+    }
+    return out;
+}
+
 }  // namespace
 
 class WindowPlacementsXwmTest : public QObject {
@@ -129,6 +146,8 @@ private slots:
     void setSavedBeforeTheWindowsOpened();
     void opensOnScreen_data();
     void opensOnScreen();
+    void mainWindowOpensOnScreen_data();
+    void mainWindowOpensOnScreen();
 };
 
 void WindowPlacementsXwmTest::setSavedBeforeTheWindowsOpened()
@@ -221,6 +240,62 @@ void WindowPlacementsXwmTest::opensOnScreen()
     QVERIFY2(on, qPrintable(where));
     k.close();
     QTRY_VERIFY_WITH_TIMEOUT(!k.shown(), 20000);
+}
+
+void WindowPlacementsXwmTest::mainWindowOpensOnScreen_data()
+{
+    QTest::addColumn<QString>("stored");   // "KorvaWin": x, y, width, height, maximised
+    QTest::newRow("moved from a larger screen") << "3000,2000,900,700,0";
+    QTest::newRow("past the right and bottom") << "1000,600,900,700,0";
+    QTest::newRow("past the left and top") << "-500,-300,900,700,0";
+    QTest::newRow("larger than the screen") << "100,100,2000,1500,0";
+}
+
+void WindowPlacementsXwmTest::mainWindowOpensOnScreen()
+{
+    QFETCH(QString, stored);
+    QTemporaryDir dir;
+    write_file(dir.filePath("settings"), QStringLiteral("[Korva]\nKorvaWin=%1\n").arg(stored));
+    write_file(dir.filePath("job.do"), marked());
+    QProcess p;
+    start(p, {true, QString(), {"-q", "do", "job.do"}, false, {"KORVA_PREFS=" + dir.filePath("settings")}}, dir.path());
+    QVERIFY(p.waitForStarted());
+    QVERIFY2(file_holds(dir.filePath("up.log"), "session up", p), p.readAllStandardError().constData());
+    QString main;
+    QTRY_VERIFY_WITH_TIMEOUT(!(main = windows_named(QStringLiteral("Korva")).value(0)).isEmpty(), 20000);
+    // The window as the window manager placed it: its position and size
+    // (xwininfo) and its frame (_NET_FRAME_EXTENTS), inside the work area
+    // (_NET_WORKAREA).
+    const auto outer = [&] {
+        QProcess x;
+        x.start(QStringLiteral("xwininfo"), {"-id", main});
+        x.waitForFinished(10000);
+        const QString info = QString::fromUtf8(x.readAllStandardOutput());
+        const auto field = [&](const char *name) {
+            const QRegularExpressionMatch m =
+                QRegularExpression(QStringLiteral("%1:\\s*(-?\\d+)").arg(QLatin1String(name))).match(info);
+            return m.hasMatch() ? m.captured(1).toInt() : 0;
+        };
+        const QList<int> frame = cardinals(ui_x_prop((WId)main.toULongLong(nullptr, 16), "_NET_FRAME_EXTENTS"));
+        if (frame.size() < 4 || field("Width") == 0)
+            return QRect();
+        return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"))
+            .adjusted(-frame[0], -frame[2], frame[1], frame[3]);
+    };
+    const QList<int> area = cardinals(ui_x_prop(0, QStringLiteral("_NET_WORKAREA")));
+    QVERIFY(area.size() >= 4);
+    const QRect work(area[0], area[1], area[2], area[3]);
+    const auto where = [&] {
+        const QRect o = outer();
+        return QStringLiteral("framed window %1,%2 %3x%4 in %5,%6 %7x%8")
+            .arg(o.x()).arg(o.y()).arg(o.width()).arg(o.height())
+            .arg(work.x()).arg(work.y()).arg(work.width()).arg(work.height());
+    };
+    const bool on = QTest::qWaitFor([&] { return !outer().isEmpty() && work.contains(outer()); }, 20000);
+    keep_screen(QStringLiteral("window_placements_main_%1.png").arg(QTest::currentDataTag()));
+    QVERIFY2(on, qPrintable(where()));
+    p.kill();
+    QVERIFY(p.waitForFinished(20000));
 }
 
 QTEST_MAIN(WindowPlacementsXwmTest)
