@@ -14,6 +14,7 @@
 #include "kernel/data/store/gen_promote.h"
 #include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/vm/expr_eval.h"
+#include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/parse/opt_lookup.h"
@@ -92,6 +93,7 @@ int cmd_spctest(int)
     switch (kind) {
     case SPC_COMPEXP:
         for (uint64_t r = 0; r < n; ++r) {
+            if (interp_poll_break(winpoll.pollrate[1])) return interp.break_flag;
             pc->position = after_word;
             pc->pushed_back = 0;
             tok_next(pc, SYNTAX_SEP_STD);   // the equals sign
@@ -100,6 +102,7 @@ int cmd_spctest(int)
         return 0;
     case SPC_XEQ:
         for (uint64_t r = 0; r < n; ++r) {
+            if (interp_poll_break(winpoll.pollrate[1])) return interp.break_flag;
             if (sc->exp_expr->result_kind == EXPR_RESULT_STRING) {
                 strval v = nullptr;
                 expr_eval_value(sc->exp_expr, 1, &v);
@@ -113,12 +116,14 @@ int cmd_spctest(int)
         return 0;
     case SPC_STORE: {
         const double dot = missing_double(0);
-        for (uint64_t r = 0; r < n; ++r)
+        for (uint64_t r = 0; r < n; ++r) {
+            if (interp_poll_break(winpoll.pollrate[1])) return interp.break_flag;
             for (uint64_t i = 1; i <= N; ++i)
                 for (int k = 0; k < sc->var_count; ++k) {
                     const int v = sc->varlist[k];
                     dsa_put_number(s, v, i, s->typ[v - 1], dot);
                 }
+        }
         return 0;
     }
     case SPC_INLINEDATA: {
@@ -126,15 +131,18 @@ int cmd_spctest(int)
         // is really run.
         volatile uint64_t steps = 0;
         const uint64_t total = (uint64_t)sc->var_count;
-        for (uint64_t r = 0; r < n; ++r)
+        for (uint64_t r = 0; r < n; ++r) {
+            if (interp_poll_break(winpoll.pollrate[1])) return interp.break_flag;
             for (uint64_t i = 1; i <= N; ++i)
                 for (uint64_t k = 0; k < total; ++k) steps = steps + 1;
+        }
         return 0;
     }
     case SPC_INLINESTORE: {
         if (N == 0) return 0;
         const std::vector<missing_image> images = missing_images(s, sc);
-        for (uint64_t r = 0; r < n; ++r)
+        for (uint64_t r = 0; r < n; ++r) {
+            if (interp_poll_break(winpoll.pollrate[1])) return interp.break_flag;
             for (uint64_t i = 1; i <= N; ++i) {
                 char *rec = smart ? dsa_record(s, i) : nullptr;
                 for (const missing_image &m : images) {
@@ -142,6 +150,7 @@ int cmd_spctest(int)
                     std::memcpy(base + m.offset, m.bytes, m.width);
                 }
             }
+        }
         return 0;
     }
     }

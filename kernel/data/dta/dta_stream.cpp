@@ -68,10 +68,20 @@ int64_t flush_inner(dtaio *io)
         return 0;
     }
     if (io->write_mode) {
-        int64_t n = io->fill;
+        int64_t n = io->fill, at = io->pos, start = io->file_off;
         io->pos = 0;
         io->fill = 0;
-        return raw_write(io, io->buf, n);
+        int64_t w = raw_write(io, io->buf, n);
+        if (w < 0) return w;
+        // A seek back inside the window left the logical position before
+        // the window's end: the next read or write continues there, not
+        // after the bytes just written.
+        if (at != n) {
+            int64_t r = raw_seek(io, start + at, 0);
+            if (r < 0) return r;
+            io->last = w;
+        }
+        return w;
     }
     // Read mode: drop the buffer and put the descriptor at the logical
     // position when bytes were left unread.

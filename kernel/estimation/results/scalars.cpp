@@ -15,6 +15,7 @@
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/matrix/store/mat_store.h"
+#include "kernel/interp/parse/drop_names.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/output/text/disp.h"
@@ -227,14 +228,16 @@ void list_one(const char *name, int32_t attr, const void *payload)
 
 int scalar_list(bool all_words)
 {
-    std::string first = tok_next(tok(), TOK_SEP_COMMAND);
-    if (first.empty() || first == "_all") {
-        (void)all_words;
+    (void)all_words;
+    // Every name is checked before anything is listed.
+    const int how = parse_drop_names(NOBJ_SCALAR, true, false, "scalar");
+    if (how > 0) return how;
+    if (how == DROP_NAMES_EMPTY || how == DROP_NAMES_ALL) {
         for (nobj_rec *r = nobj_tables.kind_heads[NOBJ_SCALAR]; r; r = r->kind_next)
             list_one(r->name, r->attribute, nobj_payload(r));
         return interp.break_flag;
     }
-    for (std::string n = first; !n.empty(); n = tok_next(tok(), TOK_SEP_COMMAND)) {
+    for (std::string n = tok_next(tok(), TOK_SEP_COMMAND); !n.empty(); n = tok_next(tok(), TOK_SEP_COMMAND)) {
         int32_t attr = 0;
         const void *p = nobj_find(n.c_str(), NOBJ_SCALAR, &attr);
         if (!p) return scalar_not_found(n.c_str(), true);
@@ -245,15 +248,10 @@ int scalar_list(bool all_words)
 
 int scalar_drop()
 {
-    std::string t = tok_next(tok(), TOK_SEP_COMMAND);
-    if (t.empty()) return err_msg_arg("name or _all", 26, 100);
-    // The names are checked first, so that the command drops all or none.
-    char *start = tok()->token_start;
-    for (std::string n = t; !n.empty(); n = tok_next(tok(), TOK_SEP_COMMAND)) {
-        if (n == "_all") continue;
-        if (int rc = name_check(n.c_str(), true)) return rc;
-    }
-    parse_ctx_point(tok(), start);
+    // Every name must be well formed and name an existing scalar before
+    // any is dropped, so that the command drops all or none.
+    const int how = parse_drop_names(NOBJ_SCALAR, false, false, "scalar");
+    if (how > 0) return how;
     for (std::string n = tok_next(tok(), TOK_SEP_COMMAND); !n.empty(); n = tok_next(tok(), TOK_SEP_COMMAND)) {
         if (n == "_all") {
             nobj_free_kind(NOBJ_SCALAR);

@@ -333,7 +333,10 @@ bool name_is_str_type_word(const char *name)
 name_verdict name_rule_var(const char *name)
 {
     if (name_rule_label(name) != NAME_OK) return NAME_INVALID;
-    if (name_is_reserved_word(name) != 0 || std::strcmp(name, "_cons") == 0 || name_is_str_type_word(name))
+    // "_all" stands for every variable in a varlist, so a variable of that
+    // name could never be named alone.
+    if (name_is_reserved_word(name) != 0 || std::strcmp(name, "_cons") == 0 || std::strcmp(name, "_all") == 0 ||
+        name_is_str_type_word(name))
         return NAME_RESERVED;
     return NAME_OK;
 }

@@ -60,6 +60,22 @@ _s57 ufile readfl 4
 display r(result) " [" r(dest) "]"
 _s57 ufile reset
 _s57 ufile close
+* After a seek back inside unwritten bytes, a flush, read or big write goes on from there.
+foreach step in "flush" "none" "big" {
+    _s57 ufile open "g.bin" rwR 1024 0
+    _s57 ufile write "hello world"
+    _s57 ufile seek 2 b
+    if "`step'" == "flush" _s57 ufile flush
+    if "`step'" == "big" {
+        _s57 ufile write "`=1100*"x"'"
+        _s57 ufile seek 2 b
+    }
+    _s57 ufile read 5
+    display "`step': " r(result) " [`r(dest)']"
+    _s57 ufile tell
+    display "tell " r(result)
+    _s57 ufile close
+}
 _s57 ufile open "f.bin" w 1024 1
 display r(result) " " r(rc)
 _s57 ufile open "f.bin" wR 1024 0

@@ -28,7 +28,13 @@ scalar x = 9
 display x
 capture version 10: matrix list x
 display _rc
-scalar drop nosuch y
+* a list that names a missing scalar drops or lists none of them
+foreach cmd in "scalar drop y nosuch" "scalar list y nosuch" "scalar drop nosuch _all" {
+    capture noisily `cmd'
+    display _rc
+}
+scalar list y
+scalar drop y
 scalar list
 scalar drop _all
 scalar list

@@ -64,3 +64,12 @@ list
 * a NUL byte ends the text of its field, and says so
 insheet using nul.csv, clear
 list
+* "_all" stands for every variable: a header of that name gives v1, and the
+* name is refused where a command line gives it
+file open h using allname.csv, write replace
+file write h "_all,x" _n "1,2" _n
+file close h
+insheet using allname.csv, clear
+_describe
+keeps infix _all 1-2 using short, clear
+keeps infix x 1-2 _all 3-4 using short, clear
