@@ -43,6 +43,7 @@
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/panes/property_pane.h"
 #include "ui/services/gui_services.h"
+#include "ui/services/owned_windows.h"
 #include "ui/services/gui_windows.h"
 #include "ui/textwin/table_copy_dialog.h"
 #include "ui/textwin/text_findbar.h"
@@ -475,7 +476,9 @@ int main_window_command(void *target, uint32_t number, intptr_t lparam)
     case CMD_FILE_CWD: win_choose_folder(); break;
     case CMD_FILE_DO: win_do_dialog(); break;
     // File > Open, as the menu's item opens it (the use_dlg command sends it).
-    case CMD_FILE_OPEN: gui_file_open(f); break;
+    // The chooser belongs to the window the command came from (the Data
+    // Editor's File > Open sends it too).
+    case CMD_FILE_OPEN: gui_file_open(gui_asking_window()); break;
     case CMD_FILE_EXIT: f->close(); break;
     case CMD_EDIT_COPY_TABLE:
     case CMD_EDIT_COPY_PICTURE:
