@@ -125,7 +125,9 @@ void PushedLinesAtMoreXwmTest::lineRunsWhole()
         QTRY_VERIFY(dialog_window());
         QVERIFY(ui_show(dialog_window()));
     }
-    frame->activateWindow();
+    // The main window brought to the front through the window manager, as
+    // a user brings it back from the dialog that stands over it.
+    QVERIFY(ui_xdotool({"windowactivate", "--sync", QString::number(frame->winId())}));
     QTRY_VERIFY(frame->isActiveWindow());
     gui_command_window()->setText(QString());
     QCOMPARE(qt_run("set more on"), 0);

@@ -20,6 +20,7 @@
 #include <QTreeView>
 
 #include <cstring>
+#include <memory>
 
 #include "tests/qt/desktop_session.h"
 #include "tests/qt/dialogs/desktop_dialogs.h"
@@ -141,14 +142,22 @@ asker ready(const QString &row)
             return {e, [] { return ui_x_keys({"ctrl+o"}); }};
         if (row.endsWith(QLatin1String("File > Save As")))
             return {e, [] { return ui_x_keys({"ctrl+shift+s"}); }};
-        // Save As to a file that cannot be written: the chooser takes the
-        // name, and the save's failure is reported.
-        return {e, [] { return ui_x_keys({"ctrl+shift+s"}); }, {}, [](QWidget *chooser) {
+        // Save As to a file that cannot be written (its folder is a plain
+        // file; a folder such as /proc would have the chooser read what it
+        // lists, and some of it never ends): the chooser takes the name,
+        // and the save's failure is reported.
+        const QString work = qEnvironmentVariable("KORVA_QT_TEST_WORK", QDir::tempPath());
+        QFile plain(work + "/plain.txt");
+        if (!plain.open(QIODevice::WriteOnly) || plain.write("x\n") != 2)
+            return {};
+        plain.close();
+        const QString target = work + "/plain.txt/nope.dta";
+        return {e, [] { return ui_x_keys({"ctrl+shift+s"}); }, {}, [target](QWidget *chooser) {
                     auto *field = chooser->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
                     if (!field || !QTest::qWaitFor([field] { return field->hasFocus(); }, 20000))
                         return;
-                    ui_xdotool({"type", "--delay", "20", "/proc/nope.dta"});
-                    if (QTest::qWaitFor([field] { return field->text() == QLatin1String("/proc/nope.dta"); }, 20000))
+                    ui_xdotool({"type", "--delay", "20", target});
+                    if (QTest::qWaitFor([field, target] { return field->text() == target; }, 20000))
                         ui_file_name_enter(chooser, field);
                 }};
     }
@@ -242,6 +251,7 @@ void OwnerStackingXwmTest::staysOverItsOwner()
         if (at.x() >= 0 && ui_x_pointer_to(at) && ui_xdotool({"click", "1"}))
             QTest::qWaitFor([before] { return presses->presses > before; }, 20000);
         const QList<WId> order = ui_x_stacking();
+        order_seen.clear();
         for (WId id : order)
             order_seen += QString::number(id, 16) + ' ';
         over = order.indexOf(top->winId()) > order.indexOf(owner->winId()) && order.indexOf(owner->winId()) >= 0;
@@ -264,14 +274,29 @@ void OwnerStackingXwmTest::staysOverItsOwner()
             going->close();
         checked = true;
     };
+    // A row that ends without its window leaves its watch behind: the
+    // watch then does nothing in the rows after it.
+    const auto live = std::make_shared<bool>(true);
+    struct row_end {
+        std::shared_ptr<bool> live;
+        ~row_end() { *live = false; }
+    } ending{live};
     if (modal) {
         if (a.before)
-            qt_when_modal([&](QWidget *w) {
+            qt_when_modal([&, live](QWidget *w) {
+                if (!*live)
+                    return;
                 a.before(w->window());
-                qt_when_modal([&](QWidget *box) { check(box->window()); });
+                qt_when_modal([&, live](QWidget *box) {
+                    if (*live)
+                        check(box->window());
+                });
             });
         else
-            qt_when_modal([&](QWidget *box) { check(box->window()); });
+            qt_when_modal([&, live](QWidget *box) {
+                if (*live)
+                    check(box->window());
+            });
     }
     QVERIFY(a.act());
     // The lines the windows hand over run, as the session runs them.
