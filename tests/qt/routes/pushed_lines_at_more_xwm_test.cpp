@@ -42,6 +42,10 @@ DoEditView *editor_with_selection()
         return nullptr;
     CDoEditor *d = CDoEditor::Frames().back();
     d->show();
+    // On the screen (and given the focus the window manager gives a new
+    // window) before the main window is brought over it.
+    if (!QTest::qWaitForWindowExposed(d, 20000))
+        return nullptr;
     DoEditView *v = d->ActiveView();
     if (!v)
         return nullptr;
