@@ -74,11 +74,13 @@ void show_without_minimise(QWidget *w)
 void show_without_minimise(QWidget *) {}
 #endif
 
+constexpr const char *HOLDS_BACK = "korva_holds_back";
+
 // A modal window that asks for no minimise and no maximise button: a
 // question, a chooser, a modal dialog.
 bool wants_no_minimise(const QWidget *w)
 {
-    return w->windowModality() != Qt::NonModal &&
+    return (w->windowModality() != Qt::NonModal || w->property(HOLDS_BACK).toBool()) &&
            !(w->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
 }
 
@@ -123,6 +125,12 @@ QWidget *gui_asking_window()
     if (w && w->isVisible())
         return w;
     return gui_main_frame();
+}
+
+void gui_window_offers_no_minimise(QWidget *w)
+{
+    if (w)
+        w->setProperty(HOLDS_BACK, true);
 }
 
 void gui_owned_windows_install()

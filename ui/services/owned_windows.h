@@ -11,6 +11,11 @@ class QWidget;
 // else the main window; null before the main window exists.
 QWidget *gui_asking_window();
 
+// Marks a dialog-type window that holds other windows back without being a
+// modal window of the toolkit's (a modal programmed dialog): shown, it is
+// treated as a modal window is below.
+void gui_window_offers_no_minimise(QWidget *w);
+
 // Watches every dialog-type window as it is shown: one that belongs to no
 // window is given the asking window as its owner, and a modal one that asks
 // for no minimise and no maximise button is shown as a kind of window the

@@ -17,6 +17,7 @@
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTreeView>
 
 #include <cstring>
@@ -161,6 +162,24 @@ asker ready(const QString &row)
                         ui_file_name_enter(chooser, field);
                 }};
     }
+    if (row.startsWith(QLatin1String("programmed modal child"))) {
+        // The parent dialog, and its button that opens the child.
+        if (!desktop_dialog_window("opar") && qt_run("_dialog show opar") != 0)
+            return {};
+        QWidget *parent = desktop_dialog_window("opar");
+        auto *more = qobject_cast<QPushButton *>(desktop_dialog_control("opar_dlg.main.b"));
+        if (!parent || !more || !QTest::qWaitForWindowExposed(parent))
+            return {};
+        ui_xdotool({"windowactivate", "--sync", QString::number(parent->winId())});
+        // The click in the parent lands on its page, near its top right
+        // corner, away from its buttons.
+        return {parent, [more] { return ui_x_click(more, more->rect().center()); },
+                [] {
+                    cls_item *kid = cls_follow_quiet(cls_find_simple("opar_c1"));
+                    return kid ? dialog_widget(dlg_member_window(kid, DLG_HWND)) : nullptr;
+                },
+                {}, [parent] { return parent->mapToGlobal(QPoint(parent->width() - 12, 12)); }};
+    }
     if (row.startsWith(QLatin1String("SEM Builder"))) {
         if (!desktop_shown<SemBuilderFrame>())
             qt_run_typed("sembuilder");
@@ -195,6 +214,13 @@ private slots:
                                                 "  VARNAME dep 10 10 300 ., label(Dependent)\nEND\n"
                                                 "PROGRAM command\nBEGIN\n  put \"summarize \"\n"
                                                 "  varlist main.dep\nEND\n"));
+        // A dialog whose button opens a modal child dialog.
+        QVERIFY(desktop_dialog_define("opar", "VERSION 14.0\nPOSITION . . 300 160\nOK ok1\nCANCEL can1\n"
+                                              "DIALOG main, title(\"Parent\")\nBEGIN\n"
+                                              "  BUTTON b 10 10 . ., label(More) onpush(script open_kid)\nEND\n"
+                                              "SCRIPT open_kid\nBEGIN\n  create CHILD okid AS k\nEND\n"));
+        QVERIFY(desktop_dialog_define("okid", "VERSION 14.0\nPOSITION . . 160 60\nOK ok1\nCANCEL can1\n"
+                                              "DIALOG main, title(\"Kid\")\nBEGIN\n  EDIT t 10 10 120 .\nEND\n"));
         for (const char *l : {"clear", "set obs 3", "generate price = _n"})
             qt_run_typed(l);
         for (int count = 0; count < 20 && app_idle(count); ++count) {
@@ -221,6 +247,8 @@ void OwnerStackingXwmTest::staysOverItsOwner_data()
     QTest::newRow("Data Editor, File > Save As") << QStringLiteral("Data Editor, File > Save As") << true;
     QTest::newRow("Data Editor, a save that fails") << QStringLiteral("Data Editor, a save that fails") << true;
     QTest::newRow("SEM Builder, Add Text") << QStringLiteral("SEM Builder, Add Text") << true;
+    QTest::newRow("programmed modal child dialog, its parent dialog") << QStringLiteral("programmed modal child")
+                                                                      << true;
 }
 
 void OwnerStackingXwmTest::staysOverItsOwner()
@@ -262,7 +290,7 @@ void OwnerStackingXwmTest::staysOverItsOwner()
         // Closed as a user closes it: Escape in a modal window, the close
         // box of the dialog.
         QPointer<QWidget> going(top);
-        if (modal) {
+        if (modal && !a.opened) {
             top->activateWindow();
             QTest::qWaitFor([going] { return !going || going->isActiveWindow(); }, 5000);
             ui_x_keys({"Escape"});
@@ -281,7 +309,7 @@ void OwnerStackingXwmTest::staysOverItsOwner()
         std::shared_ptr<bool> live;
         ~row_end() { *live = false; }
     } ending{live};
-    if (modal) {
+    if (modal && !a.opened) {
         if (a.before)
             qt_when_modal([&, live](QWidget *w) {
                 if (!*live)
@@ -311,7 +339,7 @@ void OwnerStackingXwmTest::staysOverItsOwner()
             de_session::end_line();
             qt_run_queued_lines();
         }
-        if (!modal && a.opened) {
+        if (a.opened) {
             QWidget *w = a.opened();
             if (w && w->isVisible() && QTest::qWaitForWindowExposed(w))
                 check(w->window());
@@ -328,6 +356,9 @@ void OwnerStackingXwmTest::staysOverItsOwner()
     QVERIFY2(over, qPrintable("after a click in the owner, not over it: " + where));
     QVERIFY2(main_below, qPrintable("the main window came up over the owner: " + where));
     QVERIFY2(shown, qPrintable(what + " or its owner went off the screen"));
+    // A parent dialog goes with its row.
+    if (row.startsWith(QLatin1String("programmed modal child")) && ui_x_click_close_box(owner))
+        QTRY_VERIFY(!desktop_dialog_window("opar"));
     if (modal) {
         QVERIFY2(!actions.contains(QLatin1String("_NET_WM_ACTION_MINIMIZE")), qPrintable(what + ": " + actions));
         QVERIFY2(!actions.contains(QLatin1String("_NET_WM_ACTION_MAXIMIZE")), qPrintable(what + ": " + actions));
