@@ -150,16 +150,15 @@ void CDataEditor::RefreshFromKernel(bool structure_changed, bool values_changed)
 {
     QPointer<CDataEditor> self(this);
     DataDocument *doc = ActiveDocument();
-    // 2. A failed command of this window's own is reported once.
+    // 2. A failed command of this window's own is reported once, over this
+    // window.
     if (host_session_last_rc() != 0 && doc && doc->grid && doc->grid->cmd_pending) {
-        QWidget *main = gui_main_frame();
-        if (main) main->raise();
         const QByteArray t1 = gui_text_ui_ex("DATA_EDITOR_MSGBOX_ERROR_PROCESS_COMMAND_1").toUtf8();
         const QByteArray t2 = gui_text_ui_ex("DATA_EDITOR_MSGBOX_ERROR_PROCESS_COMMAND_2").toUtf8();
         // Cleared before the box: the box's own event loop may run another
         // refresh, which must not report the same failure again.
         doc->grid->cmd_pending = 0;
-        gui_msgbox(GUI_MB_ERROR, main, t1.constData(), t2.constData(), nullptr);
+        gui_msgbox(GUI_MB_ERROR, this, t1.constData(), t2.constData(), nullptr);
         if (!self || !(doc = ActiveDocument())) return;
         if (DataGrid *g = doc->grid) {
             dataed_doc_update_title(doc);

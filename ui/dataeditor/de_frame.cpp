@@ -26,6 +26,7 @@
 #include "include/korva/host/prefs.h"
 #include "ui/dataeditor/data_grid.h"
 #include "ui/dataeditor/de_actions.h"
+#include "ui/dataeditor/de_entry.h"
 #include "ui/dataeditor/de_link.h"
 #include "ui/dataeditor/de_prefs.h"
 #include "ui/dataeditor/de_side_panes.h"
@@ -577,10 +578,17 @@ void CDataEditor::Command(int id)
         }
         break;
     case CMD_DE_FILE_NEW: dataed_doc_file_new(&doc_); break;
-    // Open and save are the main window's, whose dialogs also serve here.
+    // Open is the main window's, whose chooser also serves here (over the
+    // window it was asked from). Saving asks over this window, and the save
+    // it sends is a command of this window's own: its failure is reported
+    // here.
     case CMD_DE_FILE_OPEN: gui_main_command(CMD_FILE_OPEN); break;
-    case CMD_DE_FILE_SAVE: gui_main_command(CMD_FILE_SAVE); break;
-    case CMD_DE_FILE_SAVEAS: gui_main_command(CMD_FILE_SAVEAS); break;
+    case CMD_DE_FILE_SAVE:
+        if (save_as_prompt(this, nullptr)) gui_data_editor_mark_pending();
+        break;
+    case CMD_DE_FILE_SAVEAS:
+        if (file_save_dialog(this, nullptr)) gui_data_editor_mark_pending();
+        break;
     case CMD_DE_VARIABLES_MANAGER: gui_varmgr_open(); break;
     case CMD_DE_HIDE_VALUELABELS: dataed_doc_toggle_labels(&doc_); break;
     case CMD_DE_FILE_PRINT:

@@ -32,6 +32,7 @@
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/gui_windows.h"
 #include "ui/services/modal_windows.h"
+#include "ui/services/owned_windows.h"
 #include "ui/shell/gui_text_conv.h"
 
 namespace {
@@ -70,9 +71,14 @@ dlg_window create_dialog_window(const dlg_window_request *req)
     QWidget *owner = dialog_widget(req->owner);
     auto *w = new DialogWindow(owner ? owner->window() : nullptr);
     Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint;
-    if (req->style & DLG_STYLE_MINIMIZE_BOX)
+    // A modal dialog holds its parent or the other windows back: it has no
+    // minimise box, and the window manager is told so.
+    const bool modal = req->style & DLG_STYLE_MODAL;
+    if ((req->style & DLG_STYLE_MINIMIZE_BOX) && !modal)
         flags |= Qt::WindowMinimizeButtonHint;
     w->setWindowFlags(flags);
+    if (modal)
+        gui_window_offers_no_minimise(w);
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     w->setWindowTitle(QString::fromUtf8(req->title ? req->title : ""));
     w->setFont(dialog_font());

@@ -44,6 +44,7 @@
 #include "ui/panes/property_pane.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
+#include "ui/services/owned_windows.h"
 #include "ui/textwin/table_copy_dialog.h"
 #include "ui/textwin/text_findbar.h"
 #include "ui/textwin/text_window.h"
@@ -340,8 +341,10 @@ long main_frame_command(int id, int code, intptr_t param, const QString &caption
     // File > Open is answered here alone: handed on to the window command
     // as well (which opens it for the kernel's use_dlg), the chooser would
     // come up a second time after the first was answered.
+    // The chooser belongs to the window the command came from (the Data
+    // Editor's File > Open sends it too).
     if (id == CMD_FILE_OPEN) {
-        gui_file_open(f);
+        gui_file_open(gui_asking_window());
         return 1;
     }
     if (host_session_progress() > 18) {
@@ -475,7 +478,7 @@ int main_window_command(void *target, uint32_t number, intptr_t lparam)
     case CMD_FILE_CWD: win_choose_folder(); break;
     case CMD_FILE_DO: win_do_dialog(); break;
     // File > Open, as the menu's item opens it (the use_dlg command sends it).
-    case CMD_FILE_OPEN: gui_file_open(f); break;
+    case CMD_FILE_OPEN: gui_file_open(gui_asking_window()); break;
     case CMD_FILE_EXIT: f->close(); break;
     case CMD_EDIT_COPY_TABLE:
     case CMD_EDIT_COPY_PICTURE:

@@ -16,6 +16,7 @@
 #include "include/korva/host/session.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/gui_windows.h"
+#include "ui/services/owned_windows.h"
 
 gui_refresh_views_t gui_refresh_views;
 
@@ -214,5 +215,6 @@ void gui_services_install()
     hooks.status_text = status_text;
     hooks.idle = idle;
     gui_msgbox_install();
+    gui_owned_windows_install();
     host_session_busy_subscribe(main_busy_notice);
 }

@@ -50,6 +50,7 @@ enum dlg_window_style : uint32_t {
     DLG_STYLE_MINIMIZE_BOX = 1u << 0,   // a minimize box (top-level dialogs)
     DLG_STYLE_MODAL_FRAME = 1u << 1,    // the modal-frame look of a child dialog
     DLG_STYLE_MINIMIZED = 1u << 2,      // shown minimized
+    DLG_STYLE_MODAL = 1u << 3,          // holds the other windows (or its parent) back while up
 };
 
 // What a dialog's top-level window is made of: the title, the style, the

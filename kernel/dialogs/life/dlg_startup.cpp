@@ -295,6 +295,10 @@ dlg_window dlg_create_resource(cls_item *dialog, dlg_window owner, int recentre)
             owner = gui_prefs.floatwindows ? dlg_main_window() : nullptr;
         }
     }
+    // A modal dialog says so: the window it is shown in offers no minimise
+    // (hidden, it would take the windows it holds back with it).
+    if (number_of(obj, DLG_MODAL) == 1)
+        req.style |= DLG_STYLE_MODAL;
     if (settings_bound.dlgcert)
         req.style |= DLG_STYLE_MINIMIZED;
     // 17. An explicit position of the definition wins.

@@ -5,10 +5,10 @@
 // program runs as its own process on an X server with a window manager
 // (openbox); the states are made as a user makes them, through the window
 // manager (xdotool), and read back from it (xprop). The question offers
-// no maximise (nor, where the window manager follows the program's hints,
-// minimise) button. SIGTERM while a dialog of the user's own is open
-// brings that dialog to the front and, once it is cancelled, goes on with
-// the exit.
+// no maximise and no minimise button: asked to minimise it, the window
+// manager leaves it on the screen. SIGTERM while a dialog of the user's own
+// is open brings that dialog to the front and, once it is cancelled, goes on
+// with the exit.
 #include <QtTest>
 
 #include <QProcess>
@@ -113,10 +113,11 @@ void SigtermQuestionXwmTest::questionComesToTheFront()
     QVERIFY2(find_question(p, &question, &owner), "no question was asked");
     QTRY_VERIFY_WITH_TIMEOUT(!x_prop(question, QStringLiteral("_NET_WM_ALLOWED_ACTIONS")).isEmpty(), 20000);
 
-    // The question offers no maximise: the window manager's actions say so,
-    // and the program's hints ask for neither maximise nor minimise.
+    // The question offers no maximise and no minimise: the window
+    // manager's actions say so, and the program's hints ask for neither.
     const QString actions = x_prop(question, QStringLiteral("_NET_WM_ALLOWED_ACTIONS"));
     QVERIFY2(!actions.contains(QLatin1String("MAXIMIZE")), qPrintable(actions));
+    QVERIFY2(!actions.contains(QLatin1String("MINIMIZE")), qPrintable(actions));
     const QStringList motif = x_prop(question, QStringLiteral("_MOTIF_WM_HINTS")).section('=', 1).split(',');
     QVERIFY2(motif.size() >= 3, qPrintable(motif.join(',')));
     const uint functions = motif[1].trimmed().toUInt(nullptr, 16), decorations = motif[2].trimmed().toUInt(nullptr, 16);
@@ -127,8 +128,14 @@ void SigtermQuestionXwmTest::questionComesToTheFront()
     QWidget other;
     other.setWindowTitle(QStringLiteral("another program"));
     if (minimise_question) {
-        QVERIFY(xdo({"windowminimize", "--sync", question}));
-        QTRY_VERIFY_WITH_TIMEOUT(hidden(question), 20000);
+        // The window manager offers the question no minimise: asked to
+        // minimise it, it leaves it on the screen. The activation asked
+        // for after it is taken in turn, so the request has been dealt
+        // with once the question is active.
+        QVERIFY(xdo({"windowminimize", question}));
+        QVERIFY(xdo({"windowactivate", "--sync", question}));
+        QTRY_COMPARE_WITH_TIMEOUT(active_window(), as_id(question), 20000);
+        QVERIFY2(!hidden(question), "the question was minimised");
     }
     if (minimise_main) {
         QVERIFY(xdo({"windowminimize", "--sync", owner}));

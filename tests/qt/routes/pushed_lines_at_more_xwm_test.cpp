@@ -42,6 +42,10 @@ DoEditView *editor_with_selection()
         return nullptr;
     CDoEditor *d = CDoEditor::Frames().back();
     d->show();
+    // On the screen (and given the focus the window manager gives a new
+    // window) before the main window is brought over it.
+    if (!QTest::qWaitForWindowExposed(d, 20000))
+        return nullptr;
     DoEditView *v = d->ActiveView();
     if (!v)
         return nullptr;
@@ -125,7 +129,9 @@ void PushedLinesAtMoreXwmTest::lineRunsWhole()
         QTRY_VERIFY(dialog_window());
         QVERIFY(ui_show(dialog_window()));
     }
-    frame->activateWindow();
+    // The main window brought to the front through the window manager, as
+    // a user brings it back from the dialog that stands over it.
+    QVERIFY(ui_xdotool({"windowactivate", "--sync", QString::number(frame->winId())}));
     QTRY_VERIFY(frame->isActiveWindow());
     gui_command_window()->setText(QString());
     QCOMPARE(qt_run("set more on"), 0);

@@ -65,6 +65,10 @@ TEST_F(ChildDialogs, FamilyCountsOnItsBaseAndDesignationsAreReused)
     EXPECT_EQ(life_host::made[2].owner, nullptr);
     EXPECT_EQ(life_host::made[1].style & DLG_STYLE_MODAL_FRAME, DLG_STYLE_MODAL_FRAME);
     EXPECT_EQ(life_host::made[1].style & DLG_STYLE_MINIMIZE_BOX, 0u);
+    // The modal child says it is modal; the other one and the parent do not.
+    EXPECT_EQ(life_host::made[1].style & DLG_STYLE_MODAL, DLG_STYLE_MODAL);
+    EXPECT_EQ(life_host::made[2].style & DLG_STYLE_MODAL, 0u);
+    EXPECT_EQ(life_host::made[0].style & DLG_STYLE_MODAL, 0u);
     // SUBMIT only with allowsubmit, COPY only with allowcopy.
     EXPECT_FALSE(has("abc_c1._dlg_btnsubmit"));
     EXPECT_EQ(str("abc_c2._dlg_btnsubmit"), "sub1");
