@@ -645,6 +645,14 @@ struct expander {
         groups.push_back(own.empty() ? body : body + ", " + own);
     }
 
+    // A quoted string or bracketed group that does not close: its message
+    // and 198.
+    static int unbalanced(const std::string &what)
+    {
+        err_print(what + "\n");
+        return 198;
+    }
+
     int run(const std::string &s)
     {
         size_t i = 0;
@@ -679,7 +687,8 @@ struct expander {
                     if (i < s.size() && bound_start(s, i, false)) {
                         std::string what;
                         size_t e = group_end(s, i, false, &what);
-                        i = e == NPOS ? s.size() : e;
+                        if (e == NPOS) return unbalanced(what);
+                        i = e;
                     }
                     if (i == a) ++i;
                     append_piece(&gop, s.substr(a, i - a));
@@ -694,7 +703,8 @@ struct expander {
                     if (bound_start(s, i, false)) {
                         std::string what;
                         size_t e = group_end(s, i, false, &what);
-                        i = e == NPOS ? s.size() : e;
+                        if (e == NPOS) return unbalanced(what);
+                        i = e;
                         continue;
                     }
                     ++i;
@@ -728,7 +738,8 @@ struct expander {
                     if (bound_start(s, i, false)) {
                         std::string what;
                         size_t e = group_end(s, i, false, &what);
-                        i = e == NPOS ? s.size() : e;
+                        if (e == NPOS) return unbalanced(what);
+                        i = e;
                         continue;
                     }
                     ++i;
