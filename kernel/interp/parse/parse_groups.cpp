@@ -574,13 +574,44 @@ struct expander {
     std::string gop, gif, gin, ggw;
     bool has_if = false, has_in = false, has_gw = false;
 
+    // Each option goes to the global options when it is a common one, else
+    // to the group's own; the text between options that is no option name
+    // (a quoted string, an operator) stays with the group's own options,
+    // joined to what it touches as it was typed.
     void add_options(const std::string &opts, std::string *own)
     {
+        const std::string *last = nullptr;
+        size_t last_end = NPOS;
+        auto emit = [&](std::string *dst, size_t a, size_t b) {
+            if (dst == last && last_end == a) *dst += opts.substr(a, b - a);
+            else append_piece(dst, opts.substr(a, b - a));
+            last = dst;
+            last_end = b;
+        };
+        auto emit_gap = [&](size_t a, size_t b) {
+            while (a < b) {
+                while (a < b && opts[a] == ' ') ++a;
+                size_t e = a;
+                while (e < b && opts[e] != ' ') {
+                    if (bound_start(opts, e, false)) {
+                        std::string what;
+                        size_t g = group_end(opts, e, false, &what);
+                        e = g == NPOS || g > b ? b : g;
+                        continue;
+                    }
+                    ++e;
+                }
+                if (e > a) emit(own, a, e);
+                a = e;
+            }
+        };
+        size_t at = 0;
         for (const opt_ref &r : options_of(opts)) {
-            std::string piece = opts.substr(r.start, r.end - r.start);
-            if (is_common(common, r.name, r.paren != NPOS)) append_piece(&gop, piece);
-            else append_piece(own, piece);
+            emit_gap(at, r.start);
+            emit(is_common(common, r.name, r.paren != NPOS) ? &gop : own, r.start, r.end);
+            at = r.end;
         }
+        emit_gap(at, opts.size());
     }
 
     void add_group(const std::string &text)
@@ -612,6 +643,14 @@ struct expander {
         own = text_trim_right(own);
         if (body.empty() && own.empty()) return;
         groups.push_back(own.empty() ? body : body + ", " + own);
+    }
+
+    // A quoted string or bracketed group that does not close: its message
+    // and 198.
+    static int unbalanced(const std::string &what)
+    {
+        err_print(what + "\n");
+        return 198;
     }
 
     int run(const std::string &s)
@@ -648,7 +687,8 @@ struct expander {
                     if (i < s.size() && bound_start(s, i, false)) {
                         std::string what;
                         size_t e = group_end(s, i, false, &what);
-                        i = e == NPOS ? s.size() : e;
+                        if (e == NPOS) return unbalanced(what);
+                        i = e;
                     }
                     if (i == a) ++i;
                     append_piece(&gop, s.substr(a, i - a));
@@ -663,7 +703,8 @@ struct expander {
                     if (bound_start(s, i, false)) {
                         std::string what;
                         size_t e = group_end(s, i, false, &what);
-                        i = e == NPOS ? s.size() : e;
+                        if (e == NPOS) return unbalanced(what);
+                        i = e;
                         continue;
                     }
                     ++i;
@@ -697,7 +738,8 @@ struct expander {
                     if (bound_start(s, i, false)) {
                         std::string what;
                         size_t e = group_end(s, i, false, &what);
-                        i = e == NPOS ? s.size() : e;
+                        if (e == NPOS) return unbalanced(what);
+                        i = e;
                         continue;
                     }
                     ++i;

@@ -10,6 +10,7 @@
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/expr/compile/compiled_expr.h"
+#include "kernel/expr/funcs/rng_builtins.h"
 #include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
@@ -669,6 +670,10 @@ const char *ts_varname_lookup(const char *text, int width)
 bool syntax_has_fv_ops(const compiled_expr *e)
 {
     for (int32_t i = 0; i <= e->code_last; ++i) {
+        // Every random-number function draws anew at each observation,
+        // whatever its generator and argument form.
+        int arity = 0;
+        if (rng_op_block(e->code[i], &arity)) return false;
         switch (e->code[i]) {
         case 20: case 22: case 37: case 74: case 76: case 109: case 357: case 358: case 359:
             return false;

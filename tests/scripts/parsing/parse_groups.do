@@ -24,6 +24,16 @@ _parse expand L G : s
 local s "(a, title(x) mc(red) msize) (b, title(y) nomsize)"
 _parse expand L G : s, common(Title() MSize)
 display "`L_n' [`L_1'] [`L_2'] [`G_op']"
+* a group's own options keep what is not an option name as typed
+local s `"(a, "q r" mc(red) msize c>2 d/e) (b, -x title(y))"'
+_parse expand L G : s, common(Title() MSize)
+display `"`L_n' [`L_1'] [`L_2'] [`G_op']"'
+* a group, a global clause or the global options that do not close are refused
+foreach s in `"a (b"' `"a "b"' `"(a) if x [y"' `"(a), t("b"' {
+    local L_1 old
+    capture noisily _parse expand L G : s
+    display _rc `" [`L_n'] [`L_1']"'
+}
 local s "(a) [fw=w]"
 _parse expand L G : s, gweight
 display "`L_n' [`L_1'] [`G_gw']"

@@ -25,6 +25,10 @@ display _rc
 replace x = . in 1
 assert x > 0 in 1/2
 assert x
+* a random draw is made at every observation, so it is tested at every one
+assert runiform() > 2
+assert rnormal() == . in 1/4
+assert runiformint(1, 1) == 2 in 2/5
 * under by: no headers, the counts of every group together
 generate g = mod(_n, 7)
 sort g
@@ -34,6 +38,7 @@ by g: assert g != 2
 by g: assert 1 == 0
 by g: assert 2 + 2 == 4
 by g: assert 1 == 0 if g == 3
+by g: assert runiform() > 2
 * refusals
 assert
 assert x, foo
