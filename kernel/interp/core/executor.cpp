@@ -235,8 +235,11 @@ int cmd_execute_line()
     interp.exit_request = 0;
     by_loop_reset();
 
-    const bool timed = interp.rmsg != 0;
-    const uint32_t start = timed ? plat_clock_ms() : 0;
+    // The start is known only when rmsg was on as the line began; the
+    // report follows the setting as the line ends, so `set rmsg on` reports
+    // its own line (with no elapsed time) and `set rmsg off` does not.
+    const bool start_known = interp.rmsg != 0;
+    const uint32_t start = start_known ? plat_clock_ms() : 0;
 
     // A refused line runs nothing: its code is its result. Otherwise the
     // macro expansion.
@@ -284,10 +287,11 @@ int cmd_execute_line()
     }
 
     // Timing for rmsg: whole seconds and hundredths rounded half up.
+    const bool timed = interp.rmsg != 0;
     int seconds = 0, hundredths = 0;
     struct tm now_tm {};
     if (timed) {
-        uint32_t elapsed = plat_clock_ms() - start;
+        uint32_t elapsed = start_known ? plat_clock_ms() - start : 0;
         std::time_t now = std::time(nullptr);
         localtime_r(&now, &now_tm);
         seconds = (int)(elapsed / 1000);
