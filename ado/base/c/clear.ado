@@ -5,11 +5,21 @@
 *! matrices, scalars, the programs defined or loaded (those running stay
 *! until they end), the stored and held results, class objects and kept
 *! graphs, and every object of Kavu, its functions and globals.
+*! clear matrix: only the matrices go; clear kavu: only Kavu's objects go
+*! (the two that set maxvar asks for before it reallocates).
 program clear
 	version 15.1
 	local all 0
 	if `"`macval(0)'"' == "all" {
 		local all 1
+	}
+	else if `"`macval(0)'"' == "matrix" {
+		matrix drop _all
+		exit
+	}
+	else if `"`macval(0)'"' == "kavu" {
+		kavu: kavu clear
+		exit
 	}
 	else if `"`macval(0)'"' != "" {
 		display as error `"clear takes nothing after it; `macval(0)' not allowed"'

@@ -15,6 +15,7 @@
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/settings/set_cmd.h"
+#include "kernel/interp/settings/settings_interface.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/output/text/numfmt.h"
@@ -105,7 +106,9 @@ int setting_value_text(parse_ctx *pc, char *out)
     if (n == "matsize") return setting_int_text(pc, out, ksettings.matsize);
     if (n == "kavucache") return setting_int_text(pc, out, p.kavucache);
     if (n == "maxiter") return setting_int_text(pc, out, p.maxiter);
-    if (n == "more") return setting_int_text(pc, out, interp.more);
+    // The value set more holds (0 on, 1 off, or an old pause count), so
+    // that set more `: set more' puts back what a program saved.
+    if (n == "more") return setting_int_text(pc, out, settings_iface.more);
     if (n == "profiling") return setting_onoff_text(pc, out, setv.profiling);
     if (n == "rmsg") return setting_onoff_text(pc, out, interp.rmsg);
     if (n == "textsize") return setting_int_text(pc, out, setv.textsize);

@@ -277,8 +277,11 @@ int set_scheme()
         return err_report(198);
     if (int rc = scheme_name_check(name.c_str()))
         return rc;
+    // The scheme in force at start-up is built in and has no file, so that
+    // setting it again (to leave a scheme chosen earlier, or one recorded
+    // permanently) needs none either.
     char path[PATH_BUF_SIZE];
-    if (!adopath_find(("scheme-" + name).c_str(), "scheme", 1, path) &&
+    if (name != "s2color" && !adopath_find(("scheme-" + name).c_str(), "scheme", 1, path) &&
         !adopath_find(name.c_str(), "scheme", 1, path)) {
         interp.output_level = LEVEL_ERROR;
         disp_text(("scheme " + name + " not found").c_str());

@@ -227,7 +227,13 @@ int startup_memory_init()
 {
     membuf_track.requested_maxvar = ksettings.maxvar;
     membuf_track.requested_matsize = ksettings.matsize;
-    if (kernel_memory_init() == 0)
+    // Values from the settings file are not range-tested when read: one
+    // below the limits (a hand-edited file) is refused here like an amount
+    // the system will not provide, so that start-up goes on with the
+    // defaults rather than failing later in the dataset store.
+    const bool in_range = ksettings.maxvar >= edition::maxvar_min && ksettings.maxvar <= edition::maxvar_max &&
+                          ksettings.matsize >= 10 && ksettings.matsize <= edition::matsize_max;
+    if (in_range && kernel_memory_init() == 0)
         return 0;
     // The defaults, within the edition's limits.
     ksettings.maxvar = std::min<int32_t>(5000, edition::maxvar_max);
@@ -264,7 +270,7 @@ void memory_init_note()
               "current amounts and, optionally, preferences.\n"
               "Specify {cmd:set}'s {cmd:permanent} option\n"
               "if you wish to change your preferences.\n"
-              "Your preferences are currently\n\n");
+              "Your preferences are currently\n{p_end}\n");
     std::snprintf(buf, sizeof buf, "{col 13}. set matsize %d, permanent\n",
                   recorded_pref("matsize", ksettings.matsize));
     disp_kmcl(buf);

@@ -16,6 +16,17 @@ set dp comma
 display "`: set level'"
 display "`: set dp'"
 set dp period
+* more gives the value set more holds (0 on, 1 off, or an old count), so
+* that a value saved and given back to set more restores it
+display "`: set more'"
+local saved : set more
+set more on
+display "`: set more'"
+set more `saved'
+display "`: set more' " c(more)
+set more 5
+display "`: set more'"
+set more off
 * names are exact and nothing may follow
 local x : set linesize extra
 local x : set lines
