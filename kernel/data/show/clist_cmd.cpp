@@ -94,7 +94,7 @@ std::string cut_columns(const std::string &s, int64_t w)
 // the strL error code.
 std::string strl_shown(int v, int64_t obs, int64_t w, int *rc)
 {
-    strval whole = dsa_get_str_display(v, (uint64_t)obs, (int)w + 2, rc);
+    strval whole = dsa_get_str_for_columns(v, (uint64_t)obs, w, rc);
     strval shown = nullptr;
     std::string out;
     if (*rc == 0 && strval_fit_width(&shown, whole, w, 0) == 0) out = strval_data(shown);

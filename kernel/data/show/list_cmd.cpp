@@ -110,7 +110,7 @@ std::string raw_cell(const list_job &job, int col, int64_t obs)
     }
     if (t == ST_STRL) {
         int rc = 0;
-        strval sv = dsa_get_str_display(v, static_cast<uint64_t>(obs), c.width[col] + 2, &rc);
+        strval sv = dsa_get_str_for_columns(v, static_cast<uint64_t>(obs), c.width[col] + 4, &rc);
         strval shown = nullptr;
         std::string out;
         if (!strval_fit_width(&shown, sv, c.width[col] + 4, 0)) out = strval_data(shown);

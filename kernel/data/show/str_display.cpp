@@ -15,3 +15,10 @@ strval dsa_get_str_display(int v, uint64_t r, int width, int *rc)
     }
     return cut;
 }
+
+strval dsa_get_str_for_columns(int v, uint64_t r, int64_t columns, int *rc)
+{
+    if (columns < 0) columns = 0;
+    const int64_t bytes = 4 * (columns + 2);
+    return dsa_get_str_display(v, r, bytes > INT32_MAX ? INT32_MAX : static_cast<int>(bytes), rc);
+}

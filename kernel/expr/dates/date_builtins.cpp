@@ -3,6 +3,8 @@
 // result in their place.
 #include "kernel/expr/dates/date_builtins.h"
 
+#include <algorithm>
+
 #include "kernel/expr/dates/date_parse.h"
 #include "kernel/expr/dates/bcal_names.h"
 #include "kernel/expr/dates/date_calendar.h"
@@ -32,12 +34,20 @@ int h_Cmdyhms(expr_frame *f, const int32_t *)
 
 // The text of a string argument: a short value's own bytes, a long text
 // that a copy would not cut also in place (a text value ends with its NUL),
-// else a copy of at most 2,047 bytes into buf.
+// else a copy of at most 2,047 bytes into buf. A NUL byte of a binary value
+// is copied as the byte 1, which the date readers treat as they would the
+// NUL (neither a digit, a letter, a blank nor a separator), so that the
+// bytes after it are still read instead of ending the text there.
 inline const char *text_of(strval v, char *buf)
 {
     if (v && strval_is_short(v)) return v + 1;
     if (strval_type(v) == STRVAL_TEXT && strval_length(v) < EXPR_TEXT_BUF) return strval_data(v);
-    return strval_copy_n(buf, v, EXPR_TEXT_BUF);
+    if (strval_type(v) != STRVAL_BINARY) return strval_copy_n(buf, v, EXPR_TEXT_BUF);
+    const char *d = strval_data(v);
+    const int64_t n = std::min<int64_t>(strval_length(v), EXPR_TEXT_BUF - 1);
+    for (int64_t i = 0; i < n; ++i) buf[i] = d[i] == '\0' ? '\1' : d[i];
+    buf[n] = '\0';
+    return buf;
 }
 
 enum reader_kind { MASK, DATETIME, PERIOD };
