@@ -406,9 +406,14 @@ int dta_strl_reader_record(dta_strl_reader *r, int64_t file_obs, int64_t mem_obs
             if (st) return strl_memory_error(st);
             continue;
         }
-        if (o <= r->known && r->filepos[(size_t)o] != 0) {
+        // The records of observation o start at its remembered offset; when
+        // no record of o or later has been passed yet (a value of a variable
+        // that is not loaded, in an observation whose own cells needed
+        // nothing from the file), they lie ahead of the furthest boundary.
+        const bool ahead = o > r->known;
+        if (ahead || r->filepos[(size_t)o] != 0) {
             dta_gso_header rec;
-            if (int rc = dta_seek_check(r->io2, r->filepos[(size_t)o], 0)) return rc;
+            if (int rc = dta_seek_check(r->io2, ahead ? r->furthest : r->filepos[(size_t)o], 0)) return rc;
             if (int rc = scan_for(r, v, o, &rec)) return rc;
             if (int rc = read_into(r, rec, d, mem_obs)) return rc;
             r->at_var[here] = d;

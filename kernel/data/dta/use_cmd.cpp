@@ -346,6 +346,10 @@ int use_load_data(use_job *job)
     std::vector<int32_t> strls = filepos_vars(s);
     if (strls.empty()) return job->ifin ? use_load_data_ifin(job) : use_load_data_all(job);
     if (!job->ifin) return use_load_data_strl(job, strls.data(), (int)strls.size());
+    // The if condition is compiled against the variables' types, so the
+    // strL variables are strL (not file keys) before it is parsed; their
+    // cells are resolved record by record before the condition is tested.
+    switch_strl_types(s, strls);
     int rc = use_parse_ifin(job, 0);
     syntax_ctx &sx = syntax_global;
     if (!rc && !sx.has_if && sx.last >= sx.first) rc = dsa_reserve(s, 0, 0, sx.last - sx.first + 2);
@@ -354,7 +358,6 @@ int use_load_data(use_job *job)
         dataset_clear(1);
         return rc;
     }
-    switch_strl_types(s, strls);
     dta_strl_reader *reader =
         dta_strl_reader_open(job->io, &job->hdr, nullptr, (int)s->K, strls.data(), (int)strls.size(),
                              strls.data(), (int)strls.size(), sx.first, sx.last, job->reclen, &rc);

@@ -144,7 +144,17 @@ int sections(use_job *job, subset_work &w, const std::vector<int32_t> &file_strl
         int32_t saved_c = interp.committed_vars;
         dsa_sys.mirror.N = (uint64_t)h->N;
         interp.committed_vars = (int32_t)s->K;
+        // The if condition is compiled against the variables' types: the
+        // strL variables, still file keys here, are shown as strL (their
+        // cells are resolved before the condition is tested).
+        std::vector<uint32_t> keyed;
+        for (uint32_t v = 0; v < s->K; ++v)
+            if (s->typ[v] == ST_FILEPOS) {
+                s->typ[v] = ST_STRL;
+                keyed.push_back(v);
+            }
         int rc = parse_with(job->line, 1);
+        for (uint32_t v : keyed) s->typ[v] = ST_FILEPOS;
         dsa_sys.mirror.N = saved_n;
         interp.committed_vars = saved_c;
         if (rc) return rc;
