@@ -116,16 +116,17 @@ TEST_F(ByReplay, EmptyVarlistAndLostRecord)
     EXPECT_EQ(n, 3);  // no varlist typed: every variable
     nobj_free(nobj_find("symbol", KIND_SYMBOL, nullptr));
 
-    // Without a saved parse a later group gets an empty one, not an error.
+    // Without a saved parse (the first group's failed, under rc0) a later
+    // group parses the line itself, as the first group did, rather than
+    // running the command on an empty parse with no varlist or condition.
     ctx.group_count = 2;
     ASSERT_EQ(parse("a b", 2, 6, 10, true), 0) << msg;
-    EXPECT_EQ(ctx.var_count, 0);
+    EXPECT_EQ(ctx.var_count, 2);
     EXPECT_EQ(ctx.option_count, 0);
-    EXPECT_EQ(ctx.group_count, 0);
-    EXPECT_EQ(ctx.has_varlist, 0);
+    EXPECT_EQ(ctx.has_varlist, 1);
     EXPECT_EQ(ctx.has_if, 0);
     EXPECT_EQ(ctx.has_weight, 0);
-    EXPECT_EQ(ctx.fvlist, nullptr);
+    EXPECT_EQ(nobj_find("symbol", KIND_SYMBOL, nullptr), nullptr) << "the last group keeps no record";
 }
 
 // A factor-variable list of the first group waits in slot 19 as "varlist";
