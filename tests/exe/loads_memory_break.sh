@@ -31,11 +31,7 @@ if under_sanitizer; then
 else
   # The session's own size at rest, so that the limit leaves it a fixed
   # headroom of 150 MB on any machine.
-  (printf 'set obs 10\nsleep 3000\n' | "$korva" -q > /dev/null 2>&1) &
-  sleep 1.5
-  kpid=$(pgrep -n -P "$!" korva || pgrep -n -f "$korva -q")
-  base=$(awk '/^VmSize:/ {print $2}' "/proc/$kpid/status" 2>/dev/null)
-  wait
+  base=$(session_size_kb)
   check "session size read (${base:-none})" test -n "${base:-}"
   limit=$(( ${base:-200000} + 150000 ))
 

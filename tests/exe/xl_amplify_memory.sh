@@ -51,11 +51,7 @@ run() {  # run NAME [LIMIT]
 if under_sanitizer; then
   echo "skipped under the sanitizer build: the run under ulimit -v"
 else
-  (printf 'set obs 10\nsleep 3000\n' | "$korva" -q > /dev/null 2>&1) &
-  sleep 1.5
-  kpid=$(pgrep -n -P "$!" korva || pgrep -n -f "$korva -q")
-  base=$(awk '/^VmSize:/ {print $2}' "/proc/$kpid/status" 2>/dev/null)
-  wait
+  base=$(session_size_kb)
   check "session size read (${base:-none})" test -n "${base:-}"
   run limited $(( ${base:-200000} + 1500000 ))
   # A workbook whose 3,000,000 distinct cells need more than 150 MB above

@@ -30,11 +30,7 @@ limit=
 if under_sanitizer; then
   echo "skipped under the sanitizer build: the run under ulimit -v"
 else
-  (printf 'sleep 3000\n' | "$korva" -q > /dev/null 2>&1) &
-  sleep 1.5
-  kpid=$(pgrep -n -P "$!" korva || pgrep -n -f "$korva -q")
-  base=$(awk '/^VmSize:/ {print $2}' "/proc/$kpid/status" 2>/dev/null)
-  wait
+  base=$(session_size_kb)
   check "session size read (${base:-none})" test -n "${base:-}"
   limit=$(( ${base:-200000} + 1000000 ))
 fi

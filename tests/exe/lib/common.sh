@@ -46,3 +46,22 @@ break_batch_job() {
   fi
   wait "$pid" 2> /dev/null
 }
+
+# The virtual size in KiB of an idle session (korva at its prompt with ten
+# observations), so that a memory limit can leave a fixed headroom above it
+# on any machine; empty when it could not be read. The session says it is
+# ready by writing a file, and it is ended once it has been measured.
+session_size_kb() {
+  local mark sub kpid size i
+  mark=$(mktemp -u "${TMPDIR:-/tmp}/korva-ready.XXXXXX")
+  (printf 'set obs 10\nquietly file open h using "%s", write\nquietly file close h\nsleep 60000\n' "$mark" |
+     "$korva" -q > /dev/null 2>&1) &
+  sub=$!
+  for i in $(seq 600); do [ -e "$mark" ] && break; sleep 0.1; done
+  kpid=$(pgrep -n -P "$sub" korva || pgrep -n -f "$korva -q")
+  size=$(awk '/^VmSize:/ {print $2}' "/proc/$kpid/status" 2>/dev/null)
+  [ -n "$kpid" ] && kill "$kpid" 2>/dev/null
+  wait "$sub" 2>/dev/null
+  rm -f "$mark"
+  echo "$size"
+}
