@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRect>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
@@ -93,6 +94,24 @@ inline QStringList windows_named(const QString &name)
         if (const QRegularExpressionMatch m = row.match(line); m.hasMatch())
             ids << m.captured(1);
     return ids;
+}
+
+// A window's client rectangle on the screen (its position and size as
+// xwininfo reads them back from the X server); empty when it could not be
+// read.
+inline QRect window_client_rect(const QString &window)
+{
+    QProcess x;
+    x.start(QStringLiteral("xwininfo"), {"-id", window});
+    if (!x.waitForFinished(10000))
+        return QRect();
+    const QString info = QString::fromUtf8(x.readAllStandardOutput());
+    const auto field = [&](const char *name) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("%1:\\s*(-?\\d+)").arg(QLatin1String(name))).match(info);
+        return m.hasMatch() ? m.captured(1).toInt() : 0;
+    };
+    return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"));
 }
 
 inline bool have(const char *tool) { return !QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(); }

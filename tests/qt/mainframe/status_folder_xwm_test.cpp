@@ -11,7 +11,6 @@
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 
@@ -20,26 +19,11 @@
 
 namespace {
 
-// The window's client rectangle on the screen, by xwininfo.
-QRect client_rect(const QString &window)
-{
-    QProcess x;
-    x.start(QStringLiteral("xwininfo"), {"-id", window});
-    x.waitForFinished(10000);
-    const QString info = QString::fromUtf8(x.readAllStandardOutput());
-    const auto field = [&](const char *name) {
-        const QRegularExpressionMatch m =
-            QRegularExpression(QStringLiteral("%1:\\s*(-?\\d+)").arg(QLatin1String(name))).match(info);
-        return m.hasMatch() ? m.captured(1).toInt() : 0;
-    };
-    return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"));
-}
-
 // The left part of the status bar's strip (the message pane; the CAP, NUM
 // and OVR indicators on the right are left out), as shown on the screen.
 QImage status_strip(const QString &window)
 {
-    const QRect r = client_rect(window);
+    const QRect r = window_client_rect(window);
     QScreen *s = QGuiApplication::primaryScreen();
     if (!s || r.width() < 100 || r.height() < 40)
         return QImage();

@@ -267,20 +267,11 @@ void WindowPlacementsXwmTest::mainWindowOpensOnScreen()
     // (xwininfo) and its frame (_NET_FRAME_EXTENTS), inside the work area
     // (_NET_WORKAREA).
     const auto outer = [&] {
-        QProcess x;
-        x.start(QStringLiteral("xwininfo"), {"-id", main});
-        x.waitForFinished(10000);
-        const QString info = QString::fromUtf8(x.readAllStandardOutput());
-        const auto field = [&](const char *name) {
-            const QRegularExpressionMatch m =
-                QRegularExpression(QStringLiteral("%1:\\s*(-?\\d+)").arg(QLatin1String(name))).match(info);
-            return m.hasMatch() ? m.captured(1).toInt() : 0;
-        };
+        const QRect client = window_client_rect(main);
         const QList<int> frame = cardinals(ui_x_prop((WId)main.toULongLong(nullptr, 16), "_NET_FRAME_EXTENTS"));
-        if (frame.size() < 4 || field("Width") == 0)
+        if (frame.size() < 4 || client.width() == 0)
             return QRect();
-        return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"))
-            .adjusted(-frame[0], -frame[2], frame[1], frame[3]);
+        return client.adjusted(-frame[0], -frame[2], frame[1], frame[3]);
     };
     const QList<int> area = cardinals(ui_x_prop(0, QStringLiteral("_NET_WORKAREA")));
     QVERIFY(area.size() >= 4);
