@@ -77,18 +77,18 @@ std::vector<std::string> lines_of(const std::string &text)
     return out;
 }
 
-// minus the log likelihood of a logit of y on x (b[0]) and a constant (b[1]).
-int logit(mlk_context *, const double *b, double *f, double *g, double *H, int deriv)
+// minus the log likelihood of a logit of y on x - shift (b[0]) and a
+// constant (b[1]), x = 1..10.
+int logit_about(const double *b, double *f, double *g, double *H, int deriv, double shift)
 {
     static const double y[10] = {0, 0, 1, 0, 0, 1, 1, 0, 1, 1};
-    ++Nr::calls;
     *f = 0;
     if (deriv) {
         g[0] = g[1] = 0;
         H[0] = H[1] = H[MS] = H[MS + 1] = 0;
     }
     for (int i = 0; i < 10; ++i) {
-        const double x = i + 1, z = b[0] * x + b[1], p = 1 / (1 + std::exp(-z));
+        const double x = i + 1 - shift, z = b[0] * x + b[1], p = 1 / (1 + std::exp(-z));
         *f -= y[i] * std::log(p) + (1 - y[i]) * std::log(1 - p);
         if (!deriv) continue;
         const double r = y[i] - p, w = p * (1 - p);
@@ -100,6 +100,13 @@ int logit(mlk_context *, const double *b, double *f, double *g, double *H, int d
         H[MS + 1] += w;
     }
     return 0;
+}
+
+// The logit on x itself, its evaluations counted.
+int logit(mlk_context *, const double *b, double *f, double *g, double *H, int deriv)
+{
+    ++Nr::calls;
+    return logit_about(b, f, g, H, deriv, 0);
 }
 
 TEST_F(Nr, LogitAgreesWithGlm)
@@ -134,25 +141,7 @@ TEST_F(Nr, LogitAgreesWithGlm)
 // x: the fit in the basis whose constant takes up -5.5 b[0].
 int logit_centred(mlk_context *, const double *b, double *f, double *g, double *H, int deriv)
 {
-    static const double y[10] = {0, 0, 1, 0, 0, 1, 1, 0, 1, 1};
-    *f = 0;
-    if (deriv) {
-        g[0] = g[1] = 0;
-        H[0] = H[1] = H[MS] = H[MS + 1] = 0;
-    }
-    for (int i = 0; i < 10; ++i) {
-        const double x = i + 1 - 5.5, z = b[0] * x + b[1], p = 1 / (1 + std::exp(-z));
-        *f -= y[i] * std::log(p) + (1 - y[i]) * std::log(1 - p);
-        if (!deriv) continue;
-        const double r = y[i] - p, w = p * (1 - p);
-        g[0] -= r * x;
-        g[1] -= r;
-        H[0] += w * x * x;
-        H[1] += w * x;
-        H[MS] += w * x;
-        H[MS + 1] += w;
-    }
-    return 0;
+    return logit_about(b, f, g, H, deriv, 5.5);
 }
 
 TEST_F(Nr, ACentredBasisTakesTheRawStepsAndLogsTheRawCoefficients)
