@@ -95,6 +95,10 @@ program _ereturn_display
 	* The label column: 12 wide, wider under lstretch when the line has
 	* room for longer labels.
 	local W 12
+	* The row options are read by _ms_element_info; one reading before any
+	* line is written makes a bad fvwrap() or fvwrapon() fail before the
+	* table's rule and headings, whatever the line size.
+	if `k' > 0 quietly _ms_element_info, element(1) width(12) `diopts' `fvopts'
 	if !`nostretch' & c(linesize) > 79 & `k' > 0 {
 		local room = min(32, c(linesize) - 67)
 		forvalues e = 1/`neq' {

@@ -202,6 +202,8 @@ int expand_ts_word(parse_ctx *pc, syntax_ctx *ctx, appender &out)
     for (int k = 0;; ++k) {
         std::string inner;
         const int v = tsop_term_var(vars.c_str(), k, &inner);
+        // An operator with no variable after it (L., D.()) names nothing.
+        if (v == -1 && k == 0) return err_nothing_found_name("");
         if (v == -1) break;
         if (v < 0) return -v;
         std::string head;

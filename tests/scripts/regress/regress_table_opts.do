@@ -58,6 +58,9 @@ capture noisily ereturn display, cformat(%12.3f)
 capture noisily ereturn display, sformat(%8.2x)
 capture noisily ereturn display, nosuchoption
 capture noisily ereturn display, level(101)
+* A bad row option fails before the table's first line.
+capture noisily ereturn display, fvwrapon(xx)
+capture noisily ereturn display, fvwrap(1.5)
 ereturn display, level(99.5) pformat(%4.2f) sformat(%7.3f)
 ereturn clear
 capture noisily ereturn display

@@ -23,3 +23,7 @@ tsrevar L.x, list substitute
 tsrevar L.x, nosuch
 by t: tsrevar L.x
 tsrevar
+* An operator with nothing after its dot names no variable.
+tsrevar L.
+tsrevar L. x
+tsrevar D.()
