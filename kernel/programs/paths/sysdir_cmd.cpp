@@ -56,7 +56,9 @@ int sysdir_set()
     std::string word = tok_next(&interp.parse, TOK_SEP_COMMAND);
     if (word.empty()) return err_nothing_found_name("");
     if (!sysdir_word_ok(word.c_str())) return err_name_msg(1, word.c_str());
-    std::string folder = tok_next(&interp.parse, TOK_SEP_COMMAND);
+    // The folder is a file name: "/", "~", "-" and "." belong to it, so it
+    // is read with the file names' separators, not the command word's.
+    std::string folder = tok_next(&interp.parse, TOK_SEP_STRING);
     if (!folder.empty() && folder[0] == '"') folder.erase(0, 1);
     if (folder.empty()) return err_report(198);
     if (folder.size() > SYSDIR_SET_LIMIT) return refused("directory name too long");
@@ -64,7 +66,7 @@ int sysdir_set()
         folder += '/';
         if (folder.size() > SYSDIR_SET_LIMIT) return refused("directory name too long");
     }
-    if (tok_next(&interp.parse, TOK_SEP_COMMAND)[0]) return err_report(198);
+    if (tok_next(&interp.parse, TOK_SEP_STRING)[0]) return err_report(198);
     if (word == "KORVA") return refused("may not reset KORVA directory");
     std::string *dir = sysdir_of_word(word.c_str());
     if (!dir) return err_name_msg(5, word.c_str());

@@ -23,5 +23,15 @@ sysdir set PLUS "`c(pwd)'/plus"
 display "`: sysdir PLUS'"
 sysdir set OLDPLACE "/tmp/old/"
 display "`: sysdir OLDPLACE'"
+* Folders written without quotes: absolute, from the home folder, with
+* hyphens and dots, and a folder followed by a second word.
+sysdir set PLUS /tmp/plus-1.x
+display "`: sysdir PLUS'"
+sysdir set PERSONAL ~/ado/my-own/
+display "`: sysdir PERSONAL'"
+capture noisily sysdir set KORVA /somewhere
+display _rc
+capture noisily sysdir set SITE /a /b
+display _rc
 capture noisily sysdir bogus
 display _rc
