@@ -36,25 +36,6 @@ QStringList recent_captions()
     return out;
 }
 
-// The line typed into the Command window through the X server and Enter;
-// true once the kernel has run it (its echo is in the Results).
-bool type_line(const QString &line)
-{
-    CCmdEdit *cmd = gui_command_window();
-    if (!cmd || !ui_x_click(cmd->viewport(), QPoint(20, 8)) || !ui_x_keys({QStringLiteral("Escape")}))
-        return false;
-    const int32_t before = desktop_results_total();
-    if (!ui_xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"), line}) ||
-        !ui_x_keys({QStringLiteral("Return")}))
-        return false;
-    return QTest::qWaitFor(
-        [&] {
-            qt_run_queued_lines();
-            return desktop_results_after(before).join('\n').contains(QStringLiteral(". ") + line);
-        },
-        20000);
-}
-
 QStringList stored(const char *key)
 {
     std::string entries[RECENT_FILES_MAX];
@@ -91,8 +72,8 @@ void RecentTmpFilesXwmTest::temporaryDatasetNotListed()
     QCOMPARE(qt_run(QStringLiteral("save \"%1\"").arg(kept).toUtf8().constData()), 0);
     QCOMPARE(qt_run(QStringLiteral("save \"%1\"").arg(tmp).toUtf8().constData()), 0);
 
-    QVERIFY(type_line(QStringLiteral("use \"%1\", clear").arg(kept)));
-    QVERIFY(type_line(QStringLiteral("use \"%1\", clear").arg(tmp)));
+    QVERIFY(desktop_x_type_command(QStringLiteral("use \"%1\", clear").arg(kept)));
+    QVERIFY(desktop_x_type_command(QStringLiteral("use \"%1\", clear").arg(tmp)));
     QCOMPARE(interp.last_rc, 0);
 
     QCOMPARE(recent_captions(), QStringList{QStringLiteral("1 ") + gui_recent_display_name(kept).replace("&&", "&")});
