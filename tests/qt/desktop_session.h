@@ -236,6 +236,26 @@ inline QStringList desktop_results_after(int32_t n)
     return out;
 }
 
+// A line typed into the Command window through the X server (a click on
+// the window, Escape, the keys, Return) as a user types it; true once the
+// kernel has run it and its echo is in the Results.
+inline bool desktop_x_type_command(const QString &line)
+{
+    CCmdEdit *cmd = gui_command_window();
+    if (!cmd || !ui_x_click(cmd->viewport(), QPoint(20, 8)) || !ui_x_keys({QStringLiteral("Escape")}))
+        return false;
+    const int32_t before = desktop_results_total();
+    if (!ui_xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"), line}) ||
+        !ui_x_keys({QStringLiteral("Return")}))
+        return false;
+    return QTest::qWaitFor(
+        [&] {
+            qt_run_queued_lines();
+            return desktop_results_after(before).join('\n').contains(QStringLiteral(". ") + line);
+        },
+        20000);
+}
+
 // The texts of a window's status bar labels, by label.
 inline std::map<QLabel *, QString> desktop_status_texts(QWidget *window)
 {

@@ -38,6 +38,7 @@
 #include "ui/doedit/doedit_view.h"
 #include "ui/services/modal_windows.h"
 #include "ui/msgbox/gui_msgbox.h"
+#include "ui/panes/pane_links.h"
 #include "ui/panes/recent_list.h"
 #include "ui/projmanager/project_manager.h"
 #include "ui/projmanager/project_properties.h"
@@ -769,6 +770,20 @@ int query_close_all()
     return 1;
 }
 
+// The Review pane's Send to Do-file Editor: a new editor window, and text
+// put into its active view at a byte position.
+QWidget *review_open_new() { return doedit_frame_create(QString(), QString(), QString()); }
+
+bool review_insert_text(QWidget *frame, int pos, const std::string &text)
+{
+    auto *f = qobject_cast<CDoEditor *>(frame);
+    DoEditView *v = f ? f->ActiveView() : nullptr;
+    if (!v)
+        return false;
+    v->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, (unsigned long)pos, text.c_str());
+    return true;
+}
+
 }  // namespace
 
 void doedit_recent_project_add(const QString &path)
@@ -808,6 +823,8 @@ void doedit_frame_install()
     proj_open_hooks.exclude_dot = exclude_dot;
     doedit_document_hooks.recent_add = recent_add;
     doedit_options_hooks.restore_project_layout = restore_layouts;
+    gui_doedit_link.open_new = review_open_new;
+    gui_doedit_link.insert_text = review_insert_text;
 }
 
 void doedit_frame_remove()
@@ -820,4 +837,5 @@ void doedit_frame_remove()
     proj_open_hooks.exclude_dot = nullptr;
     doedit_document_hooks.recent_add = nullptr;
     doedit_options_hooks.restore_project_layout = nullptr;
+    gui_doedit_link = gui_doedit_link_t{};
 }

@@ -4,6 +4,7 @@
 #include <QFocusEvent>
 #include <QFontDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QStyle>
@@ -11,6 +12,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
+#include <QVBoxLayout>
 
 #include "ui/panes/pane_links.h"
 #include "ui/services/gui_services.h"
@@ -119,4 +121,28 @@ void FilteredListPane::focusInEvent(QFocusEvent *e)
 {
     QWidget::focusInEvent(e);
     report_->setFocus();
+}
+
+void FilteredListPane::AddEmptyText()
+{
+    if (!report_ || !report_->model() || empty_text_)
+        return;
+    empty_text_ = new QLabel(gui_text_ui_core("LBL_REPORT_EMPTY"), report_->viewport());
+    empty_text_->setObjectName(QStringLiteral("emptyText"));
+    empty_text_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *layout = new QVBoxLayout(report_->viewport());
+    layout->setContentsMargins(0, 6, 0, 0);
+    layout->addWidget(empty_text_, 0, Qt::AlignHCenter | Qt::AlignTop);
+    QAbstractItemModel *m = report_->model();
+    connect(m, &QAbstractItemModel::modelReset, this, &FilteredListPane::UpdateEmptyText);
+    connect(m, &QAbstractItemModel::rowsInserted, this, &FilteredListPane::UpdateEmptyText);
+    connect(m, &QAbstractItemModel::rowsRemoved, this, &FilteredListPane::UpdateEmptyText);
+    connect(m, &QAbstractItemModel::layoutChanged, this, &FilteredListPane::UpdateEmptyText);
+    UpdateEmptyText();
+}
+
+void FilteredListPane::UpdateEmptyText()
+{
+    if (empty_text_ && report_ && report_->model())
+        empty_text_->setVisible(report_->model()->rowCount() == 0);
 }

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 class QAction;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QTimer;
@@ -53,11 +54,17 @@ protected:
     bool AskReportFont();
     // The keyboard focus goes on to the list.
     void focusInEvent(QFocusEvent *e) override;
+    // The list's empty-list text ("LBL_REPORT_EMPTY"), shown at the top of
+    // report_ while its model has no rows; called once report_ has its
+    // model.
+    void AddEmptyText();
+    void UpdateEmptyText();
 
     QToolBar *toolbar_ = nullptr;
     QLineEdit *filter_box_ = nullptr;
     QMenu *options_menu_ = nullptr;
     QTreeView *report_ = nullptr;
+    QLabel *empty_text_ = nullptr;
     QTimer *filter_timer_ = nullptr;
     QString last_read_filter_;
     QString filter_in_force_;

@@ -63,13 +63,7 @@ CKrRecentFileList *gui_recent_list_of(int first_command_id)
     return nullptr;
 }
 
-bool gui_is_tmp_file(const QString &path)
-{
-    const int dot = path.lastIndexOf('.');
-    if (dot < 0)
-        return false;
-    return path.mid(dot).trimmed().compare(QLatin1String(".tmp"), Qt::CaseInsensitive) == 0;
-}
+bool gui_is_tmp_file(const QString &path) { return host_recent_file_is_tmp(path.toUtf8().toStdString()); }
 
 CKrRecentFileList::CKrRecentFileList(int first_command_id, int size) : first_id_(first_command_id), size_(size) {}
 

@@ -143,6 +143,7 @@ CReviewView::CReviewView(QWidget *parent) : FilteredListPane(parent)
     report_->header()->setSectionResizeMode(REVIEW_COL_COMMAND, QHeaderView::Stretch);
     report_->header()->setContextMenuPolicy(Qt::CustomContextMenu);
     report_->installEventFilter(this);
+    AddEmptyText();
     layout->addWidget(report_);
 
     connect(report_->header(), &QHeaderView::sectionClicked, this, &CReviewView::OnHeaderClicked);

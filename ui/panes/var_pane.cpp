@@ -137,6 +137,7 @@ CVarViewBasePane::CVarViewBasePane(QWidget *parent, const char *state_section)
         h->resizeSection(c, widths[c]);
     h->setContextMenuPolicy(Qt::CustomContextMenu);
     report_->installEventFilter(this);
+    AddEmptyText();
     report_->viewport()->installEventFilter(this);
     layout->addWidget(report_);
 

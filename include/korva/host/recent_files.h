@@ -16,6 +16,9 @@ inline constexpr char RECENT_DIAGRAMS_KEY[] = "Recent_PathDiagrams";
 // records, any other negative level always, a level n of 0 or more only
 // outside programs at a do-file nesting depth of at most n.
 void host_recent_file_note(const char *path, int rlevel);
+// Whether the path names a temporary file (its extension, blanks trimmed,
+// is ".tmp" in any case), which no recent list keeps.
+bool host_recent_file_is_tmp(const std::string &path);
 // The entries of one list (empty when none or when the settings file cannot
 // be read); replaces one list with count entries (empty ones skipped): 0,
 // or the settings store's code.

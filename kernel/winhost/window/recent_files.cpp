@@ -70,6 +70,19 @@ int recent_files_write(const char *key, const std::string *entries, int count)
     return 0;
 }
 
+bool recent_file_is_tmp(const std::string &path)
+{
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos) return false;
+    const char *space = " \t\n\r\v\f";
+    const std::string tail = path.substr(dot);
+    const size_t b = tail.find_first_not_of(space);
+    const size_t e = tail.find_last_not_of(space);
+    if (b == std::string::npos) return false;
+    const std::string ext = tail.substr(b, e - b + 1);
+    return ext.size() == 4 && ends_with_nocase(ext, ".tmp");
+}
+
 void recent_file_note(const char *path, int rlevel)
 {
     if (ksettings.batch_mode != 0) return;
@@ -79,7 +92,7 @@ void recent_file_note(const char *path, int rlevel)
     std::vector<char> dst(PATH_BUF_SIZE);
     path_display_form(dst.data(), src.data());
     const std::string shown = dst.data();
-    if (shown.empty()) return;
+    if (shown.empty() || recent_file_is_tmp(shown)) return;
     list_add(RECENT_FILES_KEY, shown);
     if (ends_with_nocase(shown, ".dta")) list_add(RECENT_DATASETS_KEY, shown);
     else if (ends_with_nocase(shown, ".krsem")) list_add(RECENT_DIAGRAMS_KEY, shown);

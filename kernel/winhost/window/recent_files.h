@@ -14,8 +14,13 @@
 // Adds path to the recent-files list by the recording level: -2 never
 // records, any other negative level always, a level n of 0 or more only
 // outside programs at a do-file nesting depth of at most n. Nothing is
-// recorded in batch mode.
+// recorded in batch mode, and no temporary file (recent_file_is_tmp).
 void recent_file_note(const char *path, int rlevel);
+
+// Whether the path names a temporary file, which no recent list keeps: the
+// text from its last "." to the end, white space trimmed at both ends, is
+// ".tmp" in any case. False without a ".".
+bool recent_file_is_tmp(const std::string &path);
 
 // The entries of one list, most recent first (empty when none or when the
 // settings file cannot be read).
