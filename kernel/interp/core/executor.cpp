@@ -129,6 +129,16 @@ int line_refusal_take()
     return rc;
 }
 
+namespace {
+
+// A line that the interface runs at once (cmd_exec_for_gui) runs with the
+// message pump stopped, so nobody can type the lines that a command of it
+// asks for (a program body after "program NAME", say): the console has no
+// more input for it, rather than a wait that nothing ends.
+bool no_typed_lines() { return interp.gui_command && !interp.file_reader; }
+
+}  // namespace
+
 int line_hash()
 {
     uint32_t h = 0;
@@ -147,6 +157,8 @@ int cmd_next_line(int from_program, int prompt_flag)
                 return 1;
         } else {
             if (interp.file_reader && interp.break_flag)
+                return 1;
+            if (no_typed_lines())
                 return 1;
             uint8_t busy = interp.busy;
             interp.busy = 0;
@@ -172,6 +184,8 @@ int cmd_next_raw_line(int from_program, int prompt_flag)
     if (from_program && interp.from_program)
         return next_program_line();
     if (interp.file_reader && interp.break_flag)
+        return 1;
+    if (no_typed_lines())
         return 1;
     uint8_t busy = interp.busy;
     interp.busy = 0;

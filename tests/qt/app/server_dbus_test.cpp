@@ -76,6 +76,7 @@ class ServerBusTest : public QObject {
 private slots:
     void serverRunsCallsAndEndsWhenItsClientLeaves();
     void userSessionOutlivesItsClient();
+    void lineRunAtOnceGetsNoTypedLines();
 };
 
 void ServerBusTest::serverRunsCallsAndEndsWhenItsClientLeaves()
@@ -138,6 +139,40 @@ void ServerBusTest::userSessionOutlivesItsClient()
         out += p.readAllStandardOutput();
     }
     QVERIFY2(out.contains("still here: hello"), out.constData());
+    p.write("exit, clear\n");
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 0);
+}
+
+void ServerBusTest::lineRunAtOnceGetsNoTypedLines()
+{
+    // DoCommand runs its line with the pump stopped: a command of it that
+    // asks for more lines (a program body) finds no more input and fails,
+    // instead of waiting for lines nobody can type; the session goes on.
+    QTemporaryDir dir;
+    QProcess p;
+    start(p, {"-q"}, dir.path(), false);
+    QVERIFY(p.waitForStarted());
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "body-client");
+        QVERIFY(bus.isConnected());
+        QVERIFY2(wait_for_service(bus, p), p.readAllStandardError().constData());
+        for (const char *line : {"program zz_body", "pr define zz_body2"})
+            QCOMPARE(call(bus, "DoCommand", {QString::fromLatin1(line)}).toInt(), 612);
+        QCOMPARE(call(bus, "DoCommand", {QStringLiteral("capture program list zz_body")}).toInt(), 0);
+        QCOMPARE(call(bus, "DoCommand", {QStringLiteral("global zz_rc = _rc")}).toInt(), 0);
+        QCOMPARE(call(bus, "MacroValue", {QStringLiteral("zz_rc")}).toString(), QStringLiteral("111"));
+    }
+    QDBusConnection::disconnectFromBus("body-client");
+    p.write("display \"typed: $zz_rc\"\n");
+    QElapsedTimer t;
+    t.start();
+    QByteArray out;
+    while (t.elapsed() < 20000 && !out.contains("typed: 111")) {
+        p.waitForReadyRead(200);
+        out += p.readAllStandardOutput();
+    }
+    QVERIFY2(out.contains("typed: 111"), out.constData());
     p.write("exit, clear\n");
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitCode(), 0);
