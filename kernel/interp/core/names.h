@@ -53,8 +53,8 @@ enum name_verdict {
     // control byte or DEL, which no command line could carry as one word.
     NAME_INVALID = 1,
     // A valid name that no variable may have: a syntax word or reserved
-    // name (name_is_reserved_word), "_cons", or "str" followed by a
-    // number from 1 up (name_is_str_type_word).
+    // name (name_is_reserved_word), "_cons", "_all", or "str" followed by
+    // a number from 1 up (name_is_str_type_word).
     NAME_RESERVED = 2,
 };
 // A value-label set's name: NAME_OK or NAME_INVALID.
