@@ -10,9 +10,11 @@ pstext() { gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite -sOutputFile=- "$1"
 
 printf '{com}. display 1\n{res}x(1)\\ caf\303\251\n{txt}{hline 3}{c +}\n' > a.kmcl
 printf 'plain {braces} line\n' > b.log
+printf '{res}{title:Options}\n{txt}{cmdab:gr:aph}\n' > title.kmcl
 { for i in $(seq 1 130); do printf 'line %d\n' "$i"; done; } > long.log
 cat > job.do <<'DO'
 translate a.kmcl a.ps, logo(off) header(off)
+translate title.kmcl title.ps, logo(off) header(off)
 translate b.log b.ps
 translate long.log big.ps, translator(txt2ps) fontsize(80) logo(off) header(off)
 translate a.kmcl p.prn, logo(off) header(off)
@@ -32,6 +34,12 @@ check "first page start" grep -q $'^72 792 2 line sub moveto\r$' a.ps
 check "first baseline" grep -q $'^72 720 1 line sub moveto\r$' a.ps
 check "escaped string" grep -qF '(x\(1\)\\ caf\351) show ' a.ps
 check "box characters" grep -qF 'dash dash dash plus ' a.ps
+# The page draws underlines: a title is underlined, not ruled on a line of
+# its own, and an abbreviation is underlined with the rest highlighted.
+check "title underlined" grep -qF 'results bf (Options) show bs bs bs bs bs bs bs clear' title.ps
+check "title without a rule line" bash -c '! grep -q "^dash dash" title.ps'
+check "abbreviation underlined" grep -qF 'hilite bf (gr) show bs bs clear' title.ps
+check "rest of the abbreviation highlighted" grep -qF 'hilite bf (aph) show ' title.ps
 check "one page" grep -q $'^%%Pages: 1\r$' a.ps
 # Every line ends in CR LF but the first lines of the box procedures,
 # which a bare LF separates.

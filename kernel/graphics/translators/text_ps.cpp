@@ -111,6 +111,7 @@ int ps_render_source(int src, ps_writer *w, bool kmcl, const char *headertext, c
     lay.headertext = headertext;
     lay.user_text = user;
     lay.projecttext = projecttext;
+    lay.underline_capable = 1;
     if (int rc = tr_pager_run(src, lay, kmcl ? translate_feed_kmcl : translate_feed_plain, 0)) return rc;
     ps_writer_flush(w);
     return 0;

@@ -9,6 +9,7 @@ int tr_pager_run(int src, const tr_pager_layout &layout, translate_feed_writer w
 {
     kmcl_stream *s = kmcl_stream_new(0);
     if (!s) return 9813;
+    s->underline_capable = layout.underline_capable ? 1 : 0;
     pager p;
     std::snprintf(p.header_text, sizeof p.header_text, "%s", layout.headertext);
     std::snprintf(p.user_text, sizeof p.user_text, "%s", layout.user_text);

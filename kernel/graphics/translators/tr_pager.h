@@ -9,6 +9,9 @@ struct tr_pager_layout {
     pager_device device = nullptr;
     void *user = nullptr;   // the device's writer
     int width = 0, page_length = 0, left_margin = 0, top_margin = 0, logo = 0;
+    // The stream shows underlining itself (titles underlined rather than
+    // ruled, abbreviations underlined): devices that draw underlines.
+    int underline_capable = 0;
     const char *headertext = "", *user_text = "", *projecttext = "";
 };
 
