@@ -189,6 +189,31 @@ int mat_list_body(const char *shown, const char *stored, const matrix_handle *h,
 }
 
 int mat_list_handover_version = 0;
+int mat_list_handover_local_kind = -1;
+
+namespace {
+
+// Inside the listing program that a hand-over ran, return() references are
+// resolved at the level of the program that asked for the listing; the
+// running level is put back on every path.
+struct handover_level {
+    int32_t saved = -1;
+    explicit handover_level(char letter)
+    {
+        if (letter != 'R' || mat_list_handover_local_kind < 0) return;
+        if (interp.local_kind != mat_list_handover_local_kind + 1) return;
+        saved = interp.local_kind;
+        interp.local_kind = mat_list_handover_local_kind;
+    }
+    ~handover_level()
+    {
+        if (saved >= 0) interp.local_kind = saved;
+    }
+    handover_level(const handover_level &) = delete;
+    handover_level &operator=(const handover_level &) = delete;
+};
+
+}  // namespace
 
 int mat_list_cmd()
 {
@@ -208,6 +233,7 @@ int mat_list_cmd()
     const int dotz = opt_switch(tok(), sc, "dotz", 4, 1);
     if (int rc = opt_report_leftover(tok(), sc)) return rc;
     if (fmt_parse(format, 1, nullptr)) return err_report(120);
+    const handover_level level(ref[0]);
     const mat_kinds k = mat_kinds_of(ref[0]);
     matst.matrix_class = k.matrix;
     matrix_handle h;

@@ -12,6 +12,10 @@ int mat_list_cmd();
 // under that version (e(Cns) from 11 on) stay visible to the listing. 0
 // outside such a hand-over.
 extern int mat_list_handover_version;
+// The local-macro kind of the program level that ran that "matrix list"
+// (-1 outside a hand-over): a return() reference names the pending results
+// of that program, not of the listing program one level below it.
+extern int mat_list_handover_local_kind;
 // One matrix: shown name and stored name (class-qualified), its view, the
 // listing switches, the title (may be empty) and the display format.
 int mat_list_body(const char *shown, const char *stored, const matrix_handle *h, int header, int names,

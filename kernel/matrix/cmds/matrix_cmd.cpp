@@ -160,9 +160,12 @@ int hand_to_program(const std::string &word)
     while (*rest == ' ') ++rest;
     std::string text = "_matrix_cmds " + word + " " + rest;
     const int saved = mat_list_handover_version;
+    const int saved_kind = mat_list_handover_local_kind;
     mat_list_handover_version = interp.version;
+    mat_list_handover_local_kind = interp.local_kind;
     const int rc = cmd_exec_builtin_string(text.c_str());
     mat_list_handover_version = saved;
+    mat_list_handover_local_kind = saved_kind;
     return rc;
 }
 

@@ -28,3 +28,15 @@ capture noisily version 10: matrix list A, format(%q)
 * Other words the kernel does not know are refused.
 capture noisily matrix nosuchword A
 display _rc
+* Inside an r-class program, return() names that program's pending results,
+* also when the listing goes through _matrix_cmds.
+program define listpending, rclass
+	matrix P = (1, 2 \ 3, 4)
+	matrix rownames P = a b
+	return matrix P = P
+	matrix list return(P)
+	version 10: matrix list return(P)
+	capture noisily matrix list return(nosuch)
+end
+listpending
+capture noisily matrix list return(P)
