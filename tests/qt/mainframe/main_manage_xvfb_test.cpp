@@ -80,7 +80,10 @@ private slots:
         timer.stop();
         gui_pump_remove();
         file_assoc_settings = file_assoc_settings_t();
-        QVERIFY2(ms >= 800 && ms < 5000, qPrintable(QString::number(ms)));
+        // The wait counts whole milliseconds of its own clock from a start a
+        // little after this one's, so it may end a millisecond short of 800
+        // by this clock.
+        QVERIFY2(ms >= 798 && ms < 5000, qPrintable(QString::number(ms)));
         // The timer kept firing while the tool was waited for.
         QVERIFY2(ticks >= 8, qPrintable(QString::number(ticks)));
     }
