@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -75,15 +76,36 @@ TEST_F(FileAssoc, ToolsOutcomeIsNotExamined)
     EXPECT_TRUE(file_assoc_reset());
 }
 
+// The first pump waits until the stuck tool has written its process number,
+// so that a loaded machine cannot end the tool before it has started.
+std::string pid_path;
+int pump_after_tool_started(int)
+{
+    if (pumps++ == 0) {
+        for (int i = 0; i < 1000; ++i) {
+            std::ifstream in(pid_path);
+            std::string line;
+            if (std::getline(in, line) && !line.empty())
+                break;
+            usleep(10000);
+        }
+    }
+    return 0;
+}
+
 TEST_F(FileAssoc, StuckToolIsGivenUpAtTheLimitWhilePumping)
 {
-    file_assoc_settings.tool = tool("echo $$ > \"" + dir + "/pid\"; exec sleep 30");
-    file_assoc_settings.wait_limit_ms = 400;
+    pid_path = dir + "/pid";
+    app_link.pump = pump_after_tool_started;
+    file_assoc_settings.tool = tool("echo $$ > \"" + pid_path + ".tmp\"; mv \"" + pid_path + ".tmp\" \"" + pid_path + "\"; exec sleep 30");
+    file_assoc_settings.wait_limit_ms = 800;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(file_assoc_reset());
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_GE(ms, 400);
-    EXPECT_LT(ms, 5000);
+    // The wait counts whole milliseconds of its own clock from a start a
+    // little after this one's, so it may end a millisecond short by this one.
+    EXPECT_GE(ms, 799);
+    EXPECT_LT(ms, 15000);
     // Pumped all along, not once at the end.
     EXPECT_GE(pumps, 5);
     // The tool was ended: its process is gone.
