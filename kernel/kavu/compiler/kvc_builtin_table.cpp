@@ -1316,8 +1316,10 @@ const KavuBuiltinEntry kvc_builtin_table[] = {
     {"log1p", 1309, 0, 0, 0, 200},
     {"ln1m", 1310, 0, 0, 0, 200},
     {"log1m", 1300, 1, 0, 1, 1},
+    // The number formats of a column also answer to this name.
+    {"_xlshreadcolstfmt", 657, 0, 0, 0, 200},
     {"", -1, 0, 0, 0, 0},
 };
 
-const int kvc_builtin_count = 1310;
+const int kvc_builtin_count = 1311;
 const int kvc_builtin_max_id = 1310;

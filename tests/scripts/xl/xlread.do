@@ -11,6 +11,8 @@ _xlshcelltype(h, 0, -1, 0)
 _xlshreadcolkrfmt(h, 0, 0, 3, 5)
 _xlshreadcolkrfmt(h, 9, 0, 3, 5)
 _xlshreadcolkrfmt(h, 0, 0, 3, 0)
+/* the same built-in answers to the name the readers give it */
+_xlshreadcolstfmt(h, 0, 0, 3, 5) == _xlshreadcolkrfmt(h, 0, 0, 3, 5)
 /* forced numbers: texts converted when asked, dates by their formats */
 _xlshreadnumcolforce(h, 0, 1, 1, 3, 1, 0, 0)
 _xlshreadnumcolforce(h, 0, 1, 1, 3, 0, 0, 0)

@@ -356,6 +356,7 @@ void kbi_korvadatepack(int32_t n, int32_t)
 const KavuBuiltinImpl kbi_family_xlread[] = {
     {"_xlshcelltype", kbi_xlshcelltype},
     {"_xlshreadcolkrfmt", kbi_xlshreadcolstfmt},
+    {"_xlshreadcolstfmt", kbi_xlshreadcolstfmt},
     {"_xlshreadnumcolforce", kbi_xlshreadnumcolforce},
     {"_xlshreadstringcolforce", kbi_xlshreadstringcolforce},
     {"_xlshreadstringcolforceex", kbi_xlshreadstringcolforceex},

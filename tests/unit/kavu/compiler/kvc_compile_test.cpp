@@ -239,7 +239,7 @@ TEST(KvcCompile, Messages)
 
 TEST(KvcCompile, BuiltinTableAndVersions)
 {
-    EXPECT_EQ(kvc_builtin_count, 1310);
+    EXPECT_EQ(kvc_builtin_count, 1311);
     const int date10 = kvc_find_builtin("date", 1000);
     const int date9 = kvc_find_builtin("date", 900);
     ASSERT_GE(date10, 0);
