@@ -19,6 +19,7 @@
 #include "kernel/kavu/compiler/kv_autoload.h"
 #include "kernel/kavu/compiler/kavu_memory.h"
 #include "kernel/kavu/compiler/kvc_builtins.h"
+#include "kernel/kavu/compiler/kvc_class.h"
 #include "kernel/kavu/compiler/kvc_opcodes.h"
 #include "kernel/kavu/compiler/kvc_types.h"
 #include "kernel/kavu/vm/kv_clear.h"
@@ -272,7 +273,38 @@ bool has_option(const namelist &l, const char *o)
     return false;
 }
 
-void describe_kind(const namelist &l, bool functions, bool all, bool linkcount)
+// One row of the listing: size or reference count, type, name, extent.
+void describe_row(const KavuValue *v, bool functions, bool linkcount, const std::string &name)
+{
+    const std::string num = linkcount ? pad_left(std::to_string(v->refcount), 13)
+                                      : pad_left(with_commas(object_size(v)), 13);
+    const std::string type = pad_right(functions ? fn_type_text(v) : value_type_text(v), 28);
+    disp_kmcl_at(LEVEL_TEXT, "{res}" + num + "{txt}   " + type + "{res}" + name + "{txt}" + extent_text(v) + "\n");
+}
+
+// The member functions a class definition declares, by member name, under
+// its own row: every declared one must be defined.
+int describe_class_members(const KavuValue *def, bool linkcount)
+{
+    std::vector<std::pair<std::string, KavuValue *>> members;
+    if (!kvc_class_member_list(def, &members)) return 111;
+    const std::string cls = def->name ? def->name->name : "";
+    for (const auto &m : members)
+        if (!m.second) {
+            error(cls + "::" + m.first + " not implemented\n");
+            return 111;
+        }
+    for (size_t i = 0; i < members.size(); ++i)
+        for (size_t j = i + 1; j < members.size(); ++j)
+            if (members[j].first < members[i].first) std::swap(members[i], members[j]);
+    for (const auto &m : members) {
+        if (interp.break_flag) return 1;
+        describe_row(m.second, true, linkcount, " ::" + m.first);
+    }
+    return 0;
+}
+
+int describe_kind(const namelist &l, bool functions, bool all, bool linkcount)
 {
     std::vector<KavuValue *> items;
     for (KavuValue *v : l.items) {
@@ -285,14 +317,14 @@ void describe_kind(const namelist &l, bool functions, bool all, bool linkcount)
         for (size_t j = i + 1; j < items.size(); ++j)
             if (std::strcmp(items[j]->name->name, items[i]->name->name) < 0) std::swap(items[i], items[j]);
     for (KavuValue *v : items) {
-        if (interp.break_flag) return;
-        const std::string num = linkcount ? pad_left(std::to_string(v->refcount), 13)
-                                          : pad_left(with_commas(object_size(v)), 13);
-        const std::string type = pad_right(functions ? fn_type_text(v) : value_type_text(v), 28);
+        if (interp.break_flag) return 1;
         std::string name = v->name->name;
         if (v->name->subname[0]) name += std::string("::") + v->name->subname;
-        disp_kmcl_at(LEVEL_TEXT, "{res}" + num + "{txt}   " + type + "{res}" + name + "{txt}" + extent_text(v) + "\n");
+        describe_row(v, functions, linkcount, name);
+        if (functions && is_classdef(v))
+            if (int rc = describe_class_members(v, linkcount)) return rc;
     }
+    return 0;
 }
 
 }  // namespace
@@ -331,8 +363,8 @@ int kavu_describe_cmd(int)
          "name and extent\n");
     disp_kmcl_at(LEVEL_TEXT, "{hline 79}\n");
     if (interp.break_flag) return 1;
-    describe_kind(l, true, has_option(l, "all"), linkcount);
-    describe_kind(l, false, true, linkcount);
+    if (int rc = describe_kind(l, true, has_option(l, "all"), linkcount)) return rc;
+    if (int rc = describe_kind(l, false, true, linkcount)) return rc;
     disp_kmcl_at(LEVEL_TEXT, "{hline 79}\n");
     if (has_option(l, "detail")) {
         char buf[120];

@@ -839,6 +839,11 @@ bool kvc_class_bind_functions(const KavuValue *def, std::vector<KavuValue *> *ou
     return true;
 }
 
+bool kvc_class_member_list(const KavuValue *def, std::vector<std::pair<std::string, KavuValue *>> *out)
+{
+    return own_functions(def, out);
+}
+
 bool kvc_class_collect_functions(const KavuValue *def, std::vector<KavuValue *> *out)
 {
     std::vector<std::pair<std::string, KavuValue *>> fns;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kernel/kavu/compiler/kvc_opcodes.h"
@@ -98,6 +99,9 @@ int32_t kvc_class_hash(const std::string &cls);
 // all_defined tells whether none is missing; report_undefined prints
 // "%s::%s() declared but not defined" for each missing one.
 bool kvc_class_bind_functions(const KavuValue *def, std::vector<KavuValue *> *out);
+// The same records as (member name, compiled function or null) pairs, for
+// listing; false beyond 500 records.
+bool kvc_class_member_list(const KavuValue *def, std::vector<std::pair<std::string, KavuValue *>> *out);
 bool kvc_class_collect_functions(const KavuValue *def, std::vector<KavuValue *> *out);
 bool kvc_class_all_defined(const KavuValue *def);
 void kvc_class_report_undefined(const KavuValue *def);

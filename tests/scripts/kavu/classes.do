@@ -127,6 +127,17 @@ struct holder { class inner scalar c; real scalar k }
 h = holder()
 h.c.v
 end
+* a class definition is listed with its member functions under it, by
+* member name; a declared member that is not defined stops the listing
+kavu
+class lister { real scalar v; void zed(); real scalar alpha() }
+void lister::zed() {}
+real scalar lister::alpha() return(1)
+kavu describe lister()
+class half { void done(); void missing() }
+void half::done() {}
+kavu describe half()
+end
 kavu
 kavu clear
 kavu describe
