@@ -234,9 +234,11 @@ int kavu_prep_command(const std::string &text, bool skip_first_word, bool skip_o
         p = rest.find_first_not_of(" \t");
         rest = p == std::string::npos ? "" : rest.substr(p);
     }
-    const size_t e = rest.find_first_of(" \t");
+    // The command word ends at a blank or at the comma of its options
+    // ("kavu describe, all"); the comma stays with the arguments.
+    const size_t e = rest.find_first_of(" \t,");
     const std::string word = rest.substr(0, e);
-    std::string args = e == std::string::npos ? "" : rest.substr(e + 1);
+    std::string args = e == std::string::npos ? "" : rest.substr(rest[e] == ',' ? e : e + 1);
     struct row {
         const char *word;
         size_t min;

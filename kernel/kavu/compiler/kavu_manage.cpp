@@ -1,6 +1,7 @@
 // The commands that list and manage the Kavu objects in memory: kavu
 // describe, kavu memory, kavu rename, kavu drop, kavu clear and kavu which
 // (reached as kavu_describe ... from the kavu preprocessor commands).
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -289,6 +290,11 @@ int describe_class_members(const KavuValue *def, bool linkcount)
     std::vector<std::pair<std::string, KavuValue *>> members;
     if (!kvc_class_member_list(def, &members)) return 111;
     const std::string cls = def->name ? def->name->name : "";
+    // An autoloaded class brings its members in as they are called: those
+    // not loaded yet are left out, not taken for undefined ones.
+    if (def->view)
+        members.erase(std::remove_if(members.begin(), members.end(), [](const auto &m) { return !m.second; }),
+                      members.end());
     for (const auto &m : members)
         if (!m.second) {
             error(cls + "::" + m.first + " not implemented\n");

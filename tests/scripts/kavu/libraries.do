@@ -56,6 +56,8 @@ sq(4)
 hi()
 usepool()
 p = pt()
+/* an autoloaded class lists only the members loaded so far */
+kavu describe pt(), all
 p.x = 5
 p.twice()
 p.who()

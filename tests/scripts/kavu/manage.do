@@ -13,6 +13,8 @@ kavu describe f()
 kavu describe nosuch()
 kavu describe x z
 kavu describe *, linkcount
+/* the command word ends at the comma of its options */
+kavu describe, linkcount
 kavu describe bad)
 kavu memory
 kavu korva return list
