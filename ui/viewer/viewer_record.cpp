@@ -77,13 +77,23 @@ int32_t viewer_page_device(void *data, const void *line, int32_t event)
         std::vector<viewer_list_entry> &list = event == HOST_KMCL_EV_VIEWER_DIALOG  ? w->menus.dialog
                                                : event == HOST_KMCL_EV_VIEWER_JUMPTO ? w->menus.jumpto
                                                                                      : w->menus.alsosee;
-        if (list.size() >= VIEWER_LIST_MAX) return 0;
-        viewer_list_entry e;
-        e.label = p;
-        e.command = p + std::strlen(p) + 1;
-        viewer_cut_utf8(&e.label, VIEWER_LABEL_MAX);
-        viewer_cut_utf8(&e.command, VIEWER_COMMAND_MAX);
-        list.push_back(std::move(e));
+        auto add = [&list](std::string label, std::string command) {
+            if (list.size() >= static_cast<size_t>(VIEWER_LIST_MAX)) return;
+            viewer_list_entry e;
+            e.label = std::move(label);
+            e.command = std::move(command);
+            viewer_cut_utf8(&e.label, VIEWER_LABEL_MAX);
+            viewer_cut_utf8(&e.command, VIEWER_COMMAND_MAX);
+            list.push_back(std::move(e));
+        };
+        const std::string command = p + std::strlen(p) + 1;
+        // The jump-to list opens with "Top" (the first target without its
+        // marker) and a separator before its first target.
+        if (event == HOST_KMCL_EV_VIEWER_JUMPTO && list.empty()) {
+            add("Top", command.substr(0, command.find("##")));
+            add("", "--");
+        }
+        add(p, command);
         return 0;
     }
     default:

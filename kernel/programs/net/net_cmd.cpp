@@ -63,8 +63,10 @@ remote_links::~remote_links()
 
 void net_write_lines(uint8_t *cr_state, const char *bytes, int count)
 {
+    // No style is written here: a block of a file may end inside a
+    // directive, which the next block completes, and the file's own styles
+    // hold across blocks. Callers bring the style in line once, first.
     if (interp.output_level < interp.quiet_level || !interp.current_stream || count <= 0) return;
-    disp_set_style();
     kmcl_write_lines(cr_state, interp.current_stream, bytes, count);
 }
 
@@ -353,6 +355,7 @@ int net_remote_help(parse_ctx *pc)
     disp_kmcl_at(LEVEL_TEXT, "{k6hlp}\n");
     uint8_t cr = 0;
     interp.output_level = LEVEL_TEXT;
+    disp_set_style();
     auto show = [&](const std::string &l) {
         std::string t = l + "\n";
         net_write_lines(&cr, t.data(), static_cast<int>(t.size()));
@@ -549,6 +552,7 @@ int news_page()
     {
         remote_links remote;
         interp.output_level = LEVEL_TEXT;
+        disp_set_style();
         uint8_t cr = 0;
         char line[PKG_LINE_MAX + 1];
         for (;;) {

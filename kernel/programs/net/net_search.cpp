@@ -109,6 +109,7 @@ int search_web_error(const char *block, int length, int fd)
     while (q < b.size() && b[q] != '\r' && b[q] != '\n') ++q;
     while (q < b.size() && (b[q] == '\r' || b[q] == '\n')) ++q;
     interp.output_level = LEVEL_ERROR;
+    disp_set_style();
     uint8_t cr = 0;
     net_write_lines(&cr, b.data() + q, static_cast<int>(b.size() - q));
     write_rest(&cr, fd);
@@ -156,6 +157,7 @@ int search_web(bool window, const std::string &keywords, const std::string &site
         disp_kmcl_header();
         kmcl("{k6hlp}\n");
         interp.output_level = LEVEL_TEXT;
+        disp_set_style();
         uint8_t cr = 0;
         net_write_lines(&cr, block, n);
         write_rest(&cr, fd);

@@ -61,7 +61,12 @@ private slots:
         QCOMPARE(viewer_top_text(v2), std::string("Syntax of regress"));
         QCOMPARE(v2->title, std::string("(v2) help regress"));
         QCOMPARE(v2->command_text, std::string("help regress##syntax"));
-        QCOMPARE(v2->menus.jumpto.size(), size_t(2));
+        // Top (the page without its marker) and a group line come first.
+        QCOMPARE(v2->menus.jumpto.size(), size_t(4));
+        QCOMPARE(v2->menus.jumpto[0].label, std::string("Top"));
+        QCOMPARE(v2->menus.jumpto[0].command, std::string("help regress"));
+        QCOMPARE(v2->menus.jumpto[1].command, std::string("--"));
+        QCOMPARE(v2->menus.jumpto[2].label, std::string("Syntax"));
         QCOMPARE(v2->menus.alsosee.size(), size_t(3));
         // The same name again reaches the same Viewer; the first keeps its page.
         QVERIFY(viewer_open_topic(w, "help anova##|v2", -1));

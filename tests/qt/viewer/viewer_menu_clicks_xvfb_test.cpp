@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <QTabWidget>
+#include <QToolButton>
 
 #include "tests/qt/desktop_session.h"
 #include "tests/qt/user_input.h"
@@ -45,6 +46,7 @@ private slots:
     void tabsAndClosing();
     void historyBackAndForward();
     void reloadShowsTheFileAgain();
+    void jumpToOpensWithTopAndKeeps28Targets();
 };
 
 void ViewerMenuClicksXvfbTest::items_data()
@@ -150,6 +152,59 @@ void ViewerMenuClicksXvfbTest::reloadShowsTheFileAgain()
         if (const uint8_t *r = textwin_line(t->record(), n))
             shown += QString::fromUtf8(kmcl_line_text(r), kmcl_line_text_length(r));
     QVERIFY2(shown.contains(QLatin1String("second text")), qPrintable(shown));
+}
+
+void ViewerMenuClicksXvfbTest::jumpToOpensWithTopAndKeeps28Targets()
+{
+    // A page with 29 jump targets: its Jump To menu starts with Top and a
+    // group line, keeps the first 28 targets, and each item scrolls the page.
+    const QString path = qEnvironmentVariable("KORVA_QT_TEST_WORK", QDir::tempPath()) + QStringLiteral("/jumps.kmcl");
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QByteArray text = "{kmcl}\n";
+        for (int i = 1; i <= 29; ++i)
+            text += "{viewerjumpto \"J" + QByteArray::number(i) + "\" \"view " + path.toUtf8() + "##m" +
+                    QByteArray::number(i) + "\"}{...}\n";
+        for (int i = 1; i <= 29; ++i)
+            text += "{marker m" + QByteArray::number(i) + "}{...}\nSection " + QByteArray::number(i) + "\n\n\n";
+        f.write(text);
+    }
+    QCOMPARE(qt_run(("view \"" + path.toStdString() + "\"").c_str()), 0);
+    QTRY_VERIFY(viewer() && viewer()->windowTitle().contains(QLatin1String("jumps.kmcl")));
+    ViewerFrame *v = ready_viewer();
+    QVERIFY(v);
+    QToolButton *jump = nullptr;
+    for (QToolButton *b : v->findChildren<QToolButton *>())
+        if (b->isVisible() && b->text().startsWith(QLatin1String("Jump To")))
+            jump = b;
+    QVERIFY(jump);
+    QTRY_VERIFY(jump->isEnabled());
+    TextWindow *t = nullptr;
+    for (TextWindow *w : v->findChildren<TextWindow *>())
+        if (w->isVisible())
+            t = w;
+    QVERIFY(t);
+    QStringList shown;
+    auto pick = [&](const QString &caption) {
+        return [&shown, caption](QMenu *m) -> QAction * {
+            shown.clear();
+            QAction *chosen = nullptr;
+            for (QAction *a : m->actions()) {
+                shown << (a->isSeparator() ? QStringLiteral("--") : a->text());
+                if (a->text() == caption)
+                    chosen = a;
+            }
+            return chosen;
+        };
+    };
+    QVERIFY(ui_click_button_menu_item(jump, pick(QStringLiteral("J5"))));
+    QVERIFY2(shown.size() == 30, qPrintable(shown.join(",")));
+    QCOMPARE(shown.mid(0, 3), QStringList({"Top", "--", "J1"}));
+    QVERIFY2(shown.last() == QStringLiteral("J28"), qPrintable(shown.join(",")));
+    QTRY_VERIFY(t->record()->top > 0);
+    QVERIFY(ui_click_button_menu_item(jump, pick(QStringLiteral("Top"))));
+    QTRY_COMPARE(t->record()->top, 0);
 }
 
 QTEST_MAIN(ViewerMenuClicksXvfbTest)

@@ -92,4 +92,22 @@ TEST_F(NetPages, ViewShowsPlainTextAsWrittenAndKmclInterpreted)
     EXPECT_EQ(last_rc, 601);
 }
 
+// The file is read in blocks of 512 bytes: a directive that a block ends
+// inside is completed by the next block, with no style written between.
+TEST_F(NetPages, ViewKeepsDirectivesThatCrossABlock)
+{
+    for (int shift = 0; shift < 24; shift += 3) {
+        std::string text(static_cast<size_t>(shift), 'x');
+        text += "\n";
+        for (int i = 1; i <= 60; ++i)
+            text += "{bf:item" + std::to_string(i) + "} {ul:under" + std::to_string(i) + "}\n";
+        write("cross.kmcl", text);
+        const std::string out = page(view, "\"" + at("cross.kmcl") + "\"");
+        for (int i = 1; i <= 60; ++i)
+            EXPECT_TRUE(has(out, "item" + std::to_string(i) + " under" + std::to_string(i) + "\n"))
+                << "shift " << shift << ", line " << i << "\n" << out;
+        EXPECT_FALSE(has(out, "{")) << "shift " << shift << "\n" << out;
+    }
+}
+
 }  // namespace
