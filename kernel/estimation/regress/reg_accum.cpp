@@ -10,6 +10,7 @@
 #include "kernel/interp/parse/esample.h"
 #include "kernel/estimation/results/est_post_helpers.h"
 #include "kernel/matrix/eresults/reg_results.h"
+#include "kernel/estimation/regress/reg_hascons.h"
 #include "kernel/estimation/regress/reg_sweep.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/matrix/xpx/xpx_accum.h"
@@ -144,12 +145,15 @@ int reg_accum_xtx(syntax_ctx *ctx, reg_options *o, int cluster_var, double *A, d
 {
     (void)work;
     const int64_t ms = ksettings.matsize;
-    const bool deviation = o->constant && !o->hascons;
+    bool deviation = o->constant && !o->hascons;
+    o->cons_col = -1;
+    o->cons_value = 0.0;
     xaccum_opts xo{};
     xo.reuse_marker = 1;
     xo.use_formats = o->format;
     xo.show_means = o->means;
-    xo.deviations = deviation ? 1 : 0;
+    // With hascons too the products are taken about the means (below).
+    xo.deviations = o->constant ? 1 : 0;
     xo.absorb_var = o->absorb_var;
     xo.cluster_var = cluster_var == o->absorb_var ? cluster_var : 0;
     xo.reserve_rows = 1;
@@ -169,6 +173,27 @@ int reg_accum_xtx(syntax_ctx *ctx, reg_options *o, int cluster_var, double *A, d
     int n = xpx_column_count(ctx);
     const int fv_order = o->optsweep ? 0 : 1;
     matst.matrix_class = MAT_CLASS_EST;
+    if (o->constant && o->hascons) {
+        // The user's constant column: fit as with a constant and fold its
+        // estimate into that column afterwards (reg_ols); without one the
+        // raw products, _cons pivoted last.
+        const int c = reg_hascons_column(A, 2, n, &o->cons_value);
+        if (c >= 2) {
+            reg_hascons_zero_unspread(A, 2, n);
+            o->cons_col = c - 2;
+            deviation = true;
+        } else {
+            reg_hascons_uncentre(A, n);
+        }
+    }
+    // Whether index j of the inverse is a dropped coefficient: with the
+    // user's constant it is _cons, not that column.
+    const int user_cons = o->cons_col >= 0 ? o->cons_col + 2 : -1;
+    auto dropped = [&](int j) {
+        if (user_cons >= 0 && j == user_cons) return false;
+        if (user_cons >= 0 && j == n + 1) return true;
+        return A[j * ms + j] == 0.0;
+    };
     if (deviation) {
         // 2. Deviation form: the constant's row and column come from the
         // bordered inverse.
@@ -215,7 +240,7 @@ int reg_accum_xtx(syntax_ctx *ctx, reg_options *o, int cluster_var, double *A, d
     if (o->anova_extras && ctx->fvlist) ctx->fvlist->ignore_omitted = 0;
     if (interp.version >= 1100)
         for (int j = 2; j <= k + 1; ++j)
-            if (A[j * ms + j] == 0.0 && j - 1 < ncols) syn_note_omitted(ctx, j - 1, true, nullptr);
+            if (dropped(j) && j - 1 < ncols) syn_note_omitted(ctx, j - 1, true, nullptr);
     // 5.
     if (!o->bmat) reg_vce_zero_dropped(A, 2, k + 1);
     // 6.
@@ -230,7 +255,7 @@ int reg_accum_xtx(syntax_ctx *ctx, reg_options *o, int cluster_var, double *A, d
     if ((rc = syn_stripe_names(ctx, cs, nullptr, 1, ncols, 1, o->constant))) return rc;
     if (interp.version >= 1100) {
         for (int j = 2; j <= k + 1; ++j) {
-            if (A[j * ms + j] != 0.0 || j - 2 >= cs->nel) continue;
+            if (!dropped(j) || j - 2 >= cs->nel) continue;
             ms_element *el = cs->heap[j - 2].h_el;
             if (el && !el->omit) {
                 el->omit = 1;

@@ -59,6 +59,11 @@ struct reg_options {
     // that "H" holds the whole design's estimable functions.
     uint8_t anova_extras = 0;
     char depname[370] = "";
+    // Written by the accumulation of a hascons fit: the coefficient index
+    // of the user's constant column (-1 for none) and its value; the fit
+    // runs with a constant and puts the constant's estimate there.
+    int32_t cons_col = -1;
+    double cons_value = 0.0;
 };
 
 // N as an integer: truncated toward zero, saturated to the 64-bit range.
