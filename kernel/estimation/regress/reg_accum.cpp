@@ -148,6 +148,7 @@ int reg_accum_xtx(syntax_ctx *ctx, reg_options *o, int cluster_var, double *A, d
     bool deviation = o->constant && !o->hascons;
     o->cons_col = -1;
     o->cons_value = 0.0;
+    o->cons_coef.clear();
     xaccum_opts xo{};
     xo.reuse_marker = 1;
     xo.use_formats = o->format;
@@ -173,22 +174,21 @@ int reg_accum_xtx(syntax_ctx *ctx, reg_options *o, int cluster_var, double *A, d
     int n = xpx_column_count(ctx);
     const int fv_order = o->optsweep ? 0 : 1;
     matst.matrix_class = MAT_CLASS_EST;
+    // hascons: the fit runs as with a constant, on the centred products
+    // (columns without spread set to 0, so that the sweep drops them);
+    // afterwards the constant goes to the dropped column that, with the
+    // kept ones, makes it up (reg_hascons_find, reg_ols).
+    std::vector<double> centred;
     if (o->constant && o->hascons) {
-        // The user's constant column: fit as with a constant and fold its
-        // estimate into that column afterwards (reg_ols); without one the
-        // raw products, _cons pivoted last.
-        const int c = reg_hascons_column(A, 2, n, &o->cons_value);
-        if (c >= 2) {
-            reg_hascons_zero_unspread(A, 2, n);
-            o->cons_col = c - 2;
-            deviation = true;
-        } else {
-            reg_hascons_uncentre(A, n);
+        reg_hascons_zero_unspread(A, 2, n);
+        deviation = true;
+        try {
+            centred.assign(A, A + static_cast<size_t>(n + 1) * static_cast<size_t>(ms));
+        } catch (...) {
+            return err_report(909);
         }
     }
-    // Whether index j of the inverse is a dropped coefficient: with the
-    // user's constant it is _cons, not that column.
-    const int user_cons = o->cons_col >= 0 ? o->cons_col + 2 : -1;
+    int user_cons = -1;
     auto dropped = [&](int j) {
         if (user_cons >= 0 && j == user_cons) return false;
         if (user_cons >= 0 && j == n + 1) return true;
@@ -218,6 +218,11 @@ int reg_accum_xtx(syntax_ctx *ctx, reg_options *o, int cluster_var, double *A, d
         A[(n + 1) * ms + n + 1] = corner.value();
         A[1 * ms + n + 1] = 0;
         A[n + 1] = N;
+        if (!centred.empty()) {
+            if ((rc = reg_hascons_find(A, centred.data(), n, &o->cons_col, &o->cons_value, &o->cons_coef)))
+                return err_report(rc);
+            user_cons = o->cons_col >= 0 ? o->cons_col + 2 : -1;
+        }
     } else {
         // 3. Raw form, the constant (hascons) appended last.
         if (o->constant) {

@@ -2,6 +2,7 @@
 #include "kernel/estimation/regress/reg_hascons.h"
 
 #include <cmath>
+#include <vector>
 
 #include "kernel/interp/core/kernel_settings.h"
 
@@ -12,6 +13,15 @@ namespace {
 // 1e-13 is read as none. A covariate that close to constant has lost its
 // variation to the double's digits anyway.
 constexpr double NO_SPREAD = 1e-26;
+
+// A dropped column makes up the constant when what the kept columns leave
+// of it is more than this part of its terms (else it is collinear with
+// them alone and stays dropped).
+constexpr double NOT_CONSTANT = 1e-7;
+
+// A coefficient a_i whose part of x_j's spread is below this share of it
+// is rounding.
+constexpr double NOISE = 1e-12;
 
 bool unspread(const double *A, int64_t ms, int j, double *mean)
 {
@@ -55,21 +65,87 @@ void reg_hascons_uncentre(double *A, int n)
         for (int j = 1; j <= i; ++j) A[i * ms + j] = A[j * ms + i] = A[i * ms + j] + (A[i] / N) * A[j];
 }
 
-void reg_hascons_fold(double *V, int64_t stride, double *b, int k, int col, double value)
+int reg_hascons_find(const double *A, const double *centred, int n, int32_t *col, double *value,
+                     std::vector<double> *coef)
+{
+    const int64_t ms = ksettings.matsize;
+    *col = -1;
+    *value = 0.0;
+    coef->clear();
+    const double N = A[0];
+    if (!(N != 0.0)) return 0;
+    std::vector<double> a, best;
+    try {
+        a.assign(static_cast<size_t>(n), 0.0);
+    } catch (...) {
+        return 909;
+    }
+    double best_ratio = NOT_CONSTANT;
+    for (int j = 2; j <= n; ++j) {
+        if (A[j * ms + j] != 0.0) continue;
+        // a = the kept block's inverse times the centred products with j:
+        // x_j - mean_j = sum a_i (x_i - mean_i), so x_j = sum a_i x_i + c0.
+        double c0 = A[j] / N, scale = std::fabs(c0);
+        const double sd_j = std::sqrt(std::fmax(centred[j * ms + j], 0.0));
+        for (int i = 2; i <= n; ++i) {
+            double s = 0.0;
+            if (A[i * ms + i] != 0.0)
+                for (int l = 2; l <= n; ++l)
+                    if (A[l * ms + l] != 0.0) s += A[i * ms + l] * centred[l * ms + j];
+            // A part of x_j's spread that rounding alone leaves is none: times
+            // a mean far from zero it would move the constant c0.
+            if (std::fabs(s) * std::sqrt(std::fmax(centred[i * ms + i], 0.0)) <= NOISE * sd_j) s = 0.0;
+            a[static_cast<size_t>(i - 2)] = s;
+            c0 -= s * (A[i] / N);
+            scale += std::fabs(s * (A[i] / N));
+        }
+        if (!std::isfinite(c0) || scale == 0.0) continue;
+        const double ratio = std::fabs(c0) / scale;
+        if (ratio > best_ratio) {
+            best_ratio = ratio;
+            *col = j - 2;
+            *value = c0;
+            best = a;
+        }
+    }
+    if (*col >= 0) {
+        try {
+            coef->assign(best.begin(), best.end());
+            coef->resize(static_cast<size_t>(n), 0.0);
+        } catch (...) {
+            *col = -1;
+            return 909;
+        }
+    }
+    return 0;
+}
+
+void reg_hascons_fold(double *V, int64_t stride, double *b, int k, int col, double value, const double *coef)
 {
     const int c = k - 1;
     if (col < 0 || col >= c || value == 0.0) return;
+    // M = I + t e_c' - e_c e_c', t_col = 1 / value, t_i = -a_i / value.
+    std::vector<double> t(static_cast<size_t>(k), 0.0);
+    for (int i = 0; i < c; ++i) t[static_cast<size_t>(i)] = coef && i != col ? -coef[i] / value : 0.0;
+    t[static_cast<size_t>(col)] = 1.0 / value;
     if (b) {
-        b[col] = b[c] / value;
+        const double bc = b[c];
+        for (int i = 0; i < c; ++i) b[i] += t[static_cast<size_t>(i)] * bc;
         b[c] = 0.0;
     }
     if (!V) return;
+    // W = M V: row i gains t_i times row c, row c becomes 0.
     for (int i = 0; i < c; ++i) {
-        if (i == col) continue;
-        V[col * stride + i] = V[i * stride + col] = V[c * stride + i] / value;
-        V[c * stride + i] = V[i * stride + c] = 0.0;
+        const double ti = t[static_cast<size_t>(i)];
+        if (ti != 0.0)
+            for (int j = 0; j < k; ++j) V[i * stride + j] += ti * V[c * stride + j];
     }
-    V[col * stride + col] = V[c * stride + c] / (value * value);
-    V[col * stride + c] = V[c * stride + col] = 0.0;
-    V[c * stride + c] = 0.0;
+    for (int j = 0; j < k; ++j) V[c * stride + j] = 0.0;
+    // W M': column j gains t_j times column c, column c becomes 0.
+    for (int j = 0; j < c; ++j) {
+        const double tj = t[static_cast<size_t>(j)];
+        if (tj != 0.0)
+            for (int i = 0; i < k; ++i) V[i * stride + j] += tj * V[i * stride + c];
+    }
+    for (int i = 0; i < k; ++i) V[i * stride + c] = 0.0;
 }

@@ -116,6 +116,7 @@ int reg_accum_iv(syntax_ctx *ctx, reg_options *o, vce_work *w, double *A)
     bool deviation = o->constant && !o->hascons;
     o->cons_col = -1;
     o->cons_value = 0.0;
+    o->cons_coef.clear();
     // 5. The groups are spent: the accumulation sees one plain list.
     const int32_t groups = ctx->group_count;
     ctx->group_count = 0;
@@ -466,7 +467,7 @@ int reg_2sls_run(syntax_ctx *ctx, reg_options *o, vce_work *w)
             est_wald_chi2(&got, &chi2, -1, k, out, bw.data(), Vw.data());
             F = got > 0 && chi2 != MISSING_VALUE ? chi2 / got : MISSING_VALUE;
         }
-        reg_hascons_fold(Vd, ms, b.data(), k, o->cons_col, o->cons_value);
+        reg_hascons_fold(Vd, ms, b.data(), k, o->cons_col, o->cons_value, nullptr);
         matst.matrix_class = MAT_CLASS_EST;
         if (!mat_store("VCE", MAT_SYMMETRIC, Vd, ms, 0, k - 1, 0, k - 1)) return failure_exit();
     }

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct reg_results {
     double sum_y;        // weighted sum of y
@@ -60,10 +61,13 @@ struct reg_options {
     uint8_t anova_extras = 0;
     char depname[370] = "";
     // Written by the accumulation of a hascons fit: the coefficient index
-    // of the user's constant column (-1 for none) and its value; the fit
-    // runs with a constant and puts the constant's estimate there.
+    // of the column that takes the constant (-1 for none), the constant
+    // part of its values and its coefficients on the kept columns (by
+    // coefficient index; empty for none); the fit runs with a constant
+    // and puts the constant's estimate there.
     int32_t cons_col = -1;
     double cons_value = 0.0;
+    std::vector<double> cons_coef;
 };
 
 // N as an integer: truncated toward zero, saturated to the 64-bit range.
