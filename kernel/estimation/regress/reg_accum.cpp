@@ -219,7 +219,7 @@ int reg_accum_xtx(syntax_ctx *ctx, reg_options *o, int cluster_var, double *A, d
         A[1 * ms + n + 1] = 0;
         A[n + 1] = N;
         if (!centred.empty()) {
-            if ((rc = reg_hascons_find(A, centred.data(), n, &o->cons_col, &o->cons_value, &o->cons_coef)))
+            if ((rc = reg_hascons_find(A, centred.data(), 2, n, &o->cons_col, &o->cons_value, &o->cons_coef)))
                 return err_report(rc);
             user_cons = o->cons_col >= 0 ? o->cons_col + 2 : -1;
         }

@@ -65,7 +65,7 @@ void reg_hascons_uncentre(double *A, int n)
         for (int j = 1; j <= i; ++j) A[i * ms + j] = A[j * ms + i] = A[i * ms + j] + (A[i] / N) * A[j];
 }
 
-int reg_hascons_find(const double *A, const double *centred, int n, int32_t *col, double *value,
+int reg_hascons_find(const double *A, const double *centred, int lo, int hi, int32_t *col, double *value,
                      std::vector<double> *coef)
 {
     const int64_t ms = ksettings.matsize;
@@ -76,21 +76,21 @@ int reg_hascons_find(const double *A, const double *centred, int n, int32_t *col
     if (!(N != 0.0)) return 0;
     std::vector<double> a, best;
     try {
-        a.assign(static_cast<size_t>(n), 0.0);
+        a.assign(static_cast<size_t>(hi > 2 ? hi - 1 : 1), 0.0);
     } catch (...) {
         return 909;
     }
     double best_ratio = NOT_CONSTANT;
-    for (int j = 2; j <= n; ++j) {
+    for (int j = lo; j <= hi; ++j) {
         if (A[j * ms + j] != 0.0) continue;
         // a = the kept block's inverse times the centred products with j:
         // x_j - mean_j = sum a_i (x_i - mean_i), so x_j = sum a_i x_i + c0.
         double c0 = A[j] / N, scale = std::fabs(c0);
         const double sd_j = std::sqrt(std::fmax(centred[j * ms + j], 0.0));
-        for (int i = 2; i <= n; ++i) {
+        for (int i = lo; i <= hi; ++i) {
             double s = 0.0;
             if (A[i * ms + i] != 0.0)
-                for (int l = 2; l <= n; ++l)
+                for (int l = lo; l <= hi; ++l)
                     if (A[l * ms + l] != 0.0) s += A[i * ms + l] * centred[l * ms + j];
             // A part of x_j's spread that rounding alone leaves is none: times
             // a mean far from zero it would move the constant c0.
@@ -111,7 +111,6 @@ int reg_hascons_find(const double *A, const double *centred, int n, int32_t *col
     if (*col >= 0) {
         try {
             coef->assign(best.begin(), best.end());
-            coef->resize(static_cast<size_t>(n), 0.0);
         } catch (...) {
             *col = -1;
             return 909;

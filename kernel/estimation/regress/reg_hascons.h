@@ -18,14 +18,15 @@ int reg_hascons_column(const double *A, int first, int last, double *value);
 void reg_hascons_zero_unspread(double *A, int first, int last);
 // Turns centred cross products over columns 1..n back into raw ones.
 void reg_hascons_uncentre(double *A, int n);
-// After the sweep of the centred products (A, columns 2..n, dropped ones
-// with a diagonal of 0; row 0 the sums; centred the products before the
-// sweep): the dropped column j whose raw values are, but for the constant
-// c0 = value, a combination sum a_i x_i of the kept columns (a column of
-// one value, or a set of indicators that sum to one). *col receives j - 2
-// (-1 when no dropped column makes up a constant), *value c0 and *coef the
-// a_i by coefficient index (0 for the others). 0, or 909.
-int reg_hascons_find(const double *A, const double *centred, int n, int32_t *col, double *value,
+// After the sweep of the centred products over columns lo..hi (A, the
+// dropped ones with a diagonal of 0; row 0 the sums; centred the products
+// before the sweep): the dropped column j whose raw values are, but for
+// the constant c0 = value, a combination sum a_i x_i of the kept columns of
+// lo..hi (a column of one value, or a set of indicators that sum to one).
+// *col receives j - 2 (-1 when no dropped column makes up a constant),
+// *value c0 and *coef the a_i by coefficient index i - 2 (0 for the
+// others). 0, or 909.
+int reg_hascons_find(const double *A, const double *centred, int lo, int hi, int32_t *col, double *value,
                      std::vector<double> *coef);
 // The fit with _cons (index k - 1 of b and of the k x k matrix V, row
 // stride stride) turned into the fit with the user's constant: since

@@ -142,15 +142,29 @@ int reg_accum_iv(syntax_ctx *ctx, reg_options *o, vce_work *w, double *A)
     const int L = c - 1 - e + cons;
     const double N = A[0];
     if (o->constant && o->hascons) {
-        // The user's constant, an exogenous regressor (and so an
-        // instrument): fit as with a constant and fold its estimate into
-        // that column afterwards; otherwise the raw products.
-        double v = 0.0;
-        const int j = reg_hascons_column(A, 2, c, &v);
-        if (j >= o_idx && j < 2 + m - 1) {
-            reg_hascons_zero_unspread(A, 2, c);
-            o->cons_col = j - 2;
-            o->cons_value = v;
+        // The user's constant, made up by the exogenous regressors (which
+        // are instruments too): a column of one value, or one that the
+        // others make up but for a constant. That column leaves the
+        // centred fit, which runs as with a constant, and takes the
+        // constant back afterwards; otherwise the raw products.
+        reg_hascons_zero_unspread(A, 2, c);
+        const int lo = o_idx, hi = 2 + m - 2;
+        if (hi >= lo) {
+            std::vector<double> centred, swept;
+            try {
+                centred.assign(A, A + static_cast<size_t>(c + 1) * static_cast<size_t>(ms));
+                swept = centred;
+            } catch (...) {
+                return err_report(909);
+            }
+            if ((rc = mat_invsym_sweep(swept.data(), lo, hi, nullptr, -1))) return rc == 909 ? 950 : failure_exit();
+            if ((rc = reg_hascons_find(swept.data(), centred.data(), lo, hi, &o->cons_col, &o->cons_value,
+                                       &o->cons_coef)))
+                return err_report(rc);
+        }
+        if (o->cons_col >= 0) {
+            const int j = o->cons_col + 2;
+            for (int i = 1; i < ms; ++i) A[i * ms + j] = A[j * ms + i] = 0.0;
             deviation = true;
         } else {
             reg_hascons_uncentre(A, c);
@@ -467,7 +481,7 @@ int reg_2sls_run(syntax_ctx *ctx, reg_options *o, vce_work *w)
             est_wald_chi2(&got, &chi2, -1, k, out, bw.data(), Vw.data());
             F = got > 0 && chi2 != MISSING_VALUE ? chi2 / got : MISSING_VALUE;
         }
-        reg_hascons_fold(Vd, ms, b.data(), k, o->cons_col, o->cons_value, nullptr);
+        reg_hascons_fold(Vd, ms, b.data(), k, o->cons_col, o->cons_value, o->cons_coef.empty() ? nullptr : o->cons_coef.data());
         matst.matrix_class = MAT_CLASS_EST;
         if (!mat_store("VCE", MAT_SYMMETRIC, Vd, ms, 0, k - 1, 0, k - 1)) return failure_exit();
     }
