@@ -887,10 +887,12 @@ def multiple_comparisons():
         dfa = "." if df is None else df
         add("e", call("invtukeyprob", [kk, dfa, p]), q, tol=1e-4, sre=1)
         add("e", call("invsrangeprob", [kk, 1, dfa, p]), q, tol=1e-4, sre=1)
-    for kk, df, x in [(1, None, 1.3), (3, None, 2), (3, 10, 2), (2, 30, 2.2)]:
+    # df 322, the last finite one, takes Gamma(df / 2 + 17) / Gamma(18)
+    # beyond the doubles in the Laguerre weights.
+    for kk, df, x in [(1, None, 1.3), (3, None, 2), (3, 10, 2), (2, 30, 2.2), (3, 322, 2.35)]:
         dfa = "." if df is None else df
         add("e", call("dunnettprob", [kk, dfa, x]), dunnett(kk, df, x), tol=2e-5, sre=1)
-    for kk, df, p in [(3, 10, 0.95)]:
+    for kk, df, p in [(3, 10, 0.95), (3, 322, 0.95)]:
         add("e", call("invdunnettprob", [kk, df, p]), brentq(lambda x: dunnett(kk, df, x) - p, 1.5, 4, xtol=1e-13),
             tol=1e-4, sre=1)
 

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "kernel/estimation/ml/ml_basis.h"
 #include "kernel/estimation/ml/mlk_context.h"
 
 constexpr int MLOGIT_MAX_OUTCOMES = 50;
@@ -54,6 +55,11 @@ struct mlogit_cns {
     std::vector<double> kk;        // c
     std::vector<double> work;      // K doubles of scratch
     std::vector<double> hwork;     // K x K doubles of scratch
+    // With a centred basis and a constraint that binds a constant: the
+    // constraints on the raw parameters, orthonormal rows (c x K) and their
+    // right-hand sides; empty otherwise.
+    std::vector<double> raw_q;
+    std::vector<double> raw_r;
 };
 
 // What the evaluators read: the table, the layout, the variables and the
@@ -68,8 +74,7 @@ struct mlogit_model {
     int32_t weight_var = 0;           // 0 without weights
     mlogit_cns *cns = nullptr;
     int64_t min_chunk = 100;          // the parallel threshold
-    // The regressors' centring values (k_x, with a constant and no
-    // constraints): the likelihood and the scores read each regressor less
+    // The regressors' centring values (k_x, with a constant): the likelihood and the scores read each regressor less
     // its mean, the parameters are in that basis; null: raw.
     const double *mean = nullptr;
 };
@@ -96,7 +101,14 @@ void mlogit_eq_name(int e, char *out);
 // From "Cns" (c x (K + 1)) and the K start values in b: the map, T and kk;
 // b[0 .. k - 1] become the free start values and ctx->k = K - c. 0, 412,
 // 908 or 950.
-int mlogit_cns_reduce(mlk_context *ctx, mlogit_cns *cns, double *b);
+// With a centred basis (the fit's parameters in it, the constraints typed
+// on the raw ones) the constraints are taken to the basis first.
+int mlogit_cns_reduce(mlk_context *ctx, mlogit_cns *cns, double *b, const mlk_basis *basis = nullptr);
+// Back in raw parameters, b (K, or null) and V (K x K, stride hs, or null)
+// are projected on the constraints, so that one binding a constant holds as
+// typed (the centred basis meets it only to rounding). Nothing without
+// such a constraint.
+void mlogit_cns_settle(const mlogit_cns *cns, double *b, double *V, int64_t hs);
 // b: the k free parameters become all K (b must hold K doubles).
 void mlogit_cns_expand(const mlogit_cns *cns, int k, double *b);
 // g (K) and H (K x K, stride hs, full) of all parameters become those of

@@ -231,7 +231,10 @@ int robust(est_frame_run_state *run, const mlogit_model *m, int first_score, boo
         if (mat_copy_out("VCE", V.data(), ms)) return 9802;
     }
     if (int rc = vce_robust_post_ml(&d, V.data())) return rc;
-    if (Vc) basis->cov_to_raw(V.data(), K, ms);
+    if (Vc) {
+        basis->cov_to_raw(V.data(), K, ms);
+        if (m->cns) mlogit_cns_settle(m->cns, nullptr, V.data(), ms);
+    }
     matst.matrix_class = MAT_CLASS_EST;
     if (!mat_store("VCE", MAT_SYMMETRIC, V.data(), ms, 0, K - 1, 0, K - 1)) return 9803;
     if (mat_copy_full("_b", b.data())) return 9802;
@@ -285,21 +288,13 @@ int fit_post(est_frame_run_state *run)
     m.weight_var = sc->has_weight ? touse.touse_weight_var : 0;
     m.min_chunk = par_thresholds.MIN_MLOGIT;
     ctx->model_data = &m;
-    mlogit_cns cns;
-    if (out->has_cns) {
-        if (int rc = mlogit_cns_reduce(ctx, &cns, b.data())) return rc;
-        if (cns.c > 0) {
-            m.cns = &cns;
-            out->param_map = cns.map.data();
-        }
-    }
-    // Without constraints (which bind the raw parameters) the fit and the
-    // scores are in the basis of the centred regressors, each equation's
-    // constant taking up their levels; the start values are the same there
-    // (the slopes start at 0).
+    // The fit and the scores are in the basis of the centred regressors,
+    // each equation's constant taking up their levels; the start values are
+    // the same there (the slopes start at 0). Constraints, typed on the raw
+    // parameters, are taken to that basis.
     mlk_basis basis;
     std::vector<double> xmeans;
-    if (!m.cns && m.has_cons && m.k_x > 0) {
+    if (m.has_cons && m.k_x > 0) {
         if (int rc = mlk_sample_means(m.k_x, &xmeans)) return rc;
         try {
             basis.means = xmeans;
@@ -312,6 +307,17 @@ int fit_post(est_frame_run_state *run)
         }
         if (basis.centred()) m.mean = basis.means.data();
     }
+    mlogit_cns cns;
+    if (out->has_cns) {
+        if (int rc = mlogit_cns_reduce(ctx, &cns, b.data(), &basis)) return rc;
+        if (cns.c > 0) {
+            m.cns = &cns;
+            out->param_map = cns.map.data();
+        }
+    }
+    // With constraints the maximiser works on the free parameters, which
+    // the constraints' map takes to the basis: it gets no basis of its own.
+    const mlk_basis *nr_basis = m.cns ? nullptr : &basis;
     // Serial or parallel, once for the fit.
     est_frame_threads plan;
     if (int rc = est_frame_threads_begin(&plan, m.min_chunk)) return rc;
@@ -320,14 +326,19 @@ int fit_post(est_frame_run_state *run)
     int rc = plan.parallel ? mlogit_lnf_par(ctx, b.data(), &f0, g.data(), H.data(), 1, n, plan.list.data())
                            : mlogit_lnf(ctx, b.data(), &f0, g.data(), H.data(), 1);
     if (!rc) {
-        rc = plan.parallel ? nr_maximize_ex(1, ctx, plan_eval, b.data(), g.data(), H.data(), n, plan.list.data(), &basis)
-                           : nr_maximize(1, ctx, mlogit_lnf, b.data(), g.data(), H.data(), &basis);
+        rc = plan.parallel ? nr_maximize_ex(1, ctx, plan_eval, b.data(), g.data(), H.data(), n, plan.list.data(), nr_basis)
+                           : nr_maximize(1, ctx, mlogit_lnf, b.data(), g.data(), H.data(), nr_basis);
     }
     est_frame_threads_end(&plan);
     if (rc) return rc;
     // The estimates and the model variance in raw parameters; the centred
     // ones are kept for the scores and the sandwich.
     std::vector<double> bc, Hc;
+    const bool expanded = basis.centred() && m.cns;
+    if (expanded) {
+        mlogit_cns_variance(m.cns, ctx->k, H.data(), ms);
+        mlogit_cns_expand(m.cns, ctx->k, b.data());
+    }
     if (basis.centred()) {
         try {
             bc = b;
@@ -337,9 +348,10 @@ int fit_post(est_frame_run_state *run)
         }
         basis.to_raw(bc.data(), b.data(), out->K);
         basis.cov_to_raw(H.data(), out->K, ms);
+        if (m.cns) mlogit_cns_settle(m.cns, b.data(), H.data(), ms);
     }
     const double ll_0 = f0 < MISSING ? -f0 : MISSING;
-    if (int rc2 = post(run, m.cns, b.data(), H.data(), ll_0)) return rc2;
+    if (int rc2 = post(run, expanded ? nullptr : m.cns, b.data(), H.data(), ll_0)) return rc2;
     if (first_score) {
         matst.matrix_class = MAT_CLASS_EST;
         std::vector<double> bf(static_cast<size_t>(ms), 0.0);

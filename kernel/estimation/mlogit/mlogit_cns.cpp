@@ -62,9 +62,25 @@ bool orthonormalise(std::vector<double> &A, int n, int a, std::vector<double> &C
 
 }  // namespace
 
-int mlogit_cns_reduce(mlk_context *ctx, mlogit_cns *cns, double *b)
+int mlogit_cns_reduce(mlk_context *ctx, mlogit_cns *cns, double *b, const mlk_basis *basis)
 {
     const int K = ctx->k;
+    if (basis && basis->centred()) {
+        // The start: the raw start values as the raw reduction meets the
+        // constraints, in the basis (so the fit starts where it does raw).
+        std::vector<double> full;
+        try {
+            full.assign(b, b + K);
+        } catch (const std::bad_alloc &) {
+            return err_report(909);
+        }
+        mlogit_cns raw;
+        if (int rc = mlogit_cns_reduce(ctx, &raw, full.data(), nullptr)) return rc;
+        const int k = ctx->k;
+        ctx->k = K;
+        if (raw.c > 0) mlogit_cns_expand(&raw, k, full.data());
+        basis->to_basis(full.data(), b, K);
+    }
     matst.matrix_class = MAT_CLASS_EST;
     matrix_handle h;
     if (!mat_lookup("Cns", &h)) return 0;
@@ -90,6 +106,29 @@ int mlogit_cns_reduce(mlk_context *ctx, mlogit_cns *cns, double *b)
     }
     cns->c = c;
     cns->K = K;
+    cns->raw_q.clear();
+    cns->raw_r.clear();
+    if (basis && basis->centred()) {
+        // b = A theta: R b = r reads (R A) theta = r. A row with a constant
+        // keeps its raw form for mlogit_cns_settle.
+        bool on_constant = false;
+        for (const mlk_basis::term &t : basis->terms)
+            for (int i = 0; i < c; ++i)
+                if (R[static_cast<size_t>(i) * K + t.to] != 0.0) on_constant = true;
+        if (on_constant) {
+            try {
+                cns->raw_q = R;
+                cns->raw_r = r;
+            } catch (const std::bad_alloc &) {
+                return err_report(909);
+            }
+            if (!orthonormalise(cns->raw_q, c, K, cns->raw_r, 1)) return err_report(412);
+        }
+        std::vector<double> raw(R);
+        for (const mlk_basis::term &t : basis->terms)
+            for (int i = 0; i < c; ++i)
+                R[static_cast<size_t>(i) * K + t.from] += t.by * raw[static_cast<size_t>(i) * K + t.to];
+    }
     if (!orthonormalise(R, c, K, r, 1)) return err_report(412);
     // Pivots, then the free parameters in ascending order.
     std::vector<int> pivot_of(static_cast<size_t>(c), -1);
@@ -209,4 +248,54 @@ void mlogit_cns_variance(mlogit_cns *cns, int k, double *H, int64_t hs)
             for (int q = 0; q < k; ++q) s += TV[static_cast<size_t>(p) * k + q] * T[static_cast<size_t>(m) * K + c + q];
             H[p * hs + m] = s;
         }
+}
+
+void mlogit_cns_settle(const mlogit_cns *cns, double *b, double *V, int64_t hs)
+{
+    if (cns->raw_q.empty()) return;
+    const int K = cns->K, c = cns->c;
+    const double *Q = cns->raw_q.data();
+    auto q = [&](int i, int j) { return Q[static_cast<size_t>(i) * K + j]; };
+    if (b) {
+        // b - Q' (Q b - r): the rows are orthonormal.
+        std::vector<double> d(static_cast<size_t>(c), 0.0);
+        for (int i = 0; i < c; ++i) {
+            double s = 0;
+            for (int j = 0; j < K; ++j) s += q(i, j) * b[j];
+            d[static_cast<size_t>(i)] = s - cns->raw_r[static_cast<size_t>(i)];
+        }
+        for (int j = 0; j < K; ++j) {
+            double s = 0;
+            for (int i = 0; i < c; ++i) s += q(i, j) * d[static_cast<size_t>(i)];
+            b[j] -= s;
+        }
+    }
+    if (!V) return;
+    // (I - Q'Q) V (I - Q'Q): rows, then columns.
+    std::vector<double> QV(static_cast<size_t>(c) * K, 0.0);
+    for (int i = 0; i < c; ++i)
+        for (int j = 0; j < K; ++j) {
+            double s = 0;
+            for (int l = 0; l < K; ++l) s += q(i, l) * V[l * hs + j];
+            QV[static_cast<size_t>(i) * K + j] = s;
+        }
+    for (int l = 0; l < K; ++l)
+        for (int j = 0; j < K; ++j) {
+            double s = 0;
+            for (int i = 0; i < c; ++i) s += q(i, l) * QV[static_cast<size_t>(i) * K + j];
+            V[l * hs + j] -= s;
+        }
+    for (int l = 0; l < K; ++l) {
+        std::vector<double> vq(static_cast<size_t>(c), 0.0);
+        for (int i = 0; i < c; ++i) {
+            double s = 0;
+            for (int j = 0; j < K; ++j) s += V[l * hs + j] * q(i, j);
+            vq[static_cast<size_t>(i)] = s;
+        }
+        for (int j = 0; j < K; ++j) {
+            double s = 0;
+            for (int i = 0; i < c; ++i) s += vq[static_cast<size_t>(i)] * q(i, j);
+            V[l * hs + j] -= s;
+        }
+    }
 }

@@ -10,6 +10,7 @@
 #include "kernel/interp/parse/esample.h"
 #include "kernel/estimation/results/est_post_helpers.h"
 #include "kernel/matrix/eresults/reg_results.h"
+#include "kernel/estimation/regress/reg_hascons.h"
 #include "kernel/estimation/regress/reg_sweep.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/matrix/xpx/xpx_accum.h"
@@ -144,12 +145,16 @@ int reg_accum_xtx(syntax_ctx *ctx, reg_options *o, int cluster_var, double *A, d
 {
     (void)work;
     const int64_t ms = ksettings.matsize;
-    const bool deviation = o->constant && !o->hascons;
+    bool deviation = o->constant && !o->hascons;
+    o->cons_col = -1;
+    o->cons_value = 0.0;
+    o->cons_coef.clear();
     xaccum_opts xo{};
     xo.reuse_marker = 1;
     xo.use_formats = o->format;
     xo.show_means = o->means;
-    xo.deviations = deviation ? 1 : 0;
+    // With hascons too the products are taken about the means (below).
+    xo.deviations = o->constant ? 1 : 0;
     xo.absorb_var = o->absorb_var;
     xo.cluster_var = cluster_var == o->absorb_var ? cluster_var : 0;
     xo.reserve_rows = 1;
@@ -169,6 +174,26 @@ int reg_accum_xtx(syntax_ctx *ctx, reg_options *o, int cluster_var, double *A, d
     int n = xpx_column_count(ctx);
     const int fv_order = o->optsweep ? 0 : 1;
     matst.matrix_class = MAT_CLASS_EST;
+    // hascons: the fit runs as with a constant, on the centred products
+    // (columns without spread set to 0, so that the sweep drops them);
+    // afterwards the constant goes to the dropped column that, with the
+    // kept ones, makes it up (reg_hascons_find, reg_ols).
+    std::vector<double> centred;
+    if (o->constant && o->hascons) {
+        reg_hascons_zero_unspread(A, 2, n);
+        deviation = true;
+        try {
+            centred.assign(A, A + static_cast<size_t>(n + 1) * static_cast<size_t>(ms));
+        } catch (...) {
+            return err_report(909);
+        }
+    }
+    int user_cons = -1;
+    auto dropped = [&](int j) {
+        if (user_cons >= 0 && j == user_cons) return false;
+        if (user_cons >= 0 && j == n + 1) return true;
+        return A[j * ms + j] == 0.0;
+    };
     if (deviation) {
         // 2. Deviation form: the constant's row and column come from the
         // bordered inverse.
@@ -193,6 +218,11 @@ int reg_accum_xtx(syntax_ctx *ctx, reg_options *o, int cluster_var, double *A, d
         A[(n + 1) * ms + n + 1] = corner.value();
         A[1 * ms + n + 1] = 0;
         A[n + 1] = N;
+        if (!centred.empty()) {
+            if ((rc = reg_hascons_find(A, centred.data(), 2, n, &o->cons_col, &o->cons_value, &o->cons_coef)))
+                return err_report(rc);
+            user_cons = o->cons_col >= 0 ? o->cons_col + 2 : -1;
+        }
     } else {
         // 3. Raw form, the constant (hascons) appended last.
         if (o->constant) {
@@ -215,7 +245,7 @@ int reg_accum_xtx(syntax_ctx *ctx, reg_options *o, int cluster_var, double *A, d
     if (o->anova_extras && ctx->fvlist) ctx->fvlist->ignore_omitted = 0;
     if (interp.version >= 1100)
         for (int j = 2; j <= k + 1; ++j)
-            if (A[j * ms + j] == 0.0 && j - 1 < ncols) syn_note_omitted(ctx, j - 1, true, nullptr);
+            if (dropped(j) && j - 1 < ncols) syn_note_omitted(ctx, j - 1, true, nullptr);
     // 5.
     if (!o->bmat) reg_vce_zero_dropped(A, 2, k + 1);
     // 6.
@@ -230,7 +260,7 @@ int reg_accum_xtx(syntax_ctx *ctx, reg_options *o, int cluster_var, double *A, d
     if ((rc = syn_stripe_names(ctx, cs, nullptr, 1, ncols, 1, o->constant))) return rc;
     if (interp.version >= 1100) {
         for (int j = 2; j <= k + 1; ++j) {
-            if (A[j * ms + j] != 0.0 || j - 2 >= cs->nel) continue;
+            if (!dropped(j) || j - 2 >= cs->nel) continue;
             ms_element *el = cs->heap[j - 2].h_el;
             if (el && !el->omit) {
                 el->omit = 1;

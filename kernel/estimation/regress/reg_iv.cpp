@@ -15,6 +15,7 @@
 #include "kernel/estimation/regress/est_wald.h"
 #include "kernel/estimation/regress/reg_accum.h"
 #include "kernel/estimation/regress/reg_ols.h"
+#include "kernel/estimation/regress/reg_hascons.h"
 #include "kernel/estimation/regress/reg_passes.h"
 #include "kernel/matrix/eresults/reg_results.h"
 #include "kernel/data/store/stored_results.h"
@@ -112,7 +113,10 @@ int reg_accum_iv(syntax_ctx *ctx, reg_options *o, vce_work *w, double *A)
     // 4.
     if (c > ms - 2) return err_report(908);
     const int cons = o->constant ? 1 : 0;
-    const bool deviation = o->constant && !o->hascons;
+    bool deviation = o->constant && !o->hascons;
+    o->cons_col = -1;
+    o->cons_value = 0.0;
+    o->cons_coef.clear();
     // 5. The groups are spent: the accumulation sees one plain list.
     const int32_t groups = ctx->group_count;
     ctx->group_count = 0;
@@ -120,7 +124,8 @@ int reg_accum_iv(syntax_ctx *ctx, reg_options *o, vce_work *w, double *A)
     xo.reuse_marker = 1;
     xo.use_formats = o->format;
     xo.show_means = o->means;
-    xo.deviations = deviation ? 1 : 0;
+    // With hascons too the products are taken about the means (below).
+    xo.deviations = o->constant ? 1 : 0;
     xo.cluster_var = 0;
     xo.reserve_rows = 1;
     xo.constant = 1;
@@ -136,6 +141,35 @@ int reg_accum_iv(syntax_ctx *ctx, reg_options *o, vce_work *w, double *A)
     const int o_idx = 2 + e;
     const int L = c - 1 - e + cons;
     const double N = A[0];
+    if (o->constant && o->hascons) {
+        // The user's constant, made up by the exogenous regressors (which
+        // are instruments too): a column of one value, or one that the
+        // others make up but for a constant. That column leaves the
+        // centred fit, which runs as with a constant, and takes the
+        // constant back afterwards; otherwise the raw products.
+        reg_hascons_zero_unspread(A, 2, c);
+        const int lo = o_idx, hi = 2 + m - 2;
+        if (hi >= lo) {
+            std::vector<double> centred, swept;
+            try {
+                centred.assign(A, A + static_cast<size_t>(c + 1) * static_cast<size_t>(ms));
+                swept = centred;
+            } catch (...) {
+                return err_report(909);
+            }
+            if ((rc = mat_invsym_sweep(swept.data(), lo, hi, nullptr, -1))) return rc == 909 ? 950 : failure_exit();
+            if ((rc = reg_hascons_find(swept.data(), centred.data(), lo, hi, &o->cons_col, &o->cons_value,
+                                       &o->cons_coef)))
+                return err_report(rc);
+        }
+        if (o->cons_col >= 0) {
+            const int j = o->cons_col + 2;
+            for (int i = 1; i < ms; ++i) A[i * ms + j] = A[j * ms + i] = 0.0;
+            deviation = true;
+        } else {
+            reg_hascons_uncentre(A, c);
+        }
+    }
     // 6, 7. The record and the stripe.
     reg_results r{};
     if ((rc = reg_record_begin(ctx, o, A, ms, deviation, &r))) return rc;
@@ -422,17 +456,40 @@ int reg_2sls_run(syntax_ctx *ctx, reg_options *o, vce_work *w)
         drop_est(w->transform_name);
         if (!mat_store("VCE", MAT_SYMMETRIC, Vd, ms, 0, k - 1, 0, k - 1)) return failure_exit();
     }
+    // 15 first when the user's constant column of a hascons fit takes the
+    // constant: the test is that of the slopes, _cons last.
+    const bool folded = o->cons_col >= 0;
+    int dfm = df_m;
+    auto robust_wald = [&](double *bw, double *Vw) {
+        int got = 0;
+        double chi2 = MISSING_VALUE;
+        reg_wald_slopes(&got, &chi2, -1, k, r.constant != 0, r.constant ? 1 : 0, bw, Vw);
+        F = got > 0 && chi2 != MISSING_VALUE ? chi2 / got : MISSING_VALUE;
+    };
+    if (folded) {
+        if (robust) {
+            // The user's column, dropped in this form, stays out of the
+            // test as _cons does (a dropped column would void it).
+            std::vector<double> Vw(V.begin(), V.begin() + static_cast<std::ptrdiff_t>(k) * ms), bw(b);
+            for (const int j : {o->cons_col, k - 1}) {
+                for (int i = 0; i < k; ++i) Vw[static_cast<size_t>(j) * ms + i] = Vw[static_cast<size_t>(i) * ms + j] = 0.0;
+                Vw[static_cast<size_t>(j) * ms + j] = 1.0;
+            }
+            const int32_t out[3] = {o->cons_col, k - 1, -1};
+            int got = 0;
+            double chi2 = MISSING_VALUE;
+            est_wald_chi2(&got, &chi2, -1, k, out, bw.data(), Vw.data());
+            F = got > 0 && chi2 != MISSING_VALUE ? chi2 / got : MISSING_VALUE;
+        }
+        reg_hascons_fold(Vd, ms, b.data(), k, o->cons_col, o->cons_value, o->cons_coef.empty() ? nullptr : o->cons_coef.data());
+        matst.matrix_class = MAT_CLASS_EST;
+        if (!mat_store("VCE", MAT_SYMMETRIC, Vd, ms, 0, k - 1, 0, k - 1)) return failure_exit();
+    }
     // 14.
     matst.matrix_class = MAT_CLASS_EST;
     if (!mat_store("_b", MAT_FULL, b.data(), ms, 0, 0, 0, k - 1)) return failure_exit();
     // 15.
-    int dfm = df_m;
-    if (robust) {
-        int got = 0;
-        double chi2 = MISSING_VALUE;
-        reg_wald_slopes(&got, &chi2, -1, k, r.constant != 0, r.constant ? 1 : 0, b.data(), Vd);
-        F = got > 0 && chi2 != MISSING_VALUE ? chi2 / got : MISSING_VALUE;
-    }
+    if (robust && !folded) robust_wald(b.data(), Vd);
     // 16.
     reg_results_fit(&r, rss, tss, mss, mse, r2, r2_a, F, df_r, df_t, rank, dfm);
     if (reg_results_put(&r, k)) return failure_exit();

@@ -10,6 +10,7 @@
 #include "kernel/estimation/results/est_post_helpers.h"
 #include "kernel/expr/vm/legacy_results.h"
 #include "kernel/estimation/regress/est_wald.h"
+#include "kernel/estimation/regress/reg_hascons.h"
 #include "kernel/estimation/regress/reg_passes.h"
 #include "kernel/matrix/eresults/reg_results.h"
 #include "kernel/estimation/regress/reg_solve.h"
@@ -326,7 +327,19 @@ int reg_ols(syntax_ctx *ctx, reg_options *o, vce_work *w, double *A, double *q, 
         w->regress_df = 1;
         w->zero_factor = lev_one ? 1 : 0;
         w->no_adjust = (w->hc2 || w->hc3) ? 1 : 0;
-        if ((rc = reg_post_v_modelbased(ctx, A, k, mse))) return fail(rc);
+        if (o->cons_col >= 0) {
+            std::vector<double> Vm;
+            try {
+                Vm.assign(A, A + static_cast<size_t>(k) * static_cast<size_t>(ms));
+            } catch (...) {
+                return fail(err_report(909));
+            }
+            reg_hascons_fold(Vm.data(), ms, nullptr, k, o->cons_col, o->cons_value, o->cons_coef.empty() ? nullptr : o->cons_coef.data());
+            rc = reg_post_v_modelbased(ctx, Vm.data(), k, mse);
+        } else {
+            rc = reg_post_v_modelbased(ctx, A, k, mse);
+        }
+        if (rc) return fail(rc);
         if (absorb) {
             w->absorb_var = o->absorb_var;
             w->absorb_groups = G;
@@ -358,6 +371,26 @@ int reg_ols(syntax_ctx *ctx, reg_options *o, vce_work *w, double *A, double *q, 
                                : reg_write_residuals(pass, w->score_var);
         if (rc) return fail(rc == 909 ? err_report(909) : rc);
     }
+    // The user's constant column of a hascons fit takes the constant. The
+    // robust model test is that of the slopes, _cons last: taken before.
+    int wald_got = 0;
+    double wald_chi2 = MISSING_VALUE;
+    const bool wald_before = robust && df_m != 0 && o->cons_col >= 0;
+    if (wald_before) {
+        std::vector<double> Vw, bw;
+        try {
+            Vw.assign(A, A + static_cast<size_t>(k) * static_cast<size_t>(ms));
+            bw.assign(b, b + k);
+        } catch (...) {
+            return fail(err_report(909));
+        }
+        reg_wald_slopes(&wald_got, &wald_chi2, df_m, k, r.constant != 0, cons_like ? 1 : 0, bw.data(), Vw.data());
+    }
+    if (o->cons_col >= 0) {
+        reg_hascons_fold(A, ms, b, k, o->cons_col, o->cons_value, o->cons_coef.empty() ? nullptr : o->cons_coef.data());
+        matst.matrix_class = MAT_CLASS_EST;
+        if (!mat_store("VCE", MAT_SYMMETRIC, A, ms, 0, k - 1, 0, k - 1)) return fail(interp.break_flag ? 1 : 950);
+    }
     // 15.
     matst.matrix_class = MAT_CLASS_EST;
     if (!mat_store("_b", MAT_FULL, b, ms, 0, 0, 0, k - 1)) return fail(interp.break_flag ? 1 : 950);
@@ -368,7 +401,12 @@ int reg_ols(syntax_ctx *ctx, reg_options *o, vce_work *w, double *A, double *q, 
         else {
             int got = 0;
             double chi2 = MISSING_VALUE;
-            reg_wald_slopes(&got, &chi2, df_m, k, r.constant != 0, cons_like ? 1 : 0, b, A);
+            if (wald_before) {
+                got = wald_got;
+                chi2 = wald_chi2;
+            } else {
+                reg_wald_slopes(&got, &chi2, df_m, k, r.constant != 0, cons_like ? 1 : 0, b, A);
+            }
             dfm = got;
             F = chi2 != MISSING_VALUE && dfm > 0 ? chi2 / dfm : MISSING_VALUE;
         }

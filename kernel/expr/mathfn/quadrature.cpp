@@ -105,17 +105,28 @@ double *quad_gauss_laguerre(int n, double alpha)
             }
             pp = (n * p1 - (n + alpha) * p2) / z;
             z1 = z - p1 / pp;
-            const bool done = std::fabs(z1 - z) <= 3e-14;
+            // The larger roots (up to about 4n + 2 alpha) are held to
+            // 3e-14 relative: their doubles are spaced wider than 3e-14.
+            const bool done = std::fabs(z1 - z) <= 3e-14 * std::fmax(1.0, std::fabs(z1));
             z = z1;
             if (done) break;
         }
         x[i] = z1;
         double e = DOT;
+        double t = DOT;
         if (lg < DOT && ln < DOT) {
-            const double t = lg - ln;
+            t = lg - ln;
             e = t > 709 ? DOT : t < -709 ? 0 : std::exp(t);
         }
-        w[i] = e >= DOT ? DOT : -e / (pp * n * p2);
+        const double d = pp * n * p2;
+        if (e >= DOT && t < DOT && d != 0 && std::isfinite(d)) {
+            // Gamma(alpha + n) / Gamma(n) beyond the doubles: the quotient
+            // by the polynomials' product is taken in logarithms.
+            const double lw = t - std::log(std::fabs(d));
+            w[i] = lw > 709 ? DOT : -std::copysign(std::exp(lw), d);
+        } else {
+            w[i] = e >= DOT ? DOT : -e / d;
+        }
     }
     return q;
 }

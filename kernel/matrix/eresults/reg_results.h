@@ -8,6 +8,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct reg_results {
     double sum_y;        // weighted sum of y
@@ -59,6 +60,14 @@ struct reg_options {
     // that "H" holds the whole design's estimable functions.
     uint8_t anova_extras = 0;
     char depname[370] = "";
+    // Written by the accumulation of a hascons fit: the coefficient index
+    // of the column that takes the constant (-1 for none), the constant
+    // part of its values and its coefficients on the kept columns (by
+    // coefficient index; empty for none); the fit runs with a constant
+    // and puts the constant's estimate there.
+    int32_t cons_col = -1;
+    double cons_value = 0.0;
+    std::vector<double> cons_coef;
 };
 
 // N as an integer: truncated toward zero, saturated to the 64-bit range.

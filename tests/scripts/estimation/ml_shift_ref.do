@@ -93,6 +93,30 @@ forvalues d = 1/3 {
       }
     }
   }
+  * The multinomial fit under a linear constraint across its equations
+  * (the constraint binds the raw slopes, which the shift leaves alone).
+  constraint 1 [1]z1 = [3]z2
+  foreach wt in none fw aw pw iw {
+    local wc = cond("`wt'" == "none", "", "[`wt'=w]")
+    foreach v in mod rob cl {
+      if "`wt'" == "pw" & "`v'" == "mod" continue
+      if "`wt'" == "iw" & "`v'" != "mod" continue
+      local vo = cond("`v'" == "mod", "", cond("`v'" == "rob", "robust", "cluster(cl)"))
+      display "`d' mlg `wt' `v', constraints(1)"
+      foreach s in 0 1e4 1e7 {
+        capture drop z1
+        capture drop z2
+        generate double z1 = x1 + `s'
+        generate double z2 = x2 + `s'
+        capture quietly _mlogit ym z1 z2 `wc' if ds == `d', `vo' constraints(1)
+        if _rc {
+          display "    `s': r(" _rc ")"
+          continue
+        }
+        compare "`slopes_mlg'" "" `s'
+      }
+    }
+  }
   foreach c in "_tobit yo" "_cnreg yo" "_clogit yb" {
     foreach wt in none fw aw iw {
       if "`c'" == "_clogit yb" & "`wt'" != "none" continue

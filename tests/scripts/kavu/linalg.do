@@ -343,6 +343,14 @@ _gauss_hermite_nodes(1)
 rowmaxabs(colmaxabs(_gauss_legendre_nodes(6) - QLEG)) < 1e-10, rowmaxabs(colmaxabs(_gauss_hermite_nodes(5) - QHER)) < 1e-12
 rowmaxabs(colmaxabs((_gauss_laguerre_nodes(5, 1.5) - QLAG) :/ QLAG)) < 1e-12, sum(_gauss_laguerre_nodes(5, 0)[2, .]), sum(_gauss_legendre_nodes(6)[2, .])
 cols(_gauss_hermite_nodes(195)), cols(_gauss_laguerre_nodes(195, 0)), cols(_gauss_legendre_nodes(195))
+/* Laguerre rules whose largest roots lie far above 1: the weights' sums
+   and first moments are Gamma(alpha + 1) and Gamma(alpha + 2) */
+L = _gauss_laguerre_nodes(79, 0)
+abs(sum(L[2, .]) - 1) < 1e-11, abs(sum(L[2, .] :* L[1, .]) - 1) < 1e-11
+L = _gauss_laguerre_nodes(150, 0.37)
+abs(sum(L[2, .]) / exp(lngamma(1.37)) - 1) < 1e-11, abs(sum(L[2, .] :* L[1, .]) / exp(lngamma(2.37)) - 1) < 1e-11
+L = _gauss_laguerre_nodes(18, 160)
+abs(sum(L[2, .]) / exp(lngamma(161)) - 1) < 1e-11, abs(sum(L[2, .] :* L[1, .]) / exp(lngamma(162)) - 1) < 1e-11
 _gauss_legendre_nodes(1)
 _gauss_legendre_nodes(196)
 _gauss_hermite_nodes(196)

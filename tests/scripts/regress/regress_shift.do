@@ -21,6 +21,8 @@ program define shiftcell, rclass
   tempname b se m
   matrix `b' = e(b)
   matrix `se' = vecdiag(e(V))
+  matrix `b' = `b'[1, 1..3]
+  matrix `se' = `se'[1, 1..3]
   forvalues j = 1/3 {
     matrix `se'[1, `j'] = sqrt(`se'[1, `j'])
   }
@@ -63,6 +65,88 @@ forvalues d = 1/3 {
           local line "`line' `s':`r(f)'"
         }
         display "`d' `e' `wt' `v': r(`rc')`line'"
+      }
+    }
+  }
+}
+* hascons: the least-squares and two-stage fits with the user's constant
+* column one in the list (and among the instruments) in the place of
+* _cons give the reference fits above, one's coefficient and error being
+* those of the constant; each shift's flags as above and a fifth, 1 when
+* the appended _cons is the one omitted (its coefficient and variance 0).
+forvalues d = 1/3 {
+  drop _all
+  quietly set obs `=colsof(data`d'_y)'
+  foreach v in x1 x2 z1 y w cl {
+    quietly generate double `v' = el(data`d'_`v', 1, _n)
+  }
+  quietly generate double wx = 1.1 * w
+  quietly generate byte one = 1
+  foreach e in ols iv {
+    local vces = cond("`e'" == "ols", "mod rob hc2 hc3 cl", "mod rob cl")
+    foreach wt in none fw aw pw iw ix {
+      local wc = cond("`wt'" == "none", "", cond("`wt'" == "ix", "[iw=wx]", "[`wt'=w]"))
+      foreach v of local vces {
+        if "`wt'" == "pw" & "`v'" == "mod" continue
+        local vo = cond("`v'" == "mod", "", cond("`v'" == "rob", "robust", cond("`v'" == "cl", "cluster(cl)", "`v'")))
+        local line
+        local rc 0
+        foreach s in 0 1e4 1e7 {
+          capture drop x1s z1s
+          quietly generate double x1s = x1 + `s'
+          quietly generate double z1s = z1 + `s'
+          local model = cond("`e'" == "iv", "y x1s x2 one (z1s x2 one)", "y x1s x2 one")
+          capture quietly _regress `model' `wc', hascons `vo'
+          local rc = _rc
+          if `rc' continue, break
+          local ok_c = _b[_cons] == 0 & _se[_cons] == 0
+          shiftcell ref_`d'_`e'_`wt'_`v' `s'
+          local line "`line' `s':`r(f)'`ok_c'"
+        }
+        display "hascons `d' `e' `wt' `v': r(`rc')`line'"
+      }
+    }
+  }
+}
+* hascons with two indicators that make up the constant (h1 + h2 = 1) in
+* the place of one: the least-squares and two-stage fits give the plain
+* fits with h1 and _cons at every shift. Per shift, 1 when the slopes and
+* standard errors of x1s and x2 are within 1e-10 of the plain fit's, when
+* _b[h2] and _b[h1] are those of _cons and _cons + h1 (and _se[h2] that of
+* _cons) within 1e-10, and when the appended _cons is the one omitted.
+forvalues d = 1/3 {
+  drop _all
+  quietly set obs `=colsof(data`d'_y)'
+  foreach v in x1 x2 z1 y w cl {
+    quietly generate double `v' = el(data`d'_`v', 1, _n)
+  }
+  quietly generate byte h1 = w == 1
+  quietly generate byte h2 = w != 1
+  foreach e in ols iv {
+    local vces = cond("`e'" == "ols", "mod rob hc2 hc3 cl", "mod rob cl")
+    foreach wt in none fw aw pw iw {
+      local wc = cond("`wt'" == "none", "", "[`wt'=w]")
+      foreach v of local vces {
+        if "`wt'" == "pw" & "`v'" == "mod" continue
+        local vo = cond("`v'" == "mod", "", cond("`v'" == "rob", "robust", cond("`v'" == "cl", "cluster(cl)", "`v'")))
+        local line
+        foreach s in 0 1e4 1e7 {
+          capture drop x1s z1s
+          quietly generate double x1s = x1 + `s'
+          quietly generate double z1s = z1 + `s'
+          local plain = cond("`e'" == "iv", "y x1s x2 h1 (z1s x2 h1)", "y x1s x2 h1")
+          local both = cond("`e'" == "iv", "y x1s x2 h1 h2 (z1s x2 h1 h2)", "y x1s x2 h1 h2")
+          quietly _regress `plain' `wc', `vo'
+          matrix ps = (_b[x1s], _b[x2], _se[x1s], _se[x2])
+          matrix pc = (_b[_cons], _b[_cons] + _b[h1], _se[_cons])
+          quietly _regress `both' `wc', hascons `vo'
+          matrix hs = (_b[x1s], _b[x2], _se[x1s], _se[x2])
+          matrix hc = (_b[h2], _b[h1], _se[h2])
+          local ok = mreldif(ps, hs) < 1e-10
+          local okc = mreldif(pc, hc) < 1e-10 & _b[_cons] == 0 & _se[_cons] == 0
+          local line "`line' `s':`ok'`okc'"
+        }
+        display "hascons h1 h2 `d' `e' `wt' `v':`line'"
       }
     }
   }
