@@ -13,8 +13,9 @@ numbers.
   squared loadings.
 - pcf: the same on R itself, keeping eigenvalues above 1.
 - ipf: the pf step repeated with the new communalities (negative
-  uniquenesses raised to 0) until the summed squared change is below 1e-8;
-  the number of passes is kept.
+  uniquenesses raised to 0) until the summed squared change of those raised
+  uniquenesses is below 1e-8; the number of passes is kept. With three
+  factors two uniquenesses go below 0 (a Heywood case).
 - ml, two factors: R's factanal(rotation = "none") for the uniquenesses and
   the criterion (its optimiser stopped by the projected gradient, 1e-8, a
   bound it reaches whatever the BLAS: asked for the last bits, factr = 1,
@@ -74,6 +75,22 @@ def principal_step(R, psi, mineigen, kf):
     return w, L, 1 - np.sum(L ** 2, axis=1)
 
 
+def ipf(R, psi, kf):
+    """The pass count, uniquenesses and eigenvalues of iterated principal
+    factors: each pass starts from the last uniquenesses, negative ones
+    raised to 0, until the summed squared change of those starting values
+    is below 1e-8."""
+    passes = 0
+    while True:
+        passes += 1
+        ev, _, new = principal_step(R, psi, 5e-6, kf)
+        start = np.maximum(new, 0)
+        delta = np.sum((start - psi) ** 2)
+        if delta < 1e-8:
+            return passes, new, ev
+        psi = start
+
+
 def factanal(R, m):
     """Uniquenesses and criterion of R's factanal on the correlation matrix,
     or None and R's message when it cannot compute them."""
@@ -118,17 +135,9 @@ def main():
     _, L_pf2, psi_pf2 = principal_step(R, smc_psi, 5e-6, 2)
     ev_pcf, L_pcf, psi_pcf = principal_step(R, np.zeros(p), 1.0, p)
 
-    psi = smc_psi.copy()
-    passes = 0
-    while True:
-        passes += 1
-        ev_ipf, L_ipf, new = principal_step(R, psi, 5e-6, 2)
-        delta = np.sum((1 - psi - (1 - new)) ** 2)
-        psi = new
-        if delta < 1e-8:
-            break
-        psi = np.maximum(psi, 0)
-    psi_ipf = psi
+    passes, psi_ipf, ev_ipf = ipf(R, smc_psi, 2)
+    # Three factors drive the uniquenesses of x1 and x4 below 0.
+    passes3, psi_ipf3, ev_ipf3 = ipf(R, smc_psi, 3)
     # One update after principal factors: ipf with citerate(0).
     _, _, psi_ipf0 = principal_step(R, smc_psi, 5e-6, 2)
     _, _, psi_ipf1 = principal_step(R, np.maximum(psi_ipf0, 0), 5e-6, 2)
@@ -171,6 +180,9 @@ def main():
     inc.append("#define FREF_IPF_PASSES %d\n" % passes)
     inc.append(arr("FREF_IPF_PSI", psi_ipf))
     inc.append(arr("FREF_IPF_EV", ev_ipf))
+    inc.append("#define FREF_IPF3_PASSES %d\n" % passes3)
+    inc.append(arr("FREF_IPF3_PSI", psi_ipf3))
+    inc.append(arr("FREF_IPF3_EV", ev_ipf3))
     inc.append(arr("FREF_IPF0_PSI", psi_ipf0))
     inc.append(arr("FREF_IPF1_PSI", psi_ipf1))
     inc.append(arr("FREF_ML_PSI", psi_ml))
@@ -188,7 +200,7 @@ def main():
     # The optimiser's end point: its uniquenesses and criterion move with
     # the last bits of the sums; the tests compare them at 1e-5 and 1e-7.
     rel = [(r"#define FREF_ML_(PSI|L|EV) ", 1e-4), (r"#define FREF_ML_LL ", 1e-6),
-           (r"matrix ref_ml ", 1e-6), (r"#define FREF_IPF_(PSI|EV) ", 1e-6)]
+           (r"matrix ref_ml ", 1e-6), (r"#define FREF_IPF3?_(PSI|EV) ", 1e-6)]
     rc = keep(OUT_INC, "".join(inc), "numpy and factanal", rel=rel)
     return rc | keep(OUT_VALUES, "".join(vals), "numpy, scipy and factanal", rel=rel)
 

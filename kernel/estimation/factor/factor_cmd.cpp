@@ -198,11 +198,17 @@ int fit_principal(factor_results *st, fit_storage *fs)
             const double s = std::sqrt(lambda[k]);
             for (int j = 0; j < p; ++j) E[j * p + k] *= s;
         }
+        // The change is that of the uniquenesses the next pass starts
+        // from, a negative one raised to 0: where a uniqueness is driven
+        // below 0 (a Heywood case) its raw value returns to the same
+        // negative number after every pass, and measured unraised that
+        // change never vanished, so ipf never ended.
         double delta = 0;
         for (int j = 0; j < p; ++j) {
             double h = 0;
             for (int k = 0; k < m && lambda[k] >= 0; ++k) h += E[j * p + k] * E[j * p + k];
-            if (st->method != FACTOR_PCF) delta += (1 - psi[j] - h) * (1 - psi[j] - h);
+            const double change = std::max(1 - h, 0.0) - psi[j];
+            if (st->method != FACTOR_PCF) delta += change * change;
             psi[j] = 1 - h;
         }
         if (int rc = store_mat("Psi", MAT_FULL, psi, p, 1, p)) return rc;

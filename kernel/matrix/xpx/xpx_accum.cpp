@@ -196,19 +196,35 @@ int xpx_corr_matrix(double *out, bool show_means, bool use_formats, bool centre,
     opts.use_formats = use_formats;
     opts.show_means = show_means;
     opts.first_col_mode = 1;
+    // The products are of deviations from the means: raw products of a
+    // variable far from zero (a level of 1e7, say) lose its spread to
+    // cancellation when the means are taken off afterwards.
+    opts.deviations = 1;
     if (int rc = xpx_accum(ctx, &opts, out)) return rc;
     const int64_t ms = ksettings.matsize;
     const double N = out[0];
-    const double f = N / (N - 1.0);
     const int k = ctx->var_count;
+    // A column whose deviations are no more than the rounding of its mean
+    // (1e-12 of its level) is constant in the sample: its variance is 0.
     for (int i = 1; i <= k; ++i) {
-        out[i] = centre ? out[i] / N : 0.0;
+        const double m = out[i] / N, ss = out[i * ms + i];
+        if (!(ss > 1e-24 * (ss + N * m * m)))
+            for (int j = 1; j <= k; ++j) out[i * ms + j] = out[j * ms + i] = 0.0;
+    }
+    // Covariances with divisor N - 1, or without centring the second
+    // moments about 0 scaled by N / (N - 1).
+    for (int i = 1; i <= k; ++i) out[i] /= N;
+    for (int i = 1; i <= k; ++i) {
         for (int j = 1; j <= i; ++j) {
-            const double c = (out[i * ms + j] / N - out[j] * out[i]) * f;
+            double c = out[i * ms + j];
+            if (!centre) c += N * out[i] * out[j];
+            c /= N - 1.0;
             out[i * ms + j] = c;
             out[j * ms + i] = c;
         }
     }
+    if (!centre)
+        for (int i = 1; i <= k; ++i) out[i] = 0.0;
     if (!cov_only) {
         for (int j = 1; j <= k; ++j) {
             const double v = out[j * ms + j];

@@ -30,3 +30,21 @@ return list
 matrix got = (r(ll), r(ll_0), r(chi2_0), r(df_0), r(chi2_1), r(df_1), chi2tail(r(df_0), r(chi2_0)), chi2tail(r(df_1), r(chi2_1)))
 display "ref_ml " (mreldif(got, ref_ml) < 1e-6)
 display _result(1) " " _result(2) " " (reldif(_result(3), r(chi2_0)) < 1e-12) " " _result(4) " " (reldif(_result(5), r(chi2_1)) < 1e-12) " " _result(6)
+* Where the variables lie does not move the analysis: shifted by 1e4 and
+* 1e7 (exactly, the values are quarters) every method gives the
+* reference's eigenvalues and likelihood.
+foreach s in 1e4 1e7 {
+  forvalues j = 1/6 {
+    generate double z`j' = x`j' + `s'
+  }
+  quietly factor_cmd8 z1-z6, pc
+  check ref_pc_ev
+  quietly factor_cmd8 z1-z6
+  check ref_pf_ev
+  quietly factor_cmd8 z1-z6, pcf
+  check ref_pcf_ev
+  quietly factor_cmd8 z1-z6, ml factors(2)
+  matrix got = (r(ll), r(ll_0), r(chi2_0), r(df_0), r(chi2_1), r(df_1), chi2tail(r(df_0), r(chi2_0)), chi2tail(r(df_1), r(chi2_1)))
+  display "`s' ref_ml " (mreldif(got, ref_ml) < 1e-6)
+  drop z*
+}

@@ -157,6 +157,22 @@ TEST_F(FactorFit, IteratedPrincipalFactorsPassCount)
     expect_near_all(est_matrix("Psi"), FREF_IPF1_PSI, 1e-10, "citerate(1)");
 }
 
+// With three factors the uniquenesses of x1 and x4 are driven below 0: each
+// pass starts them again from 0 and they come back to the same negative
+// values, so only the change of the raised uniquenesses can vanish. The
+// fit ends after the reference's passes with the negative values shown.
+TEST_F(FactorFit, IteratedPrincipalFactorsEndInAHeywoodCase)
+{
+    ASSERT_EQ(fit(", ipf factors(3)"), 0);
+    const std::vector<double> conv = est_matrix("Psi");
+    expect_near_all(conv, FREF_IPF3_PSI, 1e-8, "converged");
+    expect_near_all(est_matrix("Ev"), FREF_IPF3_EV, 1e-8, "eigenvalues");
+    EXPECT_LT(conv[0], 0);
+    EXPECT_LT(conv[3], 0);
+    ASSERT_EQ(fit(", ipf factors(3) citerate(" + std::to_string(FREF_IPF3_PASSES - 1) + ")"), 0);
+    expect_near_all(est_matrix("Psi"), conv, 0, "same passes");
+}
+
 TEST_F(FactorFit, MaximumLikelihoodAgreesWithFactanal)
 {
     ASSERT_EQ(fit(", ml factors(2)"), 0);
