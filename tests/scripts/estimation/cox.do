@@ -202,3 +202,25 @@ display "`: colfullnames bb'"
 generate idn = _n
 cox t x1, dead(d) id(idn) nolog
 display "`e(tvid)'"
+* texp() is an expression over the variables, read whole and evaluated at
+* the failures only: t / d is t there.
+capture noisily cox t x1, dead(d) tvc(x2) texp(ln(t) x1)
+capture noisily cox t x1, dead(d) tvc(x2) texp(ln(t - 3))
+quietly cox t x1, dead(d) tvc(x2) texp(t / d)
+matrix bt = e(b)
+local tx "`e(texp)'"
+quietly cox t x1, dead(d) tvc(x2)
+matrix bu = e(b)
+display "`tx' " (mreldif(bt, bu) < 1e-12)
+* A negative weight stops the fit unless it is an iweight; a zero weight
+* leaves its observation out.
+generate w = cond(_n == 4, -1, 1)
+foreach k in aw pw fw {
+  capture noisily cox t x1 [`k'=w], dead(d)
+  display "`k' " _rc
+}
+quietly cox t x1 [iw=w], dead(d)
+display e(N)
+quietly replace w = 0 in 4
+quietly cox t x1 [aw=w], dead(d)
+display e(N)
