@@ -925,6 +925,10 @@ int cox_body()
                                  std::tuple{"hessian", 7, &rq.hessian}}) {
         nm[0] = 0;
         opt_string_arg(tok, sc, opt, min, nm, sizeof nm, 1);
+        // The scalar and the matrices are made under these names: each must
+        // be a valid name.
+        if (nm[0])
+            if (int rc = name_check(nm, true)) return rc;
         *dst = nm;
     }
     if (!rq.lnf.empty())

@@ -224,3 +224,13 @@ display e(N)
 quietly replace w = 0 in 4
 quietly cox t x1 [aw=w], dead(d)
 display e(N)
+* The names of lnf(), gradient() and hessian() must be valid names: no
+* scalar is made under any of them.
+scalar drop _all
+foreach o in lnf gradient hessian {
+  foreach n in 1a a.b a-b abcdefghijabcdefghijabcdefghijabc {
+    capture noisily cox t x1, dead(d) `o'(`n')
+    display "`o' " _rc
+  }
+}
+scalar list
