@@ -261,7 +261,7 @@ int cox_mark_sample(syntax_ctx *sc, mlk_context *ctx, cox_request *rq, cox_state
     // counted and reported below, after the roles' missing values.
     const uint8_t saved_nocheck = touse.touse_nocheck;
     touse.touse_nocheck = 1;
-    const int mark_rc = touse_mark(sc, 1, 3, rq->vce.cluster_var, 0, ctx->offset_var);
+    const int mark_rc = touse_mark(sc, 1, 3, 0, rq->vce.cluster_var, ctx->offset_var);
     touse.touse_nocheck = saved_nocheck;
     if (mark_rc) return mark_rc < 0 ? 2000 : mark_rc;
     const int emark = touse.touse_var;

@@ -234,3 +234,13 @@ foreach o in lnf gradient hessian {
   }
 }
 scalar list
+* A string cluster variable: the clusters of its values, an empty value
+* leaving its observation out.
+generate str2 sg = "g" + string(g)
+quietly cox t x1, dead(d) cluster(g)
+local se = _se[x1]
+quietly cox t x1, dead(d) cluster(sg)
+display e(N) " " e(N_clust) " " (reldif(_se[x1], `se') < 1e-12) " `e(clustvar)'"
+quietly replace sg = "" in 2
+quietly cox t x1, dead(d) cluster(sg)
+display e(N) " " e(N_clust)
