@@ -944,7 +944,12 @@ int cox_body()
     cox_state st;
     st.ties = ties;
     const int Kpre = static_cast<int>(dsa_sys.cur->K);
-    if (int rc = cox_mark_sample(sc, &ctx, &rq, &st)) return rc;
+    if (int rc = cox_mark_sample(sc, &ctx, &rq, &st)) {
+        // A by-group without enough observations is skipped.
+        eret_clear(0);
+        if (interp.by_phase != 0 && (rc == 2000 || rc == 2001)) return 0;
+        return rc;
+    }
     const int Kres = static_cast<int>(dsa_sys.cur->K);   // the residual blocks start above
     const int m = rq.c + static_cast<int>(rq.tvc.size());
     const int cov = rq.c;

@@ -244,3 +244,7 @@ display e(N) " " e(N_clust) " " (reldif(_se[x1], `se') < 1e-12) " `e(clustvar)'"
 quietly replace sg = "" in 2
 quietly cox t x1, dead(d) cluster(sg)
 display e(N) " " e(N_clust)
+* Under by, a group with one observation is skipped and the next fitted.
+generate grp2 = cond(_n == 1, 0, 1)
+quietly bysort grp2: cox t x1, dead(d)
+display e(N)
