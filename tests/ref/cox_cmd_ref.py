@@ -3,10 +3,10 @@
 survival::coxph on the 20 observations of tests/ref/cox_ref.py (tied
 failures, censoring at failure times, two strata, frequency weights, entry
 times), converged tightly: robust and cluster standard errors with the
-Wald statistic, the time-varying fit tt(x1 * t), and per observation the
-martingale, score and scaled Schoenfeld residuals, the baseline cumulative
-hazard (basehaz, centered = FALSE) and the baseline survivor function
-(survfit, stype = 1, ctype = 1), in data order.
+Wald statistic, the time-varying fits tt(x1 * t) and tt(x1 * log(t)), and
+per observation the martingale, score and scaled Schoenfeld residuals, the
+baseline cumulative hazard (basehaz, centered = FALSE) and the baseline
+survivor function (survfit, stype = 1, ctype = 1), in data order.
 
     cox_cmd_ref.py            rewrite the kept values (needs Rscript with survival)
     cox_cmd_ref.py --check    exit 1 when the kept values differ
@@ -84,6 +84,8 @@ f <- coxph(Surv(t0, t, d) ~ x1 + x2 + strata(s), ties = "breslow", weights = w, 
 mat("sfw_b", coef(f)); mat("sfw_se", sqrt(diag(f$var))); sca("sfw_ll", f$loglik[2])
 f <- coxph(Surv(t, d) ~ x1 + x2 + tt(x1), ties = "efron", control = ctl, tt = function(x, t, ...) x * t)
 mat("tvc_b", coef(f)); mat("tvc_se", sqrt(diag(f$var))); sca("tvc_ll", f$loglik[2])
+f <- coxph(Surv(t, d) ~ x1 + x2 + tt(x1), ties = "breslow", control = ctl, tt = function(x, t, ...) x * log(t))
+mat("texp_b", coef(f)); mat("texp_se", sqrt(diag(f$var))); sca("texp_ll", f$loglik[2])
 '''
 
 

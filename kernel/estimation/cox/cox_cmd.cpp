@@ -45,6 +45,7 @@
 #include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/interp/core/names.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/parse_engine.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/matrix/ops/mat_ops.h"
@@ -231,6 +232,25 @@ void cox_put(int var, int64_t obs, double v)
     dsa_put_number(s, var, static_cast<uint64_t>(obs), s->typ[var - 1], v);
 }
 
+// Whether obs was left out of the marked sample only for a negative weight
+// (other than an iweight): the if condition holds and no variable of a role
+// is missing. The marker drops such an observation without a word; a Cox
+// fit refuses it instead.
+bool cox_negative_weight(syntax_ctx *sc, const cox_request *rq, const std::vector<int> &need, int64_t obs)
+{
+    if (!sc->has_weight || sc->weight_kind == WEIGHT_IW || !sc->exp_expr) return false;
+    if (sc->has_if && sc->if_expr && expr_eval_obs(sc, sc->if_expr, obs) == 0) return false;
+    if (!(expr_eval_obs(sc, sc->exp_expr, obs) < 0)) return false;
+    for (int k = 0; k < sc->var_count; ++k)
+        if (sc->varlist[k] > 0 && cox_missing(expr_cell_number(sc->varlist[k], obs))) return false;
+    for (int v : need)
+        if (v && cox_missing(expr_cell_number(v, obs))) return false;
+    for (int v : rq->strata)
+        if (!cox_key_present(v, obs)) return false;
+    if (rq->vce.cluster_var && !cox_key_present(rq->vce.cluster_var, obs)) return false;
+    return true;
+}
+
 // The sample: the marker's observations less those missing in a variable
 // of a role; the state filled from them. 0 or a code.
 int cox_mark_sample(syntax_ctx *sc, mlk_context *ctx, cox_request *rq, cox_state *st)
@@ -241,16 +261,19 @@ int cox_mark_sample(syntax_ctx *sc, mlk_context *ctx, cox_request *rq, cox_state
     // counted and reported below, after the roles' missing values.
     const uint8_t saved_nocheck = touse.touse_nocheck;
     touse.touse_nocheck = 1;
-    const int mark_rc = touse_mark(sc, 1, 3, rq->vce.cluster_var, 0, ctx->offset_var);
+    const int mark_rc = touse_mark(sc, 1, 3, 0, rq->vce.cluster_var, ctx->offset_var);
     touse.touse_nocheck = saved_nocheck;
     if (mark_rc) return mark_rc < 0 ? 2000 : mark_rc;
     const int emark = touse.touse_var;
     const int timev = sc->varlist[0];
-    std::vector<int> need = {rq->dead_var, rq->t0_var, rq->id_var};
+    std::vector<int> need = {rq->dead_var, rq->t0_var, rq->id_var, ctx->offset_var};
     for (int v : rq->tvc) need.push_back(v);
     for (int64_t obs = sc->first; obs <= sc->last; ++obs) {
         if (interp_poll_break(winpoll.pollrate[0])) return 1;
-        if (expr_cell_number(emark, obs) == 0) continue;
+        if (expr_cell_number(emark, obs) == 0) {
+            if (cox_negative_weight(sc, rq, need, obs)) return err_report(402);
+            continue;
+        }
         bool keep = true;
         for (int v : need)
             if (v && cox_missing(expr_cell_number(v, obs))) keep = false;
@@ -366,9 +389,18 @@ int cox_fill_state(syntax_ctx *sc, mlk_context *ctx, cox_request *rq, cox_state 
 // texp() at every failure ("." elsewhere). 0 or a code.
 int cox_texp(syntax_ctx *sc, const cox_request *rq, cox_state *st)
 {
+    // A numeric expression over the dataset's variables, compiled from a
+    // context of its own over a copy of the option's text.
     compiled_expr e{};
+    std::string text = rq->texp;
     parse_ctx tok{};
-    int rc = expr_compile_text(&tok, rq->texp.c_str(), &e, 1);
+    parse_ctx_point(&tok, text.data());
+    int rc = expr_compile(&tok, &e, EXPR_EXPECT_NUMERIC, 0, 0, nullptr, 0);
+    if (!rc) {
+        // The whole text is one expression.
+        while (*tok.position == ' ') ++tok.position;
+        if (*tok.position) rc = err_report(198);
+    }
     if (rc) {
         expr_free_values(&e);
         err_print("texp() contains invalid expression\n");
@@ -893,6 +925,10 @@ int cox_body()
                                  std::tuple{"hessian", 7, &rq.hessian}}) {
         nm[0] = 0;
         opt_string_arg(tok, sc, opt, min, nm, sizeof nm, 1);
+        // The scalar and the matrices are made under these names: each must
+        // be a valid name.
+        if (nm[0])
+            if (int rc = name_check(nm, true)) return rc;
         *dst = nm;
     }
     if (!rq.lnf.empty())
@@ -908,7 +944,12 @@ int cox_body()
     cox_state st;
     st.ties = ties;
     const int Kpre = static_cast<int>(dsa_sys.cur->K);
-    if (int rc = cox_mark_sample(sc, &ctx, &rq, &st)) return rc;
+    if (int rc = cox_mark_sample(sc, &ctx, &rq, &st)) {
+        // A by-group without enough observations is skipped.
+        eret_clear(0);
+        if (interp.by_phase != 0 && (rc == 2000 || rc == 2001)) return 0;
+        return rc;
+    }
     const int Kres = static_cast<int>(dsa_sys.cur->K);   // the residual blocks start above
     const int m = rq.c + static_cast<int>(rq.tvc.size());
     const int cov = rq.c;

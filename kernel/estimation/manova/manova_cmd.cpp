@@ -32,6 +32,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
+#include "kernel/interp/core/neumaier.h"
 #include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/varlist_parse.h"
@@ -208,6 +209,25 @@ int manova_fit_matrices(manova_model *m, syntax_ctx *ctx, double *A)
     const uint8_t kept_omitted = ctx->keep_omitted;
     ctx->keep_omitted = 1;
     int rc = xpx_accum(ctx, &xo, A);
+    // A design column whose mean is more than a hundred times its standard
+    // deviation (a covariate far from zero) would lose its digits in the
+    // raw cross products: with a constant they are then accumulated again
+    // as cross products of the deviations from the means (row 0 keeps the
+    // sums). Other designs keep the raw sums, which are exact for data on a
+    // binary grid whatever the order of summation.
+    bool deviation = false;
+    if (rc == 0 && m->am.constant != 0 && A[0] > 0) {
+        const int v0 = xpx_column_count(ctx);
+        for (int j = p + 1; j <= v0 && !deviation; ++j) {
+            const double mean = A[j] / A[0];
+            const double var = A[(int64_t)j * ms + j] / A[0] - mean * mean;
+            deviation = mean * mean > 1e4 * var;
+        }
+        if (deviation) {
+            xo.deviations = 1;
+            rc = xpx_accum(ctx, &xo, A);
+        }
+    }
     ctx->keep_omitted = kept_omitted;
     if (rc != 0 && rc != 2000) return rc;
     m->nobs = A[0];
@@ -243,13 +263,14 @@ int manova_fit_matrices(manova_model *m, syntax_ctx *ctx, double *A)
     for (int l = 0; l < k; ++l)
         for (int j = 0; j < p; ++j) {
             double x = A[(p + 1 + l) * ms + 1 + j];
-            if (cons) x -= m->ybar[(size_t)j] * A[p + 1 + l];
+            // Deviations are centred already; the constant's row is not.
+            if (cons && (!deviation || p + 1 + l == mm)) x -= m->ybar[(size_t)j] * A[p + 1 + l];
             xty[(size_t)l * p + j] = x;
         }
     for (int i = 0; i < p; ++i)
         for (int j = 0; j < p; ++j) {
             double x = A[(1 + i) * ms + 1 + j];
-            if (cons) x -= m->ybar[(size_t)i] * N * m->ybar[(size_t)j];
+            if (cons && !deviation) x -= m->ybar[(size_t)i] * N * m->ybar[(size_t)j];
             sigma[(size_t)i * p + j] = x;
         }
     if (!store_block("xTy", MAT_FULL, xty.data(), p, 0, k - 1, 0, p - 1)) return fit_failed(950);
@@ -266,8 +287,39 @@ int manova_fit_matrices(manova_model *m, syntax_ctx *ctx, double *A)
         const int c = p + 1 + j;
         for (int i = 0; i <= mm; ++i) A[(int64_t)i * ms + c] = A[(int64_t)c * ms + i] = 0.0;
     }
-    // G, the generalized inverse of the design's cross products.
-    if ((rc = reg_center_xpx(ctx, 1, A, p, p + 1, mm, cons ? 1 : 0, -1, 0))) return fit_failed(rc);
+    // G, the generalized inverse of the design's cross products. In
+    // deviation form the design block is inverted as it is and the
+    // constant's row and column of the raw inverse follow from the means;
+    // the centred block and the means are kept for the estimable functions.
+    std::vector<double> centred, means;
+    if (deviation) {
+        const int d = k - 1;
+        try {
+            centred.resize((size_t)d * d);
+            means.resize((size_t)d);
+        } catch (...) {
+            return fit_failed(err_report(909));
+        }
+        for (int i = 0; i < d; ++i) {
+            means[(size_t)i] = A[p + 1 + i] / N;
+            for (int j = 0; j < d; ++j) centred[(size_t)i * d + j] = A[(int64_t)(p + 1 + i) * ms + p + 1 + j];
+        }
+        for (int i = 0; i <= mm; ++i) A[(int64_t)i * ms + mm] = A[(int64_t)mm * ms + i] = 0.0;
+        if ((rc = reg_center_xpx(ctx, 1, A, p, p + 1, mm - 1, 0, -1, 1))) return fit_failed(rc);
+        neumaier_sum corner;
+        for (int a = p + 1; a < mm; ++a) {
+            neumaier_sum sum;
+            for (int j = p + 1; j < mm; ++j)
+                if (A[(int64_t)j * ms + j] != 0.0) sum.add((A[j] / N) * A[(int64_t)a * ms + j]);
+            const double c = -sum.value();
+            A[(int64_t)mm * ms + a] = A[(int64_t)a * ms + mm] = c;
+            corner.add(-((A[a] / N) * c));
+        }
+        corner.add(1.0 / N);
+        A[(int64_t)mm * ms + mm] = corner.value();
+    } else if ((rc = reg_center_xpx(ctx, 1, A, p, p + 1, mm, cons ? 1 : 0, -1, 0))) {
+        return fit_failed(rc);
+    }
     matst.matrix_class = MAT_CLASS_E;
     if (!store_block("xpxinv", MAT_FULL, A, ms, p + 1, mm, p + 1, mm)) return fit_failed(950);
     matst.matrix_class = MAT_CLASS_EST;
@@ -318,7 +370,9 @@ int manova_fit_matrices(manova_model *m, syntax_ctx *ctx, double *A)
     if ((rc = manova_dep_stripe(m, "E", MAT_CLASS_E, 0))) return fit_failed(rc);
     if ((rc = manova_dep_stripe(m, "E", MAT_CLASS_E, 1))) return fit_failed(rc);
     matst.matrix_class = MAT_CLASS_EST;
-    if ((rc = anova_lh_product(k, A))) return fit_failed(rc);
+    if ((rc = deviation ? anova_lh_centered(k, centred.data(), means.data(), &A[(int64_t)(p + 1) * ms + p + 1], ms)
+                        : anova_lh_product(k, A)))
+        return fit_failed(rc);
     // "mvns": the model variables.
     ms_drop("mvns", MAT_EST_STRIPE_KIND, 0);
     ms_stripe *mv = ms_create("mvns", MAT_EST_STRIPE_KIND, m->am.nvars > 0 ? m->am.nvars : 1);

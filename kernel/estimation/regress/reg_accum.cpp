@@ -149,6 +149,7 @@ int reg_accum_xtx(syntax_ctx *ctx, reg_options *o, int cluster_var, double *A, d
     o->cons_col = -1;
     o->cons_value = 0.0;
     o->cons_coef.clear();
+    std::vector<double> term_centred, means;
     xaccum_opts xo{};
     xo.reuse_marker = 1;
     xo.use_formats = o->format;
@@ -202,6 +203,18 @@ int reg_accum_xtx(syntax_ctx *ctx, reg_options *o, int cluster_var, double *A, d
         if ((rc = reg_s2_store(A, n + 1, true))) return err_report(rc == 2000 ? 2000 : rc), rc;
         if (!o->bmat)
             if (!store_sym("VCE", A, 2, n + 1)) return store_failed();
+        // The centred cross products of the design columns, kept for the
+        // basis of the term tests.
+        try {
+            term_centred.resize(static_cast<size_t>(n - 1) * static_cast<size_t>(n - 1));
+            means.resize(static_cast<size_t>(n - 1));
+        } catch (...) {
+            return err_report(909);
+        }
+        for (int i = 2; i <= n; ++i) {
+            means[static_cast<size_t>(i - 2)] = A[i] / A[0];
+            for (int j = 2; j <= n; ++j) term_centred[static_cast<size_t>(i - 2) * (n - 1) + (j - 2)] = A[i * ms + j];
+        }
         if ((rc = reg_center_xpx(ctx, fv_order, A, 1, 2, n, 0, -1, 1))) return rc;
         const double N = A[0];
         neumaier_sum corner;
@@ -277,7 +290,7 @@ int reg_accum_xtx(syntax_ctx *ctx, reg_options *o, int cluster_var, double *A, d
     if (o->bmat) {
         // 10.
         if (!store_sym("VCE", A, 2, k + 1)) return store_failed();
-        if ((rc = anova_lh_product(k, A))) return rc;
+        if ((rc = deviation ? anova_lh_centered(k, term_centred.data(), means.data()) : anova_lh_product(k, A))) return rc;
         return interp_poll_break(winpoll.pollrate[0]) ? 1 : 0;
     }
     // 11. "VCE" takes the inverse, A the uninverted products from index 0.
@@ -288,7 +301,7 @@ int reg_accum_xtx(syntax_ctx *ctx, reg_options *o, int cluster_var, double *A, d
         return err_report(909);
     }
     std::memcpy(X.data(), A, X.size() * sizeof(double));
-    if ((rc = anova_lh_product(k, A))) return rc;
+    if ((rc = deviation ? anova_lh_centered(k, term_centred.data(), means.data()) : anova_lh_product(k, A))) return rc;
     std::memcpy(A, X.data(), X.size() * sizeof(double));
     return interp_poll_break(winpoll.pollrate[0]) ? 1 : 0;
 }

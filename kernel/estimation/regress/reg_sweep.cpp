@@ -123,3 +123,40 @@ int anova_lh_product(int a, double *P)
     matst.matrix_class = saved;
     return 0;
 }
+
+int anova_lh_centered(int a, const double *C, const double *means, const double *Gin, int64_t g_stride)
+{
+    const int32_t saved = matst.matrix_class;
+    matst.matrix_class = MAT_CLASS_EST;
+    const int d = a - 1;  // design columns; the constant is index d of "H"
+    std::vector<double> G, P;
+    try {
+        if (!Gin) G.resize(static_cast<size_t>(d) * static_cast<size_t>(d));
+        P.assign(static_cast<size_t>(a) * static_cast<size_t>(a), 0.0);
+    } catch (...) {
+        return err_report(909);
+    }
+    if (!Gin) {
+        matrix_handle hV;
+        if (!mat_lookup("VCE", &hV) || hV.rows < a || hV.cols < a) return store_failed();
+        for (int i = 0; i < d; ++i)
+            for (int j = 0; j < d; ++j) G[static_cast<size_t>(i) * d + j] = mat_el(&hV, i, j);
+        Gin = G.data();
+        g_stride = d;
+    }
+    if (d > 0) {
+        if (anova_matmul_par(P.data(), a, Gin, g_stride, C, d, d) || anova_snap_integers(P.data(), a, d - 1))
+            return store_failed();
+        for (int j = 0; j < d; ++j) {
+            double s = means[j];
+            for (int l = 0; l < d; ++l)
+                if (const double p = P[static_cast<size_t>(l) * a + j]; p != 0.0) s -= means[l] * p;
+            P[static_cast<size_t>(d) * a + j] = anova_snap_value(s);
+        }
+    }
+    P[static_cast<size_t>(d) * a + d] = 1.0;
+    if (!mat_store("H", MAT_SPARSE, P.data(), a, 0, a - 1, 0, a - 1)) return store_failed();
+    if (void *p = nobj_find_payload("L", MAT_CLASS_EST)) nobj_free(p);
+    matst.matrix_class = saved;
+    return 0;
+}

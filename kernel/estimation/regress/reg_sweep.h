@@ -22,5 +22,17 @@ int reg_invert_xpx(syntax_ctx *ctx, int fv_order, double *A, int first_col, int 
 // magnitude below 32000 set to that integer, and drops "L". 0, or 1 (Break)
 // or 950 when a store fails (e() is then cleared).
 int anova_lh_product(int a, double *P);
+// The same basis for a fit in deviation form, built in the centred
+// coordinates the fit was inverted in, so that a covariate far from zero
+// keeps its digits: with P = Gc Cc over the a - 1 design columns (Gc their
+// inverse: G with row stride g_stride, or, when G is null, the block of
+// the unscaled inverse "VCE"; Cc their centred cross products before
+// inversion, C, row stride a - 1) and m their means, "H" =
+// [P 0; m'(I - P) 1], the constant last. This is G X'X of the raw design
+// with G the raw inverse. P is snapped as in anova_lh_product; "L" is
+// dropped. 0, or 1 (Break), 909, or 950 when a store fails (e() is then
+// cleared).
+int anova_lh_centered(int a, const double *C, const double *means, const double *G = nullptr,
+                      int64_t g_stride = 0);
 // The rounding rule of anova_lh_product for one entry.
 double lh_snap(double x);

@@ -50,3 +50,19 @@ quietly _regress y i.a / i.b|i.a, AnovaExtras
 quietly _reg_to_anova, buildit
 matrix T = (e(ss_1), e(df_1), e(F_1), e(ssdenom_1), e(dfdenom_1))
 display "ref_nest " (mreldif(T, ref_nest) < 1e-10) " " e(errorterm_1)
+* A covariate far from zero: the terms' sums of squares and degrees of
+* freedom, partial and sequential, are those of the covariate near zero.
+generate double x = mod(_n * 7, 5) + 0.25 * _n
+foreach s in 1e4 1e7 {
+  generate double xs = x + `s'
+  foreach t in partial sequential {
+    quietly _regress y i.a i.b c.x, AnovaExtras
+    quietly _reg_to_anova, buildit `t'
+    matrix T0 = (e(ss_1), e(ss_2), e(ss_3), e(df_1), e(df_2), e(df_3))
+    quietly _regress y i.a i.b c.xs, AnovaExtras
+    quietly _reg_to_anova, buildit `t'
+    matrix T1 = (e(ss_1), e(ss_2), e(ss_3), e(df_1), e(df_2), e(df_3))
+    display "`s' `t' " (mreldif(T0, T1) < 1e-7) " " T1[1,6]
+  }
+  drop xs
+}

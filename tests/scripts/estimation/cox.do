@@ -202,3 +202,49 @@ display "`: colfullnames bb'"
 generate idn = _n
 cox t x1, dead(d) id(idn) nolog
 display "`e(tvid)'"
+* texp() is an expression over the variables, read whole and evaluated at
+* the failures only: t / d is t there.
+capture noisily cox t x1, dead(d) tvc(x2) texp(ln(t) x1)
+capture noisily cox t x1, dead(d) tvc(x2) texp(ln(t - 3))
+quietly cox t x1, dead(d) tvc(x2) texp(t / d)
+matrix bt = e(b)
+local tx "`e(texp)'"
+quietly cox t x1, dead(d) tvc(x2)
+matrix bu = e(b)
+display "`tx' " (mreldif(bt, bu) < 1e-12)
+* A negative weight stops the fit unless it is an iweight; a zero weight
+* leaves its observation out.
+generate w = cond(_n == 4, -1, 1)
+foreach k in aw pw fw {
+  capture noisily cox t x1 [`k'=w], dead(d)
+  display "`k' " _rc
+}
+quietly cox t x1 [iw=w], dead(d)
+display e(N)
+quietly replace w = 0 in 4
+quietly cox t x1 [aw=w], dead(d)
+display e(N)
+* The names of lnf(), gradient() and hessian() must be valid names: no
+* scalar is made under any of them.
+scalar drop _all
+foreach o in lnf gradient hessian {
+  foreach n in 1a a.b a-b abcdefghijabcdefghijabcdefghijabc {
+    capture noisily cox t x1, dead(d) `o'(`n')
+    display "`o' " _rc
+  }
+}
+scalar list
+* A string cluster variable: the clusters of its values, an empty value
+* leaving its observation out.
+generate str2 sg = "g" + string(g)
+quietly cox t x1, dead(d) cluster(g)
+local se = _se[x1]
+quietly cox t x1, dead(d) cluster(sg)
+display e(N) " " e(N_clust) " " (reldif(_se[x1], `se') < 1e-12) " `e(clustvar)'"
+quietly replace sg = "" in 2
+quietly cox t x1, dead(d) cluster(sg)
+display e(N) " " e(N_clust)
+* Under by, a group with one observation is skipped and the next fitted.
+generate grp2 = cond(_n == 1, 0, 1)
+quietly bysort grp2: cox t x1, dead(d)
+display e(N)

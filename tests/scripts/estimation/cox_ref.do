@@ -120,6 +120,10 @@ quietly cox t x1 x2, dead(d) efron tvc(x1) refine
 chkb tvc 1e-6
 assert reldif(e(ll), tvc_ll) < 1e-9
 assert "`e(texp)'" == "t"
+* The same with the function of time given by texp().
+quietly cox t x1 x2, dead(d) tvc(x1) texp(ln(t)) refine
+chkb texp 1e-6
+assert reldif(e(ll), texp_ll) < 1e-9 & "`e(texp)'" == "ln(t)"
 matrix bb = e(b)
 display "`: colfullnames bb'"
 * One record per subject under id() is the plain fit.

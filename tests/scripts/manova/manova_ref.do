@@ -60,3 +60,23 @@ same stat_1 ref_a
 same stat_2 ref_b
 same stat_3 ref_ab
 display e(df_m) == 5 & e(df_r) == 6 & e(N) == 12 & e(k_eq) == 2
+* A covariate far from zero: the tests, the covariate's coefficients and
+* their variances are those of the covariate near zero.
+generate double x = mod(_n * 5, 7) / 4 + z2 / 3
+foreach s in 1e4 1e7 {
+  generate double xs = x + `s'
+  quietly _manova z1 z2 = i.a i.b c.x
+  matrix S0 = (e(stat_m) \ e(stat_1) \ e(stat_2) \ e(stat_3))
+  matrix B0 = e(B)
+  matrix B0 = B0[6, 1..2]
+  matrix V0 = e(V)
+  matrix V0 = (V0[6, 6], V0[6, 13] \ V0[13, 6], V0[13, 13])
+  quietly _manova z1 z2 = i.a i.b c.xs
+  matrix S1 = (e(stat_m) \ e(stat_1) \ e(stat_2) \ e(stat_3))
+  matrix B1 = e(B)
+  matrix B1 = B1[6, 1..2]
+  matrix V1 = e(V)
+  matrix V1 = (V1[6, 6], V1[6, 13] \ V1[13, 6], V1[13, 13])
+  display "`s' " (mreldif(S0, S1) < 1e-8) (mreldif(B0, B1) < 1e-8) (mreldif(V0, V1) < 1e-8)
+  drop xs
+}
