@@ -116,7 +116,11 @@ struct intreg_cells {
     double y2(int64_t t) const { return cell(y2_var, t); }
     double xb(int64_t t) const { return xtre_xb_at(st, t); }
     int32_t code(int64_t t) const { return xtre_intreg_code(cell(st->cens_var, t)); }
-    double z(int k, int64_t t) const { return cons && k == K - 1 ? 1.0 : syn_value(sc, k + 2, t); }
+    double z(int k, int64_t t) const
+    {
+        if (cons && k == K - 1) return 1.0;
+        return st->x_centre ? syn_value(sc, k + 2, t) - st->x_centre[k] : syn_value(sc, k + 2, t);
+    }
     void put(int v, int64_t obs, double x) const
     {
         dsa_put_number(ds, v, static_cast<uint64_t>(obs), ds->typ[v - 1], x);

@@ -101,7 +101,11 @@ int plain_panel(int64_t first, int64_t last, const double *b, int todo, double *
         return xtre_sign_at(st, t);
     };
     auto xb_at = [&](int64_t t) { return xtre_xb_at(st, t); };
-    auto z_at = [&](int k, int64_t t) { return cons && k == K - 1 ? 1.0 : syn_value(sc, k + 1, t); };
+    const double *centre = st->x_centre;
+    auto z_at = [&](int k, int64_t t) {
+        if (cons && k == K - 1) return 1.0;
+        return centre ? syn_value(sc, k + 1, t) - centre[k] : syn_value(sc, k + 1, t);
+    };
     auto cell = [&](int v, int64_t obs) { return expr_cell_number(v, obs); };
     auto H = [&](int r, int c) -> double & { return negH[static_cast<int64_t>(r) * ms + c]; };
     // Variance transform: A = sqrt(2) sigma_u.
