@@ -11,6 +11,7 @@
 #include "kernel/estimation/xtre/xtre_intreg.h"
 
 #include <climits>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -137,7 +138,8 @@ int xtre_plain_intreg(int64_t first, int64_t last, const double *b, int todo, do
 {
     const intreg_cells c;
     const xtre_settings *st = c.st;
-    const int K = c.K, Q = st->n_quad;
+    // A count of points below 1 is no point (the sizes below take Q + 1).
+    const int K = c.K, Q = std::max(st->n_quad, 0);
     const int64_t ms = setting_matsize();
     auto H = [&](int r, int col) -> double & { return negH[static_cast<int64_t>(r) * ms + col]; };
     const double omega = c.cell(st->pweight_var, first);
@@ -309,7 +311,8 @@ int xtre_eval_intreg(int64_t first, int64_t last, const double *b, int todo, dou
     }
     const intreg_cells c;
     const xtre_settings *st = c.st;
-    const int K = c.K, Q = st->n_quad;
+    // A count of points below 1 is no point (the sizes below take Q + 1).
+    const int K = c.K, Q = std::max(st->n_quad, 0);
     const int64_t ms = setting_matsize();
     auto H = [&](int r, int col) -> double & { return negH[static_cast<int64_t>(r) * ms + col]; };
     const double Wt = c.cell(st->pweight_var, first);

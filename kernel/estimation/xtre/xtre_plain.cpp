@@ -6,6 +6,7 @@
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/estimation/xtre/xtre_plain.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -93,7 +94,8 @@ int plain_panel(int64_t first, int64_t last, const double *b, int todo, double *
 {
     const xtre_settings *st = xtre_current;
     const syntax_ctx *sc = &syntax_global;
-    const int K = st->lnsig_index, Q = st->n_quad;
+    // A count of points below 1 is no point (the buffer takes Q + 1 nodes).
+    const int K = st->lnsig_index, Q = std::max(st->n_quad, 0);
     const bool cons = st->has_constant != 0;
     const int64_t ms = setting_matsize();
     auto y_at = [&](int64_t t) {
