@@ -7,6 +7,7 @@
 // creates its scratch variables, marks e(sample), builds the quadrature
 // rule, finds a starting variance on the rho grid, maximises by the
 // kernel's Newton-Raphson and posts b, V and the e() results.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>

@@ -8,6 +8,7 @@
 // the last _huber results again.
 #include "kernel/estimation/commands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
