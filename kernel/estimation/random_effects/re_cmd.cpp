@@ -7,16 +7,19 @@
 // creates its scratch variables, marks e(sample), builds the quadrature
 // rule, finds a starting variance on the rho grid, maximises by the
 // kernel's Newton-Raphson and posts b, V and the e() results.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "kernel/data/store/gen_promote.h"
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/commands.h"
 #include "kernel/estimation/frame/est_frame.h"
+#include "kernel/estimation/ml/ml_basis.h"
 #include "kernel/estimation/ml/mlk_context.h"
 #include "kernel/estimation/ml/mlopt_parse.h"
 #include "kernel/estimation/ml/nr_maximize.h"
@@ -35,6 +38,7 @@
 #include "kernel/estimation/xtre/xtre_quad.h"
 #include "kernel/estimation/xtre/xtre_settings.h"
 #include "kernel/expr/vm/expr_vm.h"
+#include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
@@ -94,6 +98,32 @@ int work_var(storage_type type) { return varname_error_pending(type, false); }
 
 const char *var_name(int v) { return dsa_sys.mirror.nam + static_cast<size_t>(v - 1) * DSA_NAME_SLOT; }
 
+// The means of the p covariate columns from first_col over the sample
+// range, summed with compensation; a mean that is not finite is 0. 0, 909
+// or the Break code.
+int range_means(const syntax_ctx *sc, int first_col, int p, std::vector<double> *means)
+{
+    try {
+        means->assign(static_cast<size_t>(p), 0.0);
+    } catch (const std::bad_alloc &) {
+        return err_report(909);
+    }
+    const int64_t n = sc->last - sc->first + 1;
+    if (n <= 0) return 0;
+    for (int j = 0; j < p; ++j) {
+        double sum = 0, comp = 0;
+        for (int64_t t = sc->first; t <= sc->last; ++t) {
+            if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
+            const double x = syn_value(sc, first_col + j, t), u = sum + x;
+            comp += std::fabs(sum) >= std::fabs(x) ? (sum - u) + x : (x - u) + sum;
+            sum = u;
+        }
+        const double m = (sum + comp) / static_cast<double>(n);
+        (*means)[static_cast<size_t>(j)] = std::isfinite(m) && std::fabs(m) < 0x1p1000 ? m : 0.0;
+    }
+    return 0;
+}
+
 // The fit and the posting, on the three work arrays.
 int post(xtre_settings *st, mlk_context *ctx, double *b, double *g, double *H)
 {
@@ -112,6 +142,27 @@ int post(xtre_settings *st, mlk_context *ctx, double *b, double *g, double *H)
     if (!mat_lookup(st->b_name, &h) || h.rows != 1 || h.cols != k) return err_report(198);
     if (k > ms) return err_report(908);
     if (mat_copy_full(st->b_name, b)) return err_report(198);
+    // With a constant the fit runs in the basis of the centred covariates
+    // (the constant taking up their levels), so that a covariate far from
+    // zero gives the slopes and errors of its deviations; the evaluators
+    // read each covariate less its mean, and b and V are mapped back.
+    const int p = st->n_coef;
+    std::vector<double> means;
+    mlk_basis basis;
+    if (st->has_constant && p > 0) {
+        if (int rc = range_means(sc, first_col, p, &means)) return rc;
+        if (int rc = mlk_basis_constant(&basis, means, p, true)) return rc;
+    }
+    struct centre_scope {
+        xtre_settings *st;
+        ~centre_scope() { st->x_centre = nullptr; }
+    } centre_reset{st};
+    if (basis.centred()) {
+        std::vector<double> c(static_cast<size_t>(k));
+        basis.to_basis(b, c.data(), k);
+        std::copy(c.begin(), c.end(), b);
+        st->x_centre = means.data();
+    }
     // 3.
     st->driver_flag = 0;
     re_fill_xb(b, st->family <= 3);
@@ -130,7 +181,14 @@ int post(xtre_settings *st, mlk_context *ctx, double *b, double *g, double *H)
     matst.matrix_class = MAT_CLASS_EST;
     // A start where the likelihood is missing (sigma_e = 0) is refused by
     // the maximiser as a flat region.
-    if (int rc = nr_maximize(1, ctx, re_lnf, b, g, H)) return rc;
+    if (int rc = nr_maximize(1, ctx, re_lnf, b, g, H, &basis)) return rc;
+    st->x_centre = nullptr;
+    if (basis.centred()) {
+        std::vector<double> raw(static_cast<size_t>(k));
+        basis.to_raw(b, raw.data(), k);
+        std::copy(raw.begin(), raw.end(), b);
+        basis.cov_to_raw(H, k, ms);
+    }
     // 6.
     if (ctx->status == 3) disp_text_at(0, "convergence not achieved\n");
     // 7.

@@ -91,7 +91,11 @@ int re_eval_regress(int64_t first, int64_t last, const double *b, int deriv, dou
     const bool cons = st->has_constant != 0;
     const int64_t ms = setting_matsize();
     auto Hr = [&](int r, int c) -> double & { return H[static_cast<int64_t>(r) * ms + c]; };
-    auto x = [&](int j, int64_t t) { return cons && j == n - 1 ? 1.0 : syn_value(sc, j + 1, t); };
+    const double *centre = st->x_centre;
+    auto x = [&](int j, int64_t t) {
+        if (cons && j == n - 1) return 1.0;
+        return centre ? syn_value(sc, j + 1, t) - centre[j] : syn_value(sc, j + 1, t);
+    };
     const double w = expr_cell_number(st->pweight_var, first);
     const double su = std::fabs(b[n]), se = std::fabs(b[n + 1]);
     const double s_u = b[n] >= 0 ? 1 : -1, s_e = b[n + 1] >= 0 ? 1 : -1;
@@ -155,7 +159,9 @@ void re_fill_xb(const double *b, bool signs)
     const bool cons = st->has_constant != 0;
     for (int64_t t = sc->first; t <= sc->last; ++t) {
         double xb = st->offset_var ? expr_cell_number(st->offset_var, t) : 0;
-        for (int j = 0; j < p; ++j) xb += syn_value(sc, first_col + j, t) * b[j];
+        for (int j = 0; j < p; ++j)
+            xb += (st->x_centre ? syn_value(sc, first_col + j, t) - st->x_centre[j] : syn_value(sc, first_col + j, t)) *
+                  b[j];
         if (cons) xb += b[p];
         dsa_put_number(ds, st->xb_var, static_cast<uint64_t>(t), ds->typ[st->xb_var - 1], xb);
         if (signs)

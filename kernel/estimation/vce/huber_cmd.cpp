@@ -8,6 +8,8 @@
 // the last _huber results again.
 #include "kernel/estimation/commands.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -64,8 +66,10 @@ int var_lookup(const char *name)
     return v;
 }
 
-// The pass over the in range in observation order; 1 after Break.
-int huber_accumulate(huber_work *hw)
+// The pass over the in range in observation order; 1 after Break. With
+// centre, each regressor column j is read less centre[j] (the constant's
+// and dropped columns are not moved).
+int huber_accumulate(huber_work *hw, const double *centre = nullptr)
 {
     syntax_ctx *sc = hw->sc;
     const int k = hw->k;
@@ -85,6 +89,7 @@ int huber_accumulate(huber_work *hw)
             const int32_t v = hw->xvar[static_cast<size_t>(j)];
             x[static_cast<size_t>(j)] = v < 0 ? 1.0 : v == 0 ? 0.0 : smooth_value(v, o);
             if (!(x[static_cast<size_t>(j)] < SMOOTH_MISSING)) used = false;
+            else if (centre && v > 0) x[static_cast<size_t>(j)] -= centre[j];
         }
         const double s2 = s * w, h2 = h * w;
         // 3.
@@ -243,12 +248,61 @@ int huber_compute()
     if (int rc = huber_store("r1", MAT_FULL, r1.data(), k, k)) return rc;
     // 8. B from the lower triangle, inverted by the sweep with the
     // constant's column last.
+    const int32_t keep = k > 0 && hw.xvar[static_cast<size_t>(k - 1)] == -1 ? k - 1 : -1;
+    // With a constant the sandwich is formed from the regressors less their
+    // weighted means (B_c and M_c of a second pass) and mapped back by A,
+    // the identity with -mean_j in the constant's row: B^-1 = A B_c^-1 A'
+    // and V = A V_c A'. A regressor far from zero (1e7 + x) then keeps the
+    // errors of its deviations, which the raw B loses to the constant.
+    std::vector<double> mean;
+    if (keep >= 0) {
+        mean.assign(static_cast<size_t>(k), 0.0);
+        bool moved = false;
+        for (int j = 0; j < k; ++j)
+            if (hw.xvar[static_cast<size_t>(j)] > 0) {
+                mean[static_cast<size_t>(j)] = hw.S[static_cast<size_t>(j)] / hw.sum_w;
+                if (!std::isfinite(mean[static_cast<size_t>(j)])) mean[static_cast<size_t>(j)] = 0.0;
+                moved = moved || mean[static_cast<size_t>(j)] != 0.0;
+            }
+        if (!moved) mean.clear();
+    }
+    if (!mean.empty()) {
+        huber_work hc = hw;
+        hc.sum_w = hc.sum_wy = 0.0;
+        std::fill(hc.W.begin(), hc.W.end(), 0.0);
+        std::fill(hc.S.begin(), hc.S.end(), 0.0);
+        std::fill(hc.D.begin(), hc.D.end(), 0.0);
+        if (huber_accumulate(&hc, mean.data())) return 1;
+        ir2 = hc.W;
+        r1 = hc.W;
+        for (int i = 0; i < k; ++i) {
+            r1[static_cast<size_t>(i * k + i)] = hc.D[static_cast<size_t>(i)];
+            for (int j = 0; j < i; ++j) r1[static_cast<size_t>(i * k + j)] = r1[static_cast<size_t>(j * k + i)];
+        }
+    }
     for (int i = 0; i < k; ++i)
         for (int j = 0; j < i; ++j) ir2[static_cast<size_t>(j * k + i)] = ir2[static_cast<size_t>(i * k + j)];
-    const int32_t keep = k > 0 && hw.xvar[static_cast<size_t>(k - 1)] == -1 ? k - 1 : -1;
     if (k > 0)
         if (int rc = mat_invsym_sweep_stride(ir2.data(), k, 0, k - 1, nullptr, keep)) return rc;
-    if (int rc = huber_store("ir2", MAT_SYMMETRIC, ir2.data(), k, k)) return rc;
+    // A X A' in place for a symmetric k x k X: the constant's row and
+    // column take up -mean_j times row and column j.
+    auto to_raw = [&](std::vector<double> &X) {
+        if (mean.empty()) return;
+        const size_t c = static_cast<size_t>(keep), K = static_cast<size_t>(k);
+        for (size_t j = 0; j < K; ++j) {
+            double r = X[c * K + j];
+            for (size_t l = 0; l < K; ++l) r -= mean[l] * X[l * K + j];
+            X[c * K + j] = r;
+        }
+        for (size_t i = 0; i < K; ++i) {
+            double r = X[i * K + c];
+            for (size_t l = 0; l < K; ++l) r -= mean[l] * X[i * K + l];
+            X[i * K + c] = r;
+        }
+    };
+    std::vector<double> ir2_raw(ir2);
+    to_raw(ir2_raw);
+    if (int rc = huber_store("ir2", MAT_SYMMETRIC, ir2_raw.data(), k, k)) return rc;
     // 9. (B^-1 M) B^-1.
     for (int i = 0; i < k; ++i)
         for (int j = 0; j < k; ++j) {
@@ -262,6 +316,7 @@ int huber_compute()
             for (int l = 0; l < k; ++l) s += T[static_cast<size_t>(i * k + l)] * ir2[static_cast<size_t>(l * k + j)];
             V[static_cast<size_t>(i * k + j)] = s;
         }
+    to_raw(V);
     if (int rc = huber_store("r2ir1r2i", MAT_FULL, V.data(), k, k)) return rc;
     if (int rc = huber_store("VCE", MAT_SYMMETRIC, V.data(), k, k)) return rc;
     // 10.

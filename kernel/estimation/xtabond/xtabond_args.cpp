@@ -171,9 +171,12 @@ int xtabond_parse_macros()
     }
     x->indwords = opt_int_arg(tok(), ctx(), "indwords", 8, 0);
     x->instwords = opt_int_arg(tok(), ctx(), "instwords", 9, 0);
-    // Z_i needs at least one row.
+    // Z_i needs at least one row; its rows, like every matrix's, are bounded
+    // by matsize (a tmax far past the data would otherwise size Z_i and the
+    // other period-long matrices by it).
     const int64_t R = static_cast<int64_t>(x->tmax) - x->lags - 1;
     if (R < 1) return err_report(198);
+    if (R > setting_matsize()) return err_report(908);
     x->R = static_cast<int32_t>(R);
     return 0;
 }

@@ -56,7 +56,11 @@ int xtre_adapt_par_body(const std::vector<xtre_span> &panels, int64_t lo, int64_
     dsa_store *s = dsa_sys.cur;
     const storage_type th = s->typ[hh_var - 1], ts = s->typ[shat_var - 1];
     for (int64_t i = lo; i < hi; ++i) {
-        if (interp.break_flag) return interp.break_flag;
+        // The callbacks' counters start afresh with every call, so small
+        // panels would never reach the poll stride inside them: the owner
+        // of thread 0 polls here once per panel, so that a Break typed
+        // during the search is taken.
+        if (rec->thread == 0 ? interp_poll_break(winpoll.pollrate[0]) : interp.break_flag) return interp.break_flag;
         const xtre_span &p = panels[static_cast<size_t>(i)];
         rec->first_obs = p.first;
         rec->last_obs = p.last;

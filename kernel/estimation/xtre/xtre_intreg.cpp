@@ -11,6 +11,7 @@
 #include "kernel/estimation/xtre/xtre_intreg.h"
 
 #include <climits>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -116,7 +117,11 @@ struct intreg_cells {
     double y2(int64_t t) const { return cell(y2_var, t); }
     double xb(int64_t t) const { return xtre_xb_at(st, t); }
     int32_t code(int64_t t) const { return xtre_intreg_code(cell(st->cens_var, t)); }
-    double z(int k, int64_t t) const { return cons && k == K - 1 ? 1.0 : syn_value(sc, k + 2, t); }
+    double z(int k, int64_t t) const
+    {
+        if (cons && k == K - 1) return 1.0;
+        return st->x_centre ? syn_value(sc, k + 2, t) - st->x_centre[k] : syn_value(sc, k + 2, t);
+    }
     void put(int v, int64_t obs, double x) const
     {
         dsa_put_number(ds, v, static_cast<uint64_t>(obs), ds->typ[v - 1], x);
@@ -133,7 +138,8 @@ int xtre_plain_intreg(int64_t first, int64_t last, const double *b, int todo, do
 {
     const intreg_cells c;
     const xtre_settings *st = c.st;
-    const int K = c.K, Q = st->n_quad;
+    // A count of points below 1 is no point (the sizes below take Q + 1).
+    const int K = c.K, Q = std::max(st->n_quad, 0);
     const int64_t ms = setting_matsize();
     auto H = [&](int r, int col) -> double & { return negH[static_cast<int64_t>(r) * ms + col]; };
     const double omega = c.cell(st->pweight_var, first);
@@ -305,7 +311,8 @@ int xtre_eval_intreg(int64_t first, int64_t last, const double *b, int todo, dou
     }
     const intreg_cells c;
     const xtre_settings *st = c.st;
-    const int K = c.K, Q = st->n_quad;
+    // A count of points below 1 is no point (the sizes below take Q + 1).
+    const int K = c.K, Q = std::max(st->n_quad, 0);
     const int64_t ms = setting_matsize();
     auto H = [&](int r, int col) -> double & { return negH[static_cast<int64_t>(r) * ms + col]; };
     const double Wt = c.cell(st->pweight_var, first);

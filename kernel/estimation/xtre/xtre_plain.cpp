@@ -6,6 +6,7 @@
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/estimation/xtre/xtre_plain.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -93,7 +94,8 @@ int plain_panel(int64_t first, int64_t last, const double *b, int todo, double *
 {
     const xtre_settings *st = xtre_current;
     const syntax_ctx *sc = &syntax_global;
-    const int K = st->lnsig_index, Q = st->n_quad;
+    // A count of points below 1 is no point (the buffer takes Q + 1 nodes).
+    const int K = st->lnsig_index, Q = std::max(st->n_quad, 0);
     const bool cons = st->has_constant != 0;
     const int64_t ms = setting_matsize();
     auto y_at = [&](int64_t t) {
@@ -101,7 +103,11 @@ int plain_panel(int64_t first, int64_t last, const double *b, int todo, double *
         return xtre_sign_at(st, t);
     };
     auto xb_at = [&](int64_t t) { return xtre_xb_at(st, t); };
-    auto z_at = [&](int k, int64_t t) { return cons && k == K - 1 ? 1.0 : syn_value(sc, k + 1, t); };
+    const double *centre = st->x_centre;
+    auto z_at = [&](int k, int64_t t) {
+        if (cons && k == K - 1) return 1.0;
+        return centre ? syn_value(sc, k + 1, t) - centre[k] : syn_value(sc, k + 1, t);
+    };
     auto cell = [&](int v, int64_t obs) { return expr_cell_number(v, obs); };
     auto H = [&](int r, int c) -> double & { return negH[static_cast<int64_t>(r) * ms + c]; };
     // Variance transform: A = sqrt(2) sigma_u.

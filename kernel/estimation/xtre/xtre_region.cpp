@@ -8,6 +8,7 @@
 // the running total is formed in panel order.
 #include "kernel/estimation/xtre/xtre_region.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -160,7 +161,8 @@ int xtre_lnf_parallel(const xtre_region_args &a, double *g, double *negH, bool *
     const int T = par.threads;
     if (!parallel || T < 2) return 0;
     if (xtre_block_partition(T, list, start, end)) return 0;
-    const int Q = a.st->n_quad, k = a.k;
+    // A count of points below 1 is no point (each node buffer takes Q + 1).
+    const int Q = std::max(a.st->n_quad, 0), k = a.k;
     const int64_t ms = setting_matsize();
     std::vector<double> obs_xb, nodes;
     std::vector<int32_t> obs_sign;

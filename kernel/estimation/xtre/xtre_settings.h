@@ -42,6 +42,9 @@ struct xtre_settings {
     void *evaluator_adaptive = nullptr;  // the dispatcher's adaptive evaluator of the family
     int32_t deriv_mode = 0;
     char b_name[129] = {};
+    // The values the covariate columns are read less of, by coefficient
+    // (a fit in the centred basis of the covariates), or null: raw columns.
+    const double *x_centre = nullptr;
 };
 
 // The record of the command that is running; valid until it returns.

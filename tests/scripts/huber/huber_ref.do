@@ -35,3 +35,19 @@ quietly _regress y x1 x2 [aweight = w]
 _huber ea one [weight = w]
 matrix V = e(V)
 display mreldif(V, ref_aw) < 1e-10
+* A regressor far from zero: x1 + 1e4 and x1 + 1e7 give the slopes' block
+* of the variance of x1, with every weight and grouping.
+generate double xs = .
+foreach c in 1e4 1e7 {
+  quietly replace xs = x1 + `c'
+  foreach v in hc0 grp fw aw {
+    local wt = cond("`v'" == "fw", "[fweight = w]", cond("`v'" == "aw", "[aweight = w]", ""))
+    local e = cond("`v'" == "fw", "ef", cond("`v'" == "aw", "ea", "e"))
+    quietly _regress y xs x2 `wt'
+    quietly _huber `e' one `wt', `=cond("`v'" == "grp", "group(g)", "")'
+    matrix V = e(V)
+    matrix Vs = V[1..2, 1..2]
+    matrix Rs = ref_`v'[1..2, 1..2]
+    display "`c' `v' " mreldif(Vs, Rs) < 1e-9
+  }
+}

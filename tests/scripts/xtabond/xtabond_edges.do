@@ -170,6 +170,11 @@ _xtzv y, zimat(Z) zivars(zv) timac(ti) lvmac(lv) touse(tu) ivar(id) tvar(t) imax
 _xtzv y, `o' lags(1) zwords(1) indwords(1.5) zvname(ZV)
 * no rows: tmax - lags - 1 below 1
 _xtzv y, zimat(Z) zivars(zv) timac(ti) lvmac(lv) touse(tu) ivar(id) tvar(t) imax(2) tmin(3) tmax(2) lags(1) zwords(1) zvname(ZV)
+* more rows than matsize (a tmax far past the data, a negative lag): 908
+foreach r in "tmax(1000000) lags(1)" "tmax(402) lags(1)" "tmax(3) lags(-2147483647)" {
+  capture _xtzv y, zimat(Z) zivars(zv) timac(ti) lvmac(lv) touse(tu) ivar(id) tvar(t) imax(2) tmin(3) `r' zwords(1) zvname(ZV)
+  display "`r': " _rc
+}
 * storage types of touse(), ivar() and tvar()
 generate tf = tu
 generate double idd = id

@@ -86,3 +86,34 @@ display "g " mreldif(G, G0) == 0 " negH " mreldif(NH, NH0) == 0
 quietly set obs 200
 capture noisily _XTLLCalc yb x1 x2 in 1/8, `all' noadapt logit quad(196)
 display "rc " _rc
+* A count of points below 1 is no point: every family, plain and adaptive,
+* serially and on the parallel path (ten panels on two processors), leaves
+* lnf() missing and returns 0.
+clear
+quietly set obs 40
+generate byte id = ceil(_n/4)
+generate double x1 = mod(_n*7, 11)/8 - .5
+generate double x2 = mod(_n*5, 13)/10 - .6
+generate byte yb = mod(_n*3 + id, 4) < 2
+generate byte yc = mod(_n*5 + id, 4)
+generate double y1 = x1 + mod(_n*3, 7)/5 - .6
+generate double y2 = y1 + .5
+generate byte cv = 1 + mod(_n, 4)
+generate byte w = 1
+generate double xbb = .4*x1 - .3*x2 + .2
+generate double ll = 7
+generate double sh = .8
+generate double hh = .1
+foreach p in 1 2 {
+  set processors `p'
+  foreach q in 0 -5 -2147483647 {
+    foreach fam in probit logit cloglog poisson intreg {
+      if "`fam'" == "intreg" local call y1 y2 x1 x2, xbeta(xbb) b(bi) cvar(cv)
+      else local call = cond("`fam'" == "poisson", "yc", "yb") + " x1 x2, xbeta(xbb) b(b)"
+      quietly _XTLLCalc `call' w(w) lnf(ll) g(G) negH(NH) ivar(id) noadapt `fam' quad(`q')
+      local plain = ll[_N] >= .
+      quietly _XTLLCalc `call' w(w) lnf(ll) g(G) negH(NH) ivar(id) shat(sh) hh(hh) `fam' quad(`q')
+      display "p`p' quad(`q') `fam': plain missing `plain' adaptive missing " (ll[_N] >= .)
+    }
+  }
+}

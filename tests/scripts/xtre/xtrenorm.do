@@ -61,6 +61,23 @@ matrix msd = ref_regress_mixedlm[1, 5..6]
 display "MixedLM: ll " reldif(e(ll), ref_regress_mixedlm[1,1]) < 1e-8 " b " mreldif(fe, mfe) < 1e-5 " sigmas " mreldif(sd, msd) < 1e-4
 _XTRENORM lo hi x1 x2, i(id) w(w) b(b1) intreg cvar(cv) nolog
 refchk intreg
+* A covariate far from zero: x1 + 1e4 and x1 + 1e7 give the slopes, their
+* errors and the likelihood of x1, and the constant takes up the level.
+generate double xs = .
+foreach c in 1e4 1e7 {
+  quietly replace xs = x1 + `c'
+  foreach fam in probit logit cloglog poisson regress intreg {
+    local dv = cond("`fam'" == "poisson", "yc", cond("`fam'" == "regress", "yr", cond("`fam'" == "intreg", "lo hi", "y")))
+    local bs = cond(inlist("`fam'", "regress", "intreg"), "b1", "b0")
+    local cv = cond("`fam'" == "intreg", "cvar(cv)", "")
+    quietly _XTRENORM `dv' xs x2, i(id) w(w) b(`bs') `fam' `cv' nolog
+    local b = reldif(_b[xs], ref_`fam'_b[1,1]) < 1e-5 & reldif(_b[x2], ref_`fam'_b[1,2]) < 1e-5
+    local se = reldif(_se[xs], ref_`fam'_se[1,1]) < 1e-4 & reldif(_se[x2], ref_`fam'_se[1,2]) < 1e-4
+    local cons = reldif(_b[_cons] + `c'*_b[xs], ref_`fam'_b[1,3]) < 1e-5
+    display "`fam' `c': b `b' se `se' cons `cons' ll " reldif(e(ll), ref_`fam'_ll[1,1]) < 1e-6
+  }
+}
+drop xs
 * The grid's results: iterate(0) posts the start, ln(r/(1-r)) of the point
 * before the likelihood stopped rising (r accumulated in steps of 0.1, so
 * the point after 0.2 is 0.30000000000000004).
