@@ -161,6 +161,23 @@ def main():
     z = W * rows
     out.append(kmat("Vpost", n2 / (n2 - 1) * z.T @ z))
     out.append(kmat("postw", [[Wh[1], Wh[2]]]))
+
+    # Frequency weights 1, 2, 2 in one poststratum of size 7: the adjusted
+    # weights 7/5, 14/5, 14/5 add up to 7 only up to rounding (the sum in
+    # order falls short of it), and N' = 7. No design: each observation is
+    # a unit carrying its weight; minus 2 gives N'/(N'-1) (N'-1)/(N'-2).
+    fw3 = np.array([1.0, 2.0, 2.0])
+    X3 = np.array([1.0, 2.0, 3.0])
+    e3 = np.array([1.0, -2.0, 0.5])
+    total = 0.0
+    for x in fw3:
+        total += x * 7.0 / fw3.sum()
+    assert total < 7.0
+    R3 = e3[:, None] * np.column_stack([X3, np.ones(3)])
+    Z3 = (fw3[:, None] * R3).sum(axis=0)
+    rows3 = (fw3.sum() * R3 - Z3) * 7.0 / fw3.sum() ** 2
+    out += [kmat("fw3", fw3[:, None]), kmat("X3", X3[:, None]), kmat("e3", e3[:, None])]
+    out.append(kmat("Vfwpost", 7.0 / 5.0 * (fw3[:, None] * rows3).T @ rows3))
     sys.exit(keep(OUT, "".join(out), "the design formulas"))
 
 

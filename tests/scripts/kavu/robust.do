@@ -62,6 +62,10 @@ mreldif(V, Vaw) < 1e-13
 N50 = J(50, 1, 1)
 _robust_work(V, Vs, Vss, info, a5, a6, sn, sg, ce, E, e2, E, (&X2), 1, E, N50, N50, 0, 1, E, E, E, ps, 1, 1)
 mreldif(V, Vpost) < 1e-13, a5, a6 == postw, info[4]
+/* frequency weights in a poststratum whose adjusted weights reach its size
+   7 only up to rounding: seven observations, each a unit */
+_robust_work(V, Vs, Vss, info, a5, a6, sn, sg, ce, E, e3, E, (&X3), 1, E, J(3, 1, 1), fw3, 1, 1, E, E, E, (J(3, 1, 1), J(3, 1, 7)), 1, 2)
+mreldif(V, Vfwpost) < 1e-13, info[1], info[3]
 /* no variance requested: only the summary */
 V0 = J(0, 0, .)
 _robust_work(V0, Vs, Vss, info, a5, a6, sn, sg, ce, E, e, E, px, 1, E, N1, fw, 1, 1, E, st, un, E2, 1, 1)

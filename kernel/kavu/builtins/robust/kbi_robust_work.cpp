@@ -278,7 +278,14 @@ void kbi_robust_work(int32_t n, int32_t)
     auto weigh = [&] {
         c.Np = c.N;
         if (c.wtype == 1) {
-            c.Np = std::fabs(c.D) < 9e18 ? static_cast<int64_t>(c.D) : 0;
+            // The frequency total is a whole number that the adjusted
+            // weights (poststrata) reach only up to rounding, in an order
+            // that depends on the threads: a total within a relative 1e-9
+            // of a whole number is that number before it is truncated.
+            double D = c.D;
+            const double whole = std::nearbyint(D);
+            if (std::fabs(D - whole) <= 1e-9 * std::fmax(1.0, std::fabs(whole))) D = whole;
+            c.Np = std::fabs(D) < 9e18 ? static_cast<int64_t>(D) : 0;
             c.n_sub = c.E;
         } else if (c.wtype == 2) {
             c.mean_w = c.D / static_cast<double>(c.N);
