@@ -815,6 +815,26 @@ def large_shapes():
             - mp.loggamma(N + 1) + mp.loggamma(n + 1) + mp.loggamma(N - n + 1)))
     for df, t in [(3, 1e10), (0.5, 1e50), (50, 40)]:
         e("ttail", [df, t], lambda df, t: t_cdf(df, -t))
+    # Beyond |t| = 1.3e154 the square t^2 overflows, and for small degrees
+    # of freedom x = df/(t^2 + df) falls below the smallest double while
+    # the tails are still far from 0 (for df = 2e-10 they are near 1/2).
+    for df, t in [(0.1, 1e155), (1, 1e200), (0.1, -1e300), (2e-10, 1e300), (0.5, -1e250), (1e-5, 3e200)]:
+        e("t", [df, t], lambda df, t: t_cdf(df, t))
+        e("ttail", [df, t], lambda df, t: t_cdf(df, -t))
+        e("tprob", [df, t], lambda df, t: 2 * t_cdf(df, -abs(t)))
+    for df, t in [(0.1, 1e155), (0.5, -1e200), (2e-10, 1e150), (1e-5, 1e300), (1, -1e120)]:
+        e("tden", [df, t], lambda df, t: mp.exp(mp.loggamma((df + 1) / 2) - mp.loggamma(df / 2)
+                                                 - mp.log(df * mp.pi) / 2 - (df + 1) / 2 * mp.log1p(t * t / df)),
+          tol=1e-12)
+    # Shapes near 1e17, where the count a + b - 2 no longer holds the
+    # digits of b - 1 (and df1 + df2 those of df2).
+    for d1, d2, f in [(2e17, 10, 1), (1e17, 3, 2), (6e16, 1, 0.7)]:
+        e("Fden", [d1, d2, f], lambda d1, d2, f: mp.exp(
+            (d1 / 2) * mp.log(d1 / d2) + (d1 / 2 - 1) * mp.log(f) - ((d1 + d2) / 2) * mp.log1p(d1 * f / d2)
+            - mp.log(mp.beta(d1 / 2, d2 / 2))), cond=[0, 1, 2])
+    for a, b, x in [(1e17, 3, 1 - 2.0 ** -53), (4e16, 2.5, 1 - 2.0 ** -52)]:
+        e("betaden", [a, b, x], lambda a, b, x: mp.exp((a - 1) * mp.log(x) + (b - 1) * mp.log1p(-x) - mp.log(mp.beta(a, b))),
+          tol=1e-12)
     for d1, d2, f in [(5, 10, 1e100), (3, 4, 1e-100)]:
         e("Ftail", [d1, d2, f], F_cdf(d1, d2, f, True))
         e("F", [d1, d2, f], F_cdf(d1, d2, f))
