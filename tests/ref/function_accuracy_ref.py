@@ -769,6 +769,13 @@ def closed_families():
           * mp.exp(-lam * (x - m) ** 2 / (2 * m * m * x)), cond=[0, 1, 2])
         e("lnigaussianden", [m, lam, x], lambda m, lam, x: mp.log(mp.sqrt(lam / (2 * mp.pi * x ** 3)))
           - lam * (x - m) ** 2 / (2 * m * m * x))
+    # Far out, where (x - m)^2 and l o overflow as products: the density
+    # underflows to 0 and its logarithm is still a double.
+    for m, lam, x in [(1e-5, 1e-5, 1e300), (2, 1e-300, 1e300)]:
+        e("igaussianden", [m, lam, x], 0)
+    for m, lam, x in [(1, 1, 1e300), (3, 300, 1e300), (1e-5, 1e-5, 1e300)]:
+        e("lnigaussianden", [m, lam, x], lambda m, lam, x: mp.log(mp.sqrt(lam / (2 * mp.pi * x ** 3)))
+          - lam * (x - m) ** 2 / (2 * m * m * x))
     for m, lam, p in [(1, 1, 0.3), (2, 5, 0.9)]:
         add("e", call("invigaussian", [m, lam, p]),
             root(lambda x: igcdf(mpf(m), mpf(lam), x) - p, 1e-3, 50), tol=1e-11)
