@@ -436,6 +436,16 @@ def gamma_derivatives():
         d2 = mp.diff(lambda s: P(s, x_), a_, 2) if small else -mp.diff(lambda s: Q(s, x_), a_, 2)
         e("dgammapda", [a, x], d1, tol=1e-12)
         e("dgammapdada", [a, x], d2, tol=1e-12)
+    # Shapes near the lower bound 1e-7, where psi(a) + 1/a and
+    # psi'(a) - 1/a^2 are sums of terms of size 1/a and 1/a^2: the series
+    # (x below 1) and the continued fraction (x from 1 + a on).
+    for a, x in [(1e-7, 1e-3), (1e-7, 0.5), (1e-7, 1), (1e-7, 2), (1e-7, 10), (3e-6, 0.2), (3e-6, 5)]:
+        a_, x_ = mpf(a), mpf(x)
+        small = P(a_, x_) < 0.5
+        d1 = mp.diff(lambda s: P(s, x_), a_) if small else -mp.diff(lambda s: Q(s, x_), a_)
+        d2 = mp.diff(lambda s: P(s, x_), a_, 2) if small else -mp.diff(lambda s: Q(s, x_), a_, 2)
+        e("dgammapda", [a, x], d1, tol=1e-12)
+        e("dgammapdada", [a, x], d2, tol=1e-12)
 
 
 def beta_family():
