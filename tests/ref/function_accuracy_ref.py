@@ -436,6 +436,16 @@ def gamma_derivatives():
         d2 = mp.diff(lambda s: P(s, x_), a_, 2) if small else -mp.diff(lambda s: Q(s, x_), a_, 2)
         e("dgammapda", [a, x], d1, tol=1e-12)
         e("dgammapdada", [a, x], d2, tol=1e-12)
+    # Shapes near the lower bound 1e-7, where psi(a) + 1/a and
+    # psi'(a) - 1/a^2 are sums of terms of size 1/a and 1/a^2: the series
+    # (x below 1) and the continued fraction (x from 1 + a on).
+    for a, x in [(1e-7, 1e-3), (1e-7, 0.5), (1e-7, 1), (1e-7, 2), (1e-7, 10), (3e-6, 0.2), (3e-6, 5)]:
+        a_, x_ = mpf(a), mpf(x)
+        small = P(a_, x_) < 0.5
+        d1 = mp.diff(lambda s: P(s, x_), a_) if small else -mp.diff(lambda s: Q(s, x_), a_)
+        d2 = mp.diff(lambda s: P(s, x_), a_, 2) if small else -mp.diff(lambda s: Q(s, x_), a_, 2)
+        e("dgammapda", [a, x], d1, tol=1e-12)
+        e("dgammapdada", [a, x], d2, tol=1e-12)
 
 
 def beta_family():
@@ -769,6 +779,13 @@ def closed_families():
           * mp.exp(-lam * (x - m) ** 2 / (2 * m * m * x)), cond=[0, 1, 2])
         e("lnigaussianden", [m, lam, x], lambda m, lam, x: mp.log(mp.sqrt(lam / (2 * mp.pi * x ** 3)))
           - lam * (x - m) ** 2 / (2 * m * m * x))
+    # Far out, where (x - m)^2 and l o overflow as products: the density
+    # underflows to 0 and its logarithm is still a double.
+    for m, lam, x in [(1e-5, 1e-5, 1e300), (2, 1e-300, 1e300)]:
+        e("igaussianden", [m, lam, x], 0)
+    for m, lam, x in [(1, 1, 1e300), (3, 300, 1e300), (1e-5, 1e-5, 1e300)]:
+        e("lnigaussianden", [m, lam, x], lambda m, lam, x: mp.log(mp.sqrt(lam / (2 * mp.pi * x ** 3)))
+          - lam * (x - m) ** 2 / (2 * m * m * x))
     for m, lam, p in [(1, 1, 0.3), (2, 5, 0.9)]:
         add("e", call("invigaussian", [m, lam, p]),
             root(lambda x: igcdf(mpf(m), mpf(lam), x) - p, 1e-3, 50), tol=1e-11)
@@ -815,6 +832,26 @@ def large_shapes():
             - mp.loggamma(N + 1) + mp.loggamma(n + 1) + mp.loggamma(N - n + 1)))
     for df, t in [(3, 1e10), (0.5, 1e50), (50, 40)]:
         e("ttail", [df, t], lambda df, t: t_cdf(df, -t))
+    # Beyond |t| = 1.3e154 the square t^2 overflows, and for small degrees
+    # of freedom x = df/(t^2 + df) falls below the smallest double while
+    # the tails are still far from 0 (for df = 2e-10 they are near 1/2).
+    for df, t in [(0.1, 1e155), (1, 1e200), (0.1, -1e300), (2e-10, 1e300), (0.5, -1e250), (1e-5, 3e200)]:
+        e("t", [df, t], lambda df, t: t_cdf(df, t))
+        e("ttail", [df, t], lambda df, t: t_cdf(df, -t))
+        e("tprob", [df, t], lambda df, t: 2 * t_cdf(df, -abs(t)))
+    for df, t in [(0.1, 1e155), (0.5, -1e200), (2e-10, 1e150), (1e-5, 1e300), (1, -1e120)]:
+        e("tden", [df, t], lambda df, t: mp.exp(mp.loggamma((df + 1) / 2) - mp.loggamma(df / 2)
+                                                 - mp.log(df * mp.pi) / 2 - (df + 1) / 2 * mp.log1p(t * t / df)),
+          tol=1e-12)
+    # Shapes near 1e17, where the count a + b - 2 no longer holds the
+    # digits of b - 1 (and df1 + df2 those of df2).
+    for d1, d2, f in [(2e17, 10, 1), (1e17, 3, 2), (6e16, 1, 0.7)]:
+        e("Fden", [d1, d2, f], lambda d1, d2, f: mp.exp(
+            (d1 / 2) * mp.log(d1 / d2) + (d1 / 2 - 1) * mp.log(f) - ((d1 + d2) / 2) * mp.log1p(d1 * f / d2)
+            - mp.log(mp.beta(d1 / 2, d2 / 2))), cond=[0, 1, 2])
+    for a, b, x in [(1e17, 3, 1 - 2.0 ** -53), (4e16, 2.5, 1 - 2.0 ** -52)]:
+        e("betaden", [a, b, x], lambda a, b, x: mp.exp((a - 1) * mp.log(x) + (b - 1) * mp.log1p(-x) - mp.log(mp.beta(a, b))),
+          tol=1e-12)
     for d1, d2, f in [(5, 10, 1e100), (3, 4, 1e-100)]:
         e("Ftail", [d1, d2, f], F_cdf(d1, d2, f, True))
         e("F", [d1, d2, f], F_cdf(d1, d2, f))
@@ -963,6 +1000,19 @@ def hyp2f1_family():
         e("_lnbk", [x, n], mp.log(y0))
         e("_dibk", [x, n], y1 / y0)
         e("_tribk", [x, n], y2 / y0 - (y1 / y0) ** 2)
+    # Degrees whose polynomial and derivatives outgrow the doubles while
+    # their logarithm and ratios do not.
+    for x, n in [(0.5, 400), (100, 100), (1, 3000), (3, 100)]:
+        m = int(n) - 1
+        y = lambda t: bessel_y(m, t)
+        x_ = mpf(x)
+        y0, y1, y2 = y(x_), mp.diff(y, x_), mp.diff(y, x_, 2)
+        e("_lnbk", [x, n], mp.log(y0))
+        e("_dibk", [x, n], y1 / y0)
+        # The second derivative is the difference of two terms of size
+        # (y'/y)^2, about m^2/(1 + x)^2 times the result, each carrying the
+        # rounding of m recurrence steps.
+        e("_tribk", [x, n], y2 / y0 - (y1 / y0) ** 2, tol=1e-10 if n > 1000 else 1e-12)
 
 
 def old_versions():

@@ -88,7 +88,8 @@ double lnbeta_small(double a, double b)
 // The density keeps its digits for large shapes: above 2 it is
 // (a + b - 1) pbin(a - 1; a + b - 2, x), the saddle-point binomial point
 // probability, where ln Gamma(a + b) - ln Gamma(a) - ln Gamma(b) would
-// subtract logarithms of size (a + b) ln(a + b).
+// subtract logarithms of size (a + b) ln(a + b). The b - 1 failures are
+// handed over as they are, not as the difference of two large counts.
 double bif_betaden(double a, double b, double x)
 {
     // No finiteness test: +inf counts as missing, -inf takes the comparisons.
@@ -100,7 +101,7 @@ double bif_betaden(double a, double b, double x)
         if (s == 1) return x == 0 ? b : a;  // 1/B(1, b) = b
         return 0;
     }
-    if (a > 2 && b > 2) return clean((a + b - 1) * sf_dbinom_raw(a - 1, a + b - 2, x, 1 - x));
+    if (a > 2 && b > 2) return clean((a + b - 1) * sf_dbinom_split(a - 1, b - 1, x, 1 - x));
     const double L = lnbeta_small(a, b);
     if (missing(L)) return DOT;
     return gexp((a - 1) * std::log(x) - L + (b - 1) * std::log1p(-x));
@@ -141,7 +142,9 @@ double bif_Ftail(double f, double df1, double df2)
 // df1 q/2 pbin((df1 - 2)/2; (df1 + df2 - 2)/2, p), else
 // df1^2 q/(2 p (df1 + df2)) pbin(df1/2; (df1 + df2)/2, p). The gamma
 // factor of the textbook form subtracts logarithms of size df ln df (and
-// overflows past the exponent guard for large degrees of freedom).
+// overflows past the exponent guard for large degrees of freedom). The
+// df2/2 failures are handed over as they are: with a df1 near 1e17 the
+// difference of the two counts would lose them.
 double bif_Fden(double df1, double df2, double f)
 {
     if (missing(df1) || missing(df2) || missing(f) || !(df1 > 0) || !(df2 > 0)) return DOT;
@@ -154,8 +157,8 @@ double bif_Fden(double df1, double df2, double f)
     const double scale = 1 / (df2 + f * df1);
     const double q = df2 * scale, p = f * df1 * scale;
     if (!(scale > 0) || !is_finite(p) || !(p > 0) || !(q > 0)) return 0;
-    if (df1 >= 2) return clean(df1 * q / 2 * sf_dbinom_raw((df1 - 2) / 2, (df1 + df2 - 2) / 2, p, q));
-    return clean(df1 * df1 * q / (2 * p * (df1 + df2)) * sf_dbinom_raw(df1 / 2, (df1 + df2) / 2, p, q));
+    if (df1 >= 2) return clean(df1 * q / 2 * sf_dbinom_split((df1 - 2) / 2, df2 / 2, p, q));
+    return clean(df1 * df1 * q / (2 * p * (df1 + df2)) * sf_dbinom_split(df1 / 2, df2 / 2, p, q));
 }
 
 double bif_invF(double df1, double df2, double p)
@@ -174,9 +177,49 @@ double bif_invFtail(double df1, double df2, double p)
     return inv_F_search(df1, df2, p, 1);
 }
 
+namespace {
+
+// Beyond this |t| the square t^2 overflows or x = df/(t^2 + df) falls
+// below the smallest double, so the tail is taken from the logarithm of x.
+constexpr double T_FAR = 1e150;
+constexpr double LN_SQRT_PI = 0.572364942924700087071713675677;
+
+// w = P(|T| > |t|) = I_x(df/2, 1/2) at x = df/(t^2 + df), and its
+// complement w1; nonzero when the beta ratio fails. Far out x comes from
+// df/|t|/|t|, and where that underflows the leading term of the series,
+// I_x(a, b) = x^a/(a B(a, b)) (1 + O(x)), is exact to a rounding.
+int t_two_sided(double t, double df, double* w, double* w1)
+{
+    const double at = std::fabs(t);
+    int ierr;
+    if (at <= T_FAR) {
+        const double t2 = t * t;
+        sf_beta_ratio(df / 2, 0.5, df / (t2 + df), t2 / (t2 + df), w, w1, &ierr);
+        return ierr;
+    }
+    const double r = df / at / at;
+    if (r > 1e-300) {
+        sf_beta_ratio(df / 2, 0.5, r / (1 + r), 1 / (1 + r), w, w1, &ierr);
+        return ierr;
+    }
+    const double a = df / 2;
+    const double lb = bif_lngamma(a) + LN_SQRT_PI - bif_lngamma(a + 0.5);
+    if (missing(lb)) return 1;
+    *w = gexp(a * (std::log(df) - 2 * std::log(at)) - std::log(a) - lb);
+    *w1 = 1 - *w;
+    return 0;
+}
+
+}  // namespace
+
 double bif_t(double df, double t)
 {
     if (!df_ok(df) || !valid(t) || std::fabs(t) > 8e307) return DOT;
+    if (std::fabs(t) > T_FAR) {
+        double w, w1;
+        if (t_two_sided(t, df, &w, &w1)) return DOT;
+        return t < 0 ? w / 2 : w / 2 + w1;
+    }
     double r;
     if (sf_boost(SFB_T_CDF, df, 0, 0, t, &r) || r < 0) return DOT;
     return r;
@@ -185,38 +228,40 @@ double bif_t(double df, double t)
 double bif_ttail(double t, double df)
 {
     if (!df_ok(df) || !valid(t)) return DOT;
-    const double t2 = t * t;
     double w, w1;
-    int ierr;
-    sf_beta_ratio(df / 2, 0.5, df / (t2 + df), t2 / (t2 + df), &w, &w1, &ierr);
-    if (ierr != 0) return DOT;
+    if (t_two_sided(t, df, &w, &w1)) return DOT;
     return t > 0 ? w / 2 : w / 2 + w1;
 }
 
 double bif_tprob(double t, double df)
 {
     if (!df_ok(df) || !valid(t)) return DOT;
-    const double t2 = t * t;
     double w, w1;
-    int ierr;
-    sf_beta_ratio(df / 2, 0.5, df / (t2 + df), t2 / (t2 + df), &w, &w1, &ierr);
-    if (ierr != 0) return DOT;
+    if (t_two_sided(t, df, &w, &w1)) return DOT;
     return w;
 }
 
+// Past |t| = 1e100 the library's density underflows early (its t^2 and
+// the power of it leave the range of doubles); there, and for degrees of
+// freedom at most 1e-300, the density is taken from its logarithm,
+// ln c - (df + 1)/2 ln(1 + t^2/df) with the last logarithm written as
+// 2 ln|t| - ln df + ln(1 + df/t^2) when t^2 > df, in which nothing
+// overflows and nothing is large for the degrees of freedom whose density
+// at such t is not 0.
 double bif_tden(double df, double t)
 {
     if (!valid(df) || !valid(t) || !(df > 0)) return DOT;
-    if (df > 1e-300) {
+    if (df > 1e-300 && std::fabs(t) <= 1e100) {
         double r;
         if (sf_boost(SFB_T_PDF, df, 0, 0, t, &r) || r < 0) return DOT;
         return r;
     }
-    const double c = gexp(bif_lngamma((df + 1) / 2) - bif_lngamma(df / 2) - 0.5 * std::log(df * PI));
-    if (!valid(c)) return DOT;
-    if (t == 0) return c;
-    const double r = c / gexp((df + 1) / 2 * std::log(t * t / df + 1));
-    return clean(r);
+    const double lc = bif_lngamma((df + 1) / 2) - bif_lngamma(df / 2) - 0.5 * std::log(df * PI);
+    if (!valid(lc)) return DOT;
+    if (t == 0) return gexp(lc);
+    const double at = std::fabs(t);
+    const double lt = at * at > df ? 2 * std::log(at) - std::log(df) + std::log1p(df / at / at) : std::log1p(t * t / df);
+    return clean(gexp(lc - (df + 1) / 2 * lt));
 }
 
 double bif_invttail(double p, double df)

@@ -347,6 +347,17 @@ double bif_invweibullphtail(double a, double b, double g, double q)
 
 // ---- inverse Gaussian and two log densities ---------------------------------
 
+namespace {
+
+// ln(l o) with o = (x - m)^2/(2 m^2 x), the exponent of the inverse
+// Gaussian density, from logarithms so that nothing overflows (x != m).
+double ig_log_lo(double m, double l, double x)
+{
+    return 2 * std::log(std::fabs(x - m)) - LN2 - 2 * std::log(m) - std::log(x) + std::log(l);
+}
+
+}  // namespace
+
 double igaussianden(double m, double l, double x)
 {
     if (!all_valid(m, l, x)) return DOT;
@@ -360,9 +371,10 @@ double igaussianden(double m, double l, double x)
     if (valid(o) && valid(front) && front > 0) return clean(front * gexp(-l * o));
     double d = 0.5 * std::log(l) - 0.5 * std::log(2 * PI) - 1.5 * std::log(x);
     if (x != m) {
-        const double ol = gexp(2 * std::log(std::fabs(x - m)) - LN2 - 2 * std::log(m) - std::log(x));
-        if (missing(ol)) return DOT;
-        d -= ol * l;
+        // ln(l o): an exponent l o beyond e^709 leaves a density of 0.
+        const double lo = ig_log_lo(m, l, x);
+        if (lo > 709) return 0;
+        d -= std::exp(lo);
     }
     if (!valid(d)) return DOT;
     return clean(gexp(d));
@@ -377,7 +389,11 @@ double lnigaussianden(double m, double l, double x)
         if (valid(r)) return r;
     }
     double r = 0.5 * (std::log(l) - LN2 - std::log(PI) - 3 * std::log(x));
-    if (x != m) r -= (x - m) * l * (x - m) / (2 * m * m * x);
+    if (x != m) {
+        const double q = (x - m) * l * (x - m) / (2 * m * m * x);
+        // Where the products overflow, l o from its logarithm.
+        r -= valid(q) ? q : std::exp(ig_log_lo(m, l, x));
+    }
     return clean(r);
 }
 

@@ -51,20 +51,23 @@ double sf_bd0(double x, double np)
     return x * std::log(x / np) + np - x;
 }
 
-double sf_dbinom_raw(double x, double n, double p, double q)
+double sf_dbinom_raw(double x, double n, double p, double q) { return sf_dbinom_split(x, n - x, p, q); }
+
+double sf_dbinom_split(double x, double m, double p, double q)
 {
+    const double n = x + m;
     if (p == 0) return x == 0 ? 1 : 0;
-    if (q == 0) return x == n ? 1 : 0;
+    if (q == 0) return m == 0 ? 1 : 0;
     if (x == 0) {
         if (n == 0) return 1;
         return std::exp(p < 0.1 ? -sf_bd0(n, n * q) - n * p : n * std::log(q));
     }
-    if (x == n) return std::exp(q < 0.1 ? -sf_bd0(n, n * p) - n * q : n * std::log(p));
-    if (x < 0 || x > n) return 0;
-    const double lc = sf_stirlerr(n) - sf_stirlerr(x) - sf_stirlerr(n - x) - sf_bd0(x, n * p) - sf_bd0(n - x, n * q);
-    // ln(2 pi x (n - x)/n); (n - x)/n rather than 1 - x/n when x is near n,
-    // where the rounding of x/n would be magnified.
-    const double lf = LN_2PI + std::log(x) + (x < 0.5 * n ? std::log1p(-x / n) : std::log((n - x) / n));
+    if (m == 0) return std::exp(q < 0.1 ? -sf_bd0(n, n * p) - n * q : n * std::log(p));
+    if (x < 0 || m < 0) return 0;
+    const double lc = sf_stirlerr(n) - sf_stirlerr(x) - sf_stirlerr(m) - sf_bd0(x, n * p) - sf_bd0(m, n * q);
+    // ln(2 pi x m/n); m/n rather than 1 - x/n when x is near n, where the
+    // rounding of x/n would be magnified.
+    const double lf = LN_2PI + std::log(x) + (x < 0.5 * n ? std::log1p(-x / n) : std::log(m / n));
     return std::exp(lc - 0.5 * lf);
 }
 

@@ -20,6 +20,10 @@ double sf_bd0(double x, double np);
 // need not be integers, 0 <= x <= n. Underflow gives 0.
 double sf_dbinom_raw(double x, double n, double p, double q);
 
+// The same with the number of failures m = n - x given apart, for callers
+// whose x and n are so large that n - x would lose the digits of m.
+double sf_dbinom_split(double x, double m, double p, double q);
+
 // lambda^x e^(-lambda)/Gamma(x + 1) for x >= 0 and lambda >= 0 (x need not
 // be an integer). Underflow gives 0.
 double sf_dpois_raw(double x, double lambda);

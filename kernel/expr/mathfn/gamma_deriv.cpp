@@ -98,11 +98,14 @@ double sf_gamma_deriv_series(double a, double x, int index)
     if (!(x > 0)) return DOT;
     const double L = std::log(x);
     if (index <= 2) return capdot(first_three(index, density(a, x), a, x, L));
-    const double psi = bif_digamma(a), psi1 = bif_trigamma(a);
+    // psi(a) + 1/a and psi'(a) - 1/a^2 are psi(a + 1) and psi'(a + 1): for
+    // a small shape the sums would cancel to the rounding of 1/a and 1/a^2
+    // (at a = 1e-7 an error of 0.004 in the second derivative).
+    const double psi_1 = bif_digamma(a + 1), psi1_1 = bif_trigamma(a + 1);
     const double t = prefactor(a, x) / a;
-    const double d = L - psi - 1 / a;
+    const double d = L - psi_1;
     const double u = t * d;
-    const double D = u * d - t * (psi1 - 1 / (a * a));
+    const double D = u * d - t * psi1_1;
     double T = 1, S = 0, Q = 0, W = 1, V = 0, C = 0;
     for (int n = 1;; ++n) {
         if (n > CAP) return DOT;
@@ -126,10 +129,13 @@ double sf_gamma_deriv_cf(double a, double x, int index)
     if (!(x > 0)) return DOT;
     const double L = std::log(x);
     if (index <= 2) return capdot(first_three(index, density(a, x), a, x, L));
-    const double psi = bif_digamma(a), psi1 = bif_trigamma(a);
+    // With d = ln x - psi(a + 1): ln x - psi(a) = d + 1/a, and
+    // (ln x - psi(a))^2 - psi'(a) = d^2 + 2d/a - psi'(a + 1), in which the
+    // 1/a^2 of the square and of psi'(a) no longer cancel for a small a.
+    const double d = L - bif_digamma(a + 1), psi1_1 = bif_trigamma(a + 1);
     const double p = prefactor(a, x);
     if (missing(p)) return DOT;
-    const double p1 = p * (L - psi), p2 = p1 * (L - psi) - p * psi1;
+    const double p1 = p * (d + 1 / a), p2 = p * (d * d + 2 * d / a - psi1_1);
     if (p == 0 && p1 == 0) return 0;
     double c = 1 - a, b = x + c + 1, k = 0;
     double A1 = 1, B1 = x, A2 = x + 1, B2 = x * b, g = A2 / B2;

@@ -203,15 +203,22 @@ namespace {
 // The recurrences of the Bessel polynomial y_m (m = n - 1) and its first
 // two derivatives at x, and of y_m - 1 (w, which keeps the digits of a
 // small x that 1 + ... would round away); false when the arguments are
-// outside the domain.
-bool bessel_poly(double x, double n, int order, double *v, double *d1, double *d2, double *w = nullptr)
+// outside the domain. For a large m the values outgrow the doubles long
+// before their logarithm and their ratios do, so whenever v passes 2^500
+// all the terms are multiplied by 2^-500 (exactly) and *lscale counts the
+// logarithm taken out; w is then no longer kept (*w is left unset, and
+// needed only while v is near 1).
+bool bessel_poly(double x, double n, int order, double *v, double *d1, double *d2, double *lscale,
+                 double *w = nullptr)
 {
     if (missing(x) || x < 0 || missing(n) || n < 0 || n > 65536) return false;
+    constexpr double BIG = 0x1p500, SMALL = 0x1p-500, LN_BIG = 500 * 0.693147180559945309417232121458;
     const long m = static_cast<long>(std::trunc(n)) - 1;
     double vm2 = 1, vm1 = 1;    // v(-1), v(0)
     double wm2 = 0, wm1 = 0;    // v(-1) - 1, v(0) - 1
     double dm2 = 0, dm1 = 0;    // v'(-1) unused, v'(0) = 0
     double em2 = 0, em1 = 0;
+    double ls = 0;
     // v'(1) = 1 and v''(1) = 0 follow from the recurrence with v'(-1) = 0.
     for (long j = 1; j <= m; ++j) {
         const double k = 2.0 * j - 1;
@@ -228,10 +235,20 @@ bool bessel_poly(double x, double n, int order, double *v, double *d1, double *d
         dm1 = dj;
         em2 = em1;
         em1 = ej;
+        if (vm1 > BIG) {
+            vm1 *= SMALL;
+            vm2 *= SMALL;
+            dm1 *= SMALL;
+            dm2 *= SMALL;
+            em1 *= SMALL;
+            em2 *= SMALL;
+            ls += LN_BIG;
+        }
     }
     *v = vm1;
     *d1 = dm1;
     *d2 = em1;
+    *lscale = ls;
     if (w) *w = wm1;
     return true;
 }
@@ -240,24 +257,28 @@ bool bessel_poly(double x, double n, int order, double *v, double *d1, double *d
 
 double bif_lnbk(double x, double n)
 {
-    double v, d1, d2, w;
-    if (!bessel_poly(x, n, 0, &v, &d1, &d2, &w)) return DOT;
+    double v, d1, d2, ls, w;
+    if (!bessel_poly(x, n, 0, &v, &d1, &d2, &ls, &w)) return DOT;
     if (std::trunc(n) <= 1) return 0;
-    return v > 0 ? clean(std::log1p(w)) : DOT;
+    if (!(v > 0)) return DOT;
+    return clean(ls > 0 ? ls + std::log(v) : std::log1p(w));
 }
 
 double bif_dibk(double x, double n)
 {
-    double v, d1, d2;
-    if (!bessel_poly(x, n, 1, &v, &d1, &d2)) return DOT;
+    double v, d1, d2, ls;
+    if (!bessel_poly(x, n, 1, &v, &d1, &d2, &ls)) return DOT;
     if (n < 2) return 0;
     return clean(d1 / v);
 }
 
+// (y'' - y'^2/y)/y written as y''/y - (y'/y)^2, whose terms do not
+// overflow where y'^2 would.
 double bif_tribk(double x, double n)
 {
-    double v, d1, d2;
-    if (!bessel_poly(x, n, 2, &v, &d1, &d2)) return DOT;
+    double v, d1, d2, ls;
+    if (!bessel_poly(x, n, 2, &v, &d1, &d2, &ls)) return DOT;
     if (n < 2) return 0;
-    return clean((d2 - d1 * d1 / v) / v);
+    const double r = d1 / v;
+    return clean(d2 / v - r * r);
 }
