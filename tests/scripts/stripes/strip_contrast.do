@@ -8,7 +8,7 @@ sort t
 generate g = 1 + mod(_n, 3)
 generate x = _n
 generate y = _n + mod(_n, 4)
-foreach v in "r.g" "i.g" "b2.g" "ar.g#c.x" "i.g x" {
+foreach v in "r.g" "i.g" "b2.g" "ar.g#c.x" "i.g x" "r(1 2)b2.g" "rb3.g#c.x" "io2.g" {
     _strip_contrast `v'
     display "`v': " r(contrast) " `r(varlist)'"
 }
