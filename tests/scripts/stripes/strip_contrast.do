@@ -36,6 +36,10 @@ capture noisily _at_strip_contrast _cons
 display _rc
 _unab x i.g
 display "`r(varlist)'"
+* An interaction whose levels are not fixed is written once, not once per
+* cell.
+_unab i.g#c.x
+display "`r(varlist)'"
 _ms_dlg_list_test, flist
 return list
 _ms_dlg_list_test, clist
