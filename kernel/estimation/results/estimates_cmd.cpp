@@ -70,15 +70,17 @@ void drop_esample_variable()
 }
 
 // The e() fast array as kind-25 objects; 950 (the objects made so far
-// freed) when the store is full.
+// freed) when the store is full. The last slot is written first: the
+// store lists its scalars newest first, so the results list in the
+// order they were set, before the hold and after it.
 int fast_array_to_objects()
 {
     result_fast_array &a = results.e_fast;
-    for (int i = 0; i < a.count; ++i) {
+    for (int i = a.count - 1; i >= 0; --i) {
         const result_fast_slot &s = a.slot[i];
         void *p = nobj_alloc(s.name, 25, 0, sizeof(double));
         if (!p) {
-            for (int j = 0; j < i; ++j) nobj_free(nobj_find_payload(a.slot[j].name, 25));
+            for (int j = a.count - 1; j > i; --j) nobj_free(nobj_find_payload(a.slot[j].name, 25));
             return 950;
         }
         std::memcpy(p, &s.value, sizeof s.value);

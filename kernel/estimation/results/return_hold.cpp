@@ -114,10 +114,12 @@ int ret_hold(const char *name)
     // A hold under a temporary name ends with the program that made it.
     if (temp_name_is_newer(name, 0)) interp.temp_holds_made = 1;
 
-    // The scalars of the fast array become named objects of kind 20.
+    // The scalars of the fast array become named objects of kind 20, the
+    // last slot first: the store lists its scalars newest first, so the
+    // results list in the order they were set, before the hold and after.
     result_fast_array &a = results.r_fast;
     std::vector<void *> made;
-    for (int i = 0; i < a.count; ++i) {
+    for (int i = a.count - 1; i >= 0; --i) {
         void *p = nobj_alloc(a.slot[i].name, 20, 0, sizeof(double));
         if (!p) {
             for (void *q : made) nobj_free(q);

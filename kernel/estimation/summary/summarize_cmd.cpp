@@ -52,11 +52,20 @@ struct list_release {
     ~list_release() { fvlist_reset_slot(ctx, 0); }
 };
 
+// What a hidden row leaves to the next row shown: a term whose first
+// level (its base) is not drawn still has its header line and the empty
+// line that sets it apart, on the first of its rows that is drawn.
+struct label_carry {
+    uint8_t newgroup = 0;
+    uint8_t apart = 0;
+};
+
 // One row of the table: the header before row 0, the separator, the
 // label, the counts and the statistics. *shown tells whether the row was
 // drawn (a hidden base level is not).
 int summarize_output(ms_stripe *ms, ms_elinfo *info, int i, const char *value_format, const summ_result &r,
-                     uint8_t kind, diopts *dopts, fvdispopts *fopts, bool *shown, int separator)
+                     uint8_t kind, diopts *dopts, fvdispopts *fopts, bool *shown, int separator,
+                     label_carry *carry)
 {
     *shown = false;
     const bool wcol = kind == WEIGHT_AW || kind == WEIGHT_IW;
@@ -74,7 +83,14 @@ int summarize_output(ms_stripe *ms, ms_elinfo *info, int i, const char *value_fo
     ms_elinfo_free(info);
     if (ms_elinfo_init(info)) return err_report(950);
     if (int rc = ms_elinfo_fill(info, dopts, fopts, ms, 0, i)) return rc;
-    if (!ms_elinfo_visible(info, dopts)) return interp.break_flag;
+    if (!ms_elinfo_visible(info, dopts)) {
+        carry->newgroup |= info->newgroup;
+        carry->apart |= info->apart;
+        return interp.break_flag;
+    }
+    info->newgroup |= carry->newgroup;
+    info->apart |= carry->apart;
+    *carry = label_carry{};
     if (i > 0 && separator != 0 && i % separator == 0) summarize_rule(wcol);
     if (int rc = ms_label_show(info, dopts, fopts)) return rc;
     *shown = true;
@@ -165,12 +181,13 @@ int summarize_moments(syntax_ctx *ctx, bool format, bool meanonly, int separator
     const int rows = summarize_row_count(ctx);
     const bool show = !meanonly && interp.quiet_level < 3;
     char vf[DIOPTS_FORMAT_SIZE];
+    label_carry carry;
     auto finish_row = [&](int i, const summ_result &r) -> int {
         summarize_post(r, meanonly);
         if (!show) return interp.break_flag;
         bool shown = false;
         summarize_row_format(ctx, i, format, vf);
-        if (int rc = summarize_output(ms, info, i, vf, r, smp.weight_kind, dopts, fopts, &shown, separator))
+        if (int rc = summarize_output(ms, info, i, vf, r, smp.weight_kind, dopts, fopts, &shown, separator, &carry))
             return rc;
         if (shown) {
             fopts->first = 0;

@@ -117,6 +117,12 @@ int strip_contrast_run(names_from from)
                 f->nlevels = 0;
                 f->levels_fixed = 0;
             }
+            // A base given by its value marks that level in the level
+            // list; once the base is gone the mark would read as an
+            // omitted level.
+            if (f->base_rule == FVR_VALUE && f->omitted)
+                for (int i = 0; i < f->nlevels; ++i)
+                    if (f->levels[i] == f->base_arg) f->omitted[i] = 0;
             f->coding = 0;
             f->base_rule = FVR_NONE_GIVEN;
         }

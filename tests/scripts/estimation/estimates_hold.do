@@ -88,3 +88,15 @@ end
 temphold
 _estimates dir
 display "[" r(names) "]"
+* the e() scalars list in the order they were set, also after a hold
+program define order3, eclass
+  ereturn post
+  ereturn scalar one = 1
+  ereturn scalar two = 2
+  ereturn scalar three = 3
+end
+order3
+local before : e(scalars)
+_estimates hold O
+_estimates unhold O
+display "`before' | `: e(scalars)'"

@@ -30,3 +30,11 @@ end
 th
 _return dir
 _return drop keep
+* the r() scalars list in the order they were set, also after a hold
+set obs 4
+generate x = _n
+quietly summarize x
+local before : r(scalars)
+_return hold s
+_return restore s
+display "`before' | `: r(scalars)'"

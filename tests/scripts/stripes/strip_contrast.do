@@ -8,7 +8,7 @@ sort t
 generate g = 1 + mod(_n, 3)
 generate x = _n
 generate y = _n + mod(_n, 4)
-foreach v in "r.g" "i.g" "b2.g" "ar.g#c.x" "i.g x" {
+foreach v in "r.g" "i.g" "b2.g" "ar.g#c.x" "i.g x" "r(1 2)b2.g" "rb3.g#c.x" "io2.g" {
     _strip_contrast `v'
     display "`v': " r(contrast) " `r(varlist)'"
 }
@@ -35,6 +35,10 @@ display "`r(varlist)'"
 capture noisily _at_strip_contrast _cons
 display _rc
 _unab x i.g
+display "`r(varlist)'"
+* An interaction whose levels are not fixed is written once, not once per
+* cell.
+_unab i.g#c.x
 display "`r(varlist)'"
 _ms_dlg_list_test, flist
 return list

@@ -44,6 +44,8 @@ summarize i.g
 summarize i.g, baselevels
 summarize i.g#c.x
 summarize ib2.g x
+* a factor after a plain variable, whose base level is not shown, keeps its header
+summarize x i.g
 char _dta[_TStvar] t
 char _dta[_TSdelta] 1
 sort t

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/interp/core/err_msg.h"
@@ -421,19 +422,26 @@ int iterm_cells_text(const fv_iterm *it, fv_text &t)
 {
     const int rows = it->nrows > 0 && it->levels ? it->nrows : 1;
     const bool skip_empty = it->compute && drop_empty() && it->row_freq;
+    // A position that is neither fixed nor built writes the same text
+    // for every row, so rows can read alike; each text is written once.
+    std::unordered_set<std::string> seen;
     bool first_row = true;
     for (int r = 0; r < rows; ++r) {
         const int row = it->nrows > 0 && it->levels ? r : -1;
         if (skip_empty && row >= 0 && it->row_freq[row] == 0) continue;
-        if (!first_row) PUT(t.put(' '));
-        first_row = false;
+        std::string text;
+        fv_text one{&text, t.cap};
         bool wrote = false;
         for (int j = 0; j < it->nfactor; ++j) {
-            if (j > 0) PUT(t.put(join_before(it, j - 1)));
-            PUT(cell_part(it, row, j, true, t));
+            if (j > 0) PUT(one.put(join_before(it, j - 1)));
+            PUT(cell_part(it, row, j, true, one));
             wrote = true;
         }
-        PUT(other_parts(it, true, true, row_omitted(it, row), wrote, t));
+        PUT(other_parts(it, true, true, row_omitted(it, row), wrote, one));
+        if (!seen.insert(text).second) continue;
+        if (!first_row) PUT(t.put(' '));
+        first_row = false;
+        PUT(t.put(text));
     }
     return 0;
 }
