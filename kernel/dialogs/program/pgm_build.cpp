@@ -151,6 +151,22 @@ int quote(pgm_state *ps, const std::string &t, std::string &out)
     return 198;
 }
 
+// Whether /oquoted quotes the text. A text with a blank or a double quote
+// is quoted; so is one that would not reach the command as itself bare: a
+// parenthesis would end or nest the option's own, and a `$`, a backquote,
+// a backslash before one of them or at the end, or a control byte (a line
+// end among them) would be expanded or acted on, which the quoting rule
+// escapes. A text the rule refuses goes to quote(), which says so.
+bool oquoted_needs_quotes(const std::string &t)
+{
+    if (t.find_first_of(" \"()") != std::string::npos)
+        return true;
+    std::string q;
+    if (cmd_quote_text(t, q) != 0)
+        return true;
+    return q.size() != t.size() + 2 || q.compare(1, t.size(), t) != 0;
+}
+
 enum prefix_kind { P_NONE, P_ASIS, P_QUOTED, P_OQUOTED, P_FMT };
 
 }  // namespace
@@ -247,7 +263,7 @@ int pgm_optionarg(pgm_state *ps, bool hoption)
             arg = pgm_format("%9.0g", pgm_number(o));
         } else if (pk != P_FMT) {
             const std::string t = pgm_text(o);
-            if (pk == P_QUOTED || (pk == P_OQUOTED && t.find_first_of(" \"") != std::string::npos)) {
+            if (pk == P_QUOTED || (pk == P_OQUOTED && oquoted_needs_quotes(t))) {
                 if (int rc = quote(ps, t, arg))
                     return rc;
             } else

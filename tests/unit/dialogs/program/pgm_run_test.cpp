@@ -144,6 +144,37 @@ TEST_F(ProgramRun, StatementsBuildTheCommand)
     }
 }
 
+// optionarg /oquoted leaves a plain word bare and quotes by the command
+// line's quoting rule every text that would not reach the command as
+// itself bare: a typed text or a chosen file name with a macro sign, a
+// backquote, an armed backslash, a line end or a parenthesis.
+TEST_F(ProgramRun, OquotedQuotesWhatTheLineWouldChange)
+{
+    const struct {
+        const char *text;
+        const char *cmd;
+    } cases[] = {
+        {"a.dta", "title(a.dta)"},
+        {"it's.dta", "title(it's.dta)"},
+        {"a\\b.dta", "title(a\\b.dta)"},
+        {"a$b.dta", "title(\"a\\$b.dta\")"},
+        {"a`b.dta", "title(\"a\\`b.dta\")"},
+        {"a\\$b", "title(\"a`=char(92)'\\$b\")"},
+        {"dir\\", "title(\"dir`=char(92)'\")"},
+        {"a\nb", "title(\"a`=char(10)'b\")"},
+        {"a\tb", "title(\"a`=char(9)'b\")"},
+        {"a)b.dta", "title(\"a)b.dta\")"},
+        {"x y", "title(\"x y\")"},
+        {"say \"hi\"", "title(`\"say \"hi\"\"')"},
+    };
+    for (const auto &c : cases) {
+        set_text(ctl_("one"), "value", c.text);
+        const pgm_result r = run_lines({"optionarg /oquoted main.one"});
+        EXPECT_EQ(r.rc, 0) << c.text;
+        EXPECT_EQ(r.cmd, c.cmd) << c.text;
+    }
+}
+
 // Codes that stop the run keep what was built so far; a later code below
 // 9000 does not replace an earlier error, a code of 9000 or above does.
 TEST_F(ProgramRun, FirstErrorRule)
