@@ -326,8 +326,9 @@ int fit_post(est_frame_run_state *run)
     int rc = plan.parallel ? mlogit_lnf_par(ctx, b.data(), &f0, g.data(), H.data(), 1, n, plan.list.data())
                            : mlogit_lnf(ctx, b.data(), &f0, g.data(), H.data(), 1);
     if (!rc) {
-        rc = plan.parallel ? nr_maximize_ex(1, ctx, plan_eval, b.data(), g.data(), H.data(), n, plan.list.data(), nr_basis)
-                           : nr_maximize(1, ctx, mlogit_lnf, b.data(), g.data(), H.data(), nr_basis);
+        rc = plan.parallel
+                 ? nr_maximize_ex(1, ctx, plan_eval, b.data(), g.data(), H.data(), n, plan.list.data(), nr_basis)
+                 : nr_maximize(1, ctx, mlogit_lnf, b.data(), g.data(), H.data(), nr_basis);
     }
     est_frame_threads_end(&plan);
     if (rc) return rc;

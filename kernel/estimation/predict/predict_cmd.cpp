@@ -345,7 +345,10 @@ int predict_main(double *variance, double *row, double *coef, predict_rule *rule
     const int newvar = syn->varlist[0];
     // 7.
     ctx.label_statistic = ctx.statistic;
-    if (int rc = predict_load_variance(&ctx, have_rec ? &rec : nullptr)) return rc;
+    if (int rc = predict_load_variance(&ctx, have_rec ? &rec : nullptr)) {
+        predict_ctx_release(&ctx);
+        return rc;
+    }
     // 8.
     int rc;
     switch (cls) {

@@ -108,6 +108,9 @@ struct predict_ctx {
                                 // predict_fill_row is the observation's record)
     int32_t *col_off;           // null, or per design column the record offset of a plain double
                                 // variable, PREDICT_COL_ONE or PREDICT_COL_ZERO (predict_col_offsets)
+    double *centre;             // null, or per coefficient column the mean the leverage is taken about
+                                // (a regression whose variance is about its means, constant last)
+    double inv_n;               // with centre: the constant's variance about the means, 1/N
 };
 
 constexpr int32_t PREDICT_COL_ONE = -1;    // the constant column without constant()

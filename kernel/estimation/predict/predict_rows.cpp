@@ -182,9 +182,33 @@ double index_of(const predict_ctx *ctx, int64_t obs, const double *row, double o
     return xb;
 }
 
+// The leverage of a regression whose variance was formed about the means
+// c (its constant's row is -V_ss c and its corner 1/N + c'V_ss c): with
+// u = x_s - x_c c it is u'V_ss u + x_c^2 / N, which does not cancel the
+// terms of the means' squares that x V x' does for a covariate far from
+// zero.
+double leverage_centred(const predict_ctx *ctx, const double *x)
+{
+    const int n = ctx->columns - 1;
+    const int64_t stride = ctx->stride;
+    const double xc = x[n];
+    const double *c = ctx->centre;
+    double h = 0;
+    for (int i = 0; i < n; ++i) {
+        const double ui = x[i] - xc * c[i];
+        const double *Vi = ctx->variance + static_cast<int64_t>(i) * stride;
+        double s = ui * ui * Vi[i];
+        const double twoui = 2 * ui;
+        for (int j = i + 1; j < n; ++j) s += twoui * (x[j] - xc * c[j]) * Vi[j];
+        h += s;
+    }
+    return h + xc * xc * ctx->inv_n;
+}
+
 // x V x' over the upper triangle, row by row.
 double leverage(const predict_ctx *ctx, const double *x)
 {
+    if (ctx->centre && ctx->columns > 0) return leverage_centred(ctx, x);
     const int n = ctx->columns;
     const int64_t stride = ctx->stride;
     double h = 0;
@@ -278,6 +302,8 @@ void predict_ctx_init(predict_ctx *ctx)
 
 void predict_ctx_release(predict_ctx *ctx)
 {
+    std::free(ctx->centre);
+    ctx->centre = nullptr;
     std::free(ctx->col_ops);
     ctx->col_ops = nullptr;
     std::free(ctx->col_off);

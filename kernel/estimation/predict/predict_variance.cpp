@@ -3,6 +3,7 @@
 // regression record's scale and studentizing values and the dependent
 // variable, and the coefficient row "_b".
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "kernel/data/store/dsa_store.h"
@@ -83,6 +84,23 @@ int predict_load_variance(predict_ctx *ctx, const reg_results *rec)
             ctx->loo_variance = df / (df - 1) * ctx->s2;
         } else {
             ctx->studentizable = 0;
+        }
+        // A model-based _regress fit with a constant (also as the anova
+        // results _reg_to_anova makes of it) keeps its variance about the
+        // means of "mns": the leverage is taken about them.
+        std::free(ctx->centre);
+        ctx->centre = nullptr;
+        const int k = ctx->columns;
+        const bool model_based = ctx->kind == 1 || ctx->kind == 26;
+        if (ctx->needs_variance && model_based && rec->deviation && rec->constant && !rec->hascons && k > 0 &&
+            rec->N > 0 && rec->N < MISS) {
+            matrix_handle m;
+            if (mat_lookup("mns", &m) && m.rows == 1 && m.cols == k) {
+                ctx->centre = static_cast<double *>(std::calloc(static_cast<size_t>(k), sizeof(double)));
+                if (!ctx->centre) return err_report(909);
+                for (int j = 0; j < k; ++j) ctx->centre[j] = mat_el(&m, 0, j) / rec->N;
+                ctx->inv_n = 1.0 / rec->N;
+            }
         }
     }
     // 4. _regress with HC2 or HC3 passes no record; residuals still take

@@ -472,7 +472,8 @@ int reg_2sls_run(syntax_ctx *ctx, reg_options *o, vce_work *w)
             // test as _cons does (a dropped column would void it).
             std::vector<double> Vw(V.begin(), V.begin() + static_cast<std::ptrdiff_t>(k) * ms), bw(b);
             for (const int j : {o->cons_col, k - 1}) {
-                for (int i = 0; i < k; ++i) Vw[static_cast<size_t>(j) * ms + i] = Vw[static_cast<size_t>(i) * ms + j] = 0.0;
+                for (int i = 0; i < k; ++i)
+                    Vw[static_cast<size_t>(j) * ms + i] = Vw[static_cast<size_t>(i) * ms + j] = 0.0;
                 Vw[static_cast<size_t>(j) * ms + j] = 1.0;
             }
             const int32_t out[3] = {o->cons_col, k - 1, -1};
@@ -481,7 +482,8 @@ int reg_2sls_run(syntax_ctx *ctx, reg_options *o, vce_work *w)
             est_wald_chi2(&got, &chi2, -1, k, out, bw.data(), Vw.data());
             F = got > 0 && chi2 != MISSING_VALUE ? chi2 / got : MISSING_VALUE;
         }
-        reg_hascons_fold(Vd, ms, b.data(), k, o->cons_col, o->cons_value, o->cons_coef.empty() ? nullptr : o->cons_coef.data());
+        reg_hascons_fold(Vd, ms, b.data(), k, o->cons_col, o->cons_value,
+                         o->cons_coef.empty() ? nullptr : o->cons_coef.data());
         matst.matrix_class = MAT_CLASS_EST;
         if (!mat_store("VCE", MAT_SYMMETRIC, Vd, ms, 0, k - 1, 0, k - 1)) return failure_exit();
     }

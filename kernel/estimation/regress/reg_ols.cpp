@@ -334,7 +334,8 @@ int reg_ols(syntax_ctx *ctx, reg_options *o, vce_work *w, double *A, double *q, 
             } catch (...) {
                 return fail(err_report(909));
             }
-            reg_hascons_fold(Vm.data(), ms, nullptr, k, o->cons_col, o->cons_value, o->cons_coef.empty() ? nullptr : o->cons_coef.data());
+            reg_hascons_fold(Vm.data(), ms, nullptr, k, o->cons_col, o->cons_value,
+                             o->cons_coef.empty() ? nullptr : o->cons_coef.data());
             rc = reg_post_v_modelbased(ctx, Vm.data(), k, mse);
         } else {
             rc = reg_post_v_modelbased(ctx, A, k, mse);
@@ -387,7 +388,8 @@ int reg_ols(syntax_ctx *ctx, reg_options *o, vce_work *w, double *A, double *q, 
         reg_wald_slopes(&wald_got, &wald_chi2, df_m, k, r.constant != 0, cons_like ? 1 : 0, bw.data(), Vw.data());
     }
     if (o->cons_col >= 0) {
-        reg_hascons_fold(A, ms, b, k, o->cons_col, o->cons_value, o->cons_coef.empty() ? nullptr : o->cons_coef.data());
+        reg_hascons_fold(A, ms, b, k, o->cons_col, o->cons_value,
+                         o->cons_coef.empty() ? nullptr : o->cons_coef.data());
         matst.matrix_class = MAT_CLASS_EST;
         if (!mat_store("VCE", MAT_SYMMETRIC, A, ms, 0, k - 1, 0, k - 1)) return fail(interp.break_flag ? 1 : 950);
     }

@@ -151,6 +151,44 @@ forvalues d = 1/3 {
     }
   }
 }
+* Predictions after the least-squares fit: the standard errors, the
+* leverage and the statistics made from them do not move with the shift:
+* within 1e-9 of the shift-0 values at every observation, and 1e-8 for the
+* standardized and studentized residuals, whose residuals y - xb carry the
+* rounding of xb's terms of 1e7 (aweights take stdp and hat only).
+forvalues d = 1/3 {
+  drop _all
+  quietly set obs `=colsof(data`d'_y)'
+  foreach v in x1 x2 y w {
+    quietly generate double `v' = el(data`d'_`v', 1, _n)
+  }
+  foreach wt in none fw aw {
+    local wc = cond("`wt'" == "none", "", "[`wt'=w]")
+    local stats = cond("`wt'" == "aw", "stdp hat", "stdp stdf stdr hat cooksd rstandard rstudent")
+    local line
+    foreach s in 0 1e4 1e7 {
+      capture drop x1s
+      quietly generate double x1s = x1 + `s'
+      quietly _regress y x1s x2 `wc'
+      local ok 1
+      foreach st of local stats {
+        capture drop p_`st'
+        quietly _predict double p_`st', `st'
+        if "`s'" == "0" {
+          capture drop p0_`st'
+          quietly generate double p0_`st' = p_`st'
+        }
+        capture drop dif
+        quietly generate double dif = reldif(p_`st', p0_`st')
+        quietly summarize dif
+        local tol = cond(inlist("`st'", "rstandard", "rstudent"), 1e-8, 1e-9)
+        local ok = `ok' & r(max) < `tol'
+      }
+      local line "`line' `s':`ok'"
+    }
+    display "predict `d' `wt':`line'"
+  }
+}
 * A near-collinear fit (x2 within 1e-4 of x1) with sampling weights and
 * clusters: the flags as above within 1e-6 (its conditioning costs eight
 * digits; its F, a quadratic form in the inverse of the slopes' nearly
