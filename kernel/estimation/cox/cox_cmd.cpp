@@ -478,44 +478,54 @@ int cox_fit(syntax_ctx *sc, mlk_context *ctx, cox_request *rq, cox_state *st)
     // exp(x b); one nearer zero is read as it is. The baseline functions
     // and the martingale residuals are those at the covariates as given,
     // from the raw values kept aside.
-    std::vector<double> x_raw;
-    if (st->p > 0 && st->n_obs > 0) {
+    // The time-varying covariates are taken the same way: their products
+    // with the time function shift by m g(t), which is common to the whole
+    // risk set of each failure time.
+    std::vector<double> x_raw, z_raw;
+    auto centre = [st](std::vector<double> *cols, std::vector<double> *kept, int width) -> int {
+        if (width <= 0 || st->n_obs <= 0) return 0;
         try {
-            x_raw = st->x;
+            *kept = *cols;
         } catch (const std::bad_alloc &) {
             return err_report(909);
         }
-        const size_t p = static_cast<size_t>(st->p), n = static_cast<size_t>(st->n_obs);
+        const size_t p = static_cast<size_t>(width), n = static_cast<size_t>(st->n_obs);
+        const std::vector<double> &raw = *kept;
         for (size_t c = 0; c < p; ++c) {
             double sum = 0, comp = 0;
             for (size_t i = 0; i < n; ++i) {
-                const double x = x_raw[i * p + c], t = sum + x;
+                const double x = raw[i * p + c], t = sum + x;
                 comp += std::fabs(sum) >= std::fabs(x) ? (sum - t) + x : (x - t) + sum;
                 sum = t;
             }
             double mc = (sum + comp) / static_cast<double>(n);
             if (!std::isfinite(mc) || std::fabs(mc) >= 0x1p1000) mc = 0;
             double ss = 0;
-            for (size_t i = 0; i < n; ++i) ss += (x_raw[i * p + c] - mc) * (x_raw[i * p + c] - mc);
+            for (size_t i = 0; i < n; ++i) ss += (raw[i * p + c] - mc) * (raw[i * p + c] - mc);
             if (!(mc * mc * static_cast<double>(n) > ss)) continue;
-            for (size_t i = 0; i < n; ++i) st->x[i * p + c] = x_raw[i * p + c] - mc;
+            for (size_t i = 0; i < n; ++i) (*cols)[i * p + c] = raw[i * p + c] - mc;
         }
-    }
+        return 0;
+    };
+    if (int rc = centre(&st->x, &x_raw, st->p)) return rc;
+    if (int rc = centre(&st->z, &z_raw, st->n_tvc)) return rc;
     // The state leaves the fit with the covariates as given (whatever
     // reads it later sees those).
     struct raw_scope {
         cox_state *st;
-        std::vector<double> *raw;
+        std::vector<double> *raw, *zraw;
         bool centred;
         void swap()
         {
-            if (!raw->empty()) st->x.swap(*raw), centred = !centred;
+            if (!raw->empty()) st->x.swap(*raw);
+            if (!zraw->empty()) st->z.swap(*zraw);
+            centred = !centred;
         }
         ~raw_scope()
         {
             if (centred) swap();
         }
-    } raw{st, &x_raw, !x_raw.empty()};
+    } raw{st, &x_raw, &z_raw, true};
     std::vector<double> b(static_cast<size_t>(ms) + 1, 0.0), g(static_cast<size_t>(ms) + 1, 0.0),
         H(static_cast<size_t>(ms) * ms, 0.0);
     if (rq->has_matfrom && k > 0 && static_cast<int>(rq->matfrom.size()) == k)

@@ -120,6 +120,15 @@ quietly cox t x1 x2, dead(d) efron tvc(x1) refine
 chkb tvc 1e-6
 assert reldif(e(ll), tvc_ll) < 1e-9
 assert "`e(texp)'" == "t"
+* A time-varying covariate far from zero: the same fit, since its product
+* with the time shifts alike for every member of a risk set.
+foreach s in 1e4 1e7 {
+  generate double x1s = x1 + `s'
+  quietly cox t x1 x2, dead(d) efron tvc(x1s) refine
+  chkb tvc 1e-6
+  assert reldif(e(ll), tvc_ll) < 1e-9
+  drop x1s
+}
 * The same with the function of time given by texp().
 quietly cox t x1 x2, dead(d) tvc(x1) texp(ln(t)) refine
 chkb texp 1e-6
