@@ -10,7 +10,7 @@ under_sanitizer && scale=4
 
 for p in 1 2; do
   cat > job.do <<EOF2
-set processors $p
+quietly set processors \`=min($p, c(processors_max))'
 set seed 7
 set obs $((3000000 / scale))
 generate long id = ceil(_n/3)

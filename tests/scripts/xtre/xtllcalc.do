@@ -105,7 +105,7 @@ generate double ll = 7
 generate double sh = .8
 generate double hh = .1
 foreach p in 1 2 {
-  set processors `p'
+  quietly set processors `=min(`p', c(processors_max))'
   foreach q in 0 -5 -2147483647 {
     foreach fam in probit logit cloglog poisson intreg {
       if "`fam'" == "intreg" local call y1 y2 x1 x2, xbeta(xbb) b(bi) cvar(cv)
