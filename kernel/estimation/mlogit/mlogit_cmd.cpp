@@ -122,7 +122,13 @@ int post_values(const char *name, const mlogit_outcomes *out)
     return 0;
 }
 
-int post(est_frame_run_state *run, mlogit_cns *cns, double *b, double *H, double ll_0)
+// With constraints fitted in the centred basis (raw_map not null) the
+// expanded estimates and variance are in that basis: they are kept in
+// keep_b and keep_V (when given) for the scores and the sandwich, and
+// mapped to the raw parameters before they are stored.
+int post(est_frame_run_state *run, mlogit_cns *cns, double *b, double *H, double ll_0,
+         const mlk_basis *raw_map = nullptr, std::vector<double> *keep_b = nullptr,
+         std::vector<double> *keep_V = nullptr)
 {
     mlk_context *ctx = &run->ctx;
     mlogit_outcomes *out = &run_of(run)->out;
@@ -143,6 +149,18 @@ int post(est_frame_run_state *run, mlogit_cns *cns, double *b, double *H, double
     if (cns) {
         mlogit_cns_variance(cns, k, H, ms);
         mlogit_cns_expand(cns, k, b);
+    }
+    if (raw_map) {
+        std::vector<double> bc;
+        try {
+            bc.assign(b, b + ms);
+            if (keep_V) keep_V->assign(H, H + static_cast<size_t>(ms) * K);
+        } catch (const std::bad_alloc &) {
+            return 9801;
+        }
+        raw_map->to_raw(bc.data(), b, K);
+        raw_map->cov_to_raw(H, K, ms);
+        if (keep_b) keep_b->swap(bc);
     }
     matst.matrix_class = MAT_CLASS_EST;
     if (!mat_store("VCE", MAT_SYMMETRIC, H, ms, 0, K - 1, 0, K - 1)) return failed();
@@ -248,6 +266,22 @@ int robust(est_frame_run_state *run, const mlogit_model *m, int first_score, boo
     return interp.break_flag;
 }
 
+// True when every constraint row of "Cns" has 0 on each equation's constant
+// and a right-hand side of 0: the rows are then the same in the centred
+// basis, where a constant takes up the slopes times the means.
+bool cns_hold_in_basis(const mlogit_outcomes *out)
+{
+    matst.matrix_class = MAT_CLASS_EST;
+    matrix_handle h;
+    if (!mat_lookup("Cns", &h) || h.cols != out->K + 1) return false;
+    for (int i = 0; i < h.rows; ++i) {
+        if (mat_el(&h, i, out->K) != 0.0) return false;
+        for (int e = 0; e < out->k_out - 1; ++e)
+            if (mat_el(&h, i, e * out->k_eq + out->k_eq - 1) != 0.0) return false;
+    }
+    return true;
+}
+
 // Set-up, fit, posting, scores and robust variance.
 int fit_post(est_frame_run_state *run)
 {
@@ -293,13 +327,16 @@ int fit_post(est_frame_run_state *run)
             out->param_map = cns.map.data();
         }
     }
-    // Without constraints (which bind the raw parameters) the fit and the
-    // scores are in the basis of the centred regressors, each equation's
-    // constant taking up their levels; the start values are the same there
-    // (the slopes start at 0).
+    // The fit and the scores are in the basis of the centred regressors,
+    // each equation's constant taking up their levels; the start values are
+    // the same there (the slopes start at 0). Constraints bind the raw
+    // parameters: rows that leave every constant out are the same rows in
+    // the basis, and with right-hand sides 0 the constrained start values
+    // (slopes 0) are the same point there, so the free parameters are
+    // fitted in the basis too; other constraints keep the raw parameters.
     mlk_basis basis;
     std::vector<double> xmeans;
-    if (!m.cns && m.has_cons && m.k_x > 0) {
+    if ((!m.cns || cns_hold_in_basis(out)) && m.has_cons && m.k_x > 0) {
         if (int rc = mlk_sample_means(m.k_x, &xmeans)) return rc;
         try {
             basis.means = xmeans;
@@ -320,15 +357,18 @@ int fit_post(est_frame_run_state *run)
     int rc = plan.parallel ? mlogit_lnf_par(ctx, b.data(), &f0, g.data(), H.data(), 1, n, plan.list.data())
                            : mlogit_lnf(ctx, b.data(), &f0, g.data(), H.data(), 1);
     if (!rc) {
-        rc = plan.parallel ? nr_maximize_ex(1, ctx, plan_eval, b.data(), g.data(), H.data(), n, plan.list.data(), &basis)
-                           : nr_maximize(1, ctx, mlogit_lnf, b.data(), g.data(), H.data(), &basis);
+        // With constraints the maximiser works on the free parameters,
+        // already those of the basis.
+        const mlk_basis *nb = m.cns ? nullptr : &basis;
+        rc = plan.parallel ? nr_maximize_ex(1, ctx, plan_eval, b.data(), g.data(), H.data(), n, plan.list.data(), nb)
+                           : nr_maximize(1, ctx, mlogit_lnf, b.data(), g.data(), H.data(), nb);
     }
     est_frame_threads_end(&plan);
     if (rc) return rc;
     // The estimates and the model variance in raw parameters; the centred
     // ones are kept for the scores and the sandwich.
     std::vector<double> bc, Hc;
-    if (basis.centred()) {
+    if (basis.centred() && !m.cns) {
         try {
             bc = b;
             if (run->robust) Hc = H;
@@ -339,7 +379,10 @@ int fit_post(est_frame_run_state *run)
         basis.cov_to_raw(H.data(), out->K, ms);
     }
     const double ll_0 = f0 < MISSING ? -f0 : MISSING;
-    if (int rc2 = post(run, m.cns, b.data(), H.data(), ll_0)) return rc2;
+    const bool cns_centred = m.cns && basis.centred();
+    if (int rc2 = post(run, m.cns, b.data(), H.data(), ll_0, cns_centred ? &basis : nullptr, cns_centred ? &bc : nullptr,
+                       cns_centred && run->robust ? &Hc : nullptr))
+        return rc2;
     if (first_score) {
         matst.matrix_class = MAT_CLASS_EST;
         std::vector<double> bf(static_cast<size_t>(ms), 0.0);
