@@ -53,3 +53,31 @@ display reldif(0.00005*[1]_b[x2] + [3]_b[x2], 1) < 1e-12, e(df_m)
 constraint 7 [1]x9 = 0
 capture noisily _mlogit y x1 x2, constraints(7)
 display _rc
+* Where x1 lies does not move a fit under constraints that leave the
+* constants free: shifted by 1e4 and 1e7 (exactly, its values are
+* quarters), the slopes, their model and robust errors and the log
+* likelihood are the references' above.
+program define slopes
+  args b V rb rV
+  tempname s r se rse
+  matrix `s' = (`b'[1,1], `b'[1,2], `b'[1,4], `b'[1,5])
+  matrix `r' = (`rb'[1,1], `rb'[1,2], `rb'[1,4], `rb'[1,5])
+  matrix `se' = (sqrt(`V'[1,1]), sqrt(`V'[2,2]), sqrt(`V'[4,4]), sqrt(`V'[5,5]))
+  matrix `rse' = (sqrt(`rV'[1,1]), sqrt(`rV'[2,2]), sqrt(`rV'[4,4]), sqrt(`rV'[5,5]))
+  display " b " (mreldif(`s', `r') < 1e-7) " se " (mreldif(`se', `rse') < 1e-4)
+end
+foreach s in 1e4 1e7 {
+  generate double z1 = x1 + `s'
+  constraint 8 [1]z1 = [3]z1
+  quietly _mlogit y z1 x2, constraints(8)
+  matrix `b' = e(b)
+  matrix `V' = e(V)
+  display "`s' ll " (reldif(e(ll), ref_c1_ll) < 1e-8) _c
+  slopes `b' `V' ref_c1_b ref_c1_V
+  quietly _mlogit y z1 x2, constraints(8) robust
+  matrix `b' = e(b)
+  matrix `V' = e(V)
+  display "`s' robust" _c
+  slopes `b' `V' ref_c1_b ref_c1rob_V
+  drop z1
+}
