@@ -663,7 +663,9 @@ int cox_fit(syntax_ctx *sc, mlk_context *ctx, cox_request *rq, cox_state *st)
     const char *eq2 = interp.version >= 1100 ? "tvc" : "t";
     if (tvc) {
         // The record and the equations' constant stripe of a two-equation fit.
-        std::vector<uint8_t> rec(8 + 4 + 3 + 129 + 1, 0);
+        // The record is the 168 bytes of the "gamma" layout: N, k, three
+        // flags, the dependent variable's name and 24 bytes left zero.
+        std::vector<uint8_t> rec(168, 0);
         const int64_t n = ctx->N;
         const int32_t kk = k;
         std::memcpy(rec.data(), &n, 8);

@@ -28,6 +28,7 @@
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/matrix/store/mat_store.h"
+#include "kernel/matrix/eresults/est_record_types.h"
 #include "kernel/matrix/matfn/mat_eigen.h"
 #include "kernel/matrix/matfn/mat_sweep.h"
 #include "kernel/interp/parse/std_syntax.h"
@@ -60,10 +61,13 @@ int store_mat(const char *name, uint32_t storage, const double *a, int64_t ld, i
     return mat_store(name, storage, a, ld, 0, rows - 1, 0, cols - 1) ? 0 : store_failed();
 }
 
-int store_object(const char *name, const void *data, size_t size)
+// The record carries the type code of its name and the attribute attr ("Nam"
+// counts its names there).
+int store_object(const char *name, const void *data, size_t size, int32_t attr = 0)
 {
     if (void *old = nobj_find_payload(name, MAT_CLASS_EST)) nobj_free(old);
-    return nobj_alloc_copy(name, MAT_CLASS_EST, 0, data, size) ? 0 : store_failed();
+    return nobj_alloc_copy_attrs(name, MAT_CLASS_EST, attr, est_record_type(name), -1, data, size) ? 0
+                                                                                                  : store_failed();
 }
 
 const char *var_name(int v) { return dsa_sys.mirror.nam + static_cast<size_t>(v - 1) * DSA_NAME_SLOT; }
@@ -118,7 +122,7 @@ int factor_prepare(factor_results *st, fit_storage *fs, bool *setup_ran)
     }
     st->nvars = p;
     if (p == 0) return 0;
-    if (int rc = store_object("Nam", fs->names.data(), static_cast<size_t>(p) * FACTOR_NAME_BYTES)) return rc;
+    if (int rc = store_object("Nam", fs->names.data(), static_cast<size_t>(p) * FACTOR_NAME_BYTES, p)) return rc;
     if (int rc = store_mat("Mean", MAT_FULL, R + 1, ms, 1, p)) return rc;
     std::vector<double> sd(static_cast<size_t>(p));
     for (int j = 1; j <= p; ++j) {

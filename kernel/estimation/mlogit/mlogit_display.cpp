@@ -4,6 +4,7 @@
 // the line that names the base outcome. Everything is read from the saved
 // context "probit", the saved outcome table "mlogit", "_bv", "_bn" and e().
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -41,10 +42,12 @@ int mlogit_display(bool rrr)
     const void *saved_ctx = nobj_find("probit", EST_KIND, &K);
     const void *saved_out = nobj_find("mlogit", EST_KIND, &k_out);
     if (!saved_ctx || !saved_out) return err_report(301);
+    // The saved records may have been remade from Kavu vectors, whose layouts
+    // can be shorter than the structures: only what they hold is copied.
     mlk_context ctx{};
-    std::memcpy(&ctx, saved_ctx, sizeof ctx);
+    std::memcpy(&ctx, saved_ctx, std::min<uint64_t>(sizeof ctx, nobj_record(const_cast<void *>(saved_ctx))->length));
     mlogit_outcomes out{};
-    std::memcpy(&out, saved_out, sizeof out);
+    std::memcpy(&out, saved_out, std::min<uint64_t>(sizeof out, nobj_record(const_cast<void *>(saved_out))->length));
     est_results_to_legacy();
     if (interp.quiet_level >= 3) return interp.break_flag;
     class_scope cls;

@@ -11,6 +11,7 @@
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/results/eret_post.h"
+#include "kernel/matrix/eresults/est_record_types.h"
 #include "kernel/interp/parse/esample.h"
 #include "kernel/expr/vm/legacy_results.h"
 #include "kernel/estimation/ml/mlk_context.h"
@@ -260,5 +261,5 @@ int mlk_fetch_obs(mlk_context *c, const double *b, int64_t obs, double threshold
 int est_store_record(const char *name, const void *data, size_t size, int32_t attr)
 {
     if (void *old = nobj_find_payload(name, MAT_CLASS_EST)) nobj_free(old);
-    return nobj_alloc_copy(name, MAT_CLASS_EST, attr, data, size) ? 0 : 950;
+    return nobj_alloc_copy_attrs(name, MAT_CLASS_EST, attr, est_record_type(name), -1, data, size) ? 0 : 950;
 }

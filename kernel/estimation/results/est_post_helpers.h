@@ -23,7 +23,8 @@ void est_post_ml_scalars(int wald, int64_t N, double ll_0, double ll, int df_m, 
 // post.
 int est_post_wald(int df_m, double chi2);
 // Keeps a byte copy of data as the estimation-class named object name
-// (replacing one of that name) with the attribute word attr: 0, or 950.
+// (replacing one of that name) with the attribute word attr and the type
+// code its name has (est_record_types.h): 0, or 950.
 int est_store_record(const char *name, const void *data, size_t size, int32_t attr);
 // Slots 1 N, 2 ll, 3 df_m, 5 df_r, 6 chi2 (or F), 7 r2_p of the legacy
 // result array from e().

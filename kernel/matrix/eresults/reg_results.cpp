@@ -5,6 +5,7 @@
 
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/matrix/store/mat_store.h"
+#include "kernel/matrix/eresults/est_record_types.h"
 
 bool reg_results_get(reg_results *out)
 {
@@ -24,6 +25,7 @@ int reg_results_put(const reg_results *r, int32_t k)
         p = nobj_alloc("regress", MAT_CLASS_EST, k, sizeof(reg_results));
     if (!p) return 950;
     std::memcpy(p, r, sizeof(reg_results));
+    nobj_record(p)->short1 = EST_RECORD_REGRESS;
     return 0;
 }
 

@@ -33,11 +33,13 @@ struct reg_results {
     uint8_t hascons;
     uint8_t nonfw;       // a weight whose effective kind is not fweight
     uint8_t deviation;   // cross products about the means
+    uint8_t spare[4];    // further flags, 0
 };
 static_assert(offsetof(reg_results, mse) == 40, "readers take the residual variance at byte 40");
 static_assert(offsetof(reg_results, N) == 104, "N follows the four unused words");
 static_assert(offsetof(reg_results, df_r) == 112, "readers take df_r at byte 112");
 static_assert(offsetof(reg_results, depvar) == 140, "the names follow the integers");
+static_assert(sizeof(reg_results) == 304, "the saved record is 304 bytes, as the Kavu object bridge lays it out");
 
 // The options of one _regress run, filled by the command and read by the
 // fits.

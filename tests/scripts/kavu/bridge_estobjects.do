@@ -157,3 +157,45 @@ kr_sys_putusbstripe("_bn", (1, 2, 15, .), ("y1", "y2"))
 kr_sys_getusbstripe("_bn", R, S)
 S
 end
+* The records the kernel's own fits leave behind carry their type codes and
+* layouts, so the bridge reads them and a read pair is put back whole.
+clear
+set obs 40
+set seed 1
+gen x = rnormal()
+gen z = x + rnormal()
+gen y = x + rnormal() > 0
+gen yo = 1 + (x + rnormal() > 0) + (x + rnormal() > 1)
+gen yc = max(x + rnormal(), 0)
+quietly _regress yc x
+kavu
+R = S = .
+kr_sys_getusb("regress", R, S)
+R[1..4], R[5] == sum(kr_data(., "yc")), cols(R)
+S
+kr_sys_putusb("regcopy", R, S)
+R2 = S2 = .
+kr_sys_getusb("regcopy", R2, S2)
+R2 == R, S2 == S
+end
+quietly _logit y x
+kavu
+kr_sys_getusb("probit", R, S), R[1..4]
+end
+quietly _ologit yo x
+kavu
+kr_sys_getusb("oprobit", R, S), R[1..4]
+end
+quietly _tobit yc x, ll(0)
+kavu
+kr_sys_getusb("tobit", R, S), R[1..4]
+end
+quietly _mlogit yo x
+kavu
+kr_sys_getusb("mlogit", R, S), R[1..5]
+end
+quietly factor_cmd8 x z yc
+kavu
+kr_sys_getusb("Nam", R, S), R[1..4]
+S
+end
