@@ -177,6 +177,10 @@ kr_sys_putusb("regcopy", R, S)
 R2 = S2 = .
 kr_sys_getusb("regcopy", R2, S2)
 R2 == R, S2 == S
+/* e(b) and e(V) are the results' coefficient and variance matrices. */
+kr_sys_getematrix("e(b)", R, S), cols(S), R[1..8]
+kr_sys_putematrix("e(b)", R, S)
+kr_sys_getematrix("e(V)", R, S), R[5..8]
 end
 quietly _logit y x
 kavu

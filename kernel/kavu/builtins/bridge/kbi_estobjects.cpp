@@ -759,11 +759,20 @@ void kbi_putusb(int32_t n, int32_t)
 
 // ---- e() matrices ------------------------------------------------------------------------------
 
-// The name between "e(" and ")"; false for a text not of that form.
-bool ematrix_name(const std::string &text, std::string *name)
+// Where the e() matrix a text names is kept: the name between "e(" and ")"
+// and its matrix class. e(b), e(V) and (from version 11) e(Cns) are the
+// estimation results' "_b", "VCE" and "Cns", as every other reader of e()
+// finds them; the others are matrices of the e() class. False for a text not
+// of that form.
+bool ematrix_name(const std::string &text, std::string *name, int *cls)
 {
     if (text.size() < 4 || text.compare(0, 2, "e(") != 0 || text.back() != ')') return false;
     *name = text.substr(2, text.size() - 3);
+    *cls = MAT_CLASS_E;
+    if (*name == "b" || *name == "V" || (*name == "Cns" && interp.version >= 1100)) {
+        *name = *name == "b" ? "_b" : *name == "V" ? "VCE" : "Cns";
+        *cls = KIND_EST;
+    }
     return true;
 }
 
@@ -773,9 +782,10 @@ void kbi_getematrix(int32_t n, int32_t)
     std::string text, name;
     KavuValue *R, *S;
     if (!get_setup(n, &text, &R, &S)) return;
-    if (!ematrix_name(text, &name)) return kbi_return_real(n, 111);
+    int cls;
+    if (!ematrix_name(text, &name, &cls)) return kbi_return_real(n, 111);
     std::vector<double> r;
-    int rc = matrix_out(name.c_str(), MAT_CLASS_E, &r);
+    int rc = matrix_out(name.c_str(), cls, &r);
     if (rc == 0 && r[2] != TYPE_MATRIX) rc = 459;
     if (rc == 0 && !set_outputs(R, S, r, {})) return kbi_fail(3900);
     kbi_return_real(n, rc ? rc : interp.break_flag);
@@ -791,14 +801,14 @@ void kbi_putematrix(int32_t n, int32_t)
     int rc;
     if (r.size() < 4) {
         rc = 459;
-    } else if (!ematrix_name(text, &name)) {
+    } else if (int cls; !ematrix_name(text, &name, &cls)) {
         rc = 110;
     } else {
-        matst.matrix_class = MAT_CLASS_E;
+        matst.matrix_class = cls;
         matrix_handle h;
         if (mat_lookup(name.c_str(), &h)) rc = 110;
         else if (truncated(r[2]) != TYPE_MATRIX) rc = 459;
-        else rc = matrix_in(name.c_str(), MAT_CLASS_E, r, s);
+        else rc = matrix_in(name.c_str(), cls, r, s);
     }
     kbi_return_real(n, rc);
 }
