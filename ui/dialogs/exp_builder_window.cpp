@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -235,15 +236,24 @@ void set_focus(dlg_window w)
         widget->setFocus(Qt::OtherFocusReason);
 }
 
+// The builder's loop. Only its owner is disabled (the kernel does that):
+// the main window's Variables pane must reach the expression field and the
+// other windows keep taking input, so the builder is shown without a
+// modality of its own and a loop of this window runs until end_modal.
 void run_modal(dlg_window w)
 {
-    if (ExpBuilderDialog *d = builder_of(w)) {
-        d->show();
-        d->raise();
-        d->activateWindow();
-        if (host_exp_running())
-            d->exec();
-    }
+    ExpBuilderDialog *d = builder_of(w);
+    if (!d)
+        return;
+    d->show();
+    d->raise();
+    d->activateWindow();
+    if (!host_exp_running())
+        return;
+    QEventLoop loop;
+    QObject::connect(d, &QDialog::finished, &loop, &QEventLoop::quit);
+    QObject::connect(d, &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::DialogExec);
 }
 
 void end_modal(dlg_window w)
@@ -275,7 +285,6 @@ ExpBuilderDialog::ExpBuilderDialog(QWidget *owner, exp_builder *state)
       state_(state)
 {
     setObjectName("expression_builder");
-    setModal(true);
     setFont(builder_font());
 }
 
