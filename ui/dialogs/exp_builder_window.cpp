@@ -19,6 +19,7 @@
 #include "include/korva/host/exp_host.h"
 #include "ui/dialogs/dialog_registry.h"
 #include "ui/panes/pane_links.h"
+#include "ui/services/owned_windows.h"
 
 namespace {
 
@@ -34,6 +35,8 @@ dlg_window create_window(const exp_window_request *r)
     auto *d = new ExpBuilderDialog(owner, r->state);
     d->setWindowTitle(QString::fromUtf8(r->title));
     d->setFixedSize(r->width, r->height);
+    // It holds its owner back: the window manager offers no minimise.
+    gui_window_offers_no_minimise(d);
     int x = r->x, y = r->y;
     if (!owner) {
         // Without an owner the builder is centred on the screen.

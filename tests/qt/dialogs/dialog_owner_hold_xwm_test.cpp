@@ -200,6 +200,11 @@ private slots:
             held = true;
             QTRY_VERIFY(stacking_index(b) > stacking_index(owner));
             stacked_above = 1;
+            // A window that holds another back cannot be minimised away.
+            QTRY_VERIFY(ui_x_prop(b->winId(), QStringLiteral("_NET_WM_ALLOWED_ACTIONS"))
+                            .contains(QStringLiteral("_NET_WM_ACTION_CLOSE")));
+            QVERIFY(!ui_x_prop(b->winId(), QStringLiteral("_NET_WM_ALLOWED_ACTIONS"))
+                         .contains(QStringLiteral("_NET_WM_ACTION_MINIMIZE")));
             // The expression field clicked at its end, then the Variables
             // pane's paste cell of y.
             auto *edit = b->findChild<QPlainTextEdit *>(QStringLiteral("expression"));
