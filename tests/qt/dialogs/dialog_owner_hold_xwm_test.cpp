@@ -143,12 +143,10 @@ private slots:
         QTRY_VERIFY(!parent->frameGeometry().intersects(kid->frameGeometry()));
         QTRY_VERIFY(!parent->isEnabled());
         QVERIFY(kid->isEnabled());
-        // The parent's field clicked and typed into: nothing changes.
+        // The parent's field clicked and typed into, then the child's: the
+        // child's key arrives, and the parent's, sent before it, never did.
         QVERIFY(ui_x_click(edit, QPoint(edit->width() - 6, edit->height() / 2)));
         QVERIFY(ui_x_keys({"z", "z"}));
-        QTest::qWait(200);
-        QCOMPARE(edit->text(), QStringLiteral("old"));
-        // The child's field takes the user's keys.
         auto *t = qobject_cast<QLineEdit *>(desktop_dialog_control("holdpar_c1.main.t"));
         QVERIFY(t);
         t->clear();
@@ -156,6 +154,7 @@ private slots:
         QTRY_VERIFY(t->hasFocus());
         QVERIFY(ui_x_keys({"k"}));
         QTRY_COMPARE(t->text(), QStringLiteral("k"));
+        QCOMPARE(edit->text(), QStringLiteral("old"));
         if (close == QLatin1String("OK"))
             QVERIFY(ui_x_keys({"Return"}));
         else if (close == QLatin1String("Escape"))
