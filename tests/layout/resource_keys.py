@@ -3,8 +3,8 @@
 resource files (ado/base/resource/*.resource), so that no menu, toolbar,
 message box, dialog or pane shows a raw key.
 
-The keys are the desktop's string literals written as keys (upper-case words
-joined by "_"), in ui/ and in the kernel's window and dialog layers' lookups.
+The keys are the string literals written as keys (upper-case words joined by
+"_") of the desktop (ui/) and of the kernel's window and dialog layers.
 Where the lookup names its kind (a menu text, a main-window text, a message
 or dialog text), the key must be in that kind's file; a key in a table must
 be in one of them. The literals that are not keys (environment variables,
@@ -22,6 +22,14 @@ import sys
 NOT_KEYS = {
     'OMP_WAIT_POLICY', 'QT_QPA_PLATFORM', 'WAYLAND_DISPLAY', 'XDG_DATA_HOME',  # environment variables
     'S_FN',  # the dataset's file-name macro
+}
+
+# String literals of the kernel's window and dialog layers that look like
+# keys and are not.
+KERNEL_NOT_KEYS = {
+    'SYNCHRONOUS_ONLY',  # a statement word of the dialog definitions
+    'S_GUICMD', 'S_SHELL',  # macro names
+    'RESET_FILE_ASSOC',  # an argument of the file-association tool
 }
 
 # Lookups whose kind the function names.
@@ -85,10 +93,18 @@ def main(root):
         for path in sources(root, folder):
             with open(path, encoding='utf-8', errors='replace') as f:
                 text = f.read()
+            typed = set()
             for m in KERNEL_CALL.finditer(text):
                 need(m.group(1), {'ui_ex'}, path)
+                typed.add(m.group(1))
             for m in KIND_CALL.finditer(text):
                 need(m.group(2), {m.group(1)}, path)
+                typed.add(m.group(2))
+            # A key handed on to a lookup elsewhere (a tooltip's key, say).
+            for m in LITERAL.finditer(text):
+                key = m.group(1)
+                if key not in typed and key not in KERNEL_NOT_KEYS:
+                    need(key, every, path)
     for (key, where), paths in sorted(missing.items()):
         print(f'{key} ({where}): no text; looked up in {", ".join(sorted(paths))}')
     return 1 if missing else 0

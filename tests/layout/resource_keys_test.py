@@ -53,6 +53,17 @@ for what, source, files, passes, named in cases:
         expect(f'{what}: exit {rc}', (rc == 0) == passes)
         expect(f'{what}: report {out!r}', named in out and (not named or 'ui/win/w.cpp' in out))
 
+# A key the kernel's dialog layer hands on to a lookup elsewhere counts too.
+with tempfile.TemporaryDirectory() as root:
+    write(root, 'ui/win/w.cpp', '\n')
+    write(root, 'kernel/dialogs/x.cpp', 'make_button(b, "PDIALOG_BTN_SOME_TIP");\n')
+    write(root, 'ado/base/resource/ui_ex.resource', 'OTHER = x\n')
+    rc, out = run(root)
+    expect(f'a kernel table key: exit {rc}', rc != 0 and 'PDIALOG_BTN_SOME_TIP' in out and 'kernel/dialogs/x.cpp' in out)
+    write(root, 'ado/base/resource/ui_ex.resource', 'PDIALOG_BTN_SOME_TIP = Some\n')
+    rc, out = run(root)
+    expect(f'a kernel table key with text: exit {rc}', rc == 0)
+
 # A key the kernel's window layer looks up counts too.
 with tempfile.TemporaryDirectory() as root:
     write(root, 'ui/win/w.cpp', '\n')

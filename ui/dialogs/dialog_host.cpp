@@ -748,6 +748,14 @@ void modal_windows(dlg_window w, int begin, int include_viewers)
         main_enable_other_windows(modal, begin != 0, include_viewers != 0, true);
 }
 
+// A child dialog, the expression builder and the folder browser hold back
+// the window that owns them, and only that one.
+void disable_dialog_parent(dlg_window w, int disable)
+{
+    if (QWidget *widget = dialog_widget(w))
+        gui_disable_dialog_parent(widget, disable);
+}
+
 }  // namespace
 
 void dialog_host_install()
@@ -755,6 +763,7 @@ void dialog_host_install()
     host_dlg_hooks().msgbox = msgbox;
     host_dlg_hooks().main_window = main_window;
     host_dlg_hooks().modal_windows = modal_windows;
+    host_dlg_hooks().disable_dialog_parent = disable_dialog_parent;
     host_dlg_hooks().create_dialog_window = create_dialog_window;
     host_dlg_hooks().destroy_window = destroy_window;
     host_dlg_hooks().click_button = click_button;

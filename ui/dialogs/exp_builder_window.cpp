@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include "include/korva/host/exp_host.h"
 #include "ui/dialogs/dialog_registry.h"
 #include "ui/panes/pane_links.h"
+#include "ui/services/owned_windows.h"
 
 namespace {
 
@@ -33,6 +35,8 @@ dlg_window create_window(const exp_window_request *r)
     auto *d = new ExpBuilderDialog(owner, r->state);
     d->setWindowTitle(QString::fromUtf8(r->title));
     d->setFixedSize(r->width, r->height);
+    // It holds its owner back: the window manager offers no minimise.
+    gui_window_offers_no_minimise(d);
     int x = r->x, y = r->y;
     if (!owner) {
         // Without an owner the builder is centred on the screen.
@@ -235,15 +239,24 @@ void set_focus(dlg_window w)
         widget->setFocus(Qt::OtherFocusReason);
 }
 
+// The builder's loop. Only its owner is disabled (the kernel does that):
+// the main window's Variables pane must reach the expression field and the
+// other windows keep taking input, so the builder is shown without a
+// modality of its own and a loop of this window runs until end_modal.
 void run_modal(dlg_window w)
 {
-    if (ExpBuilderDialog *d = builder_of(w)) {
-        d->show();
-        d->raise();
-        d->activateWindow();
-        if (host_exp_running())
-            d->exec();
-    }
+    ExpBuilderDialog *d = builder_of(w);
+    if (!d)
+        return;
+    d->show();
+    d->raise();
+    d->activateWindow();
+    if (!host_exp_running())
+        return;
+    QEventLoop loop;
+    QObject::connect(d, &QDialog::finished, &loop, &QEventLoop::quit);
+    QObject::connect(d, &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::DialogExec);
 }
 
 void end_modal(dlg_window w)
@@ -275,7 +288,6 @@ ExpBuilderDialog::ExpBuilderDialog(QWidget *owner, exp_builder *state)
       state_(state)
 {
     setObjectName("expression_builder");
-    setModal(true);
     setFont(builder_font());
 }
 

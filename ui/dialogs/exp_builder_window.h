@@ -1,5 +1,5 @@
-// The expression builder on the desktop: a modal QDialog with its own
-// event loop (QDialog::exec), the multi-line expression field, the
+// The expression builder on the desktop: a QDialog that disables only its
+// owner, with an event loop of its own, the multi-line expression field, the
 // category label, tree and item list, the read-only description, the
 // keypad, the operator buttons, OK and Cancel, made and driven by the
 // kernel's builder through its host hooks.

@@ -104,8 +104,13 @@ void gui_modal_windows(QWidget *w, int disable, int include_viewers)
 
 void gui_disable_dialog_parent(QWidget *w, int disable)
 {
-    if (main_window() && gui_frame_ops.disable_window_of && w)
-        gui_frame_ops.disable_window_of(w->parentWidget() ? w->parentWidget() : w, disable);
+    if (!main_window() || !gui_frame_ops.disable_window_of || !w)
+        return;
+    gui_frame_ops.disable_window_of(w, disable);
+    // Disabling the parent disables the windows it owns, w among them: w
+    // itself stays usable.
+    if (disable)
+        w->setEnabled(true);
 }
 
 int gui_window_prefs_load(const char *name)

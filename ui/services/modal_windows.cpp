@@ -271,8 +271,11 @@ void main_enable_other_windows(QWidget *modal, bool begin, bool include_viewers,
 
 void main_disable_window_of(QWidget *w, bool disable_it)
 {
-    if (!w)
+    if (!w || !w->parentWidget())
         return;
+    // A parent shown since the list was last made joins it first.
+    if (!main_window_record_of(w->parentWidget()))
+        main_refresh_window_list();
     for (main_window_record &r : main_modal.windows) {
         if (!r.window || r.window != w->parentWidget())
             continue;

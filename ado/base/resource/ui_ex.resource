@@ -688,7 +688,9 @@ IMPORT_HAVER_MSGBOX_INVALID_DATE_RANGE_END_START.WIN = The end date is before th
 IMPORT_HAVER_MSGBOX_INVALID_TIME_VAR_1.WIN = Invalid time variable name.
 IMPORT_HAVER_MSGBOX_INVALID_TIME_VAR_2.WIN = The name is a reserved word.
 IMPORT_HAVER_MSGBOX_INVALID_MISSING_VALUE.WIN = Invalid missing value; type a number, ".", or "." and a letter a to z.
+PDIALOG_BTN_HELP_TIP = Help
 PDIALOG_BTN_RESET_TIP = Reset
+PDIALOG_BTN_COPY_TIP = Copy the command to the clipboard
 
 FILE_TYPE_EXCEL_FILES = Excel Files
 IMPORT_EXCEL_TITLE_IMPORT_EXCEL = Import Excel

@@ -4,6 +4,8 @@
 // nothing in batch mode.
 #include "kernel/dialogs/commands.h"
 
+#include <cstring>
+
 #include "kernel/dialogs/dlg_arg_text.h"
 #include "kernel/dialogs/objects/dlg_open.h"
 #include "kernel/interp/core/err_msg.h"
@@ -26,5 +28,14 @@ int cmd_dlg_builtin_launch(int)
     }
     if (*tok_next(&interp.parse, DLG_SEP_FULL))
         return err_report(198);
-    return dlg_special_dialog(interp.command_word);
+    if (std::strcmp(interp.command_word, "labeldefine_dlg") != 0)
+        return dlg_special_dialog(interp.command_word);
+    // The interpreter is busy with this very command: the value-label
+    // manager, which refuses to open while a command runs, is opened for it.
+    const uint8_t busy = interp.busy, main_busy = interp.main_busy;
+    interp.busy = interp.main_busy = 0;
+    const int rc = dlg_special_dialog(interp.command_word);
+    interp.busy = busy;
+    interp.main_busy = main_busy;
+    return rc;
 }

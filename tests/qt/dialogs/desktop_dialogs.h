@@ -2,6 +2,7 @@
 // with the user's input find them: a definition file written where the
 // ado-path looks first, the dialog's window and its controls' widgets.
 #pragma once
+#include <QApplication>
 #include <QDir>
 #include <QString>
 #include <QWidget>
@@ -40,4 +41,15 @@ inline QWidget *desktop_dialog_window(const std::string &name)
 inline QWidget *desktop_dialog_control(const std::string &path)
 {
     return dialog_widget(dlg_member_window(cls_follow_quiet(cls_find_simple(path.c_str())), "cwnd"));
+}
+
+// The expression builder's window while it is shown, or null. It holds no
+// modality of its own (only its owner is disabled), so it is found by its
+// name among the program's windows.
+inline QWidget *desktop_expression_builder()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("expression_builder") && w->isVisible())
+            return w;
+    return nullptr;
 }

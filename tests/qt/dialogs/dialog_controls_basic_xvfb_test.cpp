@@ -12,6 +12,7 @@
 #include "include/korva/host/exp_host.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/winhost/console/kbd_ring.h"
+#include "tests/qt/dialogs/desktop_dialogs.h"
 #include "tests/qt/dialogs/dialog_fixture.h"
 
 // Qt after the kernel headers: its "slots" macro would break them.
@@ -383,8 +384,8 @@ private slots:
         auto poll = std::make_shared<std::function<void(int)>>();
         std::weak_ptr<std::function<void(int)>> self = poll;
         *poll = [&seen, self](int left) {
-            QWidget *b = QApplication::activeModalWidget();
-            if (b && b->objectName() == "expression_builder" && b->isVisible()) {
+            QWidget *b = desktop_expression_builder();
+            if (b) {
                 if (auto *edit = b->findChild<QPlainTextEdit *>("expression"))
                     seen = edit->toPlainText();
                 QTest::mouseClick(b->findChild<QPushButton *>(QStringLiteral("button%1").arg(EXP_ID_OK)),
@@ -397,7 +398,7 @@ private slots:
         };
         QTimer::singleShot(20, [poll] { (*poll)(1000); });
         QTest::mouseClick(F::widget("lx_dlg.main.e"), Qt::LeftButton);
-        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QTRY_VERIFY(!desktop_expression_builder());
         QCOMPARE(seen, text);
         QCOMPARE(field->text(), text);
         QCOMPARE(QString::fromStdString(F::str("lx_dlg.main.e.value")), text);

@@ -21,6 +21,7 @@
 
 #include "kernel/dialogs/expbuilder/exp_builder.h"
 #include "kernel/dialogs/expbuilder/exp_ref_tables.h"
+#include "tests/qt/dialogs/desktop_dialogs.h"
 #include "tests/qt/dialogs/dialog_fixture.h"
 #include "ui/dialogs/exp_builder_window.h"
 #include "ui/dialogs/exp_dialog.h"
@@ -30,7 +31,7 @@ namespace {
 
 using F = dialog_fixture;
 
-QWidget *builder() { return QApplication::activeModalWidget(); }
+QWidget *builder() { return desktop_expression_builder(); }
 
 template <class T> T *part(const char *name)
 {
@@ -97,7 +98,10 @@ private slots:
         const bool shown = run_builder(target, [&] {
             QWidget *b = builder();
             QCOMPARE(b->windowTitle(), QStringLiteral("Expression builder"));
-            QVERIFY(b->isModal());
+            // It holds no modality of its own: the other windows (the
+            // Variables pane among them) keep taking input.
+            QVERIFY(!b->isModal());
+            QCOMPARE(QApplication::activeModalWidget(), nullptr);
             auto *edit = part<QPlainTextEdit>("expression");
             auto *tree = part<QTreeWidget>("categories");
             auto *list = part<QListWidget>("items");

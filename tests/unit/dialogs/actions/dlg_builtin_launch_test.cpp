@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kernel/dialogs/dlg_host.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "tests/unit/data/test_dataset.h"
 
@@ -93,6 +94,32 @@ TEST_F(BuiltinDialogs, ArgumentsAbbreviationsAndBatchMode)
     }
     EXPECT_TRUE(calls().commands.empty());
     EXPECT_EQ(calls().managers, 0);
+}
+
+// Typed in the Command window, the line runs with the interpreter marked
+// busy by the main loop (and by the command itself): the value-label
+// manager still opens, with no busy box, and the marks are kept.
+TEST_F(BuiltinDialogs, ValueLabelManagerOpensFromItsOwnCommand)
+{
+    static int boxes = 0;
+    boxes = 0;
+    dlg_host.msgbox = [](int, dlg_window, const char *, const char *, const char *const *) {
+        ++boxes;
+        return 0;
+    };
+    for (const int busy : {0, 1})
+        for (const int main_busy : {0, 1}) {
+            calls() = host_calls{};
+            boxes = 0;
+            interp.busy = (uint8_t)busy;
+            interp.main_busy = (uint8_t)main_busy;
+            EXPECT_EQ(test_run_line("labeldefine_dlg"), 0) << busy << main_busy;
+            EXPECT_EQ(calls().managers, 1) << busy << main_busy;
+            EXPECT_EQ(boxes, 0) << busy << main_busy;
+            EXPECT_EQ(interp.busy, busy);
+            EXPECT_EQ(interp.main_busy, main_busy);
+        }
+    interp.busy = interp.main_busy = 0;
 }
 
 TEST_F(BuiltinDialogs, NothingWithoutAMainWindow)
