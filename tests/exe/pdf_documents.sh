@@ -119,6 +119,19 @@ _pdf_save(h, "top.pdf")
 _pdf_set_landscape(h, 1)
 _pdf_save(h, "landscape.pdf")
 _pdf_close(h)
+// Each named page size on its first page and on the page after it.
+sizes = ("letter", "legal", "A3", "A4", "A5", "B4", "B5")
+for (i = 1; i <= 7; i++) {
+  h = _pdf_new()
+  _pdf_set_pagesize(h, sizes[i])
+  tp = _pdf_paragraph_new()
+  _pdf_paragraph_add_string(tp, "<%%>top")
+  _pdf_add_paragraph(h, tp)
+  _pdf_add_newpage(h)
+  _pdf_add_paragraph(h, tp)
+  _pdf_save(h, "size_" + sizes[i] + ".pdf")
+  _pdf_close(h)
+}
 end
 EOF
 "$korva" -q -b do job.do < /dev/null > out.txt 2> err.txt
@@ -165,6 +178,14 @@ check "an image that fits at the top keeps its page" test "$(pages top.pdf)" = 1
 check "a row taller than the page body ends" bash -c "[ \$(pdfinfo tallrow.pdf | awk '/^Pages:/{print \$2}') -le 4 ]"
 check "an image wider than its line stands on a line of its own" bash -c "pdftotext wideimage.pdf - | grep -q 'after the wide image' && [ \$(pdfimages -list wideimage.pdf | tail -n +3 | wc -l) = 1 ]"
 check "landscape page size" bash -c "pdfinfo landscape.pdf | grep -q 'Page size: *841.89 x 595.276'"
+# Both pages of a named size have the size's points, and the first line
+# of each stands at the same depth below the top edge.
+for size in "letter 612 x 792" "legal 612 x 1008" "A3 841.89 x 1190.55" "A4 595.276 x 841.89" \
+            "A5 419.528 x 595.276" "B4 708.661 x 1000.63" "B5 498.898 x 708.661"; do
+  name=${size%% *}
+  check "$name pages are ${size#* }" test "$(pdfinfo -f 1 -l 2 "size_$name.pdf" | grep -c "^Page *[12] size: *${size#* } pts")" = 2
+  check "$name text sits alike on both pages" test "$(pdftotext -bbox "size_$name.pdf" - | sed -n 's/.*yMin="\([0-9.]*\)".*>top<.*/\1/p' | awk '{print int($1 * 10 + 0.5)}' | sort -u | wc -l)" = 1
+done
 check "A4 page size" bash -c "pdfinfo top.pdf | grep -q 'Page size: *595.276 x 841.89'"
 # The tall image drawn in the cell: 35 x 700 points at the top-left margin
 # plus the cell margin, measured on a 72 dpi rendering.
