@@ -133,6 +133,30 @@ for (i = 1; i <= 7; i++) {
   _pdf_close(h)
 }
 end
+// Observations without missing values: a numeric variable missing in
+// observation 3 and a string variable empty in observation 1 (a str# and
+// a strL) leave observations 2 and 4; a string variable with text in
+// every observation leaves all four.
+drop _all
+set obs 4
+generate price = _n * 10
+replace price = . in 3
+generate str8 make = "car" + string(_n)
+replace make = "" in 1
+generate strL note = "n" + string(_n)
+replace note = "" in 1
+generate str4 full = "f" + string(_n)
+kavu
+h = _pdf_new()
+m = _pdf_table_set_data(-1, 0, 1, ., ("price", "make"), 0)
+_pdf_add_table(h, m[1])
+m = _pdf_table_set_data(-1, 0, 1, ., ("price", "note"), 0)
+_pdf_add_table(h, m[1])
+m = _pdf_table_set_data(-1, 0, 1, ., ("price", "full"), 0)
+_pdf_add_table(h, m[1])
+_pdf_save(h, "nomissing.pdf")
+_pdf_close(h)
+end
 EOF
 "$korva" -q -b do job.do < /dev/null > out.txt 2> err.txt
 check "the run succeeds" test $? -eq 0
@@ -170,6 +194,7 @@ check "the paragraph after the break is on page 2" bash -c "[ \$(pdfinfo break.p
 check "the carried top spacing puts the text below the top margin" bash -c "pdftotext -f 2 -l 2 -bbox break.pdf - | python3 -c \"import sys,re; m=re.search(r'yMin=\\\"([0-9.]+)\\\"[^>]*>after', sys.stdin.read()); sys.exit(0 if m and float(m.group(1)) > 36 + 70 else 1)\""
 check "table texts 1, 2.5 and ." bash -c "text table.pdf | grep -q '1 2.5 . 4 5 6'"
 check "dataset rows with names, numbers and labels" bash -c "text table.pdf | grep -q 'price make dom 1 1000.5 car1 domestic 3 3000.5 car3 domestic 2 2000.5 car2 0'"
+check "rows without missing values, by each variable's kind" bash -c "text nomissing.pdf | grep -q '^ *2 20 car2 4 40 car4 2 20 n2 4 40 n4 1 10 f1 2 20 f2 4 40 f4[[:space:]]*$'"
 check "complex texts" bash -c "text table.pdf | grep -q '3 + 4i 3 - 4i 2i 5 0'"
 check "a row cut over three pages" bash -c "[ \$(pdfinfo table.pdf | awk '/^Pages:/{print \$2}') -ge 3 ] && pdftotext table.pdf - | grep -q line320"
 check "no line of the cut row is lost" test "$(pdftotext table.pdf - | grep -oE 'line[0-9]+' | sort -u | wc -l)" -eq 320
