@@ -329,6 +329,12 @@ int jvm_attach(JNIEnv **env)
     // SIGINT (Break), SIGTERM and SIGHUP stay the program's: the runtime
     // would take them for an exit of its own.
     texts.push_back("-Xrs");
+    // The runtime reaps child processes on a thread with a small stack of
+    // its own; in this program, whose thread-local storage takes part of
+    // every thread's stack, that thread overflows and dies, leaving its
+    // children unreaped and their waits to time out. It takes the default
+    // stack size instead.
+    texts.push_back("-Djdk.lang.processReaperUseDefaultStackSize=true");
     if (setv.java_debugger)
         texts.push_back("-agentlib:jdwp=transport=dt_socket,server=y,suspend=n,address=127.0.0.1:8001");
     if (setv.java_jconsole)

@@ -45,6 +45,9 @@ check "existing outputs kept without replace" grep -qE "^  1 +\| +-1 +-1 +\|" ou
 check "missing input, no folder: -1" grep -qE "^  1 +\| +-1 +-1 +\|" out.txt
 check "same file or a number: -1 and no error" bash -c '! grep -q "^r(" out.txt'
 check "input left as it was" has "# Results" doc.md
+# The child process of each conversion is reaped by the runtime's own
+# thread: nothing is reported on the way.
+check "no Java error reported" bash -c '! grep -q "Exception\|Error" out.txt'
 check "no temporary file left" bash -c '! ls -a | grep -q "korva-html"'
 [ $fail = 0 ] || cat out.txt
 exit $fail

@@ -119,6 +119,43 @@ _pdf_save(h, "top.pdf")
 _pdf_set_landscape(h, 1)
 _pdf_save(h, "landscape.pdf")
 _pdf_close(h)
+// Each named page size on its first page and on the page after it.
+sizes = ("letter", "legal", "A3", "A4", "A5", "B4", "B5")
+for (i = 1; i <= 7; i++) {
+  h = _pdf_new()
+  _pdf_set_pagesize(h, sizes[i])
+  tp = _pdf_paragraph_new()
+  _pdf_paragraph_add_string(tp, "<%%>top")
+  _pdf_add_paragraph(h, tp)
+  _pdf_add_newpage(h)
+  _pdf_add_paragraph(h, tp)
+  _pdf_save(h, "size_" + sizes[i] + ".pdf")
+  _pdf_close(h)
+}
+end
+// Observations without missing values: a numeric variable missing in
+// observation 3 and a string variable empty in observation 1 (a str# and
+// a strL) leave observations 2 and 4; a string variable with text in
+// every observation leaves all four.
+drop _all
+set obs 4
+generate price = _n * 10
+replace price = . in 3
+generate str8 make = "car" + string(_n)
+replace make = "" in 1
+generate strL note = "n" + string(_n)
+replace note = "" in 1
+generate str4 full = "f" + string(_n)
+kavu
+h = _pdf_new()
+m = _pdf_table_set_data(-1, 0, 1, ., ("price", "make"), 0)
+_pdf_add_table(h, m[1])
+m = _pdf_table_set_data(-1, 0, 1, ., ("price", "note"), 0)
+_pdf_add_table(h, m[1])
+m = _pdf_table_set_data(-1, 0, 1, ., ("price", "full"), 0)
+_pdf_add_table(h, m[1])
+_pdf_save(h, "nomissing.pdf")
+_pdf_close(h)
 end
 EOF
 "$korva" -q -b do job.do < /dev/null > out.txt 2> err.txt
@@ -157,6 +194,7 @@ check "the paragraph after the break is on page 2" bash -c "[ \$(pdfinfo break.p
 check "the carried top spacing puts the text below the top margin" bash -c "pdftotext -f 2 -l 2 -bbox break.pdf - | python3 -c \"import sys,re; m=re.search(r'yMin=\\\"([0-9.]+)\\\"[^>]*>after', sys.stdin.read()); sys.exit(0 if m and float(m.group(1)) > 36 + 70 else 1)\""
 check "table texts 1, 2.5 and ." bash -c "text table.pdf | grep -q '1 2.5 . 4 5 6'"
 check "dataset rows with names, numbers and labels" bash -c "text table.pdf | grep -q 'price make dom 1 1000.5 car1 domestic 3 3000.5 car3 domestic 2 2000.5 car2 0'"
+check "rows without missing values, by each variable's kind" bash -c "text nomissing.pdf | grep -q '^ *2 20 car2 4 40 car4 2 20 n2 4 40 n4 1 10 f1 2 20 f2 4 40 f4[[:space:]]*$'"
 check "complex texts" bash -c "text table.pdf | grep -q '3 + 4i 3 - 4i 2i 5 0'"
 check "a row cut over three pages" bash -c "[ \$(pdfinfo table.pdf | awk '/^Pages:/{print \$2}') -ge 3 ] && pdftotext table.pdf - | grep -q line320"
 check "no line of the cut row is lost" test "$(pdftotext table.pdf - | grep -oE 'line[0-9]+' | sort -u | wc -l)" -eq 320
@@ -165,6 +203,14 @@ check "an image that fits at the top keeps its page" test "$(pages top.pdf)" = 1
 check "a row taller than the page body ends" bash -c "[ \$(pdfinfo tallrow.pdf | awk '/^Pages:/{print \$2}') -le 4 ]"
 check "an image wider than its line stands on a line of its own" bash -c "pdftotext wideimage.pdf - | grep -q 'after the wide image' && [ \$(pdfimages -list wideimage.pdf | tail -n +3 | wc -l) = 1 ]"
 check "landscape page size" bash -c "pdfinfo landscape.pdf | grep -q 'Page size: *841.89 x 595.276'"
+# Both pages of a named size have the size's points, and the first line
+# of each stands at the same depth below the top edge.
+for size in "letter 612 x 792" "legal 612 x 1008" "A3 841.89 x 1190.55" "A4 595.276 x 841.89" \
+            "A5 419.528 x 595.276" "B4 708.661 x 1000.63" "B5 498.898 x 708.661"; do
+  name=${size%% *}
+  check "$name pages are ${size#* }" test "$(pdfinfo -f 1 -l 2 "size_$name.pdf" | grep -c "^Page *[12] size: *${size#* } pts")" = 2
+  check "$name text sits alike on both pages" test "$(pdftotext -bbox "size_$name.pdf" - | sed -n 's/.*yMin="\([0-9.]*\)".*>top<.*/\1/p' | awk '{print int($1 * 10 + 0.5)}' | sort -u | wc -l)" = 1
+done
 check "A4 page size" bash -c "pdfinfo top.pdf | grep -q 'Page size: *595.276 x 841.89'"
 # The tall image drawn in the cell: 35 x 700 points at the top-left margin
 # plus the cell margin, measured on a 72 dpi rendering.

@@ -228,7 +228,7 @@ int pdfd_set_pagesize(int32_t slot, const std::string &name)
         double w, h;
     } const sizes[] = {
         {"letter", HPDF_PAGE_SIZE_LETTER, 612, 792}, {"legal", HPDF_PAGE_SIZE_LEGAL, 612, 1008},
-        {"a3", HPDF_PAGE_SIZE_A3, 841.89, 1199.551},  {"a4", HPDF_PAGE_SIZE_A4, 595.276, 841.89},
+        {"a3", HPDF_PAGE_SIZE_A3, 841.89, 1190.551},  {"a4", HPDF_PAGE_SIZE_A4, 595.276, 841.89},
         {"a5", HPDF_PAGE_SIZE_A5, 419.528, 595.276},  {"b4", HPDF_PAGE_SIZE_B4, 708.661, 1000.63},
         {"b5", HPDF_PAGE_SIZE_B5, 498.898, 708.661},
     };

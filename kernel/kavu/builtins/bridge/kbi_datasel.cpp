@@ -194,6 +194,19 @@ bool kbi_obs_kept(bool string_mode, int code, const std::vector<int32_t> &list, 
     return kbi_cell_number(dsa_sys.cur, code, obs) != 0.0;
 }
 
+bool kbi_obs_kept_by_kind(int code, const std::vector<int32_t> &numeric, const std::vector<int32_t> &strings,
+                          uint64_t obs)
+{
+    if (code == 0) return true;
+    if (code == -1) return !kbi_obs_has_missing(false, numeric, obs) && !kbi_obs_has_missing(true, strings, obs);
+    return kbi_cell_number(dsa_sys.cur, code, obs) != 0.0;
+}
+
+void kbi_split_by_kind(const std::vector<int32_t> &list, std::vector<int32_t> *numeric, std::vector<int32_t> *strings)
+{
+    for (int32_t v : list) (storage_type_is_numeric(dsa_sys.cur->typ[v - 1]) ? numeric : strings)->push_back(v);
+}
+
 namespace {
 
 struct walk_ctx {
@@ -288,6 +301,29 @@ bool kbi_obs_walk(const KavuValue *irows, bool string_mode, int code, const std:
 {
     const kept_ctx k{string_mode, code, &list};
     return kbi_walk_ranges(irows, code == 0 ? nullptr : kept_by_code, &k, obs);
+}
+
+namespace {
+
+struct kind_ctx {
+    int code;
+    std::vector<int32_t> numeric, strings;
+};
+
+bool kept_by_kind(int64_t o, const void *data)
+{
+    const kind_ctx &k = *static_cast<const kind_ctx *>(data);
+    return kbi_obs_kept_by_kind(k.code, k.numeric, k.strings, static_cast<uint64_t>(o));
+}
+
+}  // namespace
+
+bool kbi_obs_walk_by_kind(const KavuValue *irows, int code, const std::vector<int32_t> &list,
+                          std::vector<int64_t> *obs)
+{
+    kind_ctx k{code, {}, {}};
+    kbi_split_by_kind(list, &k.numeric, &k.strings);
+    return kbi_walk_ranges(irows, code == 0 ? nullptr : kept_by_kind, &k, obs);
 }
 
 int kbi_fill_selection(KavuValue *vars, const KavuValue *obs, const KavuValue *sel, KavuValue **numbers,

@@ -41,6 +41,15 @@ bool kbi_obs_has_missing(bool string_mode, const std::vector<int32_t> &list, uin
 // Whether observation obs is kept under selection code (0, -1 or a
 // variable number).
 bool kbi_obs_kept(bool string_mode, int code, const std::vector<int32_t> &list, uint64_t obs);
+// Whether observation obs is kept under selection code when each listed
+// variable is judged by its own kind: under -1 a numeric variable (of
+// numeric) holding a missing value or a string variable (of strings)
+// holding the empty text drops it; v > 0 keeps it unless v holds 0.
+bool kbi_obs_kept_by_kind(int code, const std::vector<int32_t> &numeric, const std::vector<int32_t> &strings,
+                          uint64_t obs);
+// The listed variables parted into the numeric and the string ones, in
+// list order.
+void kbi_split_by_kind(const std::vector<int32_t> &list, std::vector<int32_t> *numeric, std::vector<int32_t> *strings);
 // Whether observation o is kept (data: the caller's context). Called from
 // several threads at once for large walks: it may only read.
 using kbi_keep_fn = bool (*)(int64_t o, const void *data);
@@ -52,6 +61,9 @@ bool kbi_walk_ranges(const KavuValue *irows, kbi_keep_fn keep, const void *keep_
 // included); false with error 3300 for an invalid range.
 bool kbi_obs_walk(const KavuValue *irows, bool string_mode, int code, const std::vector<int32_t> &list,
                   std::vector<int64_t> *obs);
+// The same with the rule of kbi_obs_kept_by_kind for the listed variables.
+bool kbi_obs_walk_by_kind(const KavuValue *irows, int code, const std::vector<int32_t> &list,
+                          std::vector<int64_t> *obs);
 // A table fill's selection after the caller's own checks of vars (a row
 // of variable names or numbers) and obs: *numbers is vars, or for names a
 // new real row of their numbers (exact names only) that *made holds for

@@ -236,17 +236,6 @@ std::string data_text(int v, uint64_t obs, bool *skip)
     return number_text(var_format(v), x);
 }
 
-// Whether observation o stays under the selection code: -1 drops it when
-// a listed numeric variable is missing or a listed string variable is
-// empty there; v > 0 when variable v holds 0 (a string v never does).
-bool data_kept(int code, const std::vector<int32_t> &numeric, const std::vector<int32_t> &strings, int64_t o)
-{
-    const auto obs = static_cast<uint64_t>(o);
-    if (code == 0) return true;
-    if (code == -1) return !kbi_obs_has_missing(false, numeric, obs) && !kbi_obs_has_missing(true, strings, obs);
-    return kbi_cell_number(dsa_sys.cur, code, obs) != 0.0;
-}
-
 // _docx_add_data(id, varnames, obsnumbers, obs, vars [, f [, select]]).
 void add_data(int32_t n, int32_t)
 {
@@ -281,7 +270,7 @@ void add_data(int32_t n, int32_t)
     std::vector<int32_t> list;
     if (!kbi_var_list(numbers, &list)) return soft_return(n, -3300);
     std::vector<int32_t> numeric, strings;
-    for (int32_t v : list) (storage_type_is_numeric(dsa_sys.cur->typ[v - 1]) ? numeric : strings).push_back(v);
+    kbi_split_by_kind(list, &numeric, &strings);
     int code = 0;
     if (sel) {
         code = kbi_var_index(sel, 0, 3);
@@ -292,7 +281,8 @@ void add_data(int32_t n, int32_t)
     for (int64_t r = 0; r < obs->rows; ++r) {
         int64_t first = 0, last = 0;
         if (!kbi_obs_range(obs, r, &first, &last)) return soft_return(n, -3300);
-        for (int64_t o = first; o <= last; ++o) total += data_kept(code, numeric, strings, o) ? 1 : 0;
+        for (int64_t o = first; o <= last; ++o)
+            total += kbi_obs_kept_by_kind(code, numeric, strings, static_cast<uint64_t>(o)) ? 1 : 0;
         if (total > 2147483620) return soft_return(n, -3300);
     }
     const auto m = static_cast<int64_t>(list.size());
@@ -309,7 +299,7 @@ void add_data(int32_t n, int32_t)
         int64_t first = 0, last = 0;
         if (!kbi_obs_range(obs, r, &first, &last)) return soft_return(n, -3300);
         for (int64_t o = first; o <= last; ++o) {
-            if (!data_kept(code, numeric, strings, o)) continue;
+            if (!kbi_obs_kept_by_kind(code, numeric, strings, static_cast<uint64_t>(o))) continue;
             const int64_t row = q + 1 + h;
             ++q;
             if (c && mod_cell(id, t, row, 1, std::to_string(o)) < 0) return soft_return(n, -16511);

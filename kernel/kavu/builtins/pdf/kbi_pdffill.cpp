@@ -218,8 +218,10 @@ void set_data(int32_t n, int32_t)
             return kbi_pdf_return(n, -3001);
         }
     }
+    // Under the missing-value rule each variable is judged by its kind: a
+    // string variable is missing where it is empty.
     std::vector<int64_t> kept;
-    if (!kbi_obs_walk(obs, false, code, list, &kept)) {
+    if (!kbi_obs_walk_by_kind(obs, code, list, &kept)) {
         kv_vm.error_word = 0;
         return kbi_pdf_return(n, -3300);
     }
