@@ -3,11 +3,13 @@
 #include "ui/dataeditor/clip_forms.h"
 #include "ui/dataeditor/clip_paste.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include <QMainWindow>
 
@@ -109,6 +111,49 @@ bool submit(DataGrid *g, const std::string &command)
     const bool ok = g->ep.submit ? g->ep.submit(g, command.c_str()) : dataed_submit(g, command.c_str());
     reset_selection(g);
     return ok;
+}
+
+// With live filtering off and the data changed since the filter was
+// applied, the rows shown are no longer the ones the filter's expression
+// picks now, and a command limited by that expression would reach
+// observations the user was never shown. The filter is applied anew first,
+// and a selection of whole rows or of a block is kept over the same range
+// of observations, so that the question counts what the command will
+// reach. False when no row is left in that range.
+bool rows_brought_up_to_date(DataGrid *g)
+{
+    if (!g->obs_filtered || !g->filter_stale || filter_if(g).empty()) return true;
+    GridSelection *s = g->sel;
+    const int32_t k = kind(g);
+    if (k != GSEL_ROWS && k != GSEL_BLOCK) return true;
+    const int64_t last = std::min(s->last_row, g->n_rows);
+    if (s->first_row < 1 || s->first_row > last) return true;
+    const int64_t first_obs = dataed_row_obs(g, s->first_row), last_obs = dataed_row_obs(g, last);
+    std::vector<int64_t> cols;
+    if (k == GSEL_BLOCK)
+        for (void *c = s->cb.first_col(s); c;) cols.push_back(s->cb.next_col(s, &c));
+    dataed_apply_obs_filter(g);
+    int64_t r1 = first_obs, r2 = std::min(last_obs, g->n_rows);
+    if (g->obs_filtered && g->row_obs) {
+        const int64_t *rows = g->row_obs, *end = g->row_obs + g->n_rows;
+        r1 = (std::lower_bound(rows, end, first_obs) - rows) + 1;
+        r2 = std::upper_bound(rows, end, last_obs) - rows;
+    }
+    if (r1 > r2 || (k == GSEL_BLOCK && cols.empty())) {
+        dataed_redraw(g);
+        return false;
+    }
+    if (k == GSEL_ROWS) {
+        s->cb.set(s, GSEL_ROWS, 1, r1, std::max(dataed_col_count(g), 1), r2);
+    } else {
+        // The block's columns in their order of selection.
+        s->cb.set(s, GSEL_BLOCK, cols.front(), r1, cols.front(), r2);
+        for (size_t i = 1; i < cols.size(); ++i) s->cb.toggle_column(s, cols[i]);
+    }
+    if (g->cur_row < r1 || g->cur_row > r2) g->cur_row = r1;
+    dataed_cursor_moved(g, 0);
+    dataed_redraw(g);
+    return true;
 }
 
 }  // namespace
@@ -385,6 +430,7 @@ void gui_data_editor_keep_drop(int keep)
         return;
     }
     // 2. whole rows
+    if (!rows_brought_up_to_date(g)) return;
     char range[64];
     int64_t m = 0;
     if (kind(g) == GSEL_ROWS && dataed_sel_obs_text(g, range, &m, 0)) {

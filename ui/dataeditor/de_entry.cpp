@@ -428,8 +428,10 @@ void data_editor_install()
     };
     dataed_windows.frame_window = []() -> QWidget * { return frame_alive(); };
     dataed_view_print = [](CDataView *v, bool preview) {
-        CDataEditor *f = frame_alive();
-        const QString title = f ? f->windowTitle() : QString();
+        // The footer names the document (the dataset's file, or
+        // "Untitled"), not the frame's caption with its mode.
+        const DataDocument *doc = gui_data_editor_active_document(frame_alive());
+        const QString title = doc ? QString::fromStdString(doc->title) : QString();
         if (preview) gui_data_editor_print_preview(v, title);
         else gui_data_editor_print(v, title);
     };

@@ -1,10 +1,12 @@
-// Three things of the Data Editor a user meets in a running session under a
+// Things of the Data Editor a user meets in a running session under a
 // window manager, by the user's clicks and keys through the X server. A column's width follows its variable's display format
 // when the format changes by a command typed in the Command window, at the
 // window's present width, without the window being resized. The Properties
 // pane's Sorted by "..." says so when the sort dialog cannot be opened. The
 // box for a word typed into a numeric column that holds numbers says what
-// the column takes, and a value label is not among it.
+// the column takes, and a value label is not among it. Rows dropped or
+// kept while live filtering is off and the data changed since the filter
+// was applied: the question counts every observation the command reaches.
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,8 +15,13 @@
 #include "tests/qt/dataeditor/de_session.h"
 #include "tests/qt/user_input.h"
 #include "ui/dataeditor/de_side_panes.h"
+#include "ui/dataeditor/filter_dialog.h"
+#include "ui/dataeditor/grid_colmap.h"
+#include "ui/dataeditor/grid_filter.h"
 #include "ui/panes/property_pane.h"
 
+#include <QCheckBox>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QStandardItem>
 #include <QToolButton>
@@ -39,6 +46,8 @@ private slots:
     void sortedByWithoutTheDialogSaysSo();
     void refusedWordSaysWhatTheColumnTakes_data();
     void refusedWordSaysWhatTheColumnTakes();
+    void staleFilterRowsAreCountedBeforeTheyGo_data();
+    void staleFilterRowsAreCountedBeforeTheyGo();
 };
 
 // The format given to a str200 variable by a typed `format` line, and the
@@ -191,6 +200,126 @@ void DeGridItemsXwmTest::refusedWordSaysWhatTheColumnTakes()
     QVERIFY2(said.contains(QLatin1String("number")) && said.contains(QLatin1String("missing value")), qPrintable(said));
     QVERIFY2(!said.contains(QLatin1String("label")), qPrintable(said));
     QCOMPARE(kept, col == 1 ? 5000.0 : 0.0);
+}
+
+// y = 1..6 shown through the filter "if f==1" (rows 1 3 5), live filtering
+// switched off in the Filter Observations dialog, then f of observation 2
+// set to 1 by a typed command: the grid still shows 1 3 5. The first two
+// rows' headers selected (observations 1 and 3) and Delete pressed: the
+// command limits itself by the filter's expression, which now also takes
+// observation 2, so the question must count 3 observations, and the grid
+// show the rows it counts. No drops nothing; Yes leaves 4 5 6.
+void DeGridItemsXwmTest::staleFilterRowsAreCountedBeforeTheyGo_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("Yes") << "Yes";
+    QTest::newRow("No") << "No";
+}
+
+void DeGridItemsXwmTest::staleFilterRowsAreCountedBeforeTheyGo()
+{
+    QFETCH(QString, answer);
+    std::vector<step> s;
+    const char *lines[] = {"clear", "set obs 6", "generate y = _n", "generate f = mod(_n, 2)", "edit y f if f==1"};
+    for (const char *l : lines) s.push_back({at_prompt, [this, l] { return command(main_, QString::fromUtf8(l)); }, l});
+    s.push_back({any,
+                 [] {
+                     // An open Data Editor in browse mode asks first: Yes.
+                     auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                     if (box && box->isVisible()) click_button(gui_text_ui_ex("BTN_YES"));
+                     DataGrid *g = grid();
+                     return kernel_at_prompt() && g && g->obs_filtered && g->n_rows == 3 && editor()->Mode() == 1;
+                 },
+                 "the Data Editor shows rows 1 3 5", SETTLE_LIMIT_MS});
+    s.push_back({at_prompt,
+                 [] {
+                     editor()->activateWindow();
+                     if (!editor()->isActiveWindow()) return false;
+                     later([] { ui_x_click_menu_path(editor()->MenuBar(), {"Tools", "Filter Observations..."}); });
+                     return true;
+                 },
+                 "Tools > Filter Observations...", SETTLE_LIMIT_MS});
+    // The box clicked once the window manager has placed the dialog and
+    // given it the focus; clicked again only when a click long past did
+    // not reach it (off already when an earlier case left it so).
+    QElapsedTimer clicked;
+    s.push_back({any,
+                 [&clicked] {
+                     CDataEditorFilterDlg *d = editor()->FilterDialog();
+                     QCheckBox *live = d ? d->findChild<QCheckBox *>() : nullptr;
+                     if (!live || !live->isVisible() || !d->isActiveWindow()) return false;
+                     if (!live->isChecked()) return grid()->live_filter == 0;
+                     if (!clicked.isValid() || clicked.elapsed() > 3000) {
+                         clicked.start();
+                         ui_x_click(live, QPoint(8, live->height() / 2));
+                     }
+                     return false;
+                 },
+                 "\"Use live filtering\" clicked off", SETTLE_LIMIT_MS});
+    s.push_back({at_prompt, [this] { return command(main_, QStringLiteral("replace f = 1 in 2")); }, "f of obs 2 set"});
+    s.push_back({at_prompt,
+                 [] {
+                     DataGrid *g = grid();
+                     return !g->cmd_pending && g->filter_stale && g->n_rows == 3 && dataed_row_obs(g, 2) == 3;
+                 },
+                 "the grid still shows 1 3 5, its filter out of date", SETTLE_LIMIT_MS});
+    // The number column of rows 1 and 2, clicked and extended by Shift+Down.
+    s.push_back({at_prompt,
+                 [] {
+                     DataGrid *g = grid();
+                     editor()->activateWindow();
+                     if (!editor()->isActiveWindow()) return false;
+                     return ui_x_click(grid_window(g)->cells(), QPoint(g->rowhead_width / 2, cell_centre(g, 1, 1).y()));
+                 },
+                 "a click on row 1's number", SETTLE_LIMIT_MS});
+    s.push_back({at_prompt,
+                 [] {
+                     GridSelection *sel = grid()->sel;
+                     if (sel->kind != GSEL_ROWS || sel->first_row != 1) return false;
+                     return ui_x_keys({QStringLiteral("shift+Down")});
+                 },
+                 "Shift+Down", SETTLE_LIMIT_MS});
+    s.push_back({at_prompt,
+                 [] {
+                     GridSelection *sel = grid()->sel;
+                     if (sel->kind != GSEL_ROWS || sel->first_row != 1 || sel->last_row != 2) return false;
+                     later([] { ui_x_keys({QStringLiteral("Delete")}); });
+                     return true;
+                 },
+                 "Delete on rows 1 and 2", SETTLE_LIMIT_MS});
+    QString said;
+    int64_t shown_rows = 0, selected = 0;
+    s.push_back({any,
+                 [&said, &shown_rows, &selected, answer] {
+                     auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                     if (!box || !box->isVisible()) return false;
+                     said = box->text();
+                     DataGrid *g = grid();
+                     shown_rows = g->n_rows;
+                     selected = g->sel->kind == GSEL_ROWS ? g->sel->last_row - g->sel->first_row + 1 : 0;
+                     qt_keep_picture(box, QStringLiteral("de_stale_filter_drop_box.png"));
+                     return click_button(gui_text_ui_ex(answer == QLatin1String("Yes") ? "BTN_YES" : "BTN_NO"));
+                 },
+                 "the question about the rows", SETTLE_LIMIT_MS});
+    std::vector<double> left;
+    s.push_back({at_prompt,
+                 [&left] {
+                     DataGrid *g = grid();
+                     if (g->cmd_pending) return false;
+                     left.clear();
+                     for (int64_t o = 1; o <= (int64_t)host_data_shown_nobs(); ++o)
+                         left.push_back(host_data_num_cell(dataed_col_var(g, 1), o));
+                     return true;
+                 },
+                 "the data read"});
+    std::string failed;
+    QVERIFY2(run(s, &failed), failed.c_str());
+    QVERIFY2(said.contains(QLatin1String("3")), qPrintable(said));
+    QCOMPARE(shown_rows, (int64_t)4);
+    QCOMPARE(selected, (int64_t)3);
+    const std::vector<double> want =
+        answer == QLatin1String("Yes") ? std::vector<double>{4, 5, 6} : std::vector<double>{1, 2, 3, 4, 5, 6};
+    QCOMPARE(left, want);
 }
 
 QTEST_MAIN(DeGridItemsXwmTest)

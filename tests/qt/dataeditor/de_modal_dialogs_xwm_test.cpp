@@ -5,7 +5,8 @@
 // of the Properties pane's Format row, each opened by the user's clicks
 // through the X server. While it is up the window is enabled and the main
 // window is not; the window's own button (Cancel) or Escape closes it, and
-// the print dialog's Print prints the grid (to a PDF file here).
+// the print dialog's Print prints the grid (to a PDF file here), with the
+// document's title, the dataset's name, in its footer.
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QProcess>
 #include <QPushButton>
 #include <QStandardItem>
 #include <QToolButton>
@@ -201,8 +203,20 @@ void DeModalDialogsXwmTest::usableWhileTheOthersAreNot()
     QVERIFY2(usable, "the modal window is disabled or not active");
     QVERIFY2(main_disabled, "the main window stayed usable under the modal window");
     QVERIFY2(ok, failed.c_str());
-    // Printed: the grid's page in the file.
-    if (close == QLatin1String("Print")) QTRY_VERIFY(QFileInfo(pdf_path()).size() > 0);
+    // Printed: the grid's page in the file, its footer led by the
+    // document's title (the data have no file: "Untitled"), not by the
+    // window's caption.
+    if (close == QLatin1String("Print")) {
+        QTRY_VERIFY(QFileInfo(pdf_path()).size() > 0);
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf_path(), QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(20000));
+        const QString page = QString::fromUtf8(text.readAllStandardOutput());
+        QString footer;
+        for (const QString &line : page.split(QLatin1Char('\n')))
+            if (line.contains(QLatin1String(" - Printed on "))) footer = line.trimmed();
+        QVERIFY2(footer.startsWith(gui_text_ui_core("FN_UNTITLED") + QLatin1String(" - Printed on ")), qPrintable(footer));
+    }
 }
 
 QTEST_MAIN(DeModalDialogsXwmTest)
