@@ -799,10 +799,14 @@ QMdiArea *graph_frame_area_for_open(gr_device *dev, int new_frame)
     GraphFrame *top = list.empty() ? nullptr : list.front();
     if (top && !new_frame)
         return top->graphArea();
+    // The stored placement (the default one when none is stored or it
+    // cannot hold a window), read afresh: the manager's copy is only
+    // filled once a frame has been saved or the preferences loaded.
     CGraphPrefManager &m = CGraphPrefManager::Instance();
-    gui_placement p = m.placement;
-    if (p.length != GUI_PLACEMENT_BYTES)
-        m.SetDefaults(&p);
+    gui_placement dflt;
+    m.SetDefaults(&dflt);
+    gui_placement p;
+    m.LoadPlacement(CGraphPrefManager::PLACEMENT, dflt, &p);
     if (top && !graph_automation_server()) {
         const gui_placement at = gui_placement_of(top);
         p.normal = at.normal;

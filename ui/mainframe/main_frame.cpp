@@ -913,7 +913,11 @@ void CMainFrame::changeEvent(QEvent *e)
         const bool active = isActiveWindow();
         if (active && !app_active_ && cmd_ && isAncestorOf(cmd_) && !QApplication::activePopupWidget())
             cmd_->setFocus(Qt::ActiveWindowFocusReason);
-        app_active_ = active;
+        // Coming back from another program gives the Command window the
+        // focus; coming back from one of the program's own windows (a
+        // dialog opened from a menu) leaves it where the user had it, so
+        // that a Results selection stays the target of the Edit menu.
+        app_active_ = active || QApplication::activeWindow() != nullptr;
     }
     if (e->type() == QEvent::WindowStateChange) {
         // The program's other windows go down and come back with the frame.

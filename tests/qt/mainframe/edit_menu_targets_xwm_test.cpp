@@ -12,6 +12,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QToolBar>
 
 #include "tests/qt/desktop_session.h"
@@ -19,6 +20,7 @@
 #include "kernel/winhost/window/gui_refresh.h"
 #include "ui/mainframe/main_toolbar.h"
 #include "ui/mainframe/results_frame.h"
+#include "ui/textwin/table_copy_dialog.h"
 #include "ui/textwin/text_window.h"
 
 namespace {
@@ -141,6 +143,8 @@ private slots:
     void copyFromPanes();
     void pasteIntoAPropertyBeingEdited_data();
     void pasteIntoAPropertyBeingEdited();
+    void tableCopyOptionsKeepTheResultsSelection_data();
+    void tableCopyOptionsKeepTheResultsSelection();
 };
 
 void EditMenuTargetsXwmTest::keysShown_data()
@@ -310,6 +314,88 @@ void EditMenuTargetsXwmTest::pasteIntoAPropertyBeingEdited()
     QTRY_VERIFY(editor && editor->text().contains(QLatin1String("pasted label")));
     qt_keep_picture(frame, QStringLiteral("paste_property_%1.png").arg(by_key ? "key" : "item"));
     ui_x_keys({QStringLiteral("Escape")});
+    ui_close_menus();
+}
+
+void EditMenuTargetsXwmTest::tableCopyOptionsKeepTheResultsSelection_data()
+{
+    QTest::addColumn<int>("bar_mode");   // the radio clicked in the dialog
+    QTest::addColumn<bool>("ok");        // OK clicked, or Escape pressed
+    QTest::addColumn<bool>("bar_kept");  // the table's bar in the copy
+    QTest::newRow("keep all bars, OK") << 2 << true << true;
+    QTest::newRow("remove all bars, OK") << 1 << true << false;
+    QTest::newRow("keep all bars, Escape") << 2 << false << false;
+}
+
+// The Table Copy Options dialog, opened from the Edit menu over a Results
+// selection and closed, leaves the focus and the selection in the Results:
+// the Copy Table key that follows copies that selection with the bar mode
+// the dialog left.
+void EditMenuTargetsXwmTest::tableCopyOptionsKeepTheResultsSelection()
+{
+    QFETCH(int, bar_mode);
+    QFETCH(bool, ok);
+    QFETCH(bool, bar_kept);
+    TextWindow *t = results_text_window();
+    QVERIFY(t);
+    static bool table_shown = false;
+    if (!table_shown) {
+        kbd_push_text("summarize x\r");
+        qt_run_queued_lines([] { gui_refresh_after_command(); });
+        table_shown = true;
+    }
+    frame->activateWindow();
+    QTRY_VERIFY(frame->isActiveWindow());
+    QVERIFY(focus_target(QStringLiteral("results")));
+    gui_app_on_idle(0);
+    QVERIFY(ui_x_keys({x_key(shown_key(edit_item(QStringLiteral("Select All"))))}));
+    QTRY_VERIFY(t->hasSelection());
+    bool answered = false;
+    qt_when_modal([&](QWidget *w) {
+        auto *box = qobject_cast<TableCopyDialog *>(w);
+        if (!box) {
+            w->close();
+            return;
+        }
+        QRadioButton *radio = box->button(bar_mode);
+        answered = radio && ui_x_click(radio, QPoint(8, radio->height() / 2));
+        QPushButton *okay = nullptr;
+        for (QPushButton *b : box->findChildren<QPushButton *>())
+            if (b->text().contains(QLatin1String("OK")))
+                okay = b;
+        // The closing click or key is sent and left to the dialog's own
+        // loop, as a user's is: waiting here for it to arrive would run
+        // the window system's events inside the dialog before it returns.
+        if (answered && ok && okay) {
+            QTRY_VERIFY(radio->isChecked());
+            answered = ui_x_pointer_to(okay->mapToGlobal(okay->rect().center())) &&
+                       QProcess::startDetached(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
+        } else {
+            answered = answered &&
+                       QProcess::startDetached(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+        }
+    });
+    QVERIFY(ui_x_click_menu_path(frame->menuBar(), {QStringLiteral("Edit"), QStringLiteral("Table Copy Options...")}));
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QVERIFY(answered);
+    QTRY_VERIFY(frame->isActiveWindow());
+    QTRY_VERIFY2(t->hasFocus(), "the Results lost the focus to the dialog's closing");
+    QVERIFY(t->hasSelection());
+    gui_app_on_idle(0);
+    QAction *copy_table = edit_item(QStringLiteral("Copy Table"));
+    QVERIFY(copy_table && copy_table->isEnabled());
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    QVERIFY(ui_x_keys({x_key(shown_key(copy_table))}));
+    QTRY_VERIFY(QApplication::clipboard()->text() != QLatin1String("before"));
+    // Every line of the Results is copied: the summary's header among them.
+    const QString copied = QApplication::clipboard()->text();
+    QString header;
+    for (const QString &line : copied.split(QStringLiteral("\r\n")))
+        if (line.startsWith(QLatin1String("Variable")))
+            header = line;
+    QVERIFY2(header.contains(QLatin1String("Obs")), qPrintable(copied.left(600)));
+    QCOMPARE(header.contains(QLatin1Char('|')), bar_kept);
+    qt_keep_picture(frame, QStringLiteral("table_copy_options_%1_%2.png").arg(bar_mode).arg(ok ? "ok" : "escape"));
     ui_close_menus();
 }
 
