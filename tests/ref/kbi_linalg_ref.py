@@ -105,6 +105,12 @@ def main():
     for name, (xq, wq) in (("QLEG", np.polynomial.legendre.leggauss(6)), ("QHER", np.polynomial.hermite.hermgauss(5)),
                            ("QLAG", special.roots_genlaguerre(5, 1.5))):
         out.append(kmat(name, np.vstack([xq, wq])))
+    # Laguerre rules with an exponent far above the point count, where the
+    # usual starting values lead Newton's method back to roots already
+    # found; the weights of the last two exceed the doubles.
+    for name, n, al in (("QLAGA", 5, 100.0), ("QLAGB", 13, 500.0), ("QLAGC", 8, 200.0)):
+        xq, wq = special.roots_genlaguerre(n, al)
+        out.append(kmat(name, np.vstack([xq, wq]) if np.all(np.isfinite(wq)) else xq))
     return keep(OUT, "".join(out), "numpy, scipy and mpmath", rel=1e-9)
 
 

@@ -29,6 +29,38 @@ double lgam(double v)
     return sf_lngamma(v);
 }
 
+// The number of roots of the degree-n generalised Laguerre polynomial below
+// z: the negative pivots of the LDL' factors of J - zI, J the symmetric
+// tridiagonal matrix of the recurrence (diagonal 2k + 1 + alpha, squared
+// off-diagonal k(k + alpha)), whose eigenvalues are the roots.
+int laguerre_roots_below(int n, double alpha, double z)
+{
+    int count = 0;
+    double d = 1;
+    for (int k = 0; k < n; ++k) {
+        const double off = k ? k * (k + alpha) : 0;
+        d = (2.0 * k + 1 + alpha - z) - (k ? off / d : 0);
+        if (d == 0) d = -1e-300;
+        if (d < 0) ++count;
+    }
+    return count;
+}
+
+// Root number i (0-based, ascending) by bisection on the root count, from
+// above the root before it.
+double laguerre_root_bracketed(int n, double alpha, int i, double lo)
+{
+    double hi = std::fmax(1.0, 2 * lo);
+    while (laguerre_roots_below(n, alpha, hi) <= i && hi < 1e300) hi *= 2;
+    for (int step = 0; step < 2100 && hi - lo > 1e-16 * hi; ++step) {
+        const double mid = 0.5 * (lo + hi);
+        if (mid <= lo || mid >= hi) break;
+        if (laguerre_roots_below(n, alpha, mid) <= i) lo = mid;
+        else hi = mid;
+    }
+    return 0.5 * (lo + hi);
+}
+
 }  // namespace
 
 double *quad_gauss_legendre(int n)
@@ -91,25 +123,39 @@ double *quad_gauss_laguerre(int n, double alpha)
             z += ((1 + 2.55 * a) / (1.9 * a) + 1.26 * a * alpha / (1 + 3.5 * a)) * (z - x[i - 2]) / (1 + 0.3 * alpha);
         }
         double pp = 0, p2 = 0, z1 = z;
-        for (int step = 0;; ++step) {
-            if (step >= NEWTON_STEPS) {
-                mem_free(q);
-                return nullptr;
+        // The starting values suit an alpha of the order of n; for a much
+        // larger alpha Newton's method can fall back on a root already
+        // found or pass one by. A root that is not the next one in order
+        // (by the count of roots below it) is searched again from a start
+        // that bisection on that count has brought next to it.
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int step = 0;; ++step) {
+                if (step >= NEWTON_STEPS) {
+                    mem_free(q);
+                    return nullptr;
+                }
+                double p1 = 1;
+                p2 = 0;
+                for (int m = 1; m <= n; ++m) {
+                    const double p3 = p2;
+                    p2 = p1;
+                    p1 = ((2.0 * m - 1 + alpha - z) * p2 - (m - 1.0 + alpha) * p3) / m;
+                }
+                pp = (n * p1 - (n + alpha) * p2) / z;
+                z1 = z - p1 / pp;
+                // The larger roots (up to about 4n + 2 alpha) are held to
+                // 3e-14 relative: their doubles are spaced wider than 3e-14.
+                const bool done = std::fabs(z1 - z) <= 3e-14 * std::fmax(1.0, std::fabs(z1));
+                z = z1;
+                if (done) break;
             }
-            double p1 = 1;
-            p2 = 0;
-            for (int m = 1; m <= n; ++m) {
-                const double p3 = p2;
-                p2 = p1;
-                p1 = ((2.0 * m - 1 + alpha - z) * p2 - (m - 1.0 + alpha) * p3) / m;
-            }
-            pp = (n * p1 - (n + alpha) * p2) / z;
-            z1 = z - p1 / pp;
-            // The larger roots (up to about 4n + 2 alpha) are held to
-            // 3e-14 relative: their doubles are spaced wider than 3e-14.
-            const bool done = std::fabs(z1 - z) <= 3e-14 * std::fmax(1.0, std::fabs(z1));
-            z = z1;
-            if (done) break;
+            if (pass || !(alpha > -1) || !std::isfinite(z1)) break;
+            const double prev = i ? x[i - 1] : 0;
+            const double tol = 1e-9 * std::fmax(1.0, std::fabs(z1));
+            if (z1 > prev && laguerre_roots_below(n, alpha, z1 - tol) == i &&
+                laguerre_roots_below(n, alpha, z1 + tol) == i + 1)
+                break;
+            z = laguerre_root_bracketed(n, alpha, i, prev);
         }
         x[i] = z1;
         double e = DOT;

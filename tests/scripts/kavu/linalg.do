@@ -351,6 +351,9 @@ L = _gauss_laguerre_nodes(150, 0.37)
 abs(sum(L[2, .]) / exp(lngamma(1.37)) - 1) < 1e-11, abs(sum(L[2, .] :* L[1, .]) / exp(lngamma(2.37)) - 1) < 1e-11
 L = _gauss_laguerre_nodes(18, 160)
 abs(sum(L[2, .]) / exp(lngamma(161)) - 1) < 1e-11, abs(sum(L[2, .] :* L[1, .]) / exp(lngamma(162)) - 1) < 1e-11
+/* exponents far above the point count: distinct roots in order, as
+   scipy; the weights of alpha 500 and 200 are beyond the doubles */
+mreldif(_gauss_laguerre_nodes(5, 100), QLAGA) < 1e-12, mreldif(_gauss_laguerre_nodes(13, 500)[1, .], QLAGB) < 1e-13, mreldif(_gauss_laguerre_nodes(8, 200)[1, .], QLAGC) < 1e-13, missing(_gauss_laguerre_nodes(8, 200)[2, .])
 _gauss_legendre_nodes(1)
 _gauss_legendre_nodes(196)
 _gauss_hermite_nodes(196)
