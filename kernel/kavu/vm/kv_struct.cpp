@@ -89,7 +89,18 @@ KavuValue *member_of(KavuValue *v, int32_t i)
         KavuValue *inst = static_cast<KavuValue **>(v->data)[0];
         if (inst && inst->eltype == KV_POINTER && i >= 0 && i < inst->rows * inst->cols) {
             KavuValue *m = static_cast<KavuValue **>(inst->data)[i];
-            if (!m) kv_vm.error_word = 3999;
+            if (!m) {
+                kv_vm.error_word = 3999;
+                return nullptr;
+            }
+            // Members are values; a function here is one of the class
+            // definitions a class instance keeps behind its members, reached
+            // by code compiled against an older layout of the class. Handing
+            // it out would let that code overwrite the definition.
+            if (kv_is_function(m)) {
+                kv_vm.error_word = 3021;
+                return nullptr;
+            }
             return m;
         }
     }

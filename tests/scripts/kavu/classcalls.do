@@ -84,4 +84,19 @@ sc::f()
 real scalar sc::g() { return(a) }
 class sc2 { real scalar a; static real scalar g() }
 real scalar sc2::g() { return(a) }
+/* code compiled against an older layout of a class hierarchy is refused, and
+   the parent's definition it would have reached stays intact */
+class sp { real scalar a }
+class sq extends sp { real scalar b }
+void stale_store() { class sq scalar q; q.b = 2 }
+void stale_read() { class sq scalar q; q.b }
+kavu drop sp()
+class sp { real scalar a, z }
+kavu drop sq()
+class sq extends sp { real scalar b }
+stale_store()
+stale_read()
+void fresh() { class sq scalar q; q.b = 7; q.z = 1; printf("%g %g\n", q.b, q.z) }
+fresh()
+class sr extends sp { real scalar c }
 end
