@@ -373,6 +373,31 @@ PY
 check "no empty clip reference" bash -c "! grep -qF 'url(#)' big.svg"
 check "big polygon renders" renders big.svg
 
+# Control characters in a text (other than tab, LF and CR) cannot stand in
+# XML at all: they are dropped, so the document still parses, with the rest
+# of the text kept.
+cat > job.do <<'DO'
+local c = char(1) + "x" + char(27) + char(12)
+gdi init 6 4 255 255 255
+gdi textsize = 12
+gdi textchange
+gdi text 2000 19000 A`c'B & C
+gdi exttext 2000 15000 D`c'E{sup:2}
+gdi end
+translate @Graph ctl.svg
+DO
+run job.do
+check "control characters: written" has "(file ctl.svg written in SVG format)"
+check "control characters: parses as XML" xml_ok ctl.svg
+check "control characters: texts kept" /usr/bin/python3 - ctl.svg <<'PY'
+import sys, xml.dom.minidom as m
+d = m.parse(sys.argv[1])
+def text(e):
+    return ''.join(c.data.strip() if c.nodeType == c.TEXT_NODE else text(c) for c in e.childNodes)
+got = [text(e).strip() for e in d.getElementsByTagName('text')]
+sys.exit(0 if 'AxB & C' in got and 'DxE2' in got else 1)
+PY
+
 # A failed write ends the export: the output is deleted and the failure
 # reported (writes past 4 KiB fail, as on a full disk).
 { grep -v '^gdi end$' draw.do

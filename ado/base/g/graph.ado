@@ -155,19 +155,24 @@ end
 kavu
 
 // The version of a graph file into the local gver: 0 when the file does
-// not begin with the graph-file mark.
+// not begin with the graph-file mark or is shorter than its 4-byte header
+// (mark, version, byte order); an empty file reads as no text at all.
 void _graph_file_version(string scalar file)
 {
 	real scalar fh
-	string scalar s
+	string matrix s
 	fh = _fopen(file, "r")
 	if (fh < 0) {
 		kr_local("gver", "0")
 		return
 	}
-	s = fread(fh, 3)
+	s = fread(fh, 4)
 	fclose(fh)
-	if (strlen(s) < 3) kr_local("gver", "0")
+	if (rows(s) != 1 | cols(s) != 1) {
+		kr_local("gver", "0")
+		return
+	}
+	if (strlen(s) < 4) kr_local("gver", "0")
 	else if (ascii(substr(s, 1, 1)) != 129 | ascii(substr(s, 2, 1)) != 132) kr_local("gver", "0")
 	else kr_local("gver", strofreal(ascii(substr(s, 3, 1))))
 }

@@ -66,6 +66,16 @@ std::string svg_fmt(const char *fmt, ...)
     return big;
 }
 
+// Control characters other than tab, line feed and carriage return may not
+// appear in an XML document at all, not even as character references: a
+// text holding one would leave a file that no SVG reader opens, so such
+// bytes are dropped from what is written.
+static bool svg_xml_forbidden(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x20 && u != '\t' && u != '\n' && u != '\r';
+}
+
 // Text for attribute values and content: &, <, > and the double quote
 // become entities. Used for names that come from the user (faces, the
 // graph name, ids).
@@ -80,7 +90,8 @@ std::string svg_attr_escape(const std::string &s)
         case '>': r += "&gt;"; break;
         case '"': r += "&quot;"; break;
         case '\'': r += "&apos;"; break;
-        default: r += c;
+        default:
+            if (!svg_xml_forbidden(c)) r += c;
         }
     }
     return r;
@@ -877,6 +888,7 @@ void svg_text_escape(svg_device *d, bool nbsp, const std::string &text, size_t b
         else if (c == '<') rep = "&lt;";
         else if (c == '>') rep = "&gt;";
         else if (c == ' ' && nbsp) rep = "\xC2\xA0";
+        else if (svg_xml_forbidden(c)) rep = "";
         if (!rep) continue;
         outp.append(text, from, i - from);
         outp += rep;

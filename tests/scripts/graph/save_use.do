@@ -75,5 +75,14 @@ file open f using notgph.gph, write replace
 file write f "text" _n
 file close f
 graph use notgph.gph
+* an empty file, and one that holds the mark and a version but is cut
+* before the header ends, are not graph files either
+file open f using empty.gph, write replace
+file close f
+graph use empty.gph
+file open f using short.gph, write binary replace
+file write f %1bu (129) %1bu (132) %1bu (8)
+file close f
+graph use short.gph
 graph save
 graph use
