@@ -80,9 +80,12 @@ struct hit_args {
         }
         return static_cast<int>(v);
     }
+    // Numbers are blank-separated words, so that a sign or an exponent's
+    // sign stays with its number: data and the points asked about are
+    // often negative.
     double num()
     {
-        const char *w = tok_next(pc, TOK_SEP_COMMAND);
+        const char *w = tok_next(pc, " ");
         if (rc) return 0;
         double x;
         if (!*w || num_text_to_double_opt(w, &x, true)) {
