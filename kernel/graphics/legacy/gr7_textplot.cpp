@@ -278,6 +278,8 @@ int cmd_plot(int)
     sc->varlist_setting = SYNTAX_ALLOWED;
     sc->weight_setting = SYNTAX_NOT_ALLOWED;
     sc->options_setting = SYNTAX_ALLOWED;
+    // Byable: under by the plot is printed once per group.
+    sc->by_setting = SYNTAX_ALLOWED;
     if (int rc = syntax_parse(tok, sc)) return rc;
     return gr7_textplot(tok, sc);
 }

@@ -80,9 +80,12 @@ struct hit_args {
         }
         return static_cast<int>(v);
     }
+    // Numbers (and flags) are blank-separated words, so that a sign or an
+    // exponent's sign stays with its number: data and the points asked
+    // about are often negative.
     double num()
     {
-        const char *w = tok_next(pc, TOK_SEP_COMMAND);
+        const char *w = tok_next(pc, " ");
         if (rc) return 0;
         double x;
         if (!*w || num_text_to_double_opt(w, &x, true)) {
@@ -91,9 +94,10 @@ struct hit_args {
         }
         return x;
     }
+    // A flag is any integer, a negative one too.
     bool flag()
     {
-        const char *w = tok_next(pc, TOK_SEP_COMMAND);
+        const char *w = tok_next(pc, " ");
         if (rc) return false;
         if (int_text_check(w) != 0) {
             rc = err_report(198);

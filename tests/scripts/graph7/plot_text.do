@@ -48,3 +48,10 @@ display _rc
 gen str3 s = "a"
 capture noisily plot s x
 display _rc
+* under by, one plot per group over that group's observations
+drop _all
+set obs 8
+gen x = _n
+gen y = mod(_n * 3, 7)
+gen g = _n > 4
+by g, sort: plot y x, c(30) l(13)
