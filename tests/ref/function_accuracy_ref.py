@@ -616,6 +616,20 @@ def noncentral():
             e(name, [df, lam, x], cdf)
         e("nchi2tail", [df, lam, x], tail)
         e("nchi2den", [df, lam, x], den)
+    # Near 0 with a large noncentrality the first terms of the mixture carry
+    # the density, which a sum from the Poisson mode loses; far below the
+    # mean the CDF underflows to 0 and the tail is 1.
+    # The value moves with np as e^(-np/2) does: a rounding of np moves it by
+    # np/2 half-units.
+    for df, lam, x in [(2, 100, 1e-300), (0.3, 100, 1e-100), (1, 2000, 1e-300)]:
+        e("nchi2den", [df, lam, x],
+          lambda df_, lam_, x_: poisson_mix(lam_, lambda j: mp.exp((df_ / 2 + j - 1) * mp.log(x_ / 2) - x_ / 2
+                                                                   - mp.loggamma(df_ / 2 + j)) / 2), cond=[1, 2])
+    for df, lam, x in [(2, 9999, 1e-300), (5, 9999, 1)]:
+        df_, lam_, x_ = mpf(df), mpf(lam), mpf(x)
+        cdf = poisson_mix(lam_, lambda j: P(df_ / 2 + j, x_ / 2))
+        e("nchi2", [df, lam, x], cdf)
+        e("nchi2tail", [df, lam, x], 1 - cdf)
     for df, lam, p in [(4, 2, 0.5), (5, 10, 0.05)]:
         df_, lam_ = mpf(df), mpf(lam)
         q = root(lambda x: poisson_mix(lam_, lambda j: P(df_ / 2 + j, x / 2)) - p, *near(stats.ncx2.ppf(p, df, lam)))

@@ -409,6 +409,8 @@ bool random_by_count(compiled_expr *e, const char *name, const char *first, cons
         {"runiform_kiss32", {OP_runiform_kiss320, 0, OP_runiform_kiss322}},
         {"runiform_mt64", {OP_runiform_mt640, 0, OP_runiform_mt642}},
         {"runiform_mt64s", {OP_runiform_mt64s0, 0, OP_runiform_mt64s2}},
+        {"__sys_rndobs", {0, 0, OP_sys_rndobs}},
+        {"__sys_kiss64", {0, 0, OP_sys_kiss64}},
         {"runiformint", {0, 0, OP_runiformint}},
         {"runiformint_kiss32", {0, 0, OP_runiformint_kiss32}},
         {"runiformint_mt64", {0, 0, OP_runiformint_mt64}},

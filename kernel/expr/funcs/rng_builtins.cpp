@@ -7,7 +7,9 @@
 #include <array>
 #include <cstdint>
 
+#include "kernel/expr/rng/rng_sort.h"
 #include "kernel/expr/rvlib/rng_variates.h"
+#include "kernel/interp/core/missing_values.h"
 #include "kernel/expr/vm/expr_ops.h"
 #include "kernel/expr/vm/expr_vm.h"
 #include "kernel/expr/funcs/uniform_draws.h"
@@ -44,6 +46,19 @@ double k3(const double *a)
 {
     return F(a[0], a[1], a[2], G);
 }
+
+// __sys_rndobs(lo, hi): an observation number in [lo, hi] (bounds truncated,
+// 1 <= lo <= hi <= 2^40 - 1, else missing) from the sort generator, by the
+// path its range chooses; the user's generators are not touched.
+double sys_rndobs(const double *a)
+{
+    constexpr double top = 1099511627775.0;
+    if (!(a[0] >= 1 && a[0] <= top) || !(a[1] >= 1 && a[1] <= top) || a[0] > a[1]) return missing_double(0);
+    sortrng_set_range(static_cast<int64_t>(a[0]), static_cast<int64_t>(a[1]));
+    return static_cast<double>(sortrng_draw());
+}
+
+double sys_kiss64(const double *a) { return sortrng_uniform_int(a[0], a[1]); }
 
 // rnormal() is rnormal(0, 1) and rnormal(m) is rnormal(m, 1).
 template <int G>
@@ -144,6 +159,8 @@ const reg handlers[] = {
     row<2, k2<bif_runiform, KISS32>>(OP_runiform_kiss322),
     row<2, k2<bif_runiform, MT64>>(OP_runiform_mt642),
     row<2, k2<bif_runiform, MT64S>>(OP_runiform_mt64s2),
+    row<2, sys_rndobs>(OP_sys_rndobs),
+    row<2, sys_kiss64>(OP_sys_kiss64),
     row<2, k2<bif_runiformint, PLAIN>>(OP_runiformint),
     row<2, k2<bif_runiformint, KISS32>>(OP_runiformint_kiss32),
     row<2, k2<bif_runiformint, MT64>>(OP_runiformint_mt64),

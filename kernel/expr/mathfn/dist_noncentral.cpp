@@ -5,6 +5,7 @@
 #include "kernel/expr/mathfn/dist_noncentral.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "kernel/expr/vm/expr_storage.h"
 #include "kernel/expr/funcs/math_elem.h"
@@ -65,6 +66,50 @@ double np_search(C cdf, double p, const double *grid, int ngrid, double hit)
     return DOT;
 }
 
+// The Poisson mixture sum_j e^-h h^j / j! c_j (h = np/2) in logarithms, for
+// the arguments far in the lower tail where the library's density
+// underflows or its CDF fails (0 when the sum underflows): c_j is the chi-squared density (cdf false)
+// or CDF (cdf true) with df + 2j degrees of freedom at x. The terms are
+// summed outward from the largest; "." when the sum does not settle.
+double nchi2_mix(double df, double np, double x, bool cdf)
+{
+    const double h = np / 2, y = x / 2, a0 = df / 2;
+    if (!(h > 0) || !(y > 0)) return DOT;
+    const double lh = std::log(h), ly = std::log(y);
+    auto term = [&](double j) {
+        const double a = a0 + j, lw = -h + j * lh - std::lgamma(j + 1);
+        if (!cdf) return lw + (a - 1) * ly - y - std::lgamma(a) - std::log(2.0);
+        // The lower regularised gamma ratio from its series,
+        // y^a e^-y / Gamma(a+1) sum_n y^n / ((a+1)...(a+n)).
+        double s = 1, t = 1;
+        for (int n = 1; n < 100000; ++n) {
+            t *= y / (a + n);
+            s += t;
+            if (t < 1e-17 * s) return lw + a * ly - y - std::lgamma(a + 1) + std::log(s);
+        }
+        return DOT;
+    };
+    // The terms grow while h y exceeds (j + 1)(a0 + j).
+    const double b = a0 + 1, j0 = std::floor((-b + std::sqrt(b * b - 4 * (a0 - h * y))) / 2);
+    const double top = j0 > 0 ? j0 : 0;
+    if (!(top < 1e9)) return DOT;
+    const double lmax = term(top);
+    if (missing(lmax)) return DOT;
+    double sum = 1;
+    for (int dir : {-1, 1}) {
+        for (double j = top + dir; j >= 0; j += dir) {
+            const double l = term(j);
+            if (missing(l)) return DOT;
+            const double t = std::exp(l - lmax);
+            sum += t;
+            if (t < 1e-17 * sum) break;
+            if (std::fabs(j - top) > 1e7) return DOT;
+        }
+    }
+    const double L = lmax + std::log(sum);
+    return L < -745 ? 0 : (L > 709 ? DOT : std::exp(L));
+}
+
 }  // namespace
 
 double bif_nchi2(double df, double np, double x)
@@ -74,7 +119,10 @@ double bif_nchi2(double df, double np, double x)
     if (x <= 0) return 0;
     if (x > 1e100) return 1;
     if (np == 0) return bif_chi2(x, df);
-    return boost_prob(SFB_NCHI2_CDF, df, np, x);
+    const double r = boost_prob(SFB_NCHI2_CDF, df, np, x);
+    // Far below the mean the library fails where the CDF underflows.
+    if (missing(r) && x < df + np && nchi2_mix(df, np, x, true) == 0) return 0;
+    return r;
 }
 
 double bif_nchi2tail(double df, double np, double x)
@@ -83,7 +131,9 @@ double bif_nchi2tail(double df, double np, double x)
     if (x <= 0) return 1;
     if (x > 1e100) return 0;
     if (np == 0) return bif_chi2tail(x, df);
-    return boost_prob(SFB_NCHI2_CCDF, df, np, x);
+    const double r = boost_prob(SFB_NCHI2_CCDF, df, np, x);
+    if (missing(r) && x < df + np && nchi2_mix(df, np, x, true) == 0) return 1;
+    return r;
 }
 
 double bif_nchi2den(double df, double np, double x)
@@ -96,7 +146,14 @@ double bif_nchi2den(double df, double np, double x)
         if (df == 2) return std::exp(-np / 2) / 2;
         return 0;
     }
-    return boost_prob(SFB_NCHI2_PDF, df, np, x);
+    const double r = boost_prob(SFB_NCHI2_PDF, df, np, x);
+    // Near 0 the library's density underflows to 0 although the first terms
+    // of the mixture are large.
+    if (r == 0 && x < df + np) {
+        const double m = nchi2_mix(df, np, x, false);
+        if (!missing(m)) return m;
+    }
+    return r;
 }
 
 double bif_invnchi2(double df, double np, double p)
