@@ -924,6 +924,16 @@ def multiple_comparisons():
         dfa = "." if df is None else df
         add("e", call("invtukeyprob", [kk, dfa, p]), q, tol=1e-4, sre=1)
         add("e", call("invsrangeprob", [kk, 1, dfa, p]), q, tol=1e-4, sre=1)
+    # Far in the upper tail the secant from the closed-form start (the one
+    # with the df correction above 120 degrees of freedom) overshoots to 0
+    # or wanders for its 50 steps; the probability there is flat. For 30000
+    # degrees of freedom the quantile differs from the infinite-df one by
+    # 5e-7, far inside the tolerance, and the function takes the
+    # infinite-df path.
+    for kk, df, p, ref_df in [(10, 1000, 0.999, 1000), (10, 30000, 0.999, None), (50, 30000, 0.999, None),
+                              (100, 1000, 0.999, 1000)]:
+        q = brentq(lambda q: srange(kk, 1, ref_df, q) - p, 3, 12, xtol=1e-12)
+        add("e", call("invtukeyprob", [kk, df, p]), q, tol=1e-4, sre=1)
     for kk, df, x in [(1, None, 1.3), (3, None, 2), (3, 10, 2), (2, 30, 2.2)]:
         dfa = "." if df is None else df
         add("e", call("dunnettprob", [kk, dfa, x]), dunnett(kk, df, x), tol=2e-5, sre=1)

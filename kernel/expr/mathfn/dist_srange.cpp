@@ -33,32 +33,81 @@ struct rules {
     }
 };
 
+// The bisection that finishes a secant search which failed: [lo, hi]
+// holds the root (P(lo) < p < P(hi)); when no point above the root is
+// known yet, hi doubles from the larger of lo and 1 until it is. Ends when
+// the bracket is narrower than 1e-10 of its upper end; "." when P stays
+// at or below p up to 1e6 (a p that the quadrature cannot reach).
+template <class P>
+double bisect_root(P prob, double p, double lo, double hi)
+{
+    if (!(hi > lo)) {
+        hi = std::fmax(lo, 1);
+        for (;;) {
+            hi *= 2;
+            if (hi > 1e6) return DOT;
+            const double f = prob(hi);
+            if (missing(f)) return DOT;
+            if (f > p) break;
+            lo = hi;
+        }
+    }
+    for (int i = 0; i < 200 && hi - lo > 1e-10 * hi; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        const double f = prob(mid);
+        if (missing(f)) return DOT;
+        (f > p ? hi : lo) = mid;
+    }
+    return 0.5 * (lo + hi);
+}
+
 // The secant search shared by the inverses (P the probability of the
-// branch), from x0 with the step step0 when P(x0) < 0.1.
+// branch), from x0 with the step step0 when P(x0) < 0.1. In a flat tail
+// the secant can overshoot to the floor 0 and settle there, or wander for
+// its 50 steps; the points it evaluates also bracket the root (P(0) = 0),
+// so a result whose probability misses p by more than 1e-3 of the nearer
+// tail, a step out of the range, or no convergence, is finished by
+// bisection on that bracket.
 template <class P>
 double secant(P prob, double x0, double p, double step0)
 {
+    double lo = 0, hi = -1;  // P(lo) < p; P(hi) > p once hi > lo
+    auto note = [&](double x, double f) {
+        if (f < p) {
+            if (x > lo) lo = x;
+        } else if (f > p && (hi < 0 || x < hi)) {
+            hi = x;
+        }
+    };
     double f0 = prob(x0);
     if (missing(f0)) return DOT;
+    note(x0, f0);
     if (f0 < 0.1) {
         x0 += step0;
         f0 = prob(x0);
         if (missing(f0)) return DOT;
+        note(x0, f0);
     }
     double x1 = f0 > p ? (x0 > 1 ? x0 - 1 : 0) : x0 + 1;
     double f1 = prob(x1);
     if (missing(f1)) return DOT;
+    note(x1, f1);
     for (int i = 0; i < 50; ++i) {
         const double x2 = std::fmax(0, x1 - (x1 - x0) * (f1 - p) / (f1 - f0));
+        if (!std::isfinite(x2) || x2 > 1e6) break;  // flat ends: the step leaves the range
         const double f2 = prob(x2);
-        if (missing(f2)) return DOT;
-        if (std::fabs(x2 - x1) <= 1e-4) return x2;
+        if (missing(f2)) break;
+        note(x2, f2);
+        if (std::fabs(x2 - x1) <= 1e-4) {
+            if (std::fabs(f2 - p) <= 1e-3 * std::fmin(p, 1 - p)) return x2;
+            break;
+        }
         x0 = x1;
         f0 = f1;
         x1 = x2;
         f1 = f2;
     }
-    return DOT;
+    return bisect_root(prob, p, lo, hi);
 }
 
 }  // namespace
