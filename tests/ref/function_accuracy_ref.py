@@ -934,6 +934,23 @@ def multiple_comparisons():
                               (100, 1000, 0.999, 1000)]:
         q = brentq(lambda q: srange(kk, 1, ref_df, q) - p, 3, 12, xtol=1e-12)
         add("e", call("invtukeyprob", [kk, df, p]), q, tol=1e-4, sre=1)
+    def srange_upper(kk, r, df, q):
+        # 1 - P, integrated as such, with break points where the range's
+        # probability turns (u near 1/q and its multiples) so that the
+        # adaptive rule sees the sliver a large q leaves.
+        dens = lambda u: math.exp(math.log(2) + (df / 2) * math.log(df / 2) - gammaln(df / 2)
+                                  + (df - 1) * math.log(u) - df * u * u / 2) if u > 0 else 0.0
+        pts = sorted(set([0, 1e-4, 1e-3, 1e-2, 0.03, 0.1, 0.3, 1, 3] + [c / q for c in (1, 2, 4, 8, 16)]))
+        return sum(integrate.quad(lambda u: dens(u) * (1 - wrange(kk, q * u) ** r), a, b, epsabs=1e-300,
+                                  epsrel=1e-11, limit=400)[0]
+                   for a, b in zip(pts, pts[1:] + [np.inf]))
+
+    # The upper tail for few degrees of freedom and a large q, where the
+    # probability's rise is a sliver of the first interval of the fixed
+    # rule in s: the p-value 1 - P itself, to 1e-8.
+    for kk, r, df, q in [(3, 1, 2, 100), (10, 1, 2, 40), (3, 1, 5, 20), (10, 1, 5, 12), (4, 3, 20, 8),
+                         (2, 1, 2, 0.5)]:
+        add("e", "1-" + call("srangeprob", [kk, r, df, q]), srange_upper(kk, r, df, q), tol=1e-8)
     for kk, df, x in [(1, None, 1.3), (3, None, 2), (3, 10, 2), (2, 30, 2.2)]:
         dfa = "." if df is None else df
         add("e", call("dunnettprob", [kk, dfa, x]), dunnett(kk, df, x), tol=2e-5, sre=1)

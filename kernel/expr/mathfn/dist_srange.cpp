@@ -142,9 +142,47 @@ double sf_srange_wprob(double k, double r, double w, const double *leg12)
     return bif_pow(v, r);
 }
 
+namespace {
+
+// The range probability for few degrees of freedom and a large q. The
+// integrand of the outer integral, W(q sqrt(s/2)) times the density of s,
+// rises from 0 to 1 where q sqrt(s/2) runs over the range's support, that
+// is over s below about 2 (24/q)^2: for a large q a sliver of the first
+// interval of the fixed rule, which its nodes miss (1 - P came out 1e-8
+// instead of 3.7e-4 at k = 3, df = 2, q = 100). Here the integral is
+// taken in w = q sqrt(s/2) over [0, 24] in unit intervals of the 16-point
+// rule, and above w = 24, where W is 1 to the last bit, it is the upper
+// tail of the chi-squared distribution of s df/2. In w the density of s
+// has a width of about q/sqrt(2 df), which the unit intervals resolve from
+// q = sqrt(df)/4 on; below that the fixed rule in s is kept.
+double srange_far(double k, double r, double df, double q, const double *leg16, const double *leg12)
+{
+    constexpr int WC = 24;
+    const double sc = 2 * (WC / q) * (WC / q);
+    const double above = bif_gammaptail(df / 2, sc * df / 4);
+    if (missing(above)) return DOT;
+    twosum total;
+    total.add(above);
+    for (int i = 0; i < WC; ++i) {
+        for (int j = 0; j < 16; ++j) {
+            const double w = i + (leg16[j] + 1) / 2;
+            const double s = 2 * (w / q) * (w / q);
+            const double W = sf_srange_wprob(k, r, w, leg12);
+            if (missing(W)) return DOT;
+            const double dens = bif_gammaden(df / 2, 2, 0, s * df / 2) * (df / 2);
+            if (missing(dens)) return DOT;
+            total.add(W * dens * (4 * w / (q * q)) * 0.5 * leg16[16 + j]);
+        }
+    }
+    return std::fmin(1, total.value());
+}
+
+}  // namespace
+
 double sf_srange_df(double k, double r, double df, double q, const double *leg16, const double *leg12)
 {
     if (missing(df) || df > 25000) return sf_srange_wprob(k, r, q, leg12);
+    if (df <= 100 && q >= 0.25 * std::sqrt(df)) return srange_far(k, r, df, q, leg16, leg12);
     const double L = df <= 100 ? 1 : df <= 800 ? 0.5 : df <= 5000 ? 0.25 : 0.125;
     twosum total;
     bool risen = false;
