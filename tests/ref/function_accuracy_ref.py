@@ -957,6 +957,23 @@ def multiple_comparisons():
     for kk, df, p in [(3, 10, 0.95)]:
         add("e", call("invdunnettprob", [kk, df, p]), brentq(lambda x: dunnett(kk, df, x) - p, 1.5, 4, xtol=1e-13),
             tol=1e-4, sre=1)
+    def dunnett_upper(kk, df, x):
+        # 1 - P integrated as such, with break points where the
+        # infinite-df probability turns (t near h (c/x)^2).
+        r2 = np.sqrt(2)
+        inf = lambda y: integrate.quad(lambda z: npdf(z) * (ndtr(z + r2 * y) - ndtr(z - r2 * y)) ** kk,
+                                       -np.inf, np.inf, epsabs=1e-15, epsrel=1e-13)[0]
+        h = df / 2
+        pts = sorted(set([0, 1e-4, 1e-3, 1e-2, 0.1, 1, 3, 10] + [h * (c / x) ** 2 for c in (0.5, 1, 2, 4, 8)]))
+        f = lambda t: math.exp((h - 1) * math.log(t) - t - gammaln(h)) * (1 - inf(math.sqrt(t / h) * x)) if t > 0 else 0.0
+        return sum(integrate.quad(f, a, b, epsabs=1e-300, epsrel=1e-10, limit=400)[0]
+                   for a, b in zip(pts, pts[1:] + [np.inf]))
+
+    # The upper tail for few degrees of freedom and a large x, where the
+    # rise of the probability lies below the first Laguerre node: the
+    # p-value itself, to the error of the 12-point Hermite rule inside.
+    for kk, df, x in [(1, 2, 12), (3, 2, 40), (3, 5, 12), (10, 5, 6)]:
+        add("e", "1-" + call("dunnettprob", [kk, df, x]), dunnett_upper(kk, df, x), tol=1e-4)
 
 
 def time_units():

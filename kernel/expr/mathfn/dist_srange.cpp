@@ -272,6 +272,43 @@ double sf_dunnett_inf(double k, double x, const double *herm12)
     return std::fmin(1, s.value());
 }
 
+namespace {
+
+// The Dunnett probability for few degrees of freedom and a large x, as the
+// range's: the infinite-df probability D(y) at y = x sqrt(t/h) rises over
+// y in [0, 10], which for a large x is t below h (10/x)^2, a sliver that
+// the Laguerre nodes miss. Here the integral over t is taken in y over
+// [0, 12] in unit intervals of the 16-point Legendre rule, and above
+// y = 12, where D is 1, it is the upper tail Q(h, h (12/x)^2) of the gamma
+// distribution of t. "." when the table cannot be had. Taken from
+// x = max(1, df/4) on, where the rise falls below the first nodes; below
+// that the Laguerre rule stands.
+double dunnett_far(double k, double h, double x, const double *herm12)
+{
+    constexpr int YC = 12;
+    rules t;
+    t.a = quad_gauss_legendre(16);
+    if (!t.a) return DOT;
+    const double above = bif_gammaptail(h, h * (YC / x) * (YC / x));
+    if (missing(above)) return DOT;
+    const double lg = bif_lngamma(h);
+    if (missing(lg)) return DOT;
+    twosum s;
+    s.add(above);
+    for (int i = 0; i < YC; ++i) {
+        for (int j = 0; j < 16; ++j) {
+            const double y = i + (t.a[j] + 1) / 2;
+            const double tt = h * (y / x) * (y / x);
+            // t^(h-1) e^(-t)/Gamma(h) dt with dt = 2 h y/x^2 dy
+            const double dens = gexp((h - 1) * std::log(tt) - tt - lg) * (2 * h * y / (x * x));
+            s.add(dens * sf_dunnett_inf(k, y, herm12) * 0.5 * t.a[16 + j]);
+        }
+    }
+    return std::fmin(1, s.value());
+}
+
+}  // namespace
+
 double sf_dunnett_df(double k, double df, double x, const double *lag18, const double *herm12)
 {
     const double h = df / 2;
@@ -279,6 +316,7 @@ double sf_dunnett_df(double k, double df, double x, const double *lag18, const d
     if (missing(lg)) return DOT;
     const double G = gexp(-lg);
     if (missing(G)) return DOT;
+    if (df <= 100 && x >= std::fmax(1, df / 4)) return dunnett_far(k, h, x, herm12);
     twosum s;
     for (int i = 0; i < 18; ++i) {
         const double v = sf_dunnett_inf(k, std::sqrt(lag18[i]) * x / std::sqrt(h), herm12);
