@@ -938,6 +938,33 @@ def multiple_comparisons():
         dfa = "." if df is None else df
         add("e", call("invtukeyprob", [kk, dfa, p]), q, tol=1e-4, sre=1)
         add("e", call("invsrangeprob", [kk, 1, dfa, p]), q, tol=1e-4, sre=1)
+    # Far in the upper tail the secant from the closed-form start (the one
+    # with the df correction above 120 degrees of freedom) overshoots to 0
+    # or wanders for its 50 steps; the probability there is flat. For 30000
+    # degrees of freedom the quantile differs from the infinite-df one by
+    # 5e-7, far inside the tolerance, and the function takes the
+    # infinite-df path.
+    for kk, df, p, ref_df in [(10, 1000, 0.999, 1000), (10, 30000, 0.999, None), (50, 30000, 0.999, None),
+                              (100, 1000, 0.999, 1000)]:
+        q = brentq(lambda q: srange(kk, 1, ref_df, q) - p, 3, 12, xtol=1e-12)
+        add("e", call("invtukeyprob", [kk, df, p]), q, tol=1e-4, sre=1)
+    def srange_upper(kk, r, df, q):
+        # 1 - P, integrated as such, with break points where the range's
+        # probability turns (u near 1/q and its multiples) so that the
+        # adaptive rule sees the sliver a large q leaves.
+        dens = lambda u: math.exp(math.log(2) + (df / 2) * math.log(df / 2) - gammaln(df / 2)
+                                  + (df - 1) * math.log(u) - df * u * u / 2) if u > 0 else 0.0
+        pts = sorted(set([0, 1e-4, 1e-3, 1e-2, 0.03, 0.1, 0.3, 1, 3] + [c / q for c in (1, 2, 4, 8, 16)]))
+        return sum(integrate.quad(lambda u: dens(u) * (1 - wrange(kk, q * u) ** r), a, b, epsabs=1e-300,
+                                  epsrel=1e-11, limit=400)[0]
+                   for a, b in zip(pts, pts[1:] + [np.inf]))
+
+    # The upper tail for few degrees of freedom and a large q, where the
+    # probability's rise is a sliver of the first interval of the fixed
+    # rule in s: the p-value 1 - P itself, to 1e-8.
+    for kk, r, df, q in [(3, 1, 2, 100), (10, 1, 2, 40), (3, 1, 5, 20), (10, 1, 5, 12), (4, 3, 20, 8),
+                         (2, 1, 2, 0.5)]:
+        add("e", "1-" + call("srangeprob", [kk, r, df, q]), srange_upper(kk, r, df, q), tol=1e-8)
     # df 322, the last finite one, takes Gamma(df / 2 + 17) / Gamma(18)
     # beyond the doubles in the Laguerre weights.
     for kk, df, x in [(1, None, 1.3), (3, None, 2), (3, 10, 2), (2, 30, 2.2), (3, 322, 2.35)]:
@@ -946,6 +973,23 @@ def multiple_comparisons():
     for kk, df, p in [(3, 10, 0.95), (3, 322, 0.95)]:
         add("e", call("invdunnettprob", [kk, df, p]), brentq(lambda x: dunnett(kk, df, x) - p, 1.5, 4, xtol=1e-13),
             tol=1e-4, sre=1)
+    def dunnett_upper(kk, df, x):
+        # 1 - P integrated as such, with break points where the
+        # infinite-df probability turns (t near h (c/x)^2).
+        r2 = np.sqrt(2)
+        inf = lambda y: integrate.quad(lambda z: npdf(z) * (ndtr(z + r2 * y) - ndtr(z - r2 * y)) ** kk,
+                                       -np.inf, np.inf, epsabs=1e-15, epsrel=1e-13)[0]
+        h = df / 2
+        pts = sorted(set([0, 1e-4, 1e-3, 1e-2, 0.1, 1, 3, 10] + [h * (c / x) ** 2 for c in (0.5, 1, 2, 4, 8)]))
+        f = lambda t: math.exp((h - 1) * math.log(t) - t - gammaln(h)) * (1 - inf(math.sqrt(t / h) * x)) if t > 0 else 0.0
+        return sum(integrate.quad(f, a, b, epsabs=1e-300, epsrel=1e-10, limit=400)[0]
+                   for a, b in zip(pts, pts[1:] + [np.inf]))
+
+    # The upper tail for few degrees of freedom and a large x, where the
+    # rise of the probability lies below the first Laguerre node: the
+    # p-value itself, to the error of the 12-point Hermite rule inside.
+    for kk, df, x in [(1, 2, 12), (3, 2, 40), (3, 5, 12), (10, 5, 6)]:
+        add("e", "1-" + call("dunnettprob", [kk, df, x]), dunnett_upper(kk, df, x), tol=1e-4)
 
 
 def time_units():

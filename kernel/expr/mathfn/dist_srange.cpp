@@ -33,32 +33,81 @@ struct rules {
     }
 };
 
+// The bisection that finishes a secant search which failed: [lo, hi]
+// holds the root (P(lo) < p < P(hi)); when no point above the root is
+// known yet, hi doubles from the larger of lo and 1 until it is. Ends when
+// the bracket is narrower than 1e-10 of its upper end; "." when P stays
+// at or below p up to 1e6 (a p that the quadrature cannot reach).
+template <class P>
+double bisect_root(P prob, double p, double lo, double hi)
+{
+    if (!(hi > lo)) {
+        hi = std::fmax(lo, 1);
+        for (;;) {
+            hi *= 2;
+            if (hi > 1e6) return DOT;
+            const double f = prob(hi);
+            if (missing(f)) return DOT;
+            if (f > p) break;
+            lo = hi;
+        }
+    }
+    for (int i = 0; i < 200 && hi - lo > 1e-10 * hi; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        const double f = prob(mid);
+        if (missing(f)) return DOT;
+        (f > p ? hi : lo) = mid;
+    }
+    return 0.5 * (lo + hi);
+}
+
 // The secant search shared by the inverses (P the probability of the
-// branch), from x0 with the step step0 when P(x0) < 0.1.
+// branch), from x0 with the step step0 when P(x0) < 0.1. In a flat tail
+// the secant can overshoot to the floor 0 and settle there, or wander for
+// its 50 steps; the points it evaluates also bracket the root (P(0) = 0),
+// so a result whose probability misses p by more than 1e-3 of the nearer
+// tail, a step out of the range, or no convergence, is finished by
+// bisection on that bracket.
 template <class P>
 double secant(P prob, double x0, double p, double step0)
 {
+    double lo = 0, hi = -1;  // P(lo) < p; P(hi) > p once hi > lo
+    auto note = [&](double x, double f) {
+        if (f < p) {
+            if (x > lo) lo = x;
+        } else if (f > p && (hi < 0 || x < hi)) {
+            hi = x;
+        }
+    };
     double f0 = prob(x0);
     if (missing(f0)) return DOT;
+    note(x0, f0);
     if (f0 < 0.1) {
         x0 += step0;
         f0 = prob(x0);
         if (missing(f0)) return DOT;
+        note(x0, f0);
     }
     double x1 = f0 > p ? (x0 > 1 ? x0 - 1 : 0) : x0 + 1;
     double f1 = prob(x1);
     if (missing(f1)) return DOT;
+    note(x1, f1);
     for (int i = 0; i < 50; ++i) {
         const double x2 = std::fmax(0, x1 - (x1 - x0) * (f1 - p) / (f1 - f0));
+        if (!std::isfinite(x2) || x2 > 1e6) break;  // flat ends: the step leaves the range
         const double f2 = prob(x2);
-        if (missing(f2)) return DOT;
-        if (std::fabs(x2 - x1) <= 1e-4) return x2;
+        if (missing(f2)) break;
+        note(x2, f2);
+        if (std::fabs(x2 - x1) <= 1e-4) {
+            if (std::fabs(f2 - p) <= 1e-3 * std::fmin(p, 1 - p)) return x2;
+            break;
+        }
         x0 = x1;
         f0 = f1;
         x1 = x2;
         f1 = f2;
     }
-    return DOT;
+    return bisect_root(prob, p, lo, hi);
 }
 
 }  // namespace
@@ -93,9 +142,47 @@ double sf_srange_wprob(double k, double r, double w, const double *leg12)
     return bif_pow(v, r);
 }
 
+namespace {
+
+// The range probability for few degrees of freedom and a large q. The
+// integrand of the outer integral, W(q sqrt(s/2)) times the density of s,
+// rises from 0 to 1 where q sqrt(s/2) runs over the range's support, that
+// is over s below about 2 (24/q)^2: for a large q a sliver of the first
+// interval of the fixed rule, which its nodes miss (1 - P came out 1e-8
+// instead of 3.7e-4 at k = 3, df = 2, q = 100). Here the integral is
+// taken in w = q sqrt(s/2) over [0, 24] in unit intervals of the 16-point
+// rule, and above w = 24, where W is 1 to the last bit, it is the upper
+// tail of the chi-squared distribution of s df/2. In w the density of s
+// has a width of about q/sqrt(2 df), which the unit intervals resolve from
+// q = sqrt(df)/4 on; below that the fixed rule in s is kept.
+double srange_far(double k, double r, double df, double q, const double *leg16, const double *leg12)
+{
+    constexpr int WC = 24;
+    const double sc = 2 * (WC / q) * (WC / q);
+    const double above = bif_gammaptail(df / 2, sc * df / 4);
+    if (missing(above)) return DOT;
+    twosum total;
+    total.add(above);
+    for (int i = 0; i < WC; ++i) {
+        for (int j = 0; j < 16; ++j) {
+            const double w = i + (leg16[j] + 1) / 2;
+            const double s = 2 * (w / q) * (w / q);
+            const double W = sf_srange_wprob(k, r, w, leg12);
+            if (missing(W)) return DOT;
+            const double dens = bif_gammaden(df / 2, 2, 0, s * df / 2) * (df / 2);
+            if (missing(dens)) return DOT;
+            total.add(W * dens * (4 * w / (q * q)) * 0.5 * leg16[16 + j]);
+        }
+    }
+    return std::fmin(1, total.value());
+}
+
+}  // namespace
+
 double sf_srange_df(double k, double r, double df, double q, const double *leg16, const double *leg12)
 {
     if (missing(df) || df > 25000) return sf_srange_wprob(k, r, q, leg12);
+    if (df <= 100 && q >= 0.25 * std::sqrt(df)) return srange_far(k, r, df, q, leg16, leg12);
     const double L = df <= 100 ? 1 : df <= 800 ? 0.5 : df <= 5000 ? 0.25 : 0.125;
     twosum total;
     bool risen = false;
@@ -185,6 +272,43 @@ double sf_dunnett_inf(double k, double x, const double *herm12)
     return std::fmin(1, s.value());
 }
 
+namespace {
+
+// The Dunnett probability for few degrees of freedom and a large x, as the
+// range's: the infinite-df probability D(y) at y = x sqrt(t/h) rises over
+// y in [0, 10], which for a large x is t below h (10/x)^2, a sliver that
+// the Laguerre nodes miss. Here the integral over t is taken in y over
+// [0, 12] in unit intervals of the 16-point Legendre rule, and above
+// y = 12, where D is 1, it is the upper tail Q(h, h (12/x)^2) of the gamma
+// distribution of t. "." when the table cannot be had. Taken from
+// x = max(1, df/4) on, where the rise falls below the first nodes; below
+// that the Laguerre rule stands.
+double dunnett_far(double k, double h, double x, const double *herm12)
+{
+    constexpr int YC = 12;
+    rules t;
+    t.a = quad_gauss_legendre(16);
+    if (!t.a) return DOT;
+    const double above = bif_gammaptail(h, h * (YC / x) * (YC / x));
+    if (missing(above)) return DOT;
+    const double lg = bif_lngamma(h);
+    if (missing(lg)) return DOT;
+    twosum s;
+    s.add(above);
+    for (int i = 0; i < YC; ++i) {
+        for (int j = 0; j < 16; ++j) {
+            const double y = i + (t.a[j] + 1) / 2;
+            const double tt = h * (y / x) * (y / x);
+            // t^(h-1) e^(-t)/Gamma(h) dt with dt = 2 h y/x^2 dy
+            const double dens = gexp((h - 1) * std::log(tt) - tt - lg) * (2 * h * y / (x * x));
+            s.add(dens * sf_dunnett_inf(k, y, herm12) * 0.5 * t.a[16 + j]);
+        }
+    }
+    return std::fmin(1, s.value());
+}
+
+}  // namespace
+
 double sf_dunnett_df(double k, double df, double x, const double *lag18, const double *herm12)
 {
     const double h = df / 2;
@@ -192,6 +316,7 @@ double sf_dunnett_df(double k, double df, double x, const double *lag18, const d
     if (missing(lg)) return DOT;
     const double G = gexp(-lg);
     if (missing(G)) return DOT;
+    if (df <= 100 && x >= std::fmax(1, df / 4)) return dunnett_far(k, h, x, herm12);
     twosum s;
     for (int i = 0; i < 18; ++i) {
         const double v = sf_dunnett_inf(k, std::sqrt(lag18[i]) * x / std::sqrt(h), herm12);
