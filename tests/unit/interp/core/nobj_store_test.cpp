@@ -9,13 +9,19 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/nobj_store.h"
+#include "kernel/kavu/vm/kv_value.h"
 
 namespace {
 
+// Empties the store for a test. The Kavu value pools keep freed value
+// records for reuse; those records go with the rest, so the pools are told
+// they are empty (a later test of the same process otherwise wrote through a
+// dangling record).
 void store_clear()
 {
     for (int k = 0; k < NOBJ_KINDS; k++)
         nobj_free_kind(k);
+    kv_pool.headers_n = 0;
 }
 
 // A block source that refuses every request while `refuse` is set and
