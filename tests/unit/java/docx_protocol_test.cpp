@@ -37,6 +37,20 @@ bool start_recorder()
     return jvm_attach(&env) == 0;
 }
 
+// Whether the writer class the runtime loaded is the recording one: a
+// runtime that another test of the same process started first has the real
+// writer on its class path, which these tests cannot observe.
+bool recorder_loaded()
+{
+    JNIEnv *env = nullptr;
+    if (jvm_attach(&env) != 0) return false;
+    jclass c = env->FindClass("com/korva/docx/Kr2Docx");
+    const bool ok = c && env->GetStaticMethodID(c, "answer", "(I)V");
+    if (env->ExceptionCheck()) env->ExceptionClear();
+    if (c) env->DeleteLocalRef(c);
+    return ok;
+}
+
 jclass recorder(JNIEnv **env)
 {
     EXPECT_EQ(jvm_attach(env), 0);
@@ -105,6 +119,7 @@ TEST(JvmStart, DocxArgumentsReachJavaWithTheirDefaultsAndOrder)
 {
     if (!have_jvm()) GTEST_SKIP() << "no Java runtime";
     ASSERT_TRUE(start_recorder());
+    if (!recorder_loaded()) GTEST_SKIP() << "the Java runtime of this process was started without the recording writer";
     set_answer(0);
     const std::string dir = "\"" + cwd_text() + "\"";
     const ProtocolCase cases[] = {
@@ -166,6 +181,7 @@ TEST(JvmStart, DocxAnswersAndRefusedArguments)
 {
     if (!have_jvm()) GTEST_SKIP() << "no Java runtime";
     ASSERT_TRUE(start_recorder());
+    if (!recorder_loaded()) GTEST_SKIP() << "the Java runtime of this process was started without the recording writer";
     // The method's answer is the result, unchanged.
     for (int a : {3, -7, 0, INT_MIN}) {
         set_answer(a);
@@ -205,6 +221,7 @@ TEST(JvmStart, DocxQueryAndTextAnswers)
 {
     if (!have_jvm()) GTEST_SKIP() << "no Java runtime";
     ASSERT_TRUE(start_recorder());
+    if (!recorder_loaded()) GTEST_SKIP() << "the Java runtime of this process was started without the recording writer";
     // A negative slot count is the answer; the argument keeps its contents.
     set_answer(-3);
     ASSERT_EQ(kv_test_run("docxI = (7, 8)").rc, 0);
@@ -259,6 +276,7 @@ TEST(JvmStart, DocxKavuFillerWritesCellByCell)
 {
     if (!have_jvm()) GTEST_SKIP() << "no Java runtime";
     ASSERT_TRUE(start_recorder());
+    if (!recorder_loaded()) GTEST_SKIP() << "the Java runtime of this process was started without the recording writer";
     set_answer(0);
     ASSERT_EQ(kv_test_run("docxX = (1.5, -2)").rc, 0);
     // A Kavu matrix: one table, then each element row by row, formatted.
@@ -288,6 +306,7 @@ TEST(JvmStart, DyndocConvertersGetTheirArgumentsAndAnswerMinusOneOnFailure)
 {
     if (!have_jvm()) GTEST_SKIP() << "no Java runtime";
     ASSERT_TRUE(start_recorder());
+    if (!recorder_loaded()) GTEST_SKIP() << "the Java runtime of this process was started without the recording writer";
     const ProtocolCase cases[] = {
         {"_dyndoc_tohtml(\"a.md\", \"a.html\")", "Kr2Dyndoc.filetoHTML(\"a.md\", \"a.html\", -1, 1)"},
         {"_dyndoc_tohtml(\"a.md\", \"a.html\", 0)", "Kr2Dyndoc.filetoHTML(\"a.md\", \"a.html\", -1, 0)"},
@@ -322,6 +341,7 @@ TEST(JvmStart, DocxCellCallsGetTheirArgumentsAndDefaults)
 {
     if (!have_jvm()) GTEST_SKIP() << "no Java runtime";
     ASSERT_TRUE(start_recorder());
+    if (!recorder_loaded()) GTEST_SKIP() << "the Java runtime of this process was started without the recording writer";
     set_answer(0);
     const ProtocolCase cases[] = {
         {"_docxgetcellwidth(0, 1, 2, 3)", "getCellWidth(0, 1, 2, 3)"},
