@@ -1050,17 +1050,9 @@ def hyp2f1_family():
     def bessel_y(m, x):
         return sum(mp.factorial(m + i) / (mp.factorial(m - i) * mp.factorial(i)) * (x / 2) ** i for i in range(m + 1))
 
-    for x, n in [(0.5, 3), (2, 10), (0.01, 6), (5, 40), (1e-3, 2)]:
-        m = int(n) - 1
-        y = lambda t: bessel_y(m, t)
-        x_ = mpf(x)
-        y0, y1, y2 = y(x_), mp.diff(y, x_), mp.diff(y, x_, 2)
-        e("_lnbk", [x, n], mp.log(y0))
-        e("_dibk", [x, n], y1 / y0)
-        e("_tribk", [x, n], y2 / y0 - (y1 / y0) ** 2)
-    # Degrees whose polynomial and derivatives outgrow the doubles while
-    # their logarithm and ratios do not.
-    for x, n in [(0.5, 400), (100, 100), (1, 3000), (3, 100)]:
+    # The larger degrees' polynomials and derivatives outgrow the doubles
+    # while their logarithm and ratios do not.
+    for x, n in [(0.5, 3), (2, 10), (0.01, 6), (5, 40), (1e-3, 2), (0.5, 400), (100, 100), (1, 3000), (3, 100)]:
         m = int(n) - 1
         y = lambda t: bessel_y(m, t)
         x_ = mpf(x)
@@ -1070,7 +1062,7 @@ def hyp2f1_family():
         # The second derivative is the difference of two terms of size
         # (y'/y)^2, about m^2/(1 + x)^2 times the result, each carrying the
         # rounding of m recurrence steps.
-        e("_tribk", [x, n], y2 / y0 - (y1 / y0) ** 2, tol=1e-10 if n > 1000 else 1e-12)
+        e("_tribk", [x, n], y2 / y0 - (y1 / y0) ** 2, tol=1e-10 if n > 1000 else 1e-12 if n >= 100 else TOL)
 
 
 def old_versions():
