@@ -19,6 +19,7 @@
 #include "kernel/dialogs/expbuilder/exp_builder.h"
 #include "tests/qt/desktop_session.h"
 #include "tests/qt/dialogs/desktop_dialogs.h"
+#include "tests/qt/panes/var_pane_cell.h"
 #include "tests/qt/user_input.h"
 #include "ui/panes/var_pane.h"
 
@@ -42,15 +43,7 @@ QAbstractButton *push(const std::string &path)
 QWidget *object_window(const char *name) { return window_member(name, DLG_HWND); }
 
 // The paste cell of the variable's row in the Variables pane, in its viewport.
-QPoint paste_cell(CVariableView *pane, const QString &name)
-{
-    QTreeView *report = pane->report();
-    QAbstractItemModel *m = report->model();
-    for (int row = 0; row < m->rowCount(); ++row)
-        if (m->index(row, VAR_COL_NAME).data().toString() == name)
-            return report->visualRect(m->index(row, VAR_COL_PASTE)).center();
-    return QPoint(-1, -1);
-}
+QPoint paste_cell(CVariableView *pane, const QString &name) { return var_pane_cell(pane, name, VAR_COL_PASTE); }
 
 // The index of the window in the window manager's stacking order, or -1.
 int stacking_index(QWidget *w) { return (int)ui_x_stacking().indexOf(w->winId()); }

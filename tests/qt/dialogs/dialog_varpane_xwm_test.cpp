@@ -18,6 +18,7 @@
 #include "kernel/interp/core/win_prefs.h"
 #include "tests/qt/desktop_session.h"
 #include "tests/qt/dialogs/desktop_dialogs.h"
+#include "tests/qt/panes/var_pane_cell.h"
 #include "tests/qt/user_input.h"
 #include "ui/panes/var_pane.h"
 #include "ui/services/gui_windows.h"
@@ -32,16 +33,6 @@ QWidget *dialog_window() { return desktop_dialog_window("vpickx"); }
 
 QDockWidget *variables_dock() { return frame->findChild<QDockWidget *>(QStringLiteral("pane%1").arg(GUI_PANE_VARIABLES)); }
 
-// The cell of the variable's row in the pane's column, in the viewport.
-QPoint cell_of(CVariableView *pane, const QString &name, int column)
-{
-    QTreeView *report = pane->report();
-    QAbstractItemModel *m = report->model();
-    for (int row = 0; row < m->rowCount(); ++row)
-        if (m->index(row, VAR_COL_NAME).data().toString() == name)
-            return report->visualRect(m->index(row, column)).center();
-    return QPoint(-1, -1);
-}
 
 // A double click through the X server where the pointer is.
 bool x_double_click(QWidget *w, QPoint at)
@@ -158,8 +149,8 @@ void DialogVarPaneXwmTest::namesGoToTheField()
 
     qt_keys_drained();
     const int32_t results_before = desktop_results_total();
-    const QPoint icon = cell_of(pane, QStringLiteral("y"), VAR_COL_PASTE);
-    const QPoint name = cell_of(pane, QStringLiteral("y"), VAR_COL_NAME);
+    const QPoint icon = var_pane_cell(pane, QStringLiteral("y"), VAR_COL_PASTE);
+    const QPoint name = var_pane_cell(pane, QStringLiteral("y"), VAR_COL_NAME);
     QVERIFY(icon.x() >= 0 && name.x() >= 0);
     QWidget *viewport = pane->report()->viewport();
     if (gesture == QLatin1String("click icon"))
