@@ -187,6 +187,10 @@ private slots:
         QCOMPARE(schemes->itemText(1), QStringLiteral("s1 monochrome"));
         QVERIFY(ui_choose_in_combo(schemes, 1));
         QCOMPARE(gr_new_graph_scheme(), std::string("s1mono"));
+        // The one text serves the Viewer page and this one, so it names
+        // neither kind of window.
+        QVERIFY2(!control<QCheckBox>(general, 1015)->text().contains(QLatin1String("Viewer")),
+                 qPrintable(control<QCheckBox>(general, 1015)->text()));
         QVERIFY(click_box(control<QCheckBox>(general, 1015)));
         QCOMPARE(perm_settings.autotabgraphs, 1);
         auto *map = control<QComboBox>(printer, 1041);
