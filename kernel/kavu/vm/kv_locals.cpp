@@ -219,6 +219,7 @@ bool kv_frame_binds(const KavuValue *x, int32_t n)
     if (code[p] == OP_ARGS_EXACT) slot = code[p + 1];
     else if (code[p] == OP_ARGS_RANGE) slot = code[p + 2];
     else return false;
+    if (slot < 0) return false;
     const int64_t below = (kv_vm.top - (n - 1)) - kv_vm.arg_base;
     for (p += kvc_op_length(code + p); p >= 2 && p < len; p += kvc_op_length(code + p)) {
         const int32_t op = code[p];
