@@ -14,9 +14,10 @@ int register_kavu(JNIEnv *env) { return jni_hook.register_kavu ? jni_hook.regist
 int jni_register_class(JNIEnv *env, const char *class_name, const JNINativeMethod *natives, int count)
 {
     if (jclass cls = env->FindClass(class_name)) {
-        // A native the class does not declare leaves NoSuchMethodError
-        // pending; the remaining ones are still offered, as each call is
-        // made on its own.
+        // Each native is offered on its own. One the class does not declare
+        // leaves NoSuchMethodError pending, and no JNI call may be made
+        // with an exception pending, so the class's later natives are not
+        // offered: the registration fails as a whole (5100).
         for (int i = 0; i < count && !env->ExceptionCheck(); ++i)
             env->RegisterNatives(cls, natives + i, 1);
         env->DeleteLocalRef(cls);

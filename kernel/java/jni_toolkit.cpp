@@ -73,7 +73,8 @@ jdouble JNICALL tk_caller_version(JNIEnv *, jclass) { return interp.version / 10
 jint JNICALL tk_pollstd(JNIEnv *, jclass)
 {
     if (!winpoll.suspended)
-        return interp_poll_break(winpoll.pollrate[0]);
+        interp_poll_break(winpoll.pollrate[0]);
+    return interp.break_flag;
 }
 
 jint JNICALL tk_pollnow(JNIEnv *, jclass)

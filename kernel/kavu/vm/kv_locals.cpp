@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kernel/expr/funcs/math_elem.h"
+#include "kernel/kavu/compiler/kvc_code.h"
 #include "kernel/kavu/compiler/kvc_opcodes.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_error.h"
@@ -199,4 +200,36 @@ void kv_op_result_check(int32_t op)
         std::snprintf(buf, sizeof buf, "%s[%lld,%lld] found where %s required", value_name(v),
                       static_cast<long long>(v->rows), static_cast<long long>(v->cols), word);
     kv_error_msg(code, buf);
+}
+
+bool kv_frame_binds(const KavuValue *x, int32_t n)
+{
+    // The prologue runs first, at word 2 or behind a jump there: the
+    // argument count (4 n, or 35 lo hi, the frame then holding hi slots),
+    // then the argument checks and one instruction per local, each pushing
+    // the frame's next slot. Only prologues push locals, so the walk may
+    // run on into the body up to its first jump or return.
+    const KavuValue *fn = kv_vm.cur_fn;
+    const int32_t *code = kv_vm.code_base;
+    if (!x || x->level != -1 || !x->name || !fn || !code || fn->rows < 4 || !kv_vm.arg_base) return false;
+    const int64_t len = fn->rows;
+    int64_t p = code[2] == OP_JUMP ? code[3] : 2;
+    if (p < 2 || p + 2 >= len) return false;
+    int64_t slot;
+    if (code[p] == OP_ARGS_EXACT) slot = code[p + 1];
+    else if (code[p] == OP_ARGS_RANGE) slot = code[p + 2];
+    else return false;
+    if (slot < 0) return false;
+    const int64_t below = (kv_vm.top - (n - 1)) - kv_vm.arg_base;
+    for (p += kvc_op_length(code + p); p >= 2 && p < len; p += kvc_op_length(code + p)) {
+        const int32_t op = code[p];
+        if (op == OP_JUMP || op == OP_RETURN || op == OP_END || slot >= below) return false;
+        if (op == OP_BIND_GLOBAL || op == OP_BIND_TYPED) {
+            if (kv_vm.arg_base[slot] == x) return true;
+            ++slot;
+        } else if (op == OP_NEW_LOCAL || kvc_is_typed_local(op) || op == OP_FIND_FN || op == OP_FIND_MEMBER_FN) {
+            ++slot;
+        }
+    }
+    return false;
 }

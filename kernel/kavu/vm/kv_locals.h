@@ -17,3 +17,11 @@ void kv_op_optional(int32_t op);
 void kv_op_is_function();
 // 12, 26, 27, 29, 90, 75, 76, 83, 85.
 void kv_op_result_check(int32_t op);
+
+struct KavuValue;
+// Whether x is a global that the running function's prologue bound by name
+// into a slot of its frame (a statement binds every global it names, a
+// function every external it declares). The binding is the variable itself
+// seen from this frame, not a holder of its own; the slots looked at lie
+// below the n arguments of the built-in now running.
+bool kv_frame_binds(const KavuValue *x, int32_t n);

@@ -6,6 +6,7 @@
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/compiler/kvc_types.h"
 #include "kernel/kavu/vm/kv_class.h"
+#include "kernel/kavu/vm/kv_locals.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_builtins.h"
 #include "kernel/kavu/vm/kv_struct.h"
@@ -159,11 +160,16 @@ void kbi_favorspeed(int32_t n, int32_t)
     kbi_return_real(n, perm_settings.kavufavor ? 1 : 0);
 }
 
+// The count of x's holders: its references less the stack entry of this
+// call and, for a global named in the calling code, the frame's binding of
+// that name (the global's own symbol already counts the variable).
+int32_t holders(const KavuValue *x, int32_t n) { return x->refcount - 1 - (kv_frame_binds(x, n) ? 1 : 0); }
+
 void kbi_sys_linkcount(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "sys_linkcount()";
     KavuValue *x = kv_arg(n, 1);
-    kbi_return_real(n, static_cast<double>(x->refcount - 1));
+    kbi_return_real(n, static_cast<double>(holders(x, n)));
 }
 
 void kbi_sys_incrlinkcount(int32_t n, int32_t)
@@ -182,7 +188,7 @@ void kbi_sys_decrlinkcount(int32_t n, int32_t)
     KavuValue *x = kv_arg(n, 1);
     KavuValue *e = kv_new_matrix(KV_REAL, 0, 0);
     if (!e) return;
-    if (x->refcount > 2) --x->refcount;
+    if (holders(x, n) > 1) --x->refcount;
     kv_builtin_return(n, e);
 }
 
