@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "include/korva/host/cmdwin.h"
 #include "include/korva/host/dataset.h"
 #include "include/korva/host/files.h"
 #include "include/korva/host/graph_save.h"
@@ -233,7 +234,13 @@ void win_insert_file_name()
     std::string q;
     if (!quoted(a.path, &q))
         return;
-    // No Command window yet: the pieces become part of the line being typed.
+    // Into the Command window at its caret, in place of its selection, for
+    // the user to go on with the line; with no Command window the pieces
+    // become part of the line being typed.
+    if (const command_window_editor_t &editor = host_cmdwin_editor(); editor.insert) {
+        editor.insert((" " + q + " ").c_str());
+        return;
+    }
     host_session_push_text((" " + q + " ").c_str());
 }
 

@@ -474,6 +474,10 @@ void CCmdEdit::keyPressEvent(QKeyEvent *e)
         return;
     }
     const bool dropped_char = key == Qt::Key_Tab || key == Qt::Key_Backtab || (ctrl && key == Qt::Key_R);
+    // Tab completes only where nothing is selected: with a selection it
+    // does nothing, and the selected text stays as it is.
+    if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && !SendScintilla(SCI_GETSELECTIONEMPTY))
+        return;
     const bool kernel_only = key == Qt::Key_PageUp || key == Qt::Key_PageDown;
     if (!dropped_char && !kernel_only) {
         // Shift with Up or Down scrolls the Results; the component keeps

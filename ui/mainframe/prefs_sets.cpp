@@ -227,9 +227,10 @@ bool prefs_set_name_reserved(const std::string &name)
 
 std::vector<std::string> prefs_set_names()
 {
+    // The settings file may hold any number of layouts: only as many as
+    // the array holds are taken.
     static char names[200][LAYOUT_NAME_SLOT];
-    const int n = std::min(layout_list(nullptr), 200);
-    layout_list(n > 0 ? names : nullptr);
+    const int n = std::min(layout_list(names, 200), 200);
     std::vector<std::string> out;
     for (int i = 0; i < n && i < PREFS_SET_MENU_MAX; ++i)
         if (!prefs_set_name_reserved(names[i]))

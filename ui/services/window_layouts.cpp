@@ -16,7 +16,7 @@
 #include "ui/prefs/pref_manager.h"
 #include "ui/services/gui_services.h"
 
-int layout_list(char (*names)[LAYOUT_NAME_SLOT])
+int layout_list(char (*names)[LAYOUT_NAME_SLOT], int capacity)
 {
     std::vector<std::string> keys;
     if (settings_list(CPrefManager::LAYOUTS_SECTION, &keys, nullptr) != 0)
@@ -28,7 +28,7 @@ int layout_list(char (*names)[LAYOUT_NAME_SLOT])
             continue;
         if (std::any_of(std::begin(builtin), std::end(builtin), [&](const char *b) { return k == b; }))
             continue;
-        if (names) {
+        if (names && count < capacity) {
             const size_t n = std::min(k.size(), LAYOUT_NAME_SLOT - 1);
             std::memcpy(names[count], k.data(), n);
             names[count][n] = '\0';

@@ -15,6 +15,7 @@
 #include "kernel/output/kmcl/kmcl_stream.h"
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/interp/core/files/file_open.h"
+#include "kernel/winhost/window/app_link.h"
 #include "platform/paths.h"
 
 batch_state batch;
@@ -49,6 +50,11 @@ void show_queue()
     // The box's title, the product's name, leads the line.
     std::fprintf(stderr, "%s\n", joined.c_str());
     std::fflush(stderr);
+    // The desktop program's user reads no standard error (the program was
+    // started from a file manager, say): the messages come up in a real
+    // box, with the error icon, before start-up goes on or ends.
+    if (app_link.message_box && app_link.main_frame)
+        app_link.message_box(MSGBOX_STOP, nullptr, joined.c_str());
     ++batch.boxes_shown;
 }
 

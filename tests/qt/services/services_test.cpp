@@ -145,9 +145,9 @@ private slots:
         settings_set("DockingPaneLayouts\\Work\\__Viewer", "State", "01");
         const std::string long_name(140, 'L');
         settings_set(("DockingPaneLayouts\\" + long_name).c_str(), "State", "00");
-        QCOMPARE(layout_list(nullptr), 4);
+        QCOMPARE(layout_list(nullptr, 0), 4);
         char names[8][LAYOUT_NAME_SLOT];
-        QCOMPARE(layout_list(names), 4);
+        QCOMPARE(layout_list(names, 8), 4);
         QCOMPARE(QString(names[0]), QString("Work"));
         QCOMPARE(QString(names[1]), QString("Presentation"));
         QCOMPARE(QString(names[2]), QString("_single"));
