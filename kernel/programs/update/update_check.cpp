@@ -61,13 +61,21 @@ std::string with_number(std::string text, int n)
 // The answer typed at the keyboard: a single-key wait takes one key (on a
 // terminal as it is pressed; from piped input the first character of the
 // line). Break, the end of input and Enter (an empty line) give an empty
-// answer.
+// answer. The prompt is written as the start of a Results line, after the
+// question already there, and the line is ended with the key given, so
+// that each question stays on the screen (and in a log) with its answer;
+// the keyboard's own prompt, which is drawn over the start of the line,
+// is not used.
 std::string read_answer(const char *prompt)
 {
+    interp.output_level = LEVEL_TEXT;
+    disp_text(prompt);
     disp_flush();
-    const int c = terminal_hook.get_key ? terminal_hook.get_key(prompt, 1) : 0;
-    if (c == 0 || c == 7 || c == 10 || c == 13 || c == 32) return std::string();
-    return std::string(1, static_cast<char>(c));
+    const int c = terminal_hook.get_key ? terminal_hook.get_key("", 1) : 0;
+    std::string answer;
+    if (c > 32 && c < 127) answer.assign(1, static_cast<char>(c));
+    disp_text((answer + "\n").c_str());
+    return answer;
 }
 
 }  // namespace
