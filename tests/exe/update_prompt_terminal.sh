@@ -4,7 +4,8 @@
 # the restart question of update all. Each question stays on the screen on
 # a line of its own with the key given after it, as the user sees it once
 # the terminal has drawn everything (carriage returns and line erasures
-# applied), and the answers are stored.
+# applied), and the answers are stored. Break at the prompt cancels it:
+# nothing is checked or stored.
 lib=$(cd "$(dirname "$0")/lib" && pwd)
 source "$lib/common.sh" "$1"
 
@@ -94,10 +95,41 @@ for f in failures:
     print("FAILED:", f)
 sys.exit(1 if failures else 0)
 PY
+cat > cancel.py <<'PY'
+import sys
+from pty_session import Session
+
+# Break at the first question leaves the prompt as closing it without OK
+# does: no check is made, and the session then runs commands as usual.
+failures = []
+session = Session(sys.argv[1], args=())
+if not (session.read_text_until("Choose 1 to 4 (1): ", 20) or "Choose 1 to 4" in session.text()):
+    failures.append("no question: %r" % session.text()[-400:])
+session.type(b"\x03")
+session.read_until(lambda out: session.editor_ready(), 20)
+session.type(b"display 6*7\r")
+session.read_until(lambda out: "42" in session.lines() and session.editor_ready(), 20)
+shown = session.text()
+if "Checking for updates" in shown or "contacting" in shown:
+    failures.append("a check was made after Break: %r" % shown[-400:])
+if "42" not in session.lines():
+    failures.append("no command after Break: %r" % shown[-400:])
+if not session.exit():
+    failures.append("the session did not end at exit")
+for f in failures:
+    print("FAILED:", f)
+sys.exit(1 if failures else 0)
+PY
 PYTHONPATH="$lib" timeout 120 python3 questions.py "$korva" "$work/site"
 rc=$?
 check "questions and answers on the screen (got $rc)" test "$rc" -eq 0
 check "in 7 days: the date stored" grep -q '^update_prompt_date=' settings
 check "no further prompt stored" grep -qx 'update_prompt=0' settings
 check "no restart after No: nothing installed" grep -qx '03 Feb 2020' inst/ado/base/update
+# A settings file of its own that asks again, for the Break case.
+printf 'set update_query on\n' | KORVA_PREFS="$work/settings2" "$korva" -q > set2.out 2>&1
+KORVA_PREFS="$work/settings2" PYTHONPATH="$lib" timeout 120 python3 cancel.py "$korva"
+rc=$?
+check "Break at the prompt: no check, the session goes on (got $rc)" test "$rc" -eq 0
+check "Break at the prompt: no answer stored" bash -c "! grep -q '^update_prompt' '$work/settings2'"
 exit $fail

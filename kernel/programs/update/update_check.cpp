@@ -122,11 +122,20 @@ update_prompt_answer update_prompt_terminal(int interval)
     for (int i = 0; i < 4; ++i) t += "  " + std::to_string(i + 1) + ". " + lines[i] + "\n";
     disp_text(t.c_str());
     const std::string pick = read_answer("Choose 1 to 4 (1): ");
+    // Break leaves the prompt as closing the dialog without OK does.
+    if (interp.break_flag) {
+        a.cancelled = true;
+        return a;
+    }
     if (pick.size() == 1 && pick[0] >= '1' && pick[0] <= '4') a.choice = pick[0] - '1';
     const std::string box =
         caption(update_ui_text("UPDATE_CHK_ALWAYS_PROMPT_BEFORE_CHECK", "Always prompt before checking for updates"));
     disp_text((box + "? ").c_str());
     const std::string yes = read_answer(a.always_prompt ? "(y/n, y) " : "(y/n, n) ");
+    if (interp.break_flag) {
+        a.cancelled = true;
+        return a;
+    }
     if (!yes.empty()) a.always_prompt = yes[0] == 'y' || yes[0] == 'Y';
     return a;
 }
@@ -148,6 +157,7 @@ int update_check_prompt(int *shown)
     if (perm_settings.update_prompt) {
         if (shown) *shown = 1;
         const update_prompt_answer a = update_prompt_dialog(perm_settings.update_interval);
+        if (a.cancelled) return 0;
         perm_settings.update_prompt = a.always_prompt ? 1 : 0;
         winpref_set("set_w", "update_prompt", a.always_prompt ? "1" : "0");
         switch (a.choice) {
