@@ -61,13 +61,21 @@ std::string with_number(std::string text, int n)
 // The answer typed at the keyboard: a single-key wait takes one key (on a
 // terminal as it is pressed; from piped input the first character of the
 // line). Break, the end of input and Enter (an empty line) give an empty
-// answer.
+// answer. The prompt is written as the start of a Results line, after the
+// question already there, and the line is ended with the key given, so
+// that each question stays on the screen (and in a log) with its answer;
+// the keyboard's own prompt, which is drawn over the start of the line,
+// is not used.
 std::string read_answer(const char *prompt)
 {
+    interp.output_level = LEVEL_TEXT;
+    disp_text(prompt);
     disp_flush();
-    const int c = terminal_hook.get_key ? terminal_hook.get_key(prompt, 1) : 0;
-    if (c == 0 || c == 7 || c == 10 || c == 13 || c == 32) return std::string();
-    return std::string(1, static_cast<char>(c));
+    const int c = terminal_hook.get_key ? terminal_hook.get_key("", 1) : 0;
+    std::string answer;
+    if (c > 32 && c < 127) answer.assign(1, static_cast<char>(c));
+    disp_text((answer + "\n").c_str());
+    return answer;
 }
 
 }  // namespace
@@ -114,11 +122,20 @@ update_prompt_answer update_prompt_terminal(int interval)
     for (int i = 0; i < 4; ++i) t += "  " + std::to_string(i + 1) + ". " + lines[i] + "\n";
     disp_text(t.c_str());
     const std::string pick = read_answer("Choose 1 to 4 (1): ");
+    // Break leaves the prompt as closing the dialog without OK does.
+    if (interp.break_flag) {
+        a.cancelled = true;
+        return a;
+    }
     if (pick.size() == 1 && pick[0] >= '1' && pick[0] <= '4') a.choice = pick[0] - '1';
     const std::string box =
         caption(update_ui_text("UPDATE_CHK_ALWAYS_PROMPT_BEFORE_CHECK", "Always prompt before checking for updates"));
     disp_text((box + "? ").c_str());
     const std::string yes = read_answer(a.always_prompt ? "(y/n, y) " : "(y/n, n) ");
+    if (interp.break_flag) {
+        a.cancelled = true;
+        return a;
+    }
     if (!yes.empty()) a.always_prompt = yes[0] == 'y' || yes[0] == 'Y';
     return a;
 }
@@ -140,6 +157,7 @@ int update_check_prompt(int *shown)
     if (perm_settings.update_prompt) {
         if (shown) *shown = 1;
         const update_prompt_answer a = update_prompt_dialog(perm_settings.update_interval);
+        if (a.cancelled) return 0;
         perm_settings.update_prompt = a.always_prompt ? 1 : 0;
         winpref_set("set_w", "update_prompt", a.always_prompt ? "1" : "0");
         switch (a.choice) {

@@ -21,10 +21,12 @@ std::string update_ui_text(const char *key, const char *fallback);
 struct update_prompt_answer {
     int choice = 0;
     bool always_prompt = true;
+    bool cancelled = false;   // left with Break: nothing is stored or checked
 };
 // The prompt on the terminal: the four choices numbered, then the check
 // box as a yes/no question; without a terminal the defaults (check now,
-// the stored update_prompt). Tests put their own answerer here.
+// the stored update_prompt); Break at either question cancels it. Tests
+// put their own answerer here.
 using update_prompt_fn = update_prompt_answer (*)(int interval);
 extern update_prompt_fn update_prompt_dialog;
 update_prompt_answer update_prompt_terminal(int interval);
