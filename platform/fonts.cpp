@@ -292,6 +292,10 @@ void register_face(FT_Library lib, const std::string &path, uint32_t offset, int
     std::string family;
     bool bold = false, italic = false;
     if (!ttf_read_names(path, offset, &family, &bold, &italic)) return;
+    // The PDF writers refuse to load a damaged face; registered, it would
+    // be handed out for the characters its map claims and they would be
+    // shown by no font at all, where an intact face could show them.
+    if (!ttf_face_sound(path, face_index)) return;
     auto &reg = font_registry();
     auto it = reg.find(family);
     if (it != reg.end()) {
