@@ -324,6 +324,7 @@ void register_file(FT_Library lib, const std::string &path, int type)
     uint32_t count = 0;
     if (!f || !ttc_header(f, &count)) return;
     for (uint32_t i = 0; i < count && i < 0x7fffffff; ++i) {
+        if (font_hook.stop && font_hook.stop()) return;
         uint32_t offset = 0;
         std::string family;
         bool b, it;
@@ -526,6 +527,7 @@ int32_t ttc_find_face(const std::string &path, const std::string &family, bool b
     if (!f || !ttc_header(f, &count)) return -1;
     int32_t regular = -1, any = -1;
     for (uint32_t i = 0; i < count && i < 0x7fffffff; ++i) {
+        if (font_hook.stop && font_hook.stop()) return -1;
         uint32_t offset = 0;
         std::string fam;
         bool b = false, it = false;
@@ -677,9 +679,19 @@ int font_scan_system()
     }
     const std::vector<std::string> folders = font_folders();
     if (folders.empty()) return 198;
+    // A collection may hold any number of faces: Break is heeded between
+    // files and between faces, and a scan cut short leaves nothing behind.
+    auto stopped = [] { return font_hook.stop && font_hook.stop(); };
     for (const std::string &folder : folders) {
-        for (const std::string &file : folder_files(folder, ".ttf")) register_file(ft.lib, file, 1);
-        for (const std::string &file : folder_files(folder, ".ttc")) register_file(ft.lib, file, 2);
+        for (const char *ext : {".ttf", ".ttc"})
+            for (const std::string &file : folder_files(folder, ext)) {
+                if (stopped()) break;
+                register_file(ft.lib, file, std::strcmp(ext, ".ttf") == 0 ? 1 : 2);
+            }
+        if (stopped()) {
+            font_registry().clear();
+            return 1;
+        }
     }
     return 0;
 }

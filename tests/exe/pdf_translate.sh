@@ -204,6 +204,30 @@ PY
 done
 rm -f .fonts/bad.ttf
 
+# Break while the fonts are looked over: a collection among the user's
+# fonts with three million faces (each a copy of one face) takes minutes to
+# walk; Break ends the translation at once with r(1) and no file.
+/usr/bin/python3 - <<'PY'
+import struct
+b = bytearray(open('/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf', 'rb').read())
+faces = 3000000
+base = 12 + 4 * faces
+n, = struct.unpack('>H', b[4:6])
+for i in range(n):
+    at = 12 + 16 * i + 8
+    off, = struct.unpack('>I', b[at:at + 4])
+    b[at:at + 4] = struct.pack('>I', off + base)
+fam, new = b'DejaVu Sans', b'0 Korva Big'
+b = b.replace(fam, new).replace(fam.decode().encode('utf-16-be'), new.decode().encode('utf-16-be'))
+open('.fonts/many.ttc', 'wb').write(b'ttcf' + struct.pack('>II', 0x00010000, faces) + struct.pack('>I', base) * faces + bytes(b))
+PY
+printf 'display "started"\ncapture noisily translate greek.txt brk.pdf\ndisplay "rc=" _rc\n' > job.do
+break_batch_job
+check "Break during the font walk ends the translation" test "$break_ended" = 1
+check "Break during the font walk gives r(1)" grep -qx "rc=1" job.log
+check "Break during the font walk leaves no file" test ! -e brk.pdf
+rm -f .fonts/many.ttc
+
 # gph2pdf: not a graph file leaves the output alone.
 printf 'not a graph\n' > t.gph
 echo old > t.pdf
