@@ -292,6 +292,10 @@ void register_face(FT_Library lib, const std::string &path, uint32_t offset, int
     std::string family;
     bool bold = false, italic = false;
     if (!ttf_read_names(path, offset, &family, &bold, &italic)) return;
+    // The PDF writers refuse to load a damaged face; registered, it would
+    // be handed out for the characters its map claims and they would be
+    // shown by no font at all, where an intact face could show them.
+    if (!ttf_face_sound(path, face_index)) return;
     auto &reg = font_registry();
     auto it = reg.find(family);
     if (it != reg.end()) {
@@ -320,6 +324,7 @@ void register_file(FT_Library lib, const std::string &path, int type)
     uint32_t count = 0;
     if (!f || !ttc_header(f, &count)) return;
     for (uint32_t i = 0; i < count && i < 0x7fffffff; ++i) {
+        if (font_hook.stop && font_hook.stop()) return;
         uint32_t offset = 0;
         std::string family;
         bool b, it;
@@ -522,6 +527,7 @@ int32_t ttc_find_face(const std::string &path, const std::string &family, bool b
     if (!f || !ttc_header(f, &count)) return -1;
     int32_t regular = -1, any = -1;
     for (uint32_t i = 0; i < count && i < 0x7fffffff; ++i) {
+        if (font_hook.stop && font_hook.stop()) return -1;
         uint32_t offset = 0;
         std::string fam;
         bool b = false, it = false;
@@ -673,9 +679,19 @@ int font_scan_system()
     }
     const std::vector<std::string> folders = font_folders();
     if (folders.empty()) return 198;
+    // A collection may hold any number of faces: Break is heeded between
+    // files and between faces, and a scan cut short leaves nothing behind.
+    auto stopped = [] { return font_hook.stop && font_hook.stop(); };
     for (const std::string &folder : folders) {
-        for (const std::string &file : folder_files(folder, ".ttf")) register_file(ft.lib, file, 1);
-        for (const std::string &file : folder_files(folder, ".ttc")) register_file(ft.lib, file, 2);
+        for (const char *ext : {".ttf", ".ttc"})
+            for (const std::string &file : folder_files(folder, ext)) {
+                if (stopped()) break;
+                register_file(ft.lib, file, std::strcmp(ext, ".ttf") == 0 ? 1 : 2);
+            }
+        if (stopped()) {
+            font_registry().clear();
+            return 1;
+        }
     }
     return 0;
 }

@@ -62,9 +62,13 @@ int font_list_faces(std::string *out, size_t capacity);
 int font_scan_system();
 
 // Where the font layer shows a message: the kernel's error output, set by
-// the host at start-up. Null: the message is not shown.
+// the host at start-up. Null: the message is not shown. stop, asked between
+// the files and the collection faces of the scan and between the faces of a
+// collection that a lookup walks, answers whether Break was pressed (a
+// stopped lookup finds no face there); null: they run to their end.
 struct font_hooks {
     void (*report)(const std::string &text);
+    bool (*stop)();
 };
 extern font_hooks font_hook;
 

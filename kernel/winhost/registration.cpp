@@ -10,6 +10,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/host_services.h"
+#include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/settings/startup_levels.h"
 #include "kernel/graphics/device/gr_window.h"
@@ -130,6 +131,7 @@ void winhost_register()
     status_bar.show_cwd = status_show_cwd;
     data_hook.note_recent_file = recent_file_note;
     font_hook.report = err_print;
+    font_hook.stop = [] { return interp_poll_break() != 0; };
     kavu_hook.full_refresh = [] { data_change_counters.rebuild = 1; };
 
     startup_hook.message_box = win_message_box;

@@ -169,6 +169,65 @@ check "then unable to save PDF file" has "unable to save PDF file"
 check "691" has "r(691);"
 check "the older file is left as it was" test "$(cat kept.pdf)" = old
 
+# A damaged TrueType face among the user's fonts, named to come first for
+# the Greek letters its character map claims: the scan leaves it out, so an
+# intact face shows them, in text pages and in graphs alike.
+printf 'alpha \316\261 beta \316\262\n' > greek.txt
+{ echo 'gdi init 6 4 255 255 255'; echo 'gdi textrgb = 0 0 0'; echo 'gdi textchange'
+  printf 'gdi text 2000 10000 alpha \316\261 beta \316\262\n'; echo 'gdi end'
+  echo 'translate greek.txt gt.pdf, replace'; echo 'translate @Graph gg.pdf'; } > greek.do
+for damage in glyphs metrics cut; do
+  /usr/bin/python3 - "$damage" <<'PY'
+import struct, sys
+b = bytearray(open('/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf', 'rb').read())
+n, = struct.unpack('>H', b[4:6])
+tables = {}
+for i in range(n):
+    tag, cs, off, ln = struct.unpack('>4sIII', b[12 + 16 * i:28 + 16 * i])
+    tables[tag] = (off, ln)
+damage = sys.argv[1]
+if damage == 'glyphs':
+    off = tables[b'maxp'][0]; b[off + 4:off + 6] = b'\xff\xff'     # more glyphs than the tables hold
+elif damage == 'metrics':
+    off = tables[b'hhea'][0]; b[off + 34:off + 36] = b'\xff\xff'   # more metrics than hmtx holds
+else:
+    off, ln = tables[b'name']; b = b[:max(off + ln, tables[b'cmap'][0] + tables[b'cmap'][1])]   # tables cut off
+fam, new = b'DejaVu Sans', b'0 Korva Bad'
+b = b.replace(fam, new).replace(fam.decode().encode('utf-16-be'), new.decode().encode('utf-16-be'))
+open('.fonts/bad.ttf', 'wb').write(bytes(b))
+PY
+  rm -f gt.pdf gg.pdf
+  run greek.do
+  for f in gt gg; do
+    check "damaged face ($damage) left out: $f.pdf shows the Greek letters" bash -c "pdftotext $f.pdf - | grep -q 'alpha α beta β'"
+  done
+done
+rm -f .fonts/bad.ttf
+
+# Break while the fonts are looked over: a collection among the user's
+# fonts with three million faces (each a copy of one face) takes minutes to
+# walk; Break ends the translation at once with r(1) and no file.
+/usr/bin/python3 - <<'PY'
+import struct
+b = bytearray(open('/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf', 'rb').read())
+faces = 3000000
+base = 12 + 4 * faces
+n, = struct.unpack('>H', b[4:6])
+for i in range(n):
+    at = 12 + 16 * i + 8
+    off, = struct.unpack('>I', b[at:at + 4])
+    b[at:at + 4] = struct.pack('>I', off + base)
+fam, new = b'DejaVu Sans', b'0 Korva Big'
+b = b.replace(fam, new).replace(fam.decode().encode('utf-16-be'), new.decode().encode('utf-16-be'))
+open('.fonts/many.ttc', 'wb').write(b'ttcf' + struct.pack('>II', 0x00010000, faces) + struct.pack('>I', base) * faces + bytes(b))
+PY
+printf 'display "started"\ncapture noisily translate greek.txt brk.pdf\ndisplay "rc=" _rc\n' > job.do
+break_batch_job
+check "Break during the font walk ends the translation" test "$break_ended" = 1
+check "Break during the font walk gives r(1)" grep -qx "rc=1" job.log
+check "Break during the font walk leaves no file" test ! -e brk.pdf
+rm -f .fonts/many.ttc
+
 # gph2pdf: not a graph file leaves the output alone.
 printf 'not a graph\n' > t.gph
 echo old > t.pdf

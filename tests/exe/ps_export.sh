@@ -327,6 +327,26 @@ check "preview note in batch mode" has "(note: preview() option ignored because 
 check "options applied" bash -c "grep -qF '%%BoundingBox: 0 0 108 72' ok1.eps && grep -qF '/xratio 0.003375 def' ok1.eps"
 check "no carry-over" bash -c "grep -qF '%%BoundingBox: 0 0 432 288' ok2.eps"
 
+# A face name holding line breaks (an option, a stored setting) stays
+# within the EPS head's comment line: none of it runs as PostScript.
+cat > job.do <<'DO'
+gdi init 6 4 255 255 255
+gdi end
+translate @Graph brk_lf.eps, fontface("Helv`=char(10)'(lf-ran) print")
+translate @Graph brk_cr.eps, fontface("Helv`=char(13)'(cr-ran) print")
+translator set Graph2eps fontface "Helv`=char(13)'`=char(10)'(set-ran) print"
+translate @Graph brk_set.eps
+DO
+run job.do
+for f in lf cr set; do
+  check "$f.eps: face name on the comment line" /usr/bin/python3 -c '
+import sys
+line = open(sys.argv[1], "rb").read().split(b"\r\n")[4]
+sys.exit(0 if line.startswith(b"%%DocumentNeededResources: font Helv") and line.endswith(b"-ran) print")
+         and b"\r" not in line and b"\n" not in line else 1)' brk_$f.eps
+  check "$f.eps: nothing of the name runs" bash -c "! { gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage brk_$f.eps 2>&1 | grep -q ran; }"
+done
+
 # The frame: nothing drawn, not a graph file, a file that exists.
 printf 'not a graph\n' > t.gph
 printf 'x\n' > exists.ps

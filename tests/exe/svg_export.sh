@@ -307,6 +307,35 @@ check "codes are 198, 100 and 693" test "$(grep '^rc ' out.txt | tr '\n' ' ')" =
 check "no files from failed options" bash -c '! ls e1.svg e2.svg e3.svg e4.svg 2> /dev/null'
 check "existing file kept" test "$(cat keep.svg)" = old
 
+# Path prefixes go into id attributes: control characters and bytes that
+# are not UTF-8 would make the document unreadable, so they are refused
+# like the other invalid prefixes; a letter beyond ASCII is kept.
+cat > job.do <<'DO'
+gdi init 6 4 255 255 255
+gdi gm_linewidth = 4
+gdi penchange
+gdi polybegin
+gdi moveto 1000 1000
+gdi lineto 9000 1000
+gdi lineto 5000 8000
+gdi polyend
+gdi end
+capture noisily translate @Graph x1.svg, pathprefix("a`=char(1)'b")
+display "rc " _rc
+capture noisily translate @Graph x2.svg, pathprefix("a`=char(27)'b")
+display "rc " _rc
+capture noisily translate @Graph x3.svg, pathprefix("a`=char(255)'b")
+display "rc " _rc
+translate @Graph x4.svg, pathprefix(été)
+DO
+run job.do
+for i in 1 2 3; do
+  check "prefix with a byte that is no text character refused ($i)" test "$(grep '^rc ' out.txt | sed -n ${i}p)" = "rc 198"
+  check "no file for a refused prefix ($i)" test ! -e x$i.svg
+done
+check "refusal message" test "$(grep -c "is an invalid path prefix" out.txt)" = 3
+check "a prefix of letters beyond ASCII kept" bash -c "grep -q 'id=\"path_été1\"' x4.svg && /usr/bin/python3 -c 'import sys, xml.dom.minidom as m; m.parse(sys.argv[1])' x4.svg"
+
 # Schemes and pens: with usepens the pen colours of the scheme and the
 # pen options reach the strokes, and pen 0 of the export's scheme fills the
 # background, not the drawing's own black.

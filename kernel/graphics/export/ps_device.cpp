@@ -392,7 +392,13 @@ void ps_graph_prolog(ps_device *d, gr_device *dev)
         ps_line_out(d, "%% This is a Korva generated postscript file");
         ps_line_out(d, land ? eps_bounding_box(H, W) : eps_bounding_box(W, H));
         ps_line_out(d, ps_fmt("%%%%HiResBoundingBox: %.3f %.3f %.3f %.3f", 0.0, 0.0, land ? H : W, land ? W : H));
-        ps_line_out(d, ps_fmt("%%%%DocumentNeededResources: font %s", d->fontface.c_str()));
+        // The face name is outside text: a line break in it would end the
+        // comment and leave the rest to run as PostScript, so control
+        // characters go out as blanks.
+        std::string face = d->fontface;
+        for (char &c : face)
+            if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
+        ps_line_out(d, ps_fmt("%%%%DocumentNeededResources: font %s", face.c_str()));
     } else {
         ps_line_out(d, "%!PS-Adobe-2.0");
         ps_line_out(d, "%% This is a Korva generated postscript file");

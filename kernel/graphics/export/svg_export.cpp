@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -54,8 +55,13 @@ int svg_prefix_option(tr_opt_ctx *o)
     int64_t invalid = 0;
     const int64_t chars = ustr_count_chars(t.c_str(), static_cast<int64_t>(t.size()), &invalid);
     static const char refused[] = "\\!@#$%^&*()-+=[]{}:;,'\"~<>?/|.";
+    // The prefix goes into id attributes: a control character or a byte
+    // that is not UTF-8 would leave a document no reader accepts.
+    const bool unreadable = invalid > 0 || std::any_of(t.begin(), t.end(), [](char c) {
+                                return static_cast<unsigned char>(c) < 32;
+                            });
     const bool bad = chars + invalid > SVG_PREFIX_MAX || t.find_first_of(refused) != std::string::npos ||
-                     !(t[0] == '_' || ustr_starts_with_letter(t.c_str(), -1) == 1);
+                     unreadable || !(t[0] == '_' || ustr_starts_with_letter(t.c_str(), -1) == 1);
     if (bad) {
         err_print("'" + t + "' is an invalid path prefix\n");
         return 198;
