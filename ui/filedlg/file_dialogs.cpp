@@ -412,7 +412,11 @@ bool win_export_dialog(gr_device *dev, bool save_as)
     // remembered or written.
     if (gui_refuse_irregular(nullptr, QString::fromStdString(file)))
         return false;
-    host_graph_set_last_file(dev, chosen.c_str());
+    // Metafiles are never written here: their name is not remembered, so
+    // the window is not titled with a file that was not saved and the next
+    // Save asks for a name again.
+    if (format != EMF && format != WMF)
+        host_graph_set_last_file(dev, chosen.c_str());
     std::string q;
     if (!quoted(file, &q))
         return false;

@@ -116,14 +116,15 @@ int gr_serset_values(gr_device *dev, int serset, int xv, int yv, int zv, const c
 
 std::string gr_label_member(double v)
 {
-    char member[64];
+    // Room for the digits of the largest double.
+    char member[400];
     if (missing(v)) {
         char buf[DISPLAY_BUFFER_SIZE];
         std::snprintf(member, sizeof member, "__D_M%s", text_trim(dfmt_number_to(buf, "%2.0g", v)).c_str());
-    } else if (v >= 0) {
-        std::snprintf(member, sizeof member, "__D_%d", static_cast<int>(v));
     } else {
-        std::snprintf(member, sizeof member, "__D_N%d", static_cast<int>(-v));
+        // The whole part of the magnitude, all of its digits: a value past
+        // the range of an int keeps its own name instead of wrapping.
+        std::snprintf(member, sizeof member, v >= 0 ? "__D_%.0f" : "__D_N%.0f", std::trunc(std::fabs(v)));
     }
     return member;
 }

@@ -2,9 +2,10 @@
 // host has no library that writes Windows or Enhanced Metafiles and no
 // Graph window handle: the metafile translators of a graph file check
 // their options and output and then answer that the metafile cannot be
-// made; the Graph window variants and Graph2prn answer that no Graph
-// window is open. gph2prn prints a graph file through the screen
-// device's print job (CUPS, or a printer file).
+// made; the Graph window variants answer that no Graph window is open.
+// gph2prn prints a graph file, Graph2prn the active Graph window's
+// drawing, through the screen device's print job (CUPS, or a printer
+// file).
 #pragma once
 
 struct gr_device;
@@ -17,7 +18,8 @@ int translate_graph_metafile(const char *output, int mode, bool emf);
 // gph2prn: the graph file open on fd (named source in the reader's
 // messages) printed, or written to output when one is named.
 int translate_gph_prn(int fd, const char *source, const char *output, int mode);
-// Graph2prn.
+// Graph2prn: the drawing of the active Graph window printed, or written
+// to output when one is named; "no Graph window open" (601) without one.
 int translate_graph_prn(const char *output, int mode);
 
 // The options of the metafile translators, checked in their fixed order.

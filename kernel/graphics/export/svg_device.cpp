@@ -251,7 +251,7 @@ void svg_header(svg_device *d, gr_device *dev)
             bg[0] = dev->pend.red;
             bg[1] = dev->pend.green;
             bg[2] = dev->pend.blue;
-            gr_color_for_mode(dev, &bg[0], &bg[1], &bg[2], perm_settings.printcolor);
+            gr_color_for_mode(dev, &bg[0], &bg[1], &bg[2], d->color_mode);
         }
         svg_put(d, svg_fmt("\t<rect x=\"0\" y=\"0\" width=\"%d\" height=\"%d\" style=\"fill:#%02X%02X%02X;stroke:none\"/>\r\n",
                            d->vw, d->vh, bg[0] & 255, bg[1] & 255, bg[2] & 255));
@@ -281,7 +281,7 @@ void svg_colour(const svg_device *d, const gr_device *dev, const int32_t in[3], 
     out[0] = in[0];
     out[1] = in[1];
     out[2] = in[2];
-    gr_color_for_mode(dev, &out[0], &out[1], &out[2], perm_settings.printcolor);
+    gr_color_for_mode(dev, &out[0], &out[1], &out[2], d->color_mode);
 }
 
 double svg_pen_width(const svg_device *d, const gr_device *dev, int32_t pen)
@@ -1257,6 +1257,7 @@ void svg_settings_copy()
     d.baselineshift = g.baselineshift;
     d.nbsp = g.nbsp;
     d.clipstroke = g.clipstroke;
+    d.color_mode = perm_settings.printcolor;
     const int sc = g.scheme >= 0 && g.scheme < GR_SCHEMES ? g.scheme : 0;
     const gr_scheme &s = gr_schemes[sc];
     gr_scheme_pens(s, d.pens, &d.symmag_all, d.symmag);

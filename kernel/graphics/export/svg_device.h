@@ -39,6 +39,7 @@ struct svg_device {
     double cur_x = 0, cur_y = 0;           // last point in viewBox units
     uint8_t finished = 0;
     int32_t pens[10][4] = {};              // red, green, blue, width class; 0 the background
+    int32_t color_mode = 0;                // the colour mode colours go through (gr_color_for_mode)
     int32_t symmag_all = 100;
     int32_t symmag[7] = {100, 100, 100, 100, 100, 100, 100};   // O o S T d p x
     std::string fontface, fontfacemono, fontfacesans, fontfaceserif, fontfacesymbol;

@@ -186,13 +186,14 @@ int translate_graph_svg(gr_device *dev, const char *output, int mode)
     return gr_export_from_graph(dev, output, mode, job);
 }
 
-int svg_render_text(gr_device *dev, std::string *text)
+int svg_render_text(gr_device *dev, std::string *text, int color_mode)
 {
     text->clear();
     if (!dev || dev->dl.mode == DL_MODE_EMPTY || dev->dl.mode == DL_MODE_LOST) return 1;
     const int fd = memfd_create("korva-svg", MFD_CLOEXEC);
     if (fd < 0) return 1;
     svg_settings_copy();
+    svg_dev.color_mode = color_mode;
     svg_begin(dev, fd);
     int rc = gr_replay_list_into(dev, svg_device_entry, &svg_dev);
     const bool flushed = svg_finish();

@@ -17,5 +17,6 @@ int svg_export_options();
 int svg_size_option(const char *name, double *value);
 
 // The kept graph dev as an SVG document in memory, with the SVG
-// preferences and no options; 0, else non-zero (text then empty).
-int svg_render_text(gr_device *dev, std::string *text);
+// preferences and no options, its colours through the colour mode
+// color_mode (gr_color_for_mode); 0, else non-zero (text then empty).
+int svg_render_text(gr_device *dev, std::string *text, int color_mode);

@@ -42,7 +42,7 @@ bool scr_highlight_colour(int mode, int32_t rgb[3])
 }
 
 // An attribute colour as drawn: the legacy pen's under legacy pens, then
-// the printer's colour mode while printing.
+// the colour mode of the print or the copy being drawn.
 void scr_output_colour(const gr_device *dev, const int32_t in[3], int32_t out[3])
 {
     if (dev->st.usepens) {
@@ -55,7 +55,8 @@ void scr_output_colour(const gr_device *dev, const int32_t in[3], int32_t out[3]
         out[1] = in[1];
         out[2] = in[2];
     }
-    if (dev->scr && dev->scr->printing) gr_color_for_mode(dev, &out[0], &out[1], &out[2], perm_settings.printcolor);
+    if (const int mode = dev->scr ? scr_colour_mode(dev->scr) : -1; mode >= 0)
+        gr_color_for_mode(dev, &out[0], &out[1], &out[2], mode);
 }
 
 void scr_face_units(const std::string &face, char16_t *out)
@@ -67,6 +68,13 @@ void scr_face_units(const std::string &face, char16_t *out)
 }
 
 }  // namespace
+
+int scr_colour_mode(const scr_device *s)
+{
+    if (s->printing) return perm_settings.printcolor;
+    if (s->copying) return perm_settings.copycolor;
+    return -1;
+}
 
 void gr_color_for_mode(const gr_device *dev, int32_t *r, int32_t *g, int32_t *b, int mode)
 {

@@ -74,6 +74,10 @@ struct scr_device {
     // capture_w x capture_h pixels with the printing preferences.
     uint8_t capturing = 0;
     int32_t capture_w = 0, capture_h = 0;
+    // The capture is the clipboard's copy: its colours go through the
+    // copy colour mode (set copycolor), as a print's go through the print
+    // colour mode.
+    uint8_t copying = 0;
     double page_w = 6, page_h = 4;
     // The size of the window's back buffer (gr_backbuffer): a window's page
     // is drawn at that size; 0 draws it at 96 pixels an inch.
@@ -157,6 +161,10 @@ void scr_apply_brush(gr_device *dev);
 void scr_apply_font(gr_device *dev);
 // 0 automatic, 1 as is, 2-4 the three grey scales.
 void gr_color_for_mode(const gr_device *dev, int32_t *r, int32_t *g, int32_t *b, int mode);
+// The colour mode the device's drawing goes through: the print colour mode
+// while printing, the copy colour mode while drawing the clipboard's copy,
+// -1 (colours as they are) otherwise.
+int scr_colour_mode(const scr_device *s);
 // (Re)creates the target and the brushes; 0 on success, 1 on failure.
 int gr_d2d_recreate(gr_device *dev);
 void gr_d2d_release_brushes(gr_device *dev);

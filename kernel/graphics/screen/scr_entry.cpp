@@ -357,7 +357,8 @@ void scr_page_begin(gr_device *dev, int bg_opacity)
     // background of the job's pens.
     if ((s->printing || s->capturing) && st.usepens)
         for (int i = 0; i < 3; ++i) s->bg_rgb[i] = s->out.pens[0][i];
-    if (s->printing) gr_color_for_mode(dev, &s->bg_rgb[0], &s->bg_rgb[1], &s->bg_rgb[2], perm_settings.printcolor);
+    if (const int mode = scr_colour_mode(s); mode >= 0)
+        gr_color_for_mode(dev, &s->bg_rgb[0], &s->bg_rgb[1], &s->bg_rgb[2], mode);
     s->bg_opacity = bg_opacity;
     s->pen_width = (dev->scr_draw_rect[2] - dev->scr_draw_rect[0] - 1) * st.line.linewidth /
                    std::max(1, st.x_extent);

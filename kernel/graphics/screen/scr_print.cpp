@@ -26,6 +26,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/utilities.h"
+#include "kernel/interp/settings/startup_prefs.h"
 #include "platform/cups_print.h"
 #include "platform/fs.h"
 
@@ -233,12 +234,18 @@ void graph_copy_clipboard(gr_device *dev)
     if (!dev || !gr_clipboard_put || dev->dl.mode == DL_MODE_EMPTY || dev->dl.mode == DL_MODE_LOST) return;
     int w = 0, h = 0;
     gr_clipboard_size(dev->st.xsize, dev->st.ysize, &w, &h);
+    // Both formats draw their colours through the copy colour mode of the
+    // clipboard's preferences.
     std::vector<uint8_t> png;
-    if (bitmap_render_png(dev, w, h, gr_wmf_prefs.scheme, &png) != 0) return;
+    scr_device *s = scr_get(dev);
+    s->copying = 1;
+    const int drawn = bitmap_render_png(dev, w, h, gr_wmf_prefs.scheme, &png);
+    s->copying = 0;
+    if (drawn != 0) return;
     // The SVG is the second format: a graph whose SVG cannot be made still
     // goes to the clipboard as its picture.
     std::string svg;
-    svg_render_text(dev, &svg);
+    svg_render_text(dev, &svg, perm_settings.copycolor);
     gr_clipboard_put(dev, png.data(), png.size(), svg.data(), svg.size());
 }
 

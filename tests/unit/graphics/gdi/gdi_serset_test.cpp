@@ -165,6 +165,23 @@ TEST_F(GdiSerset, LabelMemberNames)
     EXPECT_EQ(gr_label_member(b), "__D_M.b");
 }
 
+TEST_F(GdiSerset, LabelMemberNamesBeyondInt)
+{
+    // The whole part's digits in full, whatever the value's size.
+    const struct {
+        double v;
+        const char *member;
+    } cases[] = {
+        {-0.5, "__D_N0"},
+        {2147483647.9, "__D_2147483647"},
+        {2147483648.5, "__D_2147483648"},
+        {3e9, "__D_3000000000"},
+        {-3e9, "__D_N3000000000"},
+        {1e20, "__D_100000000000000000000"},
+    };
+    for (const auto &c : cases) EXPECT_EQ(gr_label_member(c.v), c.member) << c.v;
+}
+
 TEST_F(GdiSerset, WeightedMarkers)
 {
     // A weight whose marker would be larger than 32 bits hold draws

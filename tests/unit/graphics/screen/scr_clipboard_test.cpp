@@ -11,6 +11,7 @@
 #include "kernel/graphics/export/bitmap_export.h"
 #include "kernel/graphics/screen/scr_print.h"
 #include "kernel/graphics/translators/gr_prefs.h"
+#include "kernel/interp/settings/startup_prefs.h"
 
 namespace {
 
@@ -146,6 +147,58 @@ TEST_F(ScrClipboard, PngEqualsTheRenderAndSvgGoesWithIt)
     EXPECT_NE(got.svg.find("</svg>"), std::string::npos);
     // The window's own picture is as it was.
     EXPECT_EQ(cairo_image_surface_get_width(image()), 576);
+}
+
+TEST_F(ScrClipboard, ColoursGoThroughTheCopyColourMode)
+{
+    // The blue box and its background as the copy colour mode turns them,
+    // in the PNG and in the SVG; the print colour mode plays no part.
+    struct row {
+        int32_t copycolor, printcolor;
+        int box;          // red, green and blue of the box's pixel (-1: blue as drawn)
+        const char *fill; // the box's fill in the SVG
+    } rows[] = {
+        {0, 2, -1, "fill:#0000FF"},    // automatic, on a white scheme: as drawn
+        {1, 2, -1, "fill:#0000FF"},    // as is
+        {2, 1, 85, "fill:#555555"},    // grey scale 1: (0 + 0 + 255) / 3
+        {3, 1, 29, "fill:#1D1D1D"},    // grey scale 2: 0.114 x 255
+        {4, 1, 255, "fill:#FFFFFF"},   // grey scale 3: the largest component
+    };
+    draw_sample();
+    finish();
+    gr_wmf_prefs.resx = gr_wmf_prefs.resy = 50;   // 300 by 200 pixels
+    gr_wmf_prefs.scheme = gr_screen_prefs.scheme;
+    const int32_t saved_copy = perm_settings.copycolor, saved_print = perm_settings.printcolor;
+    for (const row &r : rows) {
+        perm_settings.copycolor = r.copycolor;
+        perm_settings.printcolor = r.printcolor;
+        got = clip_capture{};
+        graph_copy_clipboard(dev);
+        ASSERT_EQ(got.calls, 1) << r.copycolor;
+        cairo_surface_t *a = decode(got.png);
+        ASSERT_EQ(cairo_surface_status(a), CAIRO_STATUS_SUCCESS) << r.copycolor;
+        const d2d_pixel inside = d2d_read(a, 75, 150), bg = d2d_read(a, 290, 195);
+        cairo_surface_destroy(a);
+        if (r.box < 0) {
+            EXPECT_EQ(inside.r, 0) << r.copycolor;
+            EXPECT_EQ(inside.b, 255) << r.copycolor;
+        } else {
+            EXPECT_EQ(inside.r, r.box) << r.copycolor;
+            EXPECT_EQ(inside.g, r.box) << r.copycolor;
+            EXPECT_EQ(inside.b, r.box) << r.copycolor;
+        }
+        EXPECT_EQ(bg.r, 255) << r.copycolor;
+        EXPECT_EQ(bg.g, 255) << r.copycolor;
+        EXPECT_EQ(bg.b, 255) << r.copycolor;
+        EXPECT_NE(got.svg.find(r.fill), std::string::npos) << r.copycolor;
+    }
+    perm_settings.copycolor = saved_copy;
+    perm_settings.printcolor = saved_print;
+    // The window's own picture keeps its colours: the box's middle there
+    // (device 8000 across, 7000 up, of 32000 by 21333) is still blue.
+    const d2d_pixel own = d2d_read(image(), 144, 384 - 126);
+    EXPECT_EQ(own.r, 0);
+    EXPECT_EQ(own.b, 255);
 }
 
 TEST_F(ScrClipboard, NothingWithoutClipboardOrGraph)
