@@ -6,6 +6,7 @@
 
 #include "kernel/dialogs/actions/dlg_debug.h"
 #include "kernel/dialogs/dlg_arg_text.h"
+#include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parse_ctx.h"
@@ -117,6 +118,10 @@ bool handle_message(const ctrlinfo *ci, const char *action)
     if (copy.size() > (size_t)DLG_ACTION_MAX)
         copy.resize(DLG_ACTION_MAX);
     if (copy.empty())
+        return false;
+    // Scripts whose lines run scripts multiply their lines level by level:
+    // once Break is pressed, no further action runs.
+    if (win_break_now())
         return false;
     dlg_debug_text("handle_message { : " + copy + "\n");
 

@@ -14,6 +14,7 @@
 #include "kernel/dialogs/dlg_host.h"
 #include "kernel/dialogs/objects/dlg_objects.h"
 #include "kernel/dialogs/program/dlg_buttons.h"
+#include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/missing_values.h"
 #include "kernel/interp/core/parse_ctx.h"
@@ -674,6 +675,10 @@ int pgm_exec_line(pgm_state *ps, bool executing)
     }
     if (w.empty() || w[0] == '*')
         return 0;
+    // Loops that call other PROGRAMs (call, put /program) multiply their
+    // passes; Break stops the run there, as a failed statement does.
+    if (win_break_now())
+        return 1;
     return dispatch(ps, w, true);
 }
 
