@@ -12,6 +12,7 @@
 #include "kernel/dialogs/actions/dlg_debug.h"
 #include "kernel/dialogs/dlg_find_object.h"
 #include "kernel/dialogs/dlg_host.h"
+#include "kernel/dialogs/dlg_item_hold.h"
 #include "kernel/dialogs/objects/dlg_objects.h"
 #include "kernel/dialogs/program/dlg_buttons.h"
 #include "kernel/interp/core/break_poll.h"
@@ -726,6 +727,9 @@ int runguipgm(char *out, int size, cls_item *lines, cls_item *dialog, bool stop_
     if (cls_kind_of(version) != CLS_DOUBLE)
         return pgm_trace(111, "runguipgm did not get version key");
     ps.version = (int32_t)cls_get_double(version);
+    // A statement may close the dialog (close, a member program such as
+    // Cancel): the run goes on over the lines and members it started with.
+    const dlg_item_hold hold_lines(ps.lines), hold_dialog(ps.dialog);
 
     bool stopped = false;
     for (ps.line = 0; ps.line < ps.line_count; ++ps.line) {
