@@ -82,7 +82,10 @@ dlg_window create_dialog_window(const dlg_window_request *req)
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     w->setWindowTitle(QString::fromUtf8(req->title ? req->title : ""));
     w->setFont(dialog_font());
-    w->resize(screen_bounded(req->width, req->height));
+    // A dialog's controls are placed by pixel in a window of the size its
+    // definition gives: the window keeps that size, so that the window
+    // manager offers neither a resize border nor a maximise button.
+    w->setFixedSize(screen_bounded(req->width, req->height));
     w->move(req->x, req->y);
     const uint64_t id = dialog_register(w, req->object, key_of(req->owner), 0, -1);
     if (host_dialog_create_contents(as_window(id), req->object) != 0) {

@@ -6,6 +6,8 @@
 
 #include "kernel/dialogs/actions/dlg_debug.h"
 #include "kernel/dialogs/dlg_arg_text.h"
+#include "kernel/dialogs/dlg_item_hold.h"
+#include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parse_ctx.h"
@@ -118,7 +120,14 @@ bool handle_message(const ctrlinfo *ci, const char *action)
         copy.resize(DLG_ACTION_MAX);
     if (copy.empty())
         return false;
+    // Scripts whose lines run scripts multiply their lines level by level:
+    // once Break is pressed, no further action runs.
+    if (win_break_now())
+        return false;
     dlg_debug_text("handle_message { : " + copy + "\n");
+    // The action may close the dialog; a script goes on with its next line
+    // over the objects it started with.
+    const dlg_item_hold hold_dialog(ci->rck), hold_control(ci->cck);
 
     parse_save saved;
     parse_ctx_save(&interp.parse, &saved);
@@ -161,6 +170,7 @@ bool dlg_msg_loop_guard(const ctrlinfo *ci, const char *action, const char *name
         return true;
     }
     cls_set_double(counter, c);
+    const dlg_item_hold hold_control(ci->cck);
     const bool ok = handle_message(ci, action);
     // The member may have been replaced while the action ran.
     counter = cls_follow_quiet(cls_member(ci->cck, "msgcount"));

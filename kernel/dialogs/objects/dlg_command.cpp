@@ -12,6 +12,7 @@
 #include "kernel/dialogs/objects/dlg_table.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/files/file_open.h"
+#include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/parse_ctx.h"
@@ -134,7 +135,8 @@ int dialog_run()
         return rc;
     if (*tok_next(&interp.parse, TOK_SEP_COMMAND))
         return 101;
-    return dlg_instance_create(name.c_str(), 0, nullptr, 0);
+    const int rc = dlg_instance_create(name.c_str(), 0, nullptr, 0);
+    return rc ? rc : interp_break_code();
 }
 
 int dialog_discard()
@@ -181,7 +183,9 @@ int cmd_dialog(int)
     if (sub == "show") {
         if (int rc = load_dialog(false, &name))
             return rc;
-        return dlg_instance_create(name.c_str(), 0, nullptr, 0);
+        // Break stops the dialog's start-up actions; the command says so.
+        const int rc = dlg_instance_create(name.c_str(), 0, nullptr, 0);
+        return rc ? rc : interp_break_code();
     }
     if (sub == "run")
         return dialog_run();

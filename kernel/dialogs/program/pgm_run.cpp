@@ -12,8 +12,10 @@
 #include "kernel/dialogs/actions/dlg_debug.h"
 #include "kernel/dialogs/dlg_find_object.h"
 #include "kernel/dialogs/dlg_host.h"
+#include "kernel/dialogs/dlg_item_hold.h"
 #include "kernel/dialogs/objects/dlg_objects.h"
 #include "kernel/dialogs/program/dlg_buttons.h"
+#include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/missing_values.h"
 #include "kernel/interp/core/parse_ctx.h"
@@ -674,6 +676,10 @@ int pgm_exec_line(pgm_state *ps, bool executing)
     }
     if (w.empty() || w[0] == '*')
         return 0;
+    // Loops that call other PROGRAMs (call, put /program) multiply their
+    // passes; Break stops the run there, as a failed statement does.
+    if (win_break_now())
+        return 1;
     return dispatch(ps, w, true);
 }
 
@@ -721,6 +727,9 @@ int runguipgm(char *out, int size, cls_item *lines, cls_item *dialog, bool stop_
     if (cls_kind_of(version) != CLS_DOUBLE)
         return pgm_trace(111, "runguipgm did not get version key");
     ps.version = (int32_t)cls_get_double(version);
+    // A statement may close the dialog (close, a member program such as
+    // Cancel): the run goes on over the lines and members it started with.
+    const dlg_item_hold hold_lines(ps.lines), hold_dialog(ps.dialog);
 
     bool stopped = false;
     for (ps.line = 0; ps.line < ps.line_count; ++ps.line) {

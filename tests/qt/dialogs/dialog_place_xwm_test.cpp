@@ -2,7 +2,9 @@
 // window manager, the main window moved away from the screen's corner,
 // the first dialog shown is centred over it (its frame measured by the
 // window system, through xwininfo when it is installed), and the next one
-// cascades from it.
+// cascades from it; a dialog keeps the size its definition gives, which
+// neither the window manager's buttons nor a double click on its title bar
+// change.
 #include <QtTest>
 
 #include <QProcess>
@@ -80,6 +82,7 @@ private slots:
         write_dialog(QStringLiteral("placetwo"), "Place two");
     }
     void firstCentredThenCascading();
+    void keepsItsSize();
     void cleanupTestCase() { qt_run("_dialog discard"); }
 };
 
@@ -110,6 +113,43 @@ void DialogPlaceXwmTest::firstCentredThenCascading()
     QTest::qWait(200);
     const QRect second = window_system_frame(two);
     QCOMPARE(second.topLeft() - first.topLeft(), QPoint(25, 25));
+}
+
+void DialogPlaceXwmTest::keepsItsSize()
+{
+    QCOMPARE(qt_run("_dialog show placeone"), 0);
+    QCOMPARE(qt_run("_dialog show placetwo"), 0);
+    QWidget *one = nullptr, *two = nullptr;
+    QTRY_VERIFY((one = dialog_titled(QStringLiteral("Place one"))));
+    QTRY_VERIFY((two = dialog_titled(QStringLiteral("Place two"))));
+    QVERIFY(QTest::qWaitForWindowExposed(one) && QTest::qWaitForWindowExposed(two));
+    // Apart, so that a click on the title bar of one reaches that one.
+    two->move(one->geometry().left(), one->frameGeometry().bottom() + 60);
+    QTRY_VERIFY(!one->frameGeometry().intersects(two->frameGeometry()));
+    int left = 0, right = 0, top = 0;
+    QVERIFY(QTest::qWaitFor([&] { return ui_x_frame_extents(one, &left, &right, &top); }, 20000));
+    QString actions;
+    QTRY_VERIFY((actions = ui_x_prop(one->winId(), QStringLiteral("_NET_WM_ALLOWED_ACTIONS")))
+                    .contains(QStringLiteral("_NET_WM_ACTION_CLOSE")));
+    for (const char *refused : {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"})
+        QVERIFY2(!actions.contains(QLatin1String(refused)), qPrintable(actions));
+    const QRect before = window_system_frame(one);
+    // A double click on the title bar maximises a window that may be
+    // maximised. Then a click on the other dialog's title bar: once the
+    // window manager has stacked that one on top, it has handled the
+    // double click too.
+    const QRect g = one->geometry();
+    QVERIFY(ui_x_pointer_to(QPoint(g.left() + g.width() / 3, g.top() - top / 2)));
+    QVERIFY(ui_xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                        QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")}));
+    const QRect g2 = two->geometry();
+    QVERIFY(ui_x_pointer_to(QPoint(g2.left() + g2.width() / 3, g2.top() - top / 2)));
+    QVERIFY(ui_xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+    QTRY_VERIFY(ui_x_stacking().indexOf(two->winId()) > ui_x_stacking().indexOf(one->winId()));
+    qt_keep_picture(one, QStringLiteral("dialog_fixed_size.png"));
+    const QString state = ui_x_prop(one->winId(), QStringLiteral("_NET_WM_STATE"));
+    QVERIFY2(!state.contains(QLatin1String("MAXIMIZED")), qPrintable(state));
+    QCOMPARE(window_system_frame(one), before);
 }
 
 QTEST_MAIN(DialogPlaceXwmTest)
