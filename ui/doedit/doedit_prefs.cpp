@@ -29,8 +29,15 @@ int scaled(int v, bool horizontal)
 CDoEditPrefManager::CDoEditPrefManager() : CPrefManager("DoFilePrefManager")
 {
     // The preference sets save and remove the editor's settings record
-    // through the kernel's hooks.
-    host_doedit_windows().settings_save = [](const char *set) { doedit_settings_save_current(set); };
+    // through the kernel's hooks. The same save runs when the session ends,
+    // where the frames still open go with the program without closing: the
+    // placement and layout of the topmost one are kept then, as a frame
+    // that closes keeps its own. With none open the stored ones stay.
+    host_doedit_windows().settings_save = [](const char *set) {
+        doedit_settings_save_current(set);
+        if (!doedit_frames_topmost_first().empty())
+            Instance().Save();
+    };
     host_doedit_windows().settings_delete = DoEditorSettings::DeleteKey;
 }
 

@@ -397,14 +397,21 @@ void DoEditView::InsertFile()
     }
     if (chosen) {
         long at = Send(SB::SCI_GETCURRENTPOS);
+        // Every byte of a file goes in, NUL bytes too, and the next file
+        // follows it: the text is inserted with its length, not up to its
+        // first NUL.
+        const auto insert_at = [this, &at](const std::string &text) {
+            Send(SB::SCI_SETTARGETRANGE, (unsigned long)at, at);
+            SendText(SB::SCI_REPLACETARGET, (unsigned long)text.size(), text.data());
+            at += (long)text.size();
+        };
         for (const std::string &path : paths) {
             bool ok = false;
             const std::string bytes = readFile(path, &ok);
             if (!ok || bytes.empty())
                 continue;
             if (host_doedit_is_valid_utf8(bytes.data(), (int64_t)bytes.size())) {
-                SendText(SB::SCI_INSERTTEXT, (unsigned long)at, bytes.c_str());
-                at += (long)bytes.size();
+                insert_at(bytes);
                 continue;
             }
             const std::string name = QFileInfo(QString::fromStdString(path)).fileName().toStdString();
@@ -413,10 +420,8 @@ void DoEditView::InsertFile()
             std::string enc, out;
             if (!doedit_ask_open_encoding(this, message, true, &enc))
                 break;
-            if (host_doedit_convert_to_utf8(bytes.data(), (int64_t)bytes.size(), enc.c_str(), out)) {
-                SendText(SB::SCI_INSERTTEXT, (unsigned long)at, out.c_str());
-                at += (long)out.size();
-            }
+            if (host_doedit_convert_to_utf8(bytes.data(), (int64_t)bytes.size(), enc.c_str(), out))
+                insert_at(out);
         }
     }
     gui_modal_windows(this, 0, 1);

@@ -2,7 +2,9 @@
 // manager (openbox) and driven by real keys (xdotool): a dataset saved from
 // the Data Editor stays in the recent-file lists of the settings file after
 // Exit, though the File menu was never opened in the session; an exit
-// cancelled at the data question leaves the SEM Builder's diagram open.
+// cancelled at the data question leaves the SEM Builder's diagram open; a
+// do-file editor still open at Exit opens, in the next session, where the
+// user left it.
 #include <QtTest>
 
 #include <QProcess>
@@ -45,6 +47,26 @@ bool typed(const QString &text)
     return x.waitForFinished(20000) && x.exitCode() == 0;
 }
 
+// The mouse dragged with its left button held, from one point of the
+// screen by the offset, in small steps as a hand moves it.
+bool dragged(const QPoint &from, const QPoint &by)
+{
+    const auto run = [](const QStringList &args) {
+        QProcess x;
+        x.start(QStringLiteral("xdotool"), args);
+        return x.waitForFinished(10000) && x.exitCode() == 0;
+    };
+    if (!run({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"}))
+        return false;
+    for (int i = 1; i <= 10; ++i) {
+        const QPoint at = from + by * i / 10;
+        if (!run({"mousemove", QString::number(at.x()), QString::number(at.y())}))
+            return false;
+        QTest::qWait(30);
+    }
+    return run({"mouseup", "1"});
+}
+
 }  // namespace
 
 class ExitKeepsXwmTest : public QObject {
@@ -57,6 +79,7 @@ private slots:
     }
     void savedDatasetStaysRecent();
     void cancelledExitKeepsDiagram();
+    void doeditPlaceKept();
 };
 
 void ExitKeepsXwmTest::savedDatasetStaysRecent()
@@ -112,6 +135,45 @@ void ExitKeepsXwmTest::cancelledExitKeepsDiagram()
     // The session goes on with the diagram open in its builder.
     QVERIFY(p.state() == QProcess::Running);
     QTRY_COMPARE_WITH_TIMEOUT(title_of(builder), diagram, 5000);
+    p.kill();
+    QVERIFY(p.waitForFinished(20000));
+}
+
+void ExitKeepsXwmTest::doeditPlaceKept()
+{
+    QTemporaryDir dir;
+    const QString settings = dir.filePath("settings");
+    write_file(dir.filePath("job.do"), marked(QStringLiteral("doedit\n")));
+    const gui_start how{true, QString(), {"-q", "do", "job.do"}, false, {"KORVA_PREFS=" + settings}};
+    QRect left;
+    {
+        QProcess p;
+        start(p, how, dir.path());
+        QVERIFY(p.waitForStarted());
+        QVERIFY2(file_holds(dir.filePath("up.log"), "session up", p), p.readAllStandardError().constData());
+        QString editor;
+        QTRY_VERIFY_WITH_TIMEOUT(!(editor = titled(QStringLiteral("Do-file Editor"))).isEmpty(), 30000);
+        QRect was;
+        QTRY_VERIFY_WITH_TIMEOUT((was = window_client_rect(editor)).isValid(), 10000);
+        // The editor dragged by its title bar, just above its client area.
+        const QPoint by(200, 25);
+        QVERIFY(dragged(QPoint(was.center().x(), was.top() - 8), by));
+        QTRY_COMPARE_WITH_TIMEOUT((left = window_client_rect(editor)).topLeft(), was.topLeft() + by, 10000);
+        // Exit with the editor open (nothing changed: no question).
+        const QString main = windows_named(QStringLiteral("Korva")).value(0);
+        QVERIFY(!main.isEmpty());
+        QVERIFY(keys_to(main, {"ctrl+q"}));
+        QVERIFY2(ends_within(p, 30000), "the program did not end");
+    }
+    // The same start again, its mark made afresh.
+    QVERIFY(QFile::remove(dir.filePath("up.log")));
+    QProcess p;
+    start(p, how, dir.path());
+    QVERIFY(p.waitForStarted());
+    QVERIFY2(file_holds(dir.filePath("up.log"), "session up", p), p.readAllStandardError().constData());
+    QString editor;
+    QTRY_VERIFY_WITH_TIMEOUT(!(editor = titled(QStringLiteral("Do-file Editor"))).isEmpty(), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(window_client_rect(editor), left, 10000);
     p.kill();
     QVERIFY(p.waitForFinished(20000));
 }
