@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QDragEnterEvent>
@@ -23,6 +24,8 @@
 #include <QTreeView>
 #include <QUrl>
 
+#include "include/korva/host/dataclip_types.h"
+#include "include/korva/host/dataset.h"
 #include "include/korva/host/prefs.h"
 #include "ui/dataeditor/data_grid.h"
 #include "ui/dataeditor/de_actions.h"
@@ -255,6 +258,65 @@ void CDataEditor::LoadMenuBar()
     }
 }
 
+namespace {
+
+// What is on the clipboard for the paste commands: text, and the private
+// block (which only the plain paste takes).
+struct clip_state {
+    bool text = false, block = false;
+};
+
+clip_state clipboard_now()
+{
+    const QMimeData *md = QApplication::clipboard() ? QApplication::clipboard()->mimeData() : nullptr;
+    return {md && md->hasText(), md && md->hasFormat(QLatin1String(DATACLIP_MIME))};
+}
+
+// The commands that need something to act on: saving, copying and
+// filtering a dataset that has variables; pasting into an editor in edit
+// mode with text on the clipboard.
+bool file_and_clip_command_enabled(const DataGrid *g, int id, clip_state clip)
+{
+    switch (id) {
+    case CMD_DE_FILE_SAVE:
+    case CMD_DE_FILE_SAVEAS:
+    case CMD_DE_FILTER_OBS:
+    case DATAED_CMD_COPY: return g && host_data_var_count() > 0;
+    case DATAED_CMD_PASTE: return g && g->edit_mode && clip.text;
+    case CMD_DE_PASTE_SPECIAL: return g && g->edit_mode && clip.text && !clip.block;
+    default: return true;
+    }
+}
+
+bool has_enable_rule(int id)
+{
+    return id == CMD_DE_FILE_SAVE || id == CMD_DE_FILE_SAVEAS || id == CMD_DE_FILTER_OBS || id == DATAED_CMD_COPY ||
+           id == DATAED_CMD_PASTE || id == CMD_DE_PASTE_SPECIAL;
+}
+
+}  // namespace
+
+void CDataEditor::UpdateToolbarCommands()
+{
+    const DataGrid *g = gui_data_editor_grid(this);
+    if (!standard_) return;
+    // The clipboard is asked when it changes, not at every idle round (on
+    // X asking it is a round trip to the clipboard's owner).
+    static clip_state clip;
+    static bool watching = false;
+    if (!watching && QApplication::clipboard()) {
+        watching = true;
+        clip = clipboard_now();
+        QObject::connect(QApplication::clipboard(), &QClipboard::dataChanged, [] { clip = clipboard_now(); });
+    }
+    for (QAction *a : standard_->actions()) {
+        bool ok = false;
+        const int id = a->data().toInt(&ok);
+        if (ok && has_enable_rule(id)) a->setEnabled(file_and_clip_command_enabled(g, id, clip));
+        else if (ok && id == CMD_DE_FILE_PRINT && view_) a->setEnabled(view_->printAction()->isEnabled());
+    }
+}
+
 void CDataEditor::UpdateMenu(QMenu *menu)
 {
     // The actions on the selection greyed by their tests; the others as
@@ -289,7 +351,23 @@ void CDataEditor::UpdateMenu(QMenu *menu)
             a->setChecked(mode_ == 1);
             break;
         case CMD_DE_FILE_NEW: a->setEnabled(edit); break;
-        default: break;
+        // The view's own print commands know whether there is anything
+        // to print (a column shown).
+        case CMD_DE_FILE_PRINT:
+            if (view_) {
+                view_->updateCommands();
+                a->setEnabled(view_->printAction()->isEnabled());
+            }
+            break;
+        case CMD_DE_FILE_PRINT_PREVIEW:
+            if (view_) {
+                view_->updateCommands();
+                a->setEnabled(view_->previewAction()->isEnabled());
+            }
+            break;
+        default:
+            if (has_enable_rule(id)) a->setEnabled(file_and_clip_command_enabled(g, id, clipboard_now()));
+            break;
         }
     }
 }
@@ -525,6 +603,7 @@ void CDataEditor::Command(int id)
     // cursor or change the data: a typed change not yet entered first.
     const bool keeps_edit = id == DE_PANE_SNAPSHOTS || id == DE_PANE_VARIABLES || id == DE_PANE_PROPERTIES ||
                             id == DE_CMD_VALUE || id == CMD_EDIT_FIND || id == CMD_EDIT_FIND_NEXT;
+    if (has_enable_rule(id) && !file_and_clip_command_enabled(g, id, clipboard_now())) return;
     if (!keeps_edit && g && !dataed_settle_edit(g)) return;
     if (id >= DE_CMD_FORWARD_FIRST && id <= DE_CMD_FORWARD_LAST) {
         gui_main_command(id);

@@ -156,6 +156,8 @@ private:
 public:
     // The menu bar's items enabled as the grid and the selection allow.
     void UpdateMenu(QMenu *menu);
+    // The Standard tool bar's commands enabled by what they need.
+    void UpdateToolbarCommands();
     QMenuBar *MenuBar() const { return menubar_; }
 
 private:

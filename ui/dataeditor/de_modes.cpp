@@ -181,6 +181,7 @@ void CDataEditor::UpdateStatusPanes()
     UpdateObsPane();
     UpdateFilterPane();
     UpdateModePane();
+    UpdateToolbarCommands();
 }
 
 void CDataEditor::StartBusyAnimation()

@@ -15,6 +15,7 @@
 #include "ui/graph/gedit_browser.h"
 #include "ui/graph/graph_child.h"
 #include "ui/graph/graph_frame.h"
+#include "ui/graph/graph_prefs.h"
 #include "ui/graph/graph_view.h"
 #include "ui/services/gui_windows.h"
 
@@ -43,7 +44,9 @@ int hook_open(gr_device *dev)
     if (!dev || host_graph_view(dev)) return dev ? 0 : 1;
     QMdiArea *area = area_for(dev, 0);
     if (!area) return 1;
-    area->window()->show();
+    // An automation server keeps its graph windows hidden: its client
+    // wants the graph, not a window on the user's screen.
+    if (!graph_automation_server()) area->window()->show();
     return graph_window_attach(area, dev);
 }
 

@@ -2,6 +2,9 @@
 // environment and arguments, files it reads and writes, waits on it, and
 // its windows on the test's X server found and typed into as a user types.
 #pragma once
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -19,6 +22,68 @@ struct gui_start {
     bool stdin_open = false;      // standard input a pipe kept open
     QStringList env;              // NAME=value entries set for the program only
 };
+
+// A private session bus: its address, or empty when none can be started.
+struct private_bus {
+    QProcess daemon;
+    QString address;
+    bool start(const QString &dir)
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+            return false;
+        daemon.setWorkingDirectory(dir);
+        daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address"});
+        if (!daemon.waitForStarted(10000))
+            return false;
+        QElapsedTimer t;
+        t.start();
+        QByteArray out;
+        while (t.elapsed() < 10000 && !out.contains('\n')) {
+            daemon.waitForReadyRead(100);
+            out += daemon.readAllStandardOutput();
+        }
+        address = QString::fromUtf8(out).trimmed();
+        return !address.isEmpty();
+    }
+    ~private_bus()
+    {
+        if (daemon.state() != QProcess::NotRunning) {
+            daemon.terminate();
+            daemon.waitForFinished(5000);
+        }
+    }
+};
+
+// The automation object of a korva-gui on a bus: its name, path and
+// interface; waiting until the process serves it; one call's first out
+// value, or a text naming the error.
+inline const QString SERVICE = QStringLiteral("org.korva.Automation");
+inline const QString PATH = QStringLiteral("/org/korva/Automation");
+inline const QString IFACE = QStringLiteral("org.korva.Automation1");
+
+inline bool service_up(const QDBusConnection &bus, QProcess &p)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 30000) {
+        if (bus.interface() && bus.interface()->isServiceRegistered(SERVICE))
+            return true;
+        if (p.state() == QProcess::NotRunning)
+            return false;
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+inline QVariant call(const QDBusConnection &bus, const char *method, const QVariantList &args)
+{
+    QDBusMessage m = QDBusMessage::createMethodCall(SERVICE, PATH, IFACE, QLatin1String(method));
+    m.setArguments(args);
+    const QDBusMessage r = bus.call(m, QDBus::Block, 20000);
+    if (r.type() != QDBusMessage::ReplyMessage || r.arguments().isEmpty())
+        return QVariant(QStringLiteral("error: ") + r.errorName());
+    return r.arguments().constFirst();
+}
 
 inline void start(QProcess &p, const gui_start &s, const QString &dir)
 {

@@ -104,6 +104,7 @@ private slots:
     void cleanupTestCase() { close_editor(); }
     void findHonoursItsOptions_data();
     void findHonoursItsOptions();
+    void statusShowsInTheDefaultWindow();
 };
 
 void DeFindOptionsXwmTest::findHonoursItsOptions_data()
@@ -231,6 +232,70 @@ void DeFindOptionsXwmTest::findHonoursItsOptions()
         QCOMPARE(out.row, (int64_t)row);
         QVERIFY2(out.status != ui_core("FIND_LBL_NOT_FOUND"), qPrintable(out.status));
     }
+}
+
+// The Data Editor at its default size leaves the find bar too short for
+// the longer status texts: a search that wraps, typed and entered through
+// the X server, still shows its status on the bar (cut to the room left,
+// whole as its tooltip) instead of losing it to the bar's overflow.
+void DeFindOptionsXwmTest::statusShowsInTheDefaultWindow()
+{
+    struct outcome {
+        QString failed;
+        bool shown = false;
+        QString tip;
+        int64_t row = 0;
+    } out;
+    auto check = [&out](bool ok, const char *what) {
+        if (!ok && out.failed.isEmpty()) out.failed = QString::fromLatin1(what);
+        return ok;
+    };
+    std::vector<step> s;
+    s.push_back(editor_opened("the Data Editor enabled and active"));
+    s.push_back({at_prompt,
+                 [&] {
+                     CDataEditor *e = editor();
+                     DataGrid *g = grid();
+                     if (!check(ui_x_click(grid_window(g)->cells(), cell_centre(g, 1, 1)) &&
+                                    QTest::qWaitFor([g] { return g->cur_col == 1 && g->cur_row == 1; }, 20000),
+                                "a click on the first cell"))
+                         return true;
+                     DeFindEdit *box = e->View()->findBox();
+                     if (!check(ui_x_keys({"ctrl+f"}) && QTest::qWaitFor([box] { return box->isVisible(); }, 20000),
+                                "the find bar shown"))
+                         return true;
+                     if (!check(set_option(DATAVIEW_CMD_IGNORE_DIACRITIC, false) &&
+                                    set_option(DATAVIEW_CMD_MATCH_CASE, false) &&
+                                    set_option(DATAVIEW_CMD_CONTAINS, true),
+                                "the options set from the menu"))
+                         return true;
+                     ui_type_into(box, QString());
+                     if (!check(ui_x_click(box, box->rect().center()) &&
+                                    QTest::qWaitFor([box] { return box->hasFocus(); }, 20000),
+                                "the find box focused"))
+                         return true;
+                     // Backwards from the first cell: "zz" is found again in
+                     // the last row, after the search wrapped.
+                     if (!check(ui_x_keys({"z", "z", "shift+Return"}) &&
+                                    QTest::qWaitFor([g] { return g->find_result == 1 && !g->find_busy; }, 20000),
+                                "the search done"))
+                         return true;
+                     QTest::qWaitFor([e] { return e->View()->statusLabel()->isVisible(); }, 5000);
+                     QLabel *status = e->View()->statusLabel();
+                     const QRect on_bar = status->geometry() & status->parentWidget()->rect();
+                     out.shown = status->isVisible() && on_bar.width() > 0;
+                     out.tip = status->toolTip();
+                     out.row = g->cur_row;
+                     qt_keep_picture(e, QStringLiteral("de_find_wrapped_status.png"));
+                     return true;
+                 },
+                 "the search"});
+    std::string failed;
+    QVERIFY2(run(s, &failed), failed.c_str());
+    QVERIFY2(out.failed.isEmpty(), qPrintable(out.failed));
+    QCOMPARE(out.row, (int64_t)4);
+    QVERIFY2(out.shown, "the status is not on the find bar");
+    QCOMPARE(out.tip, ui_core("FIND_LBL_SEARCH_WRAPPED_BACKWARDS"));
 }
 
 QTEST_MAIN(DeFindOptionsXwmTest)

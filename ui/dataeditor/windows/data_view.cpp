@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPainter>
 #include <QProgressBar>
 #include <QStyle>
 #include <QTimer>
@@ -27,6 +28,25 @@
 void (*dataed_view_print)(CDataView *, bool) = nullptr;
 
 namespace {
+
+// The find bar's status: never moved into the bar's overflow when the
+// view is narrow (the Data Editor's default size leaves the bar too short
+// for the longer texts), its text cut with "..." to the room left and
+// shown whole as its tooltip.
+class StatusLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const QRect r = contentsRect();
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, r.width());
+        style()->drawItemText(&p, r, alignment(), palette(), isEnabled(), shown, foregroundRole());
+    }
+};
 
 QString text_of(const char *kind, const char *key)
 {
@@ -132,7 +152,9 @@ CDataView::CDataView(DataDocument *doc, QWidget *parent) : QWidget(parent), doc_
     cancel_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     connect(cancel_, &QToolButton::clicked, this, [this] { command(DATAVIEW_CMD_CANCEL); });
     cancel_item_ = bar_->addWidget(cancel_);
-    status_ = new QLabel(bar_);
+    status_ = new StatusLabel(bar_);
+    status_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    status_->setMinimumWidth(0);
     status_->setObjectName(QStringLiteral("cmd%1").arg(DATAVIEW_CMD_STATUS));
     status_item_ = bar_->addWidget(status_);
     bar_->hide();
@@ -283,6 +305,7 @@ void CDataView::updateCommands()
                                                                                       : "FIND_LBL_SEARCH_WRAPPED_BACKWARDS"));
             status_item_->setVisible(true);
         }
+        status_->setToolTip(status_->text().trimmed());
     }
     // The options' marks.
     const CDePrefManager &p = CDePrefManager::Instance();
