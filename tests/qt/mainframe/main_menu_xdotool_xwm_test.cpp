@@ -5,6 +5,8 @@
 // system, Qt's platform plugin and its dispatch. Each row is an item of the
 // main window or of the Data Editor and what it does. Pictures of the main
 // window and of the About box, taken on this server, are kept.
+#include <QApplication>
+#include <QClipboard>
 #include <QtTest>
 
 #include <QMenuBar>
@@ -36,6 +38,8 @@ private slots:
         QVERIFY((frame = desktop_start_shown()));
         QCOMPARE(qt_run("set obs 2"), 0);
         QCOMPARE(qt_run("generate x = _n"), 0);
+        // The Data Editor offers Paste Special only with text to paste.
+        QApplication::clipboard()->setText(QStringLiteral("5\n"));
     }
     void items_data();
     void items();
