@@ -30,10 +30,13 @@ constexpr int END_CLOSED = 1000, END_ERROR = 1001, END_BREAK = 1002, END_TIMEOUT
 // Results of a receive besides a count.
 constexpr long RECV_ERROR = -1, RECV_BREAK = -2, RECV_TIMEOUT = -3;
 
+// One trace line; a reply line traced as it came keeps only one line end.
 void trace(const std::string &text)
 {
     if (!interp.debug) return;
-    disp_text_at(1, text + "\n");
+    std::string line = text;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    disp_text_at(1, line + "\n");
 }
 
 void status(const char *text) { disp_http_note(text, 0); }
