@@ -64,6 +64,7 @@ printf 'set debug on\ncopy http://%s/len200 traced.txt\nset debug off\n' "$S" > 
 check "debug: the status line traced" grep -qx "received: HTTP/1.0 200 OK" traced.out
 check "debug: no empty line after a traced reply line" \
   bash -c "! grep -A1 -E '^(received: |Content-Length: )' traced.out | grep -qx ''"
+check "debug: the progress line ends before the next trace" grep -qx "closesocket([0-9]*) = 0" traced.out
 
 # --- a stalled reply: the time-out, and Break -----------------------------------
 start=$(date +%s)
