@@ -19,6 +19,7 @@
 #include "kernel/kavu/kavu_hooks.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/output/kmcl/kmcl_terminal.h"
+#include "kernel/programs/update/update_check.h"
 #include "kernel/winhost/window/app_link.h"
 #include "kernel/winhost/console/batch_mode.h"
 #include "kernel/winhost/commands.h"
@@ -108,6 +109,14 @@ void winhost_register()
     };
     gedi_host.error_box = [](const char *main_text, const char *detail) {
         dlg_msgbox(DLG_ICON_ERROR, nullptr, main_text, detail);
+    };
+    // The update's boxes and questions are the desktop's message boxes over
+    // the main window; on a terminal (no box host) they stay lines of the
+    // Results. A question closed without an answer counts as Yes.
+    update_box_host.show = [](int icon, const char *text, const char *detail) {
+        if (!dlg_host.msgbox || !app_link.main_frame) return -1;
+        const int chosen = dlg_host.msgbox(icon, dlg_main_window(), text, detail && *detail ? detail : nullptr, nullptr);
+        return chosen < 0 ? 0 : chosen;
     };
     // The dialogs' menu commands go to the main window's command handler.
     // A window host that installed its dialog windows names the main

@@ -57,6 +57,14 @@ printf '%s\n' "GET /len200 HTTP/1.0" "Connection: Keep-Alive" \
 [ "$(uname -m)" = x86_64 ] && check "request: exact bytes" diff -u want.req first.req
 check "request: lines end in CR LF" bash -c "sed -n 1p '$work/plain.req' | grep -q \$'\\r\$'"
 check "request: httpsendport puts the port into Host" grep -q "^Host: 127.0.0.1:$port"$'\r'"\$" plain.req
+# Under debug each trace line ends once: a reply line traced as it came is
+# not followed by an empty line.
+printf 'set debug on\ncopy http://%s/len200 traced.txt\nset debug off\n' "$S" > traced.do
+"$korva" -q < traced.do > traced.out 2>&1
+check "debug: the status line traced" grep -qx "received: HTTP/1.0 200 OK" traced.out
+check "debug: no empty line after a traced reply line" \
+  bash -c "! grep -A1 -E '^(received: |Content-Length: )' traced.out | grep -qx ''"
+check "debug: the progress line ends before the next trace" grep -qx "closesocket([0-9]*) = 0" traced.out
 
 # --- a stalled reply: the time-out, and Break -----------------------------------
 start=$(date +%s)

@@ -30,10 +30,25 @@ constexpr int END_CLOSED = 1000, END_ERROR = 1001, END_BREAK = 1002, END_TIMEOUT
 // Results of a receive besides a count.
 constexpr long RECV_ERROR = -1, RECV_BREAK = -2, RECV_TIMEOUT = -3;
 
+// The progress notes are pieces of one line; a trace that follows them
+// starts a line of its own.
+bool note_open = false;
+
+void progress_note(const char *piece)
+{
+    disp_status_note(piece, 0);
+    note_open = interp.debug != 0;
+}
+
+// One trace line; a reply line traced as it came keeps only one line end.
 void trace(const std::string &text)
 {
     if (!interp.debug) return;
-    disp_text_at(1, text + "\n");
+    if (note_open) disp_text_at(1, "\n");
+    note_open = false;
+    std::string line = text;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    disp_text_at(1, line + "\n");
 }
 
 void status(const char *text) { disp_http_note(text, 0); }
@@ -399,7 +414,7 @@ void progress(int64_t received, int64_t length)
         return;
     }
     if (received == 0) {
-        disp_status_note("Percent complete: 0", 0);
+        progress_note("Percent complete: 0");
         http_module.progress_step = 0;
         return;
     }
@@ -408,7 +423,7 @@ void progress(int64_t received, int64_t length)
     while (http_module.progress_step < step) {
         int s = ++http_module.progress_step;
         std::string piece = s % 4 == 0 ? std::to_string(s / 4 * 10) : ".";
-        disp_status_note(piece.c_str(), 0);
+        progress_note(piece.c_str());
     }
 }
 
@@ -547,7 +562,7 @@ int http_read_reply(http_conn *conn)
     if (k == RECV_BREAK) return sticky(NET_BREAK);
     if (k == RECV_ERROR) return sticky(NET_RECV);
     if (length > 0) {
-        disp_status_note("...done", 0);
+        progress_note("...done");
         if (received < length) return sticky(NET_CLOSED);
     } else if (length < 0) {
         status("done");

@@ -87,8 +87,14 @@ std::string update_ui_text(const char *key, const char *fallback)
     return std::strcmp(buf, key) == 0 ? std::string(fallback) : std::string(buf);
 }
 
+update_box_hooks update_box_host;
+
 int update_box(int icon, const std::string &text, const std::string &detail)
 {
+    if (update_box_host.show) {
+        const int chosen = update_box_host.show(icon, text.c_str(), detail.c_str());
+        if (chosen >= 0) return icon == UPDATE_QUESTION && chosen != 0 ? 1 : 0;
+    }
     box_output out;
     interp.output_level = icon == UPDATE_ERROR ? LEVEL_ERROR : LEVEL_TEXT;
     disp_set_style();

@@ -11,8 +11,18 @@ enum update_icon : int { UPDATE_INFO = 0, UPDATE_QUESTION = 1, UPDATE_WARNING = 
 
 // Shows a box: text and detail (localisation keys are looked up first and
 // fall back to the text given). A question returns 0 for yes, 1 for no;
-// without a terminal its answer is yes. Every other box returns 0.
+// without a terminal its answer is yes. Every other box returns 0. In the
+// desktop the box is the window layer's message box.
 int update_box(int icon, const std::string &text, const std::string &detail);
+
+// The desktop's message box, set by the window layer: the icon, the text
+// and the detail (empty: none); the button chosen (0 Yes and 1 No for a
+// question), or -1 when no box can be shown, and the box is then written
+// into the Results as on a terminal.
+struct update_box_hooks {
+    int (*show)(int icon, const char *text, const char *detail) = nullptr;
+};
+extern update_box_hooks update_box_host;
 // A localised "ui_ex" text of key, or fallback when the texts have none.
 std::string update_ui_text(const char *key, const char *fallback);
 
