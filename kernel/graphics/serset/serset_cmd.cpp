@@ -425,7 +425,7 @@ int serset_use_cmd()
         return rc;
     }
     interp.committed_vars = static_cast<int32_t>(dsa_sys.cur->K);
-    if (!list.empty()) ret_set_macro("varnames", list.c_str(), 0);
+    if (!list.empty()) ret_set_macro("varnames", list.c_str(), RESULT_VISIBLE);
     return 0;
 }
 
@@ -524,9 +524,9 @@ int serset_summarize_cmd()
     }
     if (!storage_type_is_numeric(ss.hdr.type[j])) {
         ret_clear();
-        ret_set_scalar("N", 0, 0);
-        ret_set_scalar("sum_w", 0, 0);
-        ret_set_scalar("sum", 0, 0);
+        ret_set_scalar("N", 0, RESULT_VISIBLE);
+        ret_set_scalar("sum_w", 0, RESULT_VISIBLE);
+        ret_set_scalar("sum", 0, RESULT_VISIBLE);
         return 0;
     }
     dataset_borrow borrow;

@@ -517,11 +517,11 @@ void serset_post_r()
 {
     const serset_store &s = serset_sys;
     if (s.in_use) {
-        ret_set_scalar("N", s.hdr.N, 0);
-        ret_set_scalar("k", s.hdr.K, 0);
-        ret_set_scalar("id", s.current, 0);
+        ret_set_scalar("N", s.hdr.N, RESULT_VISIBLE);
+        ret_set_scalar("k", s.hdr.K, RESULT_VISIBLE);
+        ret_set_scalar("id", s.current, RESULT_VISIBLE);
     } else {
-        ret_set_scalar("id", -1, 0);
+        ret_set_scalar("id", -1, RESULT_VISIBLE);
     }
 }
 

@@ -105,7 +105,7 @@ int stypop_stylefile(parse_ctx *pc)
     ret_clear();
     ret_set_scalar("exists", (flags & 1) ? 1 : 0, -1);
     ret_set_scalar("updateable", (flags & 2) ? 1 : 0, -1);
-    if (path[0]) ret_set_macro("filename", path, 0);
+    if (path[0]) ret_set_macro("filename", path, RESULT_VISIBLE);
     return 0;
 }
 

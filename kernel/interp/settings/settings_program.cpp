@@ -300,7 +300,7 @@ int set_flag_table()
         if (!nothing_after())
             return err_report(198);
         ret_clear();
-        ret_set_scalar("flag", settings_prog.flags[n], 0);
+        ret_set_scalar("flag", settings_prog.flags[n], RESULT_VISIBLE);
         return flag_line(n);
     }
     int32_t v = -1;

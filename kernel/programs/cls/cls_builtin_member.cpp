@@ -122,7 +122,7 @@ int declare(cls_item *object, int kind, cls_eval_result *r)
         return err_report(rc);
     const std::string key = cls_key_text(value);
     set_text(r, key);
-    ret_set_macro("key", key.c_str(), 0);
+    ret_set_macro("key", key.c_str(), RESULT_VISIBLE);
     return 0;
 }
 

@@ -167,7 +167,7 @@ int name_local(std::string arg)
     if (int rc = cls_member_name_at(arg.c_str(), &name))
         return err_report(rc);
     if (!name.empty())
-        ret_set_macro("name", name.c_str(), 0);
+        ret_set_macro("name", name.c_str(), RESULT_VISIBLE);
     return 0;
 }
 
@@ -275,7 +275,7 @@ int sub_toplevel(const char *rest)
     // The list replaces r(list) even when it is empty: a list of no names
     // leaves no r(list) behind, not the names of an earlier call.
     ret_drop("list");
-    ret_set_macro("list", area.p, 0);
+    ret_set_macro("list", area.p, RESULT_VISIBLE);
     return 0;
 }
 
@@ -330,19 +330,19 @@ int sub_dmm(const char *rest)
     if (!it)
         return err_report_with_prefix(ref.c_str(), 4012, true);
     if (cls_kind_of(it) == CLS_DOUBLE) {
-        ret_set_scalar("data", cls_get_double(it), 0);
+        ret_set_scalar("data", cls_get_double(it), RESULT_VISIBLE);
     } else {
         const char *b = static_cast<const char *>(cls_payload(it));
         std::string data(b, strnlen(b, cls_length_of(it)));
-        ret_set_macro("data", data.c_str(), 0);
+        ret_set_macro("data", data.c_str(), RESULT_VISIBLE);
     }
-    ret_set_scalar("length", cls_length_of(it), 0);
-    ret_set_scalar("type", cls_kind_of(it), 0);
+    ret_set_scalar("length", cls_length_of(it), RESULT_VISIBLE);
+    ret_set_scalar("type", cls_kind_of(it), RESULT_VISIBLE);
     if (cls_is_named(it))
-        ret_set_macro("name", cls_name_of(it), 0);
+        ret_set_macro("name", cls_name_of(it), RESULT_VISIBLE);
     char key[24];
     std::snprintf(key, sizeof key, "%llx", cls_identity(it));
-    ret_set_macro("key", key, 0);
+    ret_set_macro("key", key, RESULT_VISIBLE);
     return 0;
 }
 
@@ -572,6 +572,6 @@ void cls_summary_dump(bool skip_unnamed, bool totals_only, int kind)
     std::snprintf(buf, sizeof buf, "   Sizes:  total=%-8lld  data=%-8lld  overhead=%-8lld  names=%-8lld\n", total, data,
                   overhead, names);
     disp_text(buf);
-    ret_set_scalar("N", (double)n, 0);
-    ret_set_scalar("memory", (double)total, 0);
+    ret_set_scalar("N", (double)n, RESULT_VISIBLE);
+    ret_set_scalar("memory", (double)total, RESULT_VISIBLE);
 }

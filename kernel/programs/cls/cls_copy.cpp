@@ -376,7 +376,7 @@ int add_member(cls_item *instance, cls_item *item, const char *name_in, bool rep
         if (report && defaulted) {
             char buf[160];
             std::snprintf(buf, sizeof buf, "%s[%d]", name.c_str(), where);
-            ret_set_macro("name", buf, 0);
+            ret_set_macro("name", buf, RESULT_VISIBLE);
         }
         return 0;
     }
@@ -395,7 +395,7 @@ int add_member(cls_item *instance, cls_item *item, const char *name_in, bool rep
         return rc;
     ++in->num_dynamics;
     if (report)
-        ret_set_macro("name", name.c_str(), 0);
+        ret_set_macro("name", name.c_str(), RESULT_VISIBLE);
     return 0;
 }
 

@@ -27,12 +27,12 @@ std::string hex(const void *p)
 
 void macro(const char *name, const std::string &text)
 {
-    ret_set_macro(name, text.c_str(), 0);
+    ret_set_macro(name, text.c_str(), RESULT_VISIBLE);
 }
 
 void scalar(const char *name, double x)
 {
-    ret_set_scalar(name, x, 0);
+    ret_set_scalar(name, x, RESULT_VISIBLE);
 }
 
 std::string array_keys(cls_item *array)

@@ -513,7 +513,7 @@ int log_query_all()
         any_before = true;
     }
     if (listed)
-        ret_set_scalar("numlogs", listed, 0);
+        ret_set_scalar("numlogs", listed, RESULT_VISIBLE);
     return 0;
 }
 

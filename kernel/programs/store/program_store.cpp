@@ -1058,6 +1058,6 @@ int cls_pgmdir()
             names += ' ';
         names += entry;
     }
-    ret_set_macro("names", names.c_str(), 0);
+    ret_set_macro("names", names.c_str(), RESULT_VISIBLE);
     return 0;
 }
