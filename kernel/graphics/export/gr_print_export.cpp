@@ -10,6 +10,7 @@
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/gr_devlist.h"
 #include "kernel/graphics/device/gr_window.h"
+#include "kernel/graphics/dlist/dl_decode.h"
 #include "kernel/graphics/dlist/dl_replay.h"
 #include "kernel/graphics/export/gr_export_options.h"
 #include "kernel/graphics/screen/scr_device.h"
@@ -146,16 +147,15 @@ int translate_gph_metafile(int fd, const char *output, int mode, bool)
 
 int translate_graph_metafile(const char *, int, bool) { return gr_no_window(); }
 
-int translate_graph_prn(const char *, int) { return gr_no_window(); }
+namespace {
 
-int translate_gph_prn(int fd, const char *source, const char *output, int mode)
+// One print job of dev: the printing preferences with this call's options,
+// the printer file (when output names one) checked and made absolute, the
+// drawing replayed by replay into the job, and the job ended. A job that
+// cannot start or whose replay fails writes no printer file.
+template <class Replay>
+int gr_print_job(gr_device *dev, const char *output, int mode, Replay replay)
 {
-    if (fd < 0) {
-        err_print("could not initialize input file\n");
-        return 603;
-    }
-    gr_device *dev = gr_active_device(1);
-    if (!dev) dev = gr_static_device();
     scr_device *s = scr_get(dev);
     // The job draws with the printing preferences changed by this call's
     // options; the device goes back to its own settings when the job is
@@ -189,7 +189,7 @@ int translate_gph_prn(int fd, const char *source, const char *output, int mode)
         err_print("could not initialize printer\n");
         return 693;
     }
-    const int rc = gr_replay_file(dev, fd, dev->default_cb, dev->default_ctx, source);
+    const int rc = replay();
     if (rc != 0) {
         // An aborted job writes no printer file: a file of that name is
         // the user's and stays.
@@ -204,4 +204,38 @@ int translate_gph_prn(int fd, const char *source, const char *output, int mode)
         return 693;
     }
     return 0;
+}
+
+}  // namespace
+
+int translate_graph_prn(const char *output, int mode)
+{
+    // The front-most Graph window's drawing; the terminal host, whose
+    // devices have no window, has none to print.
+    gr_device *dev = gr_active_device(1);
+    if (!dev || !dev->win_view || dev->dl.mode == DL_MODE_EMPTY) return gr_no_window();
+    if (dev->dl.mode == DL_MODE_LOST) {
+        err_print("could not read from Graph window\n");
+        return 692;
+    }
+    return gr_print_job(dev, output, mode, [dev] {
+        const int rc = gr_replay_list_into(dev, dev->default_cb, dev->default_ctx);
+        if (rc == GR_REPLAY_LOST) {
+            err_print("could not read from Graph window\n");
+            return 692;
+        }
+        return gph_read_error(rc, nullptr);
+    });
+}
+
+int translate_gph_prn(int fd, const char *source, const char *output, int mode)
+{
+    if (fd < 0) {
+        err_print("could not initialize input file\n");
+        return 603;
+    }
+    gr_device *dev = gr_active_device(1);
+    if (!dev) dev = gr_static_device();
+    return gr_print_job(dev, output, mode,
+                        [&] { return gr_replay_file(dev, fd, dev->default_cb, dev->default_ctx, source); });
 }
