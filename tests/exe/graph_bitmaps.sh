@@ -124,7 +124,8 @@ check "Graph2wmf, Graph2emf, Graph2prn: no Graph window" test "$(grep -c 'r(601)
 check "no metafile made" test ! -e m.wmf -a ! -e m.emf
 # In korva-gui the Graph window's drawing prints: into a printer file (a
 # one-page PDF of the graph, no report), refused over an existing file
-# without replace and for an option the printer has not.
+# without replace and for an option the printer has not; a metafile of it
+# cannot be made, as of a graph file.
 gui="$(dirname "$korva")/korva-gui"
 if [ -x "$gui" ]; then
   mkdir gui && cd gui
@@ -140,14 +141,20 @@ capture noisily translate @Graph kept.prn
 display "rc " _rc
 capture noisily translate @Graph o.prn, orientation(landscape)
 display "rc " _rc
+capture noisily translate @Graph m.wmf
+display "rc " _rc
+capture noisily translate @Graph m.emf
+display "rc " _rc
 DO
   env -u DISPLAY timeout -s KILL 120 "$gui" -q -e do job.do < /dev/null > out.txt 2>&1
-  check "Graph2prn in korva-gui: codes" test "$(grep '^rc ' job.log | tr '\n' ' ')" = "rc 0 rc 602 rc 198 "
+  check "Graph window printer and metafile codes in korva-gui" test "$(grep '^rc ' job.log | tr '\n' ' ')" = "rc 0 rc 602 rc 198 rc 693 rc 693 "
   check "Graph2prn in korva-gui: a one-page PDF of the graph" \
     bash -c "pdfinfo g.prn | grep -q '^Pages: *1$' && pdftotext g.prn - | grep -q 'printed graph'"
   check "Graph2prn in korva-gui: no report" bash -c "! grep -q 'written' job.log"
   check "Graph2prn in korva-gui: the existing file kept" test "$(cat kept.prn)" = old
   check "Graph2prn in korva-gui: no file after an option error" test ! -e o.prn
+  check "Graph2wmf and Graph2emf in korva-gui: no metafile here" \
+    bash -c "test \"\$(grep -c 'could not initialize metafile' job.log)\" = 2 && test ! -e m.wmf -a ! -e m.emf"
   cd ..
 else
   echo "skipping korva-gui: $gui not built"

@@ -145,7 +145,27 @@ int translate_gph_metafile(int fd, const char *output, int mode, bool)
     return 693;
 }
 
-int translate_graph_metafile(const char *, int, bool) { return gr_no_window(); }
+int translate_graph_metafile(const char *output, int mode, bool)
+{
+    // The front-most Graph window's drawing: its options and output are
+    // checked as for a graph file, and then, as there, no metafile can be
+    // made here.
+    gr_device *dev = gr_active_device(1);
+    if (!dev || !dev->win_view || dev->dl.mode == DL_MODE_EMPTY) return gr_no_window();
+    if (dev->dl.mode == DL_MODE_LOST) {
+        err_print("could not read from Graph window\n");
+        return 692;
+    }
+    if (!output || !*output) {
+        err_print("must specify output file\n");
+        return 198;
+    }
+    if (int rc = metafile_export_options()) return rc;
+    std::string name = output;
+    if (int rc = gr_output_check(&name, mode)) return rc;
+    err_print("could not initialize metafile\n");
+    return 693;
+}
 
 namespace {
 

@@ -2,7 +2,8 @@
 // host has no library that writes Windows or Enhanced Metafiles and no
 // Graph window handle: the metafile translators of a graph file check
 // their options and output and then answer that the metafile cannot be
-// made; the Graph window variants answer that no Graph window is open.
+// made, and so do the Graph window variants (on the terminal, whose
+// devices have no window, they answer that no Graph window is open).
 // gph2prn prints a graph file, and Graph2prn the front-most Graph window's
 // drawing, through the screen device's print job (CUPS, or a printer
 // file); on the terminal no device has a window, so Graph2prn answers
