@@ -122,6 +122,43 @@ DO
 run win2.do
 check "Graph2wmf, Graph2emf, Graph2prn: no Graph window" test "$(grep -c 'r(601);' out.txt)" = 3
 check "no metafile made" test ! -e m.wmf -a ! -e m.emf
+# In korva-gui the Graph window's drawing prints: into a printer file (a
+# one-page PDF of the graph, no report), refused over an existing file
+# without replace and for an option the printer has not; a metafile of it
+# cannot be made, as of a graph file.
+gui="$(dirname "$korva")/korva-gui"
+if [ -x "$gui" ]; then
+  mkdir gui && cd gui
+  echo old > kept.prn
+  cat > job.do <<'DO'
+set obs 5
+generate y = _n
+generate x = _n
+graph7 y x, connect(l) title(printed graph)
+capture noisily translate @Graph g.prn
+display "rc " _rc
+capture noisily translate @Graph kept.prn
+display "rc " _rc
+capture noisily translate @Graph o.prn, orientation(landscape)
+display "rc " _rc
+capture noisily translate @Graph m.wmf
+display "rc " _rc
+capture noisily translate @Graph m.emf
+display "rc " _rc
+DO
+  env -u DISPLAY timeout -s KILL 120 "$gui" -q -e do job.do < /dev/null > out.txt 2>&1
+  check "Graph window printer and metafile codes in korva-gui" test "$(grep '^rc ' job.log | tr '\n' ' ')" = "rc 0 rc 602 rc 198 rc 693 rc 693 "
+  check "Graph2prn in korva-gui: a one-page PDF of the graph" \
+    bash -c "pdfinfo g.prn | grep -q '^Pages: *1$' && pdftotext g.prn - | grep -q 'printed graph'"
+  check "Graph2prn in korva-gui: no report" bash -c "! grep -q 'written' job.log"
+  check "Graph2prn in korva-gui: the existing file kept" test "$(cat kept.prn)" = old
+  check "Graph2prn in korva-gui: no file after an option error" test ! -e o.prn
+  check "Graph2wmf and Graph2emf in korva-gui: no metafile here" \
+    bash -c "test \"\$(grep -c 'could not initialize metafile' job.log)\" = 2 && test ! -e m.wmf -a ! -e m.emf"
+  cd ..
+else
+  echo "skipping korva-gui: $gui not built"
+fi
 # Under legacy pens the picture takes the pens and the background (pen 0)
 # of the printing scheme, or of the scheme that scheme() names; a scheme
 # that is not one is refused before any file is made.

@@ -145,18 +145,41 @@ int translate_gph_metafile(int fd, const char *output, int mode, bool)
     return 693;
 }
 
-int translate_graph_metafile(const char *, int, bool) { return gr_no_window(); }
+int translate_graph_metafile(const char *output, int mode, bool)
+{
+    // The front-most Graph window's drawing: its options and output are
+    // checked as for a graph file, and then, as there, no metafile can be
+    // made here.
+    gr_device *dev = gr_active_device(1);
+    if (!dev || !dev->win_view || dev->dl.mode == DL_MODE_EMPTY) return gr_no_window();
+    if (dev->dl.mode == DL_MODE_LOST) {
+        err_print("could not read from Graph window\n");
+        return 692;
+    }
+    if (!output || !*output) {
+        err_print("must specify output file\n");
+        return 198;
+    }
+    if (int rc = metafile_export_options()) return rc;
+    std::string name = output;
+    if (int rc = gr_output_check(&name, mode)) return rc;
+    err_print("could not initialize metafile\n");
+    return 693;
+}
 
 namespace {
 
-// A print job of dev with the printing preferences changed by the
-// command's options, printed or written to output when one is named; the
-// drawing comes from replay (a return code of the replay frame). The
-// device goes back to its own settings when the job is over or cannot
-// start.
-template <class Replay> int gr_print_job(gr_device *dev, const char *output, int mode, Replay replay)
+// One print job of dev: the printing preferences with this call's options,
+// the printer file (when output names one) checked and made absolute, the
+// drawing replayed by replay into the job, and the job ended. A job that
+// cannot start or whose replay fails writes no printer file.
+template <class Replay>
+int gr_print_job(gr_device *dev, const char *output, int mode, Replay replay)
 {
     scr_device *s = scr_get(dev);
+    // The job draws with the printing preferences changed by this call's
+    // options; the device goes back to its own settings when the job is
+    // over or cannot start.
     auto not_printing = [s] {
         s->output_file.clear();
         s->printing = 0;
@@ -207,8 +230,8 @@ template <class Replay> int gr_print_job(gr_device *dev, const char *output, int
 
 int translate_graph_prn(const char *output, int mode)
 {
-    // The drawing of the active Graph window; a kept graph without a
-    // window on the screen (all the terminal host has) is not printed.
+    // The front-most Graph window's drawing; the terminal host, whose
+    // devices have no window, has none to print.
     gr_device *dev = gr_active_device(1);
     if (!dev || !dev->win_view || dev->dl.mode == DL_MODE_EMPTY) return gr_no_window();
     if (dev->dl.mode == DL_MODE_LOST) {
@@ -234,5 +257,5 @@ int translate_gph_prn(int fd, const char *source, const char *output, int mode)
     gr_device *dev = gr_active_device(1);
     if (!dev) dev = gr_static_device();
     return gr_print_job(dev, output, mode,
-                        [dev, fd, source] { return gr_replay_file(dev, fd, dev->default_cb, dev->default_ctx, source); });
+                        [&] { return gr_replay_file(dev, fd, dev->default_cb, dev->default_ctx, source); });
 }

@@ -6,6 +6,9 @@
 #include <string>
 
 #include "kernel/data/store/stored_results.h"
+#include "kernel/graphics/device/gr_device.h"
+#include "kernel/graphics/device/gr_window.h"
+#include "kernel/graphics/screen/scr_device.h"
 #include "kernel/graphics/translators/gr_prefs.h"
 #include "kernel/graphics/translators/translator_cmd.h"
 #include "kernel/interp/core/err_msg.h"
@@ -165,8 +168,16 @@ int gprefs_set_window()
     if (setting_word_is(w, "usegphsize", 6)) return setting_on_off(&r.usegphsize);
     if (setting_word_is(w, "korvafonts", 6)) return setting_on_off(&r.korvafonts);
     if (setting_word_is(w, "displaythick", 7)) return setting_on_off(&r.dithick);
-    // No graph window exists in this build, so there is nothing to repaint.
-    if (w == "update") return 0;
+    if (w == "update") {
+        // The front-most Graph window is drawn again with the settings as
+        // they now are; without one there is nothing to repaint.
+        gr_device *dev = gr_active_device(2);
+        if (dev && dev->win_view) {
+            scr_settings_init(scr_get(dev));
+            graph_window_repaint(dev);
+        }
+        return 0;
+    }
     return setting_invalid_option(w.c_str());
 }
 

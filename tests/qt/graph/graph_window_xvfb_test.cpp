@@ -1,7 +1,9 @@
 // A graph frame with two graph tabs on a real X server, driven by the
 // drawing commands: the shown tab's pixels hold the red line the graph
 // draws, letterboxed in the workspace colour; a hatched fill shows its
-// diagonals on white and a word of text its ink. The pictures are kept.
+// diagonals on white and a word of text its ink; gprefs set window update
+// draws the graph again in the pens its scheme now has. The pictures are
+// kept.
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -191,6 +193,48 @@ private slots:
             ink = now;
         }
         QVERIFY2(runs >= 3, qPrintable(QString::number(runs)));
+    }
+
+    void updateRepaintsWithTheSchemeAsItNowIs()
+    {
+        // A line in legacy pen 2 of Custom 1, drawn blue; the pen made red
+        // afterwards shows only once gprefs set window update repaints the
+        // front-most Graph window.
+        for (const char *l : {"gprefs set custom1 pen2_color 0 0 255", "gprefs set window scheme custom1",
+                              "gdi init 4 3 255 255 255, usepens", "gdi pen = 2", "gdi gm_linewidth = 400",
+                              "gdi penchange", "gdi line 1000 1000 31000 23000"})
+            QCOMPARE(cmd_exec_builtin_string(l), 0);
+        gr_device *dev = gr_current;
+        QVERIFY(dev);
+        QCOMPARE(cmd_exec_builtin_string("gdi end"), 0);
+        GraphView *v = GraphView::ofDevice(dev);
+        QVERIFY(v);
+        for (QWidget *p = v->parentWidget(); p; p = p->parentWidget())
+            if (auto *sub = qobject_cast<QMdiSubWindow *>(p))
+                frame->area->setActiveSubWindow(sub);
+        QTRY_VERIFY(v->isVisible());
+        const auto inked = [&](bool red) {
+            const QPoint at = v->mapToGlobal(QPoint(0, 0));
+            const QImage shot = frame->screen()->grabWindow(0, at.x(), at.y(), v->width(), v->height()).toImage();
+            int n = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    if (red ? c.red() > 200 && c.green() < 60 && c.blue() < 60
+                            : c.blue() > 200 && c.red() < 60 && c.green() < 60)
+                        ++n;
+                }
+            return n;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(inked(false) > 300, 20000);
+        QCOMPARE(cmd_exec_builtin_string("gprefs set custom1 pen2_color 255 0 0"), 0);
+        QCOMPARE(inked(true), 0);
+        QCOMPARE(cmd_exec_builtin_string("gprefs set window update"), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(inked(true) > 300, 20000);
+        QCOMPARE(inked(false), 0);
+        qt_keep_picture(frame, QStringLiteral("graph_update_scheme.png"));
+        QCOMPARE(cmd_exec_builtin_string("gprefs reset custom1"), 0);
+        QCOMPARE(cmd_exec_builtin_string("gprefs reset window"), 0);
     }
 };
 
