@@ -691,7 +691,9 @@ void CMainFrame::SetFloatResults(bool on)
         // The child lets go of the view, so that it can take it back later
         // (it refuses the widget it still holds).
         results_->setWidget(nullptr);
-        auto *frame = new QWidget(this, Qt::Window);
+        // A window of the main window's, as a floating pane is: the window
+        // manager keeps it above the main window.
+        auto *frame = new QWidget(this, Qt::Tool);
         frame->setObjectName(QStringLiteral("floatingResults"));
         frame->setWindowTitle(QStringLiteral("Results"));
         auto *lay = new QVBoxLayout(frame);

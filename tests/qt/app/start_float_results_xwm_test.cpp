@@ -1,8 +1,9 @@
 // The window settings that start-up applies to the main window's panes:
 // korva-gui started as a program of its own, under a window manager, with
 // "floatresults" stored on shows the Results in a window of their own
-// beside the main window, as the window manager manages it; stored off,
-// the Results stay in the main window.
+// beside the main window, as the window manager manages it, and kept above
+// the main window when the user clicks into that (as a floating pane is);
+// stored off, the Results stay in the main window.
 #include <QtTest>
 
 #include <QTemporaryDir>
@@ -21,6 +22,17 @@ bool managed(const QString &name)
         if (client.contains((WId)id.toULongLong(nullptr, 16)))
             return true;
     return false;
+}
+
+// The window's place in the window manager's stacking, bottom first; -1
+// when it is not there.
+int stacked_at(const QString &name)
+{
+    const QList<WId> order = ui_x_stacking();
+    for (const QString &id : windows_named(name))
+        if (const qsizetype i = order.indexOf((WId)id.toULongLong(nullptr, 16)); i >= 0)
+            return (int)i;
+    return -1;
 }
 
 }  // namespace
@@ -52,9 +64,24 @@ void StartFloatResultsXwmTest::resultsFloatAsStored()
     QVERIFY(p.waitForStarted());
     QVERIFY2(file_holds(dir.filePath("up.log"), "session up", p), p.readAllStandardError().constData());
     QTRY_VERIFY_WITH_TIMEOUT(managed(QStringLiteral("Korva")), 20000);
-    if (stored)
+    if (stored) {
         QTRY_VERIFY_WITH_TIMEOUT(managed(QStringLiteral("Results")), 20000);
-    else
+        // A click into the main window, below the Results (its Command
+        // window), through the X server.
+        const QRect main = window_client_rect(windows_named(QStringLiteral("Korva")).value(0));
+        QVERIFY(!main.isEmpty());
+        QVERIFY(ui_xdotool({"mousemove", "--sync", QString::number(main.center().x()),
+                            QString::number(main.bottom() - 40)}));
+        QVERIFY(ui_xdotool({"click", "1"}));
+        // The click made the main window the active one; the window manager
+        // has stacked it by then.
+        const WId main_id = (WId)windows_named(QStringLiteral("Korva")).value(0).toULongLong(nullptr, 16);
+        QTRY_VERIFY_WITH_TIMEOUT(ui_x_ids(ui_x_prop(0, QStringLiteral("_NET_ACTIVE_WINDOW"))).contains(main_id), 20000);
+        QVERIFY2(stacked_at(QStringLiteral("Results")) > stacked_at(QStringLiteral("Korva")),
+                 qPrintable(QStringLiteral("Results at %1, Korva at %2")
+                                .arg(stacked_at(QStringLiteral("Results")))
+                                .arg(stacked_at(QStringLiteral("Korva")))));
+    } else
         QVERIFY(!managed(QStringLiteral("Results")));
     p.kill();
     QVERIFY(p.waitForFinished(20000));
