@@ -145,6 +145,21 @@ void frame_prepare_startup(void *frame)
     if (host_app_link().main_show_mode != 0 || host_session_batch() || f->isVisible())
         return;
     f->ShowAtPlacement();
+    // The Results float in a window of their own when the window settings
+    // say so: where they floated when the program last ended, kept on the
+    // screen, else over their place in the frame now shown.
+    if (host_pref_windows().floatresults && f->ResultsChild()) {
+        results_record r;
+        results_record_read("TextWinF", &r);
+        if (r.width > 0 && r.height > 0) {
+            if (const QScreen *s = f->screen())
+                results_record_keep_on_screen(&r, s->availableGeometry());
+            f->last_float_rect = QRect(r.left, r.top, r.width, r.height);
+        } else {
+            f->last_float_rect = QRect(f->ResultsChild()->mapToGlobal(QPoint(0, 0)), f->ResultsChild()->size());
+        }
+        f->SetFloatResults(true);
+    }
 }
 void frame_focus_startup(void *frame)
 {
@@ -676,7 +691,9 @@ void CMainFrame::SetFloatResults(bool on)
         // The child lets go of the view, so that it can take it back later
         // (it refuses the widget it still holds).
         results_->setWidget(nullptr);
-        auto *frame = new QWidget(this, Qt::Window);
+        // A window of the main window's, as a floating pane is: the window
+        // manager keeps it above the main window.
+        auto *frame = new QWidget(this, Qt::Tool);
         frame->setObjectName(QStringLiteral("floatingResults"));
         frame->setWindowTitle(QStringLiteral("Results"));
         auto *lay = new QVBoxLayout(frame);
