@@ -118,6 +118,30 @@ std::vector<std::string> fontconfig_folders()
     return out;
 }
 
+}  // namespace
+
+std::vector<std::string> font_family_substitutes(const std::string &family)
+{
+    std::vector<std::string> out;
+    if (family.empty() || !FcInit()) return out;
+    FcPattern *p = FcPatternCreate();
+    if (!p) return out;
+    FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.c_str()));
+    FcConfigSubstitute(nullptr, p, FcMatchPattern);
+    FcValue v;
+    FcValueBinding binding = FcValueBindingWeak;
+    for (int i = 0; FcPatternGetWithBinding(p, FC_FAMILY, i, &v, &binding) == FcResultMatch; ++i) {
+        if (binding == FcValueBindingWeak || v.type != FcTypeString) continue;
+        const std::string name = reinterpret_cast<const char *>(v.u.s);
+        if (name == family || std::find(out.begin(), out.end(), name) != out.end()) continue;
+        out.push_back(name);
+    }
+    FcPatternDestroy(p);
+    return out;
+}
+
+namespace {
+
 // Every file below a folder, depth first with the entries of each folder in
 // name order. Linked folders are not entered, so a loop cannot trap the walk.
 void walk_folder(const fs::path &dir, std::vector<std::string> *files, int depth)

@@ -19,6 +19,12 @@ enum font_file_kind : int32_t {
     FONT_FILE_STANDARD = 3, // a standard PDF font name ("Times-Bold")
 };
 
+// The families that the font configuration binds strongly to a family
+// name (its metric-compatible substitutes, "Liberation Mono" for "Courier
+// New"), in the configuration's order, the name itself left out; empty
+// when it binds none (a name it knows nothing of gets only weak defaults).
+std::vector<std::string> font_family_substitutes(const std::string &family);
+
 // Longest path text font_file_find gives (bytes).
 constexpr size_t FONT_PATH_MAX = 5286;
 // Longest face list font_list_faces gives (characters).

@@ -4,12 +4,14 @@
 #include <hb.h>
 #include <hb-ot.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <string>
 
 #include "kernel/graphics/draw/d2d_lib.h"
 #include "kernel/graphics/draw/d2d_objects.h"
+#include "platform/fonts.h"
 
 namespace {
 
@@ -86,12 +88,25 @@ bool d2d_font_design(PangoFont *font, d2d_design *out)
 PangoFont *d2d_load_font(d2d_write_factory *wf, const d2d_logfont *lf, PangoFontDescription **desc_out)
 {
     std::string face = d2d_face_name(lf);
-    std::string lower = face;
-    for (char &c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    bool found = false;
-    for (const std::string &f : wf->families)
-        if (f == lower) found = true;
-    if (!found) return nullptr;
+    auto installed = [wf](const std::string &name) {
+        std::string lower = name;
+        for (char &c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return std::find(wf->families.begin(), wf->families.end(), lower) != wf->families.end();
+    };
+    if (!installed(face)) {
+        // A face that is not installed is drawn in the substitute that the
+        // font configuration binds to it (a metric-compatible one, as
+        // Liberation Mono for Courier New); a name bound to nothing is
+        // missing.
+        std::string substitute;
+        for (const std::string &f : font_family_substitutes(face))
+            if (installed(f)) {
+                substitute = f;
+                break;
+            }
+        if (substitute.empty()) return nullptr;
+        face = substitute;
+    }
     PangoFontDescription *d = pango_font_description_new();
     pango_font_description_set_family(d, face.c_str());
     pango_font_description_set_weight(d, static_cast<PangoWeight>(lf->weight > 0 ? lf->weight : 400));

@@ -18,6 +18,7 @@
 #include "kernel/graphics/gdi/gdi_cmd.h"
 #include "kernel/graphics/screen/scr_device.h"
 #include "kernel/graphics/serset/serset_store.h"
+#include "kernel/graphics/translators/gr_prefs.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/interp/core/files/temp_names.h"
@@ -41,6 +42,10 @@ protected:
         }
         saved_graphics = set_shared.graphics;
         saved_end = perm_settings.linestyleend;
+        // The pages draw in the device's own faces, whatever faces an
+        // earlier test left in the graph window's preferences.
+        saved_faces = gr_screen_prefs.faces;
+        gr_screen_prefs.faces = gr_font_faces();
         set_shared.graphics = 1;
         open();
     }
@@ -51,6 +56,7 @@ protected:
         gr_device_free(gr_static_device());
         set_shared.graphics = saved_graphics;
         perm_settings.linestyleend = saved_end;
+        gr_screen_prefs.faces = saved_faces;
     }
     // A new white page with black lines, text and fills of width w pixels.
     void open(double w = 1)
@@ -150,6 +156,7 @@ protected:
     }
     decltype(set_shared.graphics) saved_graphics{};
     uint8_t saved_end = 1;
+    gr_font_faces saved_faces;
     gr_device *dev = nullptr;
     scr_device *s = nullptr;
     int serset_id = -1;

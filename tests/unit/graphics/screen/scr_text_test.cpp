@@ -7,6 +7,8 @@
 
 #include "kernel/expr/funcs/math_elem.h"
 #include "kernel/graphics/device/stroke_font.h"
+#include "kernel/graphics/translators/gr_prefs.h"
+#include "platform/fonts.h"
 
 namespace {
 
@@ -124,6 +126,47 @@ TEST_F(ScrText, SuperscriptsAndFaces)
     gr_text_op(dev, 150, 8000, 3000, "iiii");
     EXPECT_NEAR(def_i, dev->pend.x1text - dev->pend.x0text, SCR_UNIT * 1.5);
     EXPECT_LT(def_i, mono_i);
+}
+
+TEST_F(ScrText, FacesNotInstalledTakeTheirBoundSubstitute)
+{
+    // The preferences' own faces (Courier New for krMono, Arial as the
+    // default) are drawn in the substitutes that the font configuration
+    // binds to them where they are not installed: krMono stays fixed-pitch.
+    // A face bound to nothing falls back to the default face.
+    bool substitute = false;
+    for (const std::string &f : font_family_substitutes("Courier New")) {
+        std::string path;
+        int32_t kind = 0, index = 0;
+        substitute = substitute || font_file_find(f, &path, &kind, &index) == 0;
+    }
+    if (!substitute) GTEST_SKIP() << "no substitute of Courier New is installed";
+    struct keep {
+        gr_screen_settings saved = gr_screen_prefs;
+        ~keep() { gr_screen_prefs = saved; }
+    } kept;
+    gr_screen_defaults();
+    gr_current = nullptr;
+    gr_device_free_all();
+    open();
+    text_style(0, 2);
+    auto width = [this](const char *t) {
+        gr_text_op(dev, 155, 8000, 3000, t);
+        return dev->pend.x1text - dev->pend.x0text;
+    };
+    const struct {
+        const char *a, *b;
+        bool same;   // the two as wide
+    } cases[] = {
+        {"{krMono:iiii}", "{krMono:mmmm}", true},
+        {"iiii", "mmmm", false},
+        {"{fontface \"NoSuchFace\":iiii}", "iiii", true},
+    };
+    for (const auto &c : cases) {
+        const int32_t a = width(c.a), b = width(c.b);
+        if (c.same) EXPECT_NEAR(a, b, SCR_UNIT * 1.5) << c.a << " " << c.b;
+        else EXPECT_GT(std::abs(a - b), SCR_UNIT * 4) << c.a << " " << c.b;
+    }
 }
 
 TEST_F(ScrText, SymbolRunsAreReadByteByByte)
