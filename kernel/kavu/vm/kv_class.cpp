@@ -596,11 +596,51 @@ void kv_op_call_virtual_name()
     kv_call_function(f, n);
 }
 
+namespace {
+
+void run_destructors_in_statement(KavuValue *m);
+
+// A class value freed while no statement runs (kavu drop, kavu clear and
+// clear all free globals from the command line) still has its destructors
+// run: they get the machine set up as for a statement of their own, and
+// everything they leave on the stack, the error state and the classes they
+// prepared are put back afterwards.
+void run_destructors_outside_statement(KavuValue *m)
+{
+    const KavuVM saved = kv_vm;
+    kv_vm.first_error = 0;
+    kv_vm.running_builtin = nullptr;
+    kv_vm.depth = -1;
+    kv_vm.error_word = 0;
+    kv_vm.line = 0;
+    kv_vm.member_call = 1;
+    kv_vm.version = kv_vm.prev_version = interp.version > 890 ? interp.version : 890;
+    run_destructors_in_statement(m);
+    while (kv_vm.top > saved.top) kv_pop_release();
+    kv_unprepare_all_classes();
+    KavuValue **top_now = kv_vm.top;
+    kv_vm = saved;
+    kv_vm.top = top_now;
+}
+
+}  // namespace
+
 void kv_class_run_destructors(KavuValue *m)
 {
-    // Destructors are user code: they run only while a statement is
-    // running and no error other than a quiet exit is pending.
-    if (kv_stmt_level == 0 || !kv_vm.top || m->rows * m->cols < 1 || !m->data) return;
+    // Destructors are user code: they run while no error other than a
+    // quiet exit is pending.
+    if (!kv_vm.top || m->rows * m->cols < 1 || !m->data) return;
+    if (kv_stmt_level == 0) {
+        run_destructors_outside_statement(m);
+        return;
+    }
+    run_destructors_in_statement(m);
+}
+
+namespace {
+
+void run_destructors_in_statement(KavuValue *m)
+{
     const int32_t pending = kv_vm.error_word;
     if (pending != 0 && pending != KV_ERR_EXIT) return;
     KavuValue *def = kv_class_of(m);
@@ -633,6 +673,8 @@ void kv_class_run_destructors(KavuValue *m)
         kv_vm.first_error = first_error;
     }
 }
+
+}  // namespace
 
 bool kv_class_member_static(const KavuValue *def, const char *member)
 {
