@@ -26,6 +26,7 @@
 #include "ui/mainframe/main_frame.h"
 #include "ui/notes/var_note_dlg.h"
 #include "ui/mainframe/prefs_save.h"
+#include "ui/mainframe/update_prompt.h"
 #include "ui/graph/graph_clipboard.h"
 #include "ui/graph/graph_frame.h"
 #include "ui/graph/graph_prefs_dialog.h"
@@ -149,6 +150,8 @@ void gui_install_windows()
     viewer_install();
     gui_prefs_save_install();
     general_prefs_install();
+    // The start-up question about checking for updates, over the main window.
+    update_prompt_install();
     // The main frame's services to the windows below it.
     main_frame_services_install();
     varmgr_install();

@@ -167,6 +167,16 @@ PREFS_NET_LBL_PASSWORD = Password:
 PREFS_NET_CHK_ENABLE_AUTO_UPDATE_CHECK = Enable automatic update checking
 PREFS_NET_CHK_PROMPT_UPDATE_CHECK = Always prompt before checking for updates
 PREFS_NET_LBL_CHECK_INTERVAL.WIN = Automatic check interval (days)
+
+# The start-up question about checking for updates.
+UPDATE_PROMPT_TITLE = Check for Updates
+UPDATE_MSGBOX_DAYS_SINCE_LAST_CHECKED_UPDATES_FMT.WIN = It has been {0} days or more since Korva last checked for updates.
+UPDATE_RAD_CHECK_NOW = &Check for updates now
+UPDATE_RAD_CHECK_NEXT_LAUNCH = Check &next time Korva is launched
+UPDATE_RAD_CHECK_IN_DAYS_FMT = C&heck in {0} days
+UPDATE_RAD_DISABLE_CHECK = &Disable automatic update checking
+UPDATE_CHK_ALWAYS_PROMPT_BEFORE_CHECK = Always prompt before checking for updates
+
 EXIT_MSGBOX_PLEASE_EXIT_KORVA_BEFORE_WIN.WIN = Please exit Korva before you log off or shut down.
 MSGBOX_CONFIRM_SAVE_CHANGES_FMT = Do you want to save the changes you made to {0}?
 
