@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/interp/core/files/adopath.h"
 #include "kernel/programs/update/update_all.h"
 #include "tests/qt/desktop_session.h"
 #include "tests/qt/user_input.h"
@@ -80,8 +81,15 @@ private slots:
                 box->close();
             }
         });
+        // The installation is a folder of its own, so that korva processes
+        // of other tests running beside this one are no instances of it.
+        QTemporaryDir install;
+        QVERIFY(install.isValid());
+        const auto kept = sysdirs.korva;
+        sysdirs.korva = install.path().toStdString() + "/";
         qt_run_typed("update all, from(\"" + site.path().toStdString() + "\")");
         QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 20000);
+        sysdirs.korva = kept;
         QVERIFY2(asked.contains(QLatin1String("Continue?")), qPrintable("asked: " + asked));
         QVERIFY2(over_main, "the question does not stand over the main window");
         QVERIFY2(started.empty(), "the program was started again after No");
