@@ -128,12 +128,12 @@ int print_export_options(scr_output_settings *out)
     return gr_opt_tail_and_leftover(&o, f);
 }
 
-int translate_gph_metafile(int fd, const char *output, int mode, bool)
+namespace {
+
+// The output and the options of a metafile translator checked, and then
+// the answer that no metafile can be made here.
+int metafile_refused(const char *output, int mode)
 {
-    if (fd < 0) {
-        err_print("could not initialize input file\n");
-        return 603;
-    }
     if (!output || !*output) {
         err_print("must specify output file\n");
         return 198;
@@ -143,6 +143,17 @@ int translate_gph_metafile(int fd, const char *output, int mode, bool)
     if (int rc = gr_output_check(&name, mode)) return rc;
     err_print("could not initialize metafile\n");
     return 693;
+}
+
+}  // namespace
+
+int translate_gph_metafile(int fd, const char *output, int mode, bool)
+{
+    if (fd < 0) {
+        err_print("could not initialize input file\n");
+        return 603;
+    }
+    return metafile_refused(output, mode);
 }
 
 int translate_graph_metafile(const char *output, int mode, bool)
@@ -156,15 +167,7 @@ int translate_graph_metafile(const char *output, int mode, bool)
         err_print("could not read from Graph window\n");
         return 692;
     }
-    if (!output || !*output) {
-        err_print("must specify output file\n");
-        return 198;
-    }
-    if (int rc = metafile_export_options()) return rc;
-    std::string name = output;
-    if (int rc = gr_output_check(&name, mode)) return rc;
-    err_print("could not initialize metafile\n");
-    return 693;
+    return metafile_refused(output, mode);
 }
 
 namespace {
