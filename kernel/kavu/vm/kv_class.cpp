@@ -608,13 +608,7 @@ void run_destructors_in_statement(KavuValue *m);
 void run_destructors_outside_statement(KavuValue *m)
 {
     const KavuVM saved = kv_vm;
-    kv_vm.first_error = 0;
-    kv_vm.running_builtin = nullptr;
-    kv_vm.depth = -1;
-    kv_vm.error_word = 0;
-    kv_vm.line = 0;
-    kv_vm.member_call = 1;
-    kv_vm.version = kv_vm.prev_version = interp.version > 890 ? interp.version : 890;
+    kv_vm_begin_statement();
     run_destructors_in_statement(m);
     while (kv_vm.top > saved.top) kv_pop_release();
     kv_unprepare_all_classes();

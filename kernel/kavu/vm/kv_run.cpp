@@ -1351,6 +1351,17 @@ void kv_sweep_unreferenced()
     }
 }
 
+void kv_vm_begin_statement()
+{
+    kv_vm.first_error = 0;
+    kv_vm.running_builtin = nullptr;
+    kv_vm.depth = -1;
+    kv_vm.error_word = 0;
+    kv_vm.line = 0;
+    kv_vm.member_call = 1;
+    kv_vm.version = kv_vm.prev_version = interp.version > 890 ? interp.version : 890;
+}
+
 int kv_run_statement()
 {
     if (!kv_stack_init()) {
@@ -1365,14 +1376,8 @@ int kv_run_statement()
     ++f->refcount;
     interp.output_level = 0;
     disp_set_style();
-    kv_vm.first_error = 0;
-    kv_vm.running_builtin = nullptr;
-    kv_vm.depth = -1;
-    kv_vm.error_word = 0;
-    kv_vm.line = 0;
-    kv_vm.member_call = 1;
+    kv_vm_begin_statement();
     kv_vm.more_flag = 0;
-    kv_vm.version = kv_vm.prev_version = interp.version > 890 ? interp.version : 890;
     if (set_shared.kavudebug) disp_text_at(1, "\nexecution begins..\n");
     // Break processing switched off by the statement lasts until its end.
     const int breaks_before = interp.breaks_enabled;

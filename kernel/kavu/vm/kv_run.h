@@ -10,6 +10,11 @@ void kv_run(KavuValue *f, int32_t n);
 // Runs the statement function of the current nesting level; the command's
 // return code.
 int kv_run_statement();
+
+// The machine's registers set as a statement starts: no error, no running
+// built-in, call depth -1, the member-call flag on and the version of the
+// interpreter (at least 8.9).
+void kv_vm_begin_statement();
 // Frees every in-use value record that nothing references.
 void kv_sweep_unreferenced();
 
