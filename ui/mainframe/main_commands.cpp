@@ -347,6 +347,11 @@ long main_frame_command(int id, int code, intptr_t param, const QString &caption
         gui_file_open(gui_asking_window());
         return 1;
     }
+    // New Viewer too: the window layer shows the advice topic for the same
+    // number in a new Viewer of its own, and the list's handler below then
+    // opened a second one.
+    if (id == CMD_POPUP_VIEWER_WINDOW)
+        return main_viewer_list_item(id) ? 1 : 0;
     if (host_session_progress() > 18) {
         switch (id) {
         case CMD_JAVA_REQUEST:

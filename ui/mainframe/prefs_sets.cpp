@@ -28,6 +28,8 @@
 #include "ui/doedit/doedit_prefs.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/shell/gui_ui_helpers.h"
+#include "ui/varmanage/var_editor.h"
+#include "ui/varmanage/ve_prefs.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
 #include "ui/services/window_layouts.h"
@@ -260,6 +262,10 @@ void win_save_prefs()
     // The do-file editor's settings go with the window preferences (into
     // the set's copy while a set is saved).
     host_doedit_settings_save(host_pref_active_set());
+    // An open Variables Manager keeps its place, layout and list state as
+    // its own closing would (the program ends without closing it).
+    if (gui_find_varmgr())
+        CVePrefManager::Instance().Save();
     // A frame that was never on screen has no placement or layout to keep:
     // it would write over the user's.
     if (CMainFrame *f = main_frame(); f && f->ShownOnce()) {

@@ -3,8 +3,8 @@
 // the Data Editor stays in the recent-file lists of the settings file after
 // Exit, though the File menu was never opened in the session; an exit
 // cancelled at the data question leaves the SEM Builder's diagram open; a
-// do-file editor still open at Exit opens, in the next session, where the
-// user left it.
+// do-file editor or the Variables Manager still open at Exit opens, in the
+// next session, where the user left it.
 #include <QtTest>
 
 #include <QProcess>
@@ -79,7 +79,8 @@ private slots:
     }
     void savedDatasetStaysRecent();
     void cancelledExitKeepsDiagram();
-    void doeditPlaceKept();
+    void placeKept_data();
+    void placeKept();
 };
 
 void ExitKeepsXwmTest::savedDatasetStaysRecent()
@@ -139,11 +140,21 @@ void ExitKeepsXwmTest::cancelledExitKeepsDiagram()
     QVERIFY(p.waitForFinished(20000));
 }
 
-void ExitKeepsXwmTest::doeditPlaceKept()
+void ExitKeepsXwmTest::placeKept_data()
 {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("do-file editor") << "doedit" << "Do-file Editor";
+    QTest::newRow("Variables Manager") << "varmanage" << "Variables Manager";
+}
+
+void ExitKeepsXwmTest::placeKept()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, title);
     QTemporaryDir dir;
     const QString settings = dir.filePath("settings");
-    write_file(dir.filePath("job.do"), marked(QStringLiteral("doedit\n")));
+    write_file(dir.filePath("job.do"), marked(command + QLatin1Char('\n')));
     const gui_start how{true, QString(), {"-q", "do", "job.do"}, false, {"KORVA_PREFS=" + settings}};
     QRect left;
     {
@@ -151,15 +162,15 @@ void ExitKeepsXwmTest::doeditPlaceKept()
         start(p, how, dir.path());
         QVERIFY(p.waitForStarted());
         QVERIFY2(file_holds(dir.filePath("up.log"), "session up", p), p.readAllStandardError().constData());
-        QString editor;
-        QTRY_VERIFY_WITH_TIMEOUT(!(editor = titled(QStringLiteral("Do-file Editor"))).isEmpty(), 30000);
+        QString window;
+        QTRY_VERIFY_WITH_TIMEOUT(!(window = titled(title)).isEmpty(), 30000);
         QRect was;
-        QTRY_VERIFY_WITH_TIMEOUT((was = window_client_rect(editor)).isValid(), 10000);
-        // The editor dragged by its title bar, just above its client area.
+        QTRY_VERIFY_WITH_TIMEOUT((was = window_client_rect(window)).isValid(), 10000);
+        // The window dragged by its title bar, just above its client area.
         const QPoint by(200, 25);
         QVERIFY(dragged(QPoint(was.center().x(), was.top() - 8), by));
-        QTRY_COMPARE_WITH_TIMEOUT((left = window_client_rect(editor)).topLeft(), was.topLeft() + by, 10000);
-        // Exit with the editor open (nothing changed: no question).
+        QTRY_COMPARE_WITH_TIMEOUT((left = window_client_rect(window)).topLeft(), was.topLeft() + by, 10000);
+        // Exit with the window open (nothing changed: no question).
         const QString main = windows_named(QStringLiteral("Korva")).value(0);
         QVERIFY(!main.isEmpty());
         QVERIFY(keys_to(main, {"ctrl+q"}));
@@ -171,9 +182,9 @@ void ExitKeepsXwmTest::doeditPlaceKept()
     start(p, how, dir.path());
     QVERIFY(p.waitForStarted());
     QVERIFY2(file_holds(dir.filePath("up.log"), "session up", p), p.readAllStandardError().constData());
-    QString editor;
-    QTRY_VERIFY_WITH_TIMEOUT(!(editor = titled(QStringLiteral("Do-file Editor"))).isEmpty(), 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(window_client_rect(editor), left, 10000);
+    QString window;
+    QTRY_VERIFY_WITH_TIMEOUT(!(window = titled(title)).isEmpty(), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(window_client_rect(window), left, 10000);
     p.kill();
     QVERIFY(p.waitForFinished(20000));
 }
