@@ -1,6 +1,7 @@
 // A dialog that an action of its own closes, under a window manager, the
 // click sent through the X server as a user's: a button whose PROGRAM runs
-// the close statement, a button and a check box whose script presses Cancel.
+// the close statement, a button and a check box whose script presses Cancel,
+// and OK whose u-action's PROGRAM closes the dialog before OK does.
 // The closing drops the dialog's object; the PROGRAM or script goes on with
 // its next line, which writes into another dialog's field, and the dialog
 // is gone.
@@ -30,12 +31,13 @@ private slots:
                                                   "DIALOG main, title(\"Witness\")\nBEGIN\n"
                                                   "  EDIT e 10 10 250 .\nEND\n"));
         QVERIFY(desktop_dialog_define(
-            "closeself", "VERSION 14.0\nPOSITION . . 300 100\nOK ok1\nCANCEL can1\n"
+            "closeself", "VERSION 14.0\nPOSITION . . 300 100\nOK ok1, target(dialog)\nCANCEL can1\n"
                          "DIALOG main, title(\"Closes itself\")\nBEGIN\n"
                          "  BUTTON byclose 10 10 120 ., label(By close) onpush(program closer)\n"
                          "  BUTTON bycancel 10 35 120 ., label(By Cancel) onpush(script canceller)\n"
                          "  CHECKBOX bybox 10 60 120 ., label(By a box) onclickon(script canceller)\nEND\n"
                          "PROGRAM closer\nBEGIN\n  close\n  call closewit_dlg.main.e.setvalue \"after\"\nEND\n"
+                         "PROGRAM command\nBEGIN\n  close\n  call closewit_dlg.main.e.setvalue \"after\"\nEND\n"
                          "SCRIPT canceller\nBEGIN\n  Cancel\n  closewit_dlg.main.e.setvalue \"after\"\nEND\n"));
     }
     void cleanupTestCase() { qt_run("_dialog discard"); }
@@ -46,9 +48,10 @@ private slots:
 void DialogSelfCloseXwmTest::actionGoesOnAfterClosingItsDialog_data()
 {
     QTest::addColumn<QString>("control");
-    QTest::newRow("close statement of a PROGRAM") << "byclose";
-    QTest::newRow("Cancel in a button's script") << "bycancel";
-    QTest::newRow("Cancel in a check box's script") << "bybox";
+    QTest::newRow("close statement of a PROGRAM") << "main.byclose";
+    QTest::newRow("Cancel in a button's script") << "main.bycancel";
+    QTest::newRow("Cancel in a check box's script") << "main.bybox";
+    QTest::newRow("close in OK's u-action") << "ok1";
 }
 
 void DialogSelfCloseXwmTest::actionGoesOnAfterClosingItsDialog()
@@ -68,7 +71,7 @@ void DialogSelfCloseXwmTest::actionGoesOnAfterClosingItsDialog()
     dlg->move(frame->geometry().left() + 20, frame->geometry().top() + 260);
     QTRY_VERIFY(!dlg->frameGeometry().intersects(witness->frameGeometry()));
     QTRY_VERIFY(frame->geometry().contains(dlg->frameGeometry()));
-    auto *b = qobject_cast<QAbstractButton *>(desktop_dialog_control("closeself_dlg.main." + control.toStdString()));
+    auto *b = qobject_cast<QAbstractButton *>(desktop_dialog_control("closeself_dlg." + control.toStdString()));
     QVERIFY(b && b->isVisible());
     QVERIFY(ui_x_click(b, ui_check_point(b)));
     QTRY_VERIFY(!desktop_dialog_window("closeself"));
