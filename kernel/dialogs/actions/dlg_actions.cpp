@@ -22,6 +22,23 @@ int dlg_nest_depth = 0;
 
 namespace {
 
+int break_scopes = 0;         // action and PROGRAM runs open one inside another
+bool break_before = false;    // Break was already pressed as the outermost began
+
+}  // namespace
+
+dlg_break_scope::dlg_break_scope()
+{
+    if (break_scopes++ == 0)
+        break_before = win_break_now();
+}
+
+dlg_break_scope::~dlg_break_scope() { --break_scopes; }
+
+bool dlg_break_pressed() { return !break_before && win_break_now(); }
+
+namespace {
+
 // The array member name of the dialog object for a script or a program,
 // or nothing; the name is the next token and nothing may follow it.
 cls_item *named_array(const ctrlinfo *ci, std::string *name_out = nullptr)
@@ -122,7 +139,8 @@ bool handle_message(const ctrlinfo *ci, const char *action)
         return false;
     // Scripts whose lines run scripts multiply their lines level by level:
     // once Break is pressed, no further action runs.
-    if (win_break_now())
+    const dlg_break_scope break_scope;
+    if (dlg_break_pressed())
         return false;
     dlg_debug_text("handle_message { : " + copy + "\n");
     // The action may close the dialog; a script goes on with its next line

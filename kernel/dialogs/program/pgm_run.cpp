@@ -15,7 +15,6 @@
 #include "kernel/dialogs/dlg_item_hold.h"
 #include "kernel/dialogs/objects/dlg_objects.h"
 #include "kernel/dialogs/program/dlg_buttons.h"
-#include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/missing_values.h"
 #include "kernel/interp/core/parse_ctx.h"
@@ -678,7 +677,7 @@ int pgm_exec_line(pgm_state *ps, bool executing)
         return 0;
     // Loops that call other PROGRAMs (call, put /program) multiply their
     // passes; Break stops the run there, as a failed statement does.
-    if (win_break_now())
+    if (dlg_break_pressed())
         return 1;
     return dispatch(ps, w, true);
 }
@@ -730,6 +729,7 @@ int runguipgm(char *out, int size, cls_item *lines, cls_item *dialog, bool stop_
     // A statement may close the dialog (close, a member program such as
     // Cancel): the run goes on over the lines and members it started with.
     const dlg_item_hold hold_lines(ps.lines), hold_dialog(ps.dialog);
+    const dlg_break_scope break_scope;
 
     bool stopped = false;
     for (ps.line = 0; ps.line < ps.line_count; ++ps.line) {
