@@ -65,11 +65,16 @@ bool run_script(const ctrlinfo *ci)
         return false;
     ++dlg_nest_depth;
     const int last = cls_array_count(script);
+    const uint64_t generation = cls.generation;
     for (int i = 0; i <= last; ++i) {
         cls_item *line = cls_follow_quiet(cls_array_elem(script, i));
         // A line that is no string is an absent action: it does nothing.
         const std::string text = cls_kind_of(line) == CLS_STRING ? cls_get_string(line) : "";
         handle_message(ci, cls_kind_of(line) == CLS_STRING ? text.c_str() : nullptr);
+        // A command run by the line emptied the class system: the script
+        // and its dialog are gone.
+        if (generation != cls.generation)
+            break;
     }
     --dlg_nest_depth;
     return true;
@@ -189,7 +194,10 @@ bool dlg_msg_loop_guard(const ctrlinfo *ci, const char *action, const char *name
     }
     cls_set_double(counter, c);
     const dlg_item_hold hold_control(ci->cck);
+    const uint64_t generation = cls.generation;
     const bool ok = handle_message(ci, action);
+    if (generation != cls.generation)
+        return ok;
     // The member may have been replaced while the action ran.
     counter = cls_follow_quiet(cls_member(ci->cck, "msgcount"));
     if (cls_kind_of(counter) == CLS_DOUBLE) {

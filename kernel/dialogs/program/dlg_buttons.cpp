@@ -190,7 +190,12 @@ int process_btn(cls_item *dialog, int action)
 
     std::string command(PGM_CMD_MAX, '\0');
     std::string ename;
+    const uint64_t generation = cls.generation;
     const int rc = dlg_run_program(command.data(), dlg_member_of(dialog, uaction.c_str()), dialog, &ename, true);
+    // A command the PROGRAM ran may have emptied the class system, the
+    // dialog object with it.
+    if (generation != cls.generation)
+        return rc ? rc : PGM_NOT_FOUND;
     if (rc) {
         set_todo(dialog, "");
         return rc;
@@ -299,7 +304,10 @@ bool dlg_btn_submit(cls_item *dialog)
 {
     dialog = cls_follow_quiet(dialog);
     const dlg_item_hold hold(dialog);
+    const uint64_t generation = cls.generation;
     process_btn(dialog, DLG_BAR_SUBMIT);
+    if (generation != cls.generation)
+        return true;
     const std::string back = text_of(dialog, DLG_CLSBCK);
     if (!back.empty() && cls_global(back.c_str()) && has_text(dialog, DLG_CLSRNAME)) {
         cls_drop_global(back.c_str(), false);
