@@ -22,6 +22,23 @@ int dlg_nest_depth = 0;
 
 namespace {
 
+int break_scopes = 0;         // action and PROGRAM runs open one inside another
+bool break_before = false;    // Break was already pressed as the outermost began
+
+}  // namespace
+
+dlg_break_scope::dlg_break_scope()
+{
+    if (break_scopes++ == 0)
+        break_before = win_break_now();
+}
+
+dlg_break_scope::~dlg_break_scope() { --break_scopes; }
+
+bool dlg_break_pressed() { return !break_before && win_break_now(); }
+
+namespace {
+
 // The array member name of the dialog object for a script or a program,
 // or nothing; the name is the next token and nothing may follow it.
 cls_item *named_array(const ctrlinfo *ci, std::string *name_out = nullptr)
@@ -48,11 +65,16 @@ bool run_script(const ctrlinfo *ci)
         return false;
     ++dlg_nest_depth;
     const int last = cls_array_count(script);
+    const uint64_t generation = cls.generation;
     for (int i = 0; i <= last; ++i) {
         cls_item *line = cls_follow_quiet(cls_array_elem(script, i));
         // A line that is no string is an absent action: it does nothing.
         const std::string text = cls_kind_of(line) == CLS_STRING ? cls_get_string(line) : "";
         handle_message(ci, cls_kind_of(line) == CLS_STRING ? text.c_str() : nullptr);
+        // A command run by the line emptied the class system: the script
+        // and its dialog are gone.
+        if (generation != cls.generation)
+            break;
     }
     --dlg_nest_depth;
     return true;
@@ -122,7 +144,8 @@ bool handle_message(const ctrlinfo *ci, const char *action)
         return false;
     // Scripts whose lines run scripts multiply their lines level by level:
     // once Break is pressed, no further action runs.
-    if (win_break_now())
+    const dlg_break_scope break_scope;
+    if (dlg_break_pressed())
         return false;
     dlg_debug_text("handle_message { : " + copy + "\n");
     // The action may close the dialog; a script goes on with its next line
@@ -171,7 +194,10 @@ bool dlg_msg_loop_guard(const ctrlinfo *ci, const char *action, const char *name
     }
     cls_set_double(counter, c);
     const dlg_item_hold hold_control(ci->cck);
+    const uint64_t generation = cls.generation;
     const bool ok = handle_message(ci, action);
+    if (generation != cls.generation)
+        return ok;
     // The member may have been replaced while the action ran.
     counter = cls_follow_quiet(cls_member(ci->cck, "msgcount"));
     if (cls_kind_of(counter) == CLS_DOUBLE) {

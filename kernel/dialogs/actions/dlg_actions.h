@@ -40,5 +40,18 @@ bool handle_message(const ctrlinfo *ci, const char *action);
 // the debug note.
 bool dlg_msg_loop_guard(const ctrlinfo *ci, const char *action, const char *name);
 
+// Break as dialog actions heed it. An action or a PROGRAM run opens a
+// scope; Break counts when it was pressed after the outermost scope began:
+// a Break left over from before (pressed at the prompt, or ending the last
+// command) belongs to no action and stops none.
+class dlg_break_scope {
+public:
+    dlg_break_scope();
+    ~dlg_break_scope();
+    dlg_break_scope(const dlg_break_scope &) = delete;
+    dlg_break_scope &operator=(const dlg_break_scope &) = delete;
+};
+bool dlg_break_pressed();
+
 // Runs one class-system statement in the scope of object; true on failure.
 bool dlg_eval_statement(const char *text, cls_item *object);

@@ -78,9 +78,14 @@ void run_action(cls_item *dialog, dlg_window window, const std::string &action)
 // "program X_PROGRAM".
 void run_stage(cls_item *dialog, dlg_window window, const std::string &stage)
 {
-    run_action(dialog, window, "script " + stage);
-    run_action(dialog, window, "script " + stage + "_SCRIPT");
-    run_action(dialog, window, "program " + stage + "_PROGRAM");
+    // After an action whose command emptied the class system the dialog
+    // object is gone: the later actions have nothing to run in.
+    const uint64_t generation = cls.generation;
+    for (const std::string &action : {"script " + stage, "script " + stage + "_SCRIPT", "program " + stage + "_PROGRAM"}) {
+        if (cls.generation != generation)
+            return;
+        run_action(dialog, window, action);
+    }
 }
 
 // Centred over the owner (the main window when there is none); lift moves
@@ -166,6 +171,11 @@ dlg_window dlg_create_resource(cls_item *dialog, dlg_window owner, int recentre)
     cls_item *obj = cls_follow_quiet(dialog);
     if (cls_kind_of(obj) != CLS_CLASS)
         return nullptr;
+    // An action may run a command that empties the class system (discard,
+    // run at once while the busy bytes are released): the dialog object is
+    // gone then, and nothing more is made from it.
+    const uint64_t generation = cls.generation;
+    auto gone = [generation] { return cls.generation != generation; };
     dlg_startup_state &st = dlg_startup;
     // 1. The scale factors.
     st.sy = dlg_screen_scale(0);
@@ -176,6 +186,8 @@ dlg_window dlg_create_resource(cls_item *dialog, dlg_window owner, int recentre)
     {
         busy_release release(obj);
         run_stage(obj, nullptr, "PREINIT");
+        if (gone())
+            return nullptr;
         // A factor that cannot be read is the missing value, which would
         // make every size meaningless: it adjusts nothing.
         const double fx = number_of(obj, "scale_adj_x"), fy = number_of(obj, "scale_adj_y");
@@ -200,8 +212,11 @@ dlg_window dlg_create_resource(cls_item *dialog, dlg_window owner, int recentre)
     // 6. The pages' PREINIT, in page order.
     {
         busy_release release(obj);
-        for (const std::string &n : pages)
+        for (const std::string &n : pages) {
             run_stage(obj, nullptr, n + "_PREINIT");
+            if (gone())
+                return nullptr;
+        }
     }
     // 7. The extra heights.
     int32_t M, T;
@@ -326,9 +341,14 @@ dlg_window dlg_create_resource(cls_item *dialog, dlg_window owner, int recentre)
     // 21. and 22. The POSTINIT actions, pages first.
     {
         busy_release release(obj);
-        for (const std::string &n : pages)
+        for (const std::string &n : pages) {
             run_stage(obj, w, n + "_POSTINIT");
+            if (gone())
+                return nullptr;
+        }
         run_stage(obj, w, "POSTINIT");
+        if (gone())
+            return nullptr;
         if (dlg_set_number(obj, DLG_CMD_CALL, 0) != 0)
             dlg_debug("create_resource unable to set dialog_cmd_call\n");
     }

@@ -11,6 +11,7 @@
 #include "kernel/data/store/stored_results.h"
 #include "kernel/dialogs/actions/dlg_actions.h"
 #include "kernel/dialogs/dialog_state.h"
+#include "kernel/dialogs/dlg_item_hold.h"
 #include "kernel/dialogs/loader/dlg_def.h"
 #include "kernel/dialogs/loader/dlg_dump.h"
 #include "kernel/dialogs/objects/dlg_life.h"
@@ -244,12 +245,20 @@ int dlg_instance_create(const char *dlgname, int reset, dlg_window parent, int c
         dlg_set_cursor(DLG_CURSOR_ARROW);
         return err_report(rc);
     }
-    // 4. The windows. None made: the dialog is forgotten.
+    // 4. The windows. None made: the dialog is forgotten. The start-up
+    // actions may close and drop the dialog (a _dialog discard they run at
+    // once): held, its object outlives them.
+    const dlg_item_hold hold(obj);
     dlg_window w = create_resource(obj, parent, center);
     if (!w) {
         const int i = dlg_table_find(dlgname);
         if (i >= 0)
             dlg_table_drop(i);
+        dlg_set_cursor(DLG_CURSOR_ARROW);
+        return 0;
+    }
+    // Dropped meanwhile: nothing is kept for a dialog that is gone.
+    if (cls_follow_quiet(cls_find_simple(dlgname)) != obj) {
         dlg_set_cursor(DLG_CURSOR_ARROW);
         return 0;
     }

@@ -10,6 +10,7 @@
 #include "kernel/dialogs/actions/dlg_actions.h"
 #include "kernel/dialogs/actions/dlg_debug.h"
 #include "kernel/dialogs/dlg_find_object.h"
+#include "kernel/dialogs/dlg_item_hold.h"
 #include "kernel/dialogs/dlg_member_read.h"
 #include "kernel/dialogs/loader/dlg_def.h"
 #include "kernel/dialogs/objects/dlg_objects.h"
@@ -172,6 +173,9 @@ void dlg_modal_hold(cls_item *dialog, dlg_window parent) { modal_bracket(dialog,
 int process_btn(cls_item *dialog, int action)
 {
     dialog = cls_follow_quiet(dialog);
+    // The u-action's PROGRAM may close the dialog (close); the delivery
+    // still reads the dialog object.
+    const dlg_item_hold hold(dialog);
     cls_item *btn = button_of(dialog, action);
     if (!btn || !has_text(btn, "uaction"))
         return 0;
@@ -186,7 +190,12 @@ int process_btn(cls_item *dialog, int action)
 
     std::string command(PGM_CMD_MAX, '\0');
     std::string ename;
+    const uint64_t generation = cls.generation;
     const int rc = dlg_run_program(command.data(), dlg_member_of(dialog, uaction.c_str()), dialog, &ename, true);
+    // A command the PROGRAM ran may have emptied the class system, the
+    // dialog object with it.
+    if (generation != cls.generation)
+        return rc ? rc : PGM_NOT_FOUND;
     if (rc) {
         set_todo(dialog, "");
         return rc;
@@ -245,6 +254,8 @@ int process_btn(cls_item *dialog, int action)
 bool dlg_btn_ok(dlg_window w, cls_item *dialog)
 {
     dialog = cls_follow_quiet(dialog);
+    // Held: the u-action may close the dialog before OK closes it.
+    const dlg_item_hold hold(dialog);
     if (cls_item *child = dlg_bar_hook.find_open_child ? dlg_bar_hook.find_open_child(dialog) : nullptr) {
         const std::string title =
             dlg_bar_hook.title_of ? dlg_bar_hook.title_of(child) : text_of(child, DLG_RSRCNAME);
@@ -277,6 +288,7 @@ bool dlg_btn_ok(dlg_window w, cls_item *dialog)
 bool dlg_btn_cancel(dlg_window w, cls_item *dialog, dlg_window initial_parent)
 {
     dialog = cls_follow_quiet(dialog);
+    const dlg_item_hold hold(dialog);
     if (dlg_bar_hook.close_children)
         dlg_bar_hook.close_children(dialog, 0);
     set_todo(dialog, "_dlg_btncancel");
@@ -291,7 +303,11 @@ bool dlg_btn_cancel(dlg_window w, cls_item *dialog, dlg_window initial_parent)
 bool dlg_btn_submit(cls_item *dialog)
 {
     dialog = cls_follow_quiet(dialog);
+    const dlg_item_hold hold(dialog);
+    const uint64_t generation = cls.generation;
     process_btn(dialog, DLG_BAR_SUBMIT);
+    if (generation != cls.generation)
+        return true;
     const std::string back = text_of(dialog, DLG_CLSBCK);
     if (!back.empty() && cls_global(back.c_str()) && has_text(dialog, DLG_CLSRNAME)) {
         cls_drop_global(back.c_str(), false);

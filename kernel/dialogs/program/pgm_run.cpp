@@ -15,7 +15,6 @@
 #include "kernel/dialogs/dlg_item_hold.h"
 #include "kernel/dialogs/objects/dlg_objects.h"
 #include "kernel/dialogs/program/dlg_buttons.h"
-#include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/missing_values.h"
 #include "kernel/interp/core/parse_ctx.h"
@@ -225,6 +224,18 @@ int block_condition(std::string *cond)
 
 int pgm_open_blocks = 0;  // blocks being walked, one inside the other
 
+// A command the PROGRAM ran (korva hidden immediate: discard, clear all)
+// may have emptied the class system: the dialog, its lines and its
+// controls are gone, and the run stops without touching them again.
+bool objects_gone(const pgm_state *ps) { return cls.generation != ps->generation; }
+
+int stop_objects_gone(pgm_state *ps)
+{
+    ps->first_rc = PGM_NOT_FOUND;
+    ps->recorded = 1;
+    return PGM_NOT_FOUND;
+}
+
 // Walks the lines after ps->line up to the closing "}" (left as the current
 // line), running them when executing. 0 at the brace; PGM_LEAVE_BLOCK
 // after exit -2 (the rest passed over); -1 for exit; 9009 without a brace;
@@ -247,6 +258,8 @@ int walk_block(pgm_state *ps, bool executing)
             return leaving ? PGM_LEAVE_BLOCK : 0;
         const bool run = executing && !leaving;
         const int rc = pgm_exec_line(ps, run);
+        if (objects_gone(ps))
+            return stop_objects_gone(ps);
         if (rc == 0)
             continue;
         // A skipped block fails only for its own shape (a nested block
@@ -678,7 +691,7 @@ int pgm_exec_line(pgm_state *ps, bool executing)
         return 0;
     // Loops that call other PROGRAMs (call, put /program) multiply their
     // passes; Break stops the run there, as a failed statement does.
-    if (win_break_now())
+    if (dlg_break_pressed())
         return 1;
     return dispatch(ps, w, true);
 }
@@ -721,6 +734,7 @@ int runguipgm(char *out, int size, cls_item *lines, cls_item *dialog, bool stop_
     ps.dialog = cls_follow_quiet(dialog);
     ps.stop_on_error = stop_on_error ? 1 : 0;
     ps.line_count = cls_kind_of(ps.lines) == CLS_ARRAY ? cls_array_count(ps.lines) + 1 : 0;
+    ps.generation = cls.generation;
     if (ename)
         ename->clear();
     cls_item *version = member(ps.dialog, DLG_VERSION);
@@ -730,11 +744,14 @@ int runguipgm(char *out, int size, cls_item *lines, cls_item *dialog, bool stop_
     // A statement may close the dialog (close, a member program such as
     // Cancel): the run goes on over the lines and members it started with.
     const dlg_item_hold hold_lines(ps.lines), hold_dialog(ps.dialog);
+    const dlg_break_scope break_scope;
 
     bool stopped = false;
     for (ps.line = 0; ps.line < ps.line_count; ++ps.line) {
         ps.recorded = 0;
         const int rc = pgm_exec_line(&ps, true);
+        if (objects_gone(&ps))
+            stop_objects_gone(&ps);
         if (ps.recorded) {
             stopped = true;
             break;

@@ -76,6 +76,7 @@ struct pgm_state {
     uint8_t weight = 0;             // a weight statement runs
     uint8_t recorded = 0;           // the code being returned went through the first-error rule
     int32_t version = 0;            // _dlg_version
+    uint64_t generation = 0;        // the class system's free-all count as the run began
 };
 
 // An object argument: its type, kind code, node, name as written and the
