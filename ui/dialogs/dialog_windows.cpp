@@ -30,7 +30,12 @@ DialogWindow::DialogWindow(QWidget *owner) : QWidget(owner, Qt::Dialog)
 void DialogWindow::closeEvent(QCloseEvent *e)
 {
     // The close box is the dialog code's: it closes (or keeps) the window.
+    // A dialog held back by a window it opened (the expression builder, a
+    // modal child) takes no input, its close box included, which the
+    // window manager still draws and answers.
     e->ignore();
+    if (!isEnabled())
+        return;
     if (dlg_window self = dialog_id_of(this))
         host_dialog_close_box(self);
 }

@@ -11,6 +11,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTreeView>
 
@@ -208,6 +209,19 @@ private slots:
             QVERIFY(ui_x_click(pane->report()->viewport(), paste_cell(pane, QStringLiteral("y"))));
             QTRY_COMPARE(edit->toPlainText(), QStringLiteral("price > 1 y "));
             inserted = true;
+            // The owner's close box, which the window manager still draws:
+            // the owner stays and the builder keeps its text. The click on
+            // the other dialog after it is handled later, so by the time
+            // that dialog is active the close box's message has come.
+            const QPointer<QWidget> owner_alive = owner, builder_alive = b;
+            const QPointer<QPlainTextEdit> edit_alive = edit;
+            QVERIFY(ui_x_click_close_box(owner));
+            QVERIFY(ui_x_click(other, QPoint(4, 4)));
+            QTRY_VERIFY(other->isActiveWindow());
+            QVERIFY2(owner_alive && owner_alive->isVisible(), "the close box closed the dialog that the builder holds");
+            QVERIFY2(builder_alive && edit_alive, "the builder closed with its owner");
+            QCOMPARE(desktop_expression_builder(), b);
+            QCOMPARE(edit_alive->toPlainText(), QStringLiteral("price > 1 y "));
             // The other dialog's builder button: the one-builder box, answered
             // with Enter; this builder stays.
             QString box_text;
