@@ -1006,8 +1006,11 @@ TEST_F(KvMath, SameBitsOverATableOfInputs)
         {"trunc", "trunc"}, {"floor", "floor"}, {"ceil", "ceil"}, {"round", "round"}, {"floatround", "float"},
         {"sin", "sin"}, {"cos", "cos"}, {"tan", "tan"}, {"asinr", "asin"}, {"acosr", "acos"}, {"atanr", "atan"},
         {"sinh", "sinh"}, {"cosh", "cosh"}, {"asinhr", "asinh"}, {"acoshr", "acosh"}, {"expm1", "expm1"},
-        {"ln1p", "ln1p"}, {"ln1m", "ln1m"}, {"lnfactorial", "lnfactorial"}, {"abs", "abs"},
+        {"ln1p", "ln1p"}, {"ln1m", "ln1m"}, {"abs", "abs"},
     };
+    // lnfactorial() is not in the table: Kavu's takes whole numbers only
+    // (a fraction gives missing), where the expression's truncates
+    // (script/kavu/lnfactorial_whole checks it against mpmath).
     for (const same_case &c : one) {
         const std::vector<double> got = kavu_elements(std::string(c.kavu) + "(kvm_a)");
         ASSERT_EQ(got.size(), static_cast<size_t>(nx)) << c.kavu;
