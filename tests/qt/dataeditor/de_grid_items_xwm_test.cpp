@@ -303,15 +303,18 @@ void DeGridItemsXwmTest::staleFilterRowsAreCountedBeforeTheyGo()
                  "the question about the rows", SETTLE_LIMIT_MS});
     std::vector<double> left;
     s.push_back({at_prompt,
-                 [&left] {
+                 [&left, answer] {
                      DataGrid *g = grid();
                      if (g->cmd_pending) return false;
+                     // Yes submits the drop, which may not have started
+                     // yet on a loaded machine: wait for its result.
+                     if (answer == QLatin1String("Yes") && host_data_shown_nobs() != 3) return false;
                      left.clear();
                      for (int64_t o = 1; o <= (int64_t)host_data_shown_nobs(); ++o)
                          left.push_back(host_data_num_cell(dataed_col_var(g, 1), o));
                      return true;
                  },
-                 "the data read"});
+                 "the data read", SETTLE_LIMIT_MS});
     std::string failed;
     QVERIFY2(run(s, &failed), failed.c_str());
     QVERIFY2(said.contains(QLatin1String("3")), qPrintable(said));
