@@ -13,6 +13,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include "kernel/graphics/device/gr_devlist.h"
 #include "tests/qt/desktop_session.h"
 #include "tests/qt/user_input.h"
 #include "ui/graph/graph_frame.h"
@@ -35,6 +36,9 @@ QPushButton *ok_button(QWidget *dialog)
 class GraphCopyColourXwmTest : public QObject {
     Q_OBJECT
 private slots:
+    // The graph windows let go of their devices and the devices go, so
+    // that nothing of them is left at the end of the run.
+    void cleanupTestCase() { gr_device_free_all(); }
     void initTestCase()
     {
         if (!ui_x_available())

@@ -16,6 +16,7 @@
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
 
+#include "kernel/graphics/device/gr_devlist.h"
 #include "tests/qt/desktop_session.h"
 #include "tests/qt/user_input.h"
 #include "ui/filedlg/file_dialogs.h"
@@ -60,6 +61,9 @@ bool keys_to_graph(const QString &keys)
 class GraphMetafileSaveXwmTest : public QObject {
     Q_OBJECT
 private slots:
+    // The graph windows let go of their devices and the devices go, so
+    // that nothing of them is left at the end of the run.
+    void cleanupTestCase() { gr_device_free_all(); }
     void initTestCase()
     {
         if (!ui_x_available())
