@@ -15,6 +15,7 @@
 
 #include "kernel/graphics/device/gr_devlist.h"
 #include "tests/qt/desktop_session.h"
+#include "tests/qt/graph/graph_blue_box.h"
 #include "tests/qt/user_input.h"
 #include "ui/graph/graph_frame.h"
 #include "ui/graph/graph_prefs_dialog.h"
@@ -44,12 +45,7 @@ private slots:
         if (!ui_x_available())
             QSKIP("xdotool and an X server are needed");
         QVERIFY(desktop_start_shown());
-        // A blue box over most of the page on a white background.
-        for (const char *line : {"gdi init 6 4 255 255 255", "gdi shadergb = 0 0 255", "gdi shadepattern = pattern10",
-                                 "gdi shadechange", "gdi rectangle 2000 2000 30000 19000", "gdi end"})
-            QVERIFY2(desktop_x_type_command(QString::fromLatin1(line)), line);
-        QTRY_VERIFY_WITH_TIMEOUT(!GraphFrame::frames().empty() && GraphFrame::frames().front()->isVisible(), 20000);
-        QVERIFY(QTest::qWaitForWindowExposed(GraphFrame::frames().front()));
+        QVERIFY(graph_type_blue_box());
     }
 
     void theCopyTakesTheChosenMapping_data()

@@ -29,18 +29,12 @@
 #include "kernel/programs/update/update_site.h"
 #include "platform/clock.h"
 #include "tests/qt/desktop_session.h"
+#include "tests/qt/mainframe/update_site.h"
 #include "tests/qt/user_input.h"
 
 namespace {
 
 CMainFrame *frame = nullptr;
-
-bool write_text(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 // The value lines of the settings file as the program left it.
 QStringList settings_lines()
@@ -96,10 +90,7 @@ private slots:
     {
         if (!ui_x_available())
             QSKIP("xdotool and an X server are needed");
-        QVERIFY(site.isValid());
-        QVERIFY(write_text(site.filePath("korva.upd"), "1510 upd/\n"));
-        QVERIFY(write_text(site.filePath("upd/ado/update"), "10 Mar 2099\n"));
-        QVERIFY(write_text(site.filePath("upd/ado/contents"), ""));
+        QVERIFY(update_site_make(site));
         QVERIFY((frame = desktop_start_shown()));
         // The harness starts the desktop quietly (-q), which leaves out the
         // check; a user's start does not.

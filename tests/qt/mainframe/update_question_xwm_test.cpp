@@ -17,6 +17,7 @@
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/programs/update/update_all.h"
 #include "tests/qt/desktop_session.h"
+#include "tests/qt/mainframe/update_site.h"
 #include "tests/qt/user_input.h"
 
 namespace {
@@ -32,13 +33,6 @@ int record_start(const std::vector<std::string> &argv)
     return 1;
 }
 
-bool write_text(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
 }  // namespace
 
 class UpdateQuestionXwmTest : public QObject {
@@ -50,11 +44,7 @@ private slots:
     {
         if (!ui_x_available())
             QSKIP("xdotool and an X server are needed");
-        QVERIFY(site.isValid());
-        // The ado files offered at a level after the installation's.
-        QVERIFY(write_text(site.filePath("korva.upd"), "1510 upd/\n"));
-        QVERIFY(write_text(site.filePath("upd/ado/update"), "10 Mar 2099\n"));
-        QVERIFY(write_text(site.filePath("upd/ado/contents"), ""));
+        QVERIFY(update_site_make(site));
         saved_spawn = update_spawn;
         update_spawn = record_start;
         QVERIFY((frame = desktop_start_shown()));
