@@ -617,8 +617,12 @@ void CReviewView::LoadPrefs(CPrefManager *pm)
     filter_box_->blockSignals(false);
     last_read_filter_.clear();
     ApplyFilter(QString());
-    if (!pm->LoadReportState(report_->header(), "ReviewViewCtrlState"))
-        pm->LoadReportDefaults(report_->header(), "ReviewViewCtrlDefaultState");
+    // As in the Variables pane: the state at creation is the saved default.
+    if (!pm->LoadReportState(report_->header(), "ReviewViewCtrlState") &&
+        !pm->LoadReportDefaults(report_->header(), "ReviewViewCtrlDefaultState")) {
+        pm->SaveReportDefaultsBytes("ReviewViewCtrlDefaultState", default_state_);
+        report_->header()->restoreState(default_state_);
+    }
     QFont font = report_->font();
     pm->ReadSavedDefaults("ReviewViewCtrlDefaultFont", &font, &font);
     pm->LoadFont("ReviewViewCtrlFont", &font, &font);

@@ -659,8 +659,13 @@ void CVarViewBasePane::LoadPrefs(CPrefManager *pm)
     filter_box_->blockSignals(false);
     last_read_filter_.clear();
     QHeaderView *h = report_->header();
-    if (!pm->LoadReportState(h, "VarViewCtrlState"))
-        pm->LoadReportDefaults(h, "VarViewCtrlDefaultState");
+    // The state the report had when it was made is the default: it is kept
+    // once as the saved default, so that a reset (which removes the pane's
+    // own state) brings the columns back to it.
+    if (!pm->LoadReportState(h, "VarViewCtrlState") && !pm->LoadReportDefaults(h, "VarViewCtrlDefaultState")) {
+        pm->SaveReportDefaultsBytes("VarViewCtrlDefaultState", default_state_);
+        h->restoreState(default_state_);
+    }
     paste_col_ = pm->GetInt("Var_ShowPasteCol", !h->isSectionHidden(VAR_COL_PASTE)) != 0;
     label_col_ = pm->GetInt("Var_ShowLabelCol", !h->isSectionHidden(VAR_COL_LABEL)) != 0;
     type_col_ = pm->GetInt("Var_ShowTypeCol", !h->isSectionHidden(VAR_COL_TYPE)) != 0;
@@ -725,6 +730,8 @@ CVariableView::CVariableView(QWidget *parent) : CVarViewBasePane(parent, "KorvaW
     model_ = varpane_model_create();
     show_col_ = false;
     report()->setColumnHidden(VAR_COL_SHOW, true);
+    // This pane's columns at creation are its defaults.
+    default_state_ = report()->header()->saveState();
     findChild<VarTableModel *>()->attach(model_);
     Reload(true);
 }
