@@ -221,7 +221,14 @@ bool kv_frame_binds(const KavuValue *x, int32_t n)
     else return false;
     if (slot < 0) return false;
     const int64_t below = (kv_vm.top - (n - 1)) - kv_vm.arg_base;
-    for (p += kvc_op_length(code + p); p >= 2 && p < len; p += kvc_op_length(code + p)) {
+    // An instruction whose words would run past the code, or a length
+    // below one (code from a damaged library), ends the walk.
+    for (;;) {
+        if (p + 4 >= len) return false;
+        const int32_t step = kvc_op_length(code + p);
+        if (step < 1) return false;
+        p += step;
+        if (p >= len) return false;
         const int32_t op = code[p];
         if (op == OP_JUMP || op == OP_RETURN || op == OP_END || slot >= below) return false;
         if (op == OP_BIND_GLOBAL || op == OP_BIND_TYPED) {
@@ -231,5 +238,4 @@ bool kv_frame_binds(const KavuValue *x, int32_t n)
             ++slot;
         }
     }
-    return false;
 }
