@@ -24,8 +24,34 @@ run_tests() {
     status=1
     summary="$summary
 $1 build, failed tests:
-$(sed 's/^/  /' "$2/Testing/Temporary/LastTestsFailed.log" 2>/dev/null)"
+$(sed 's/^/  /' "$2/Testing/Temporary/LastTestsFailed.log" 2>/dev/null)
+$(failed_output "$2")
+$(failed_again "$2")"
   fi
+}
+# The failed tests run once more, alone, to tell a fault from a test that
+# failed only beside the others; the build's outcome stays a failure.
+failed_again() {
+  local n
+  n=$(wc -l < "$1/Testing/Temporary/LastTestsFailed.log" 2>/dev/null || echo 0)
+  [ "$n" -gt 0 ] && [ "$n" -le 5 ] || return 0
+  echo "  run again alone:"
+  ctest --test-dir "$1" --rerun-failed --timeout 900 2>&1 | grep -E '^ *[0-9]+/[0-9]+ Test +#' | sed 's/^ */    /'
+}
+# The last lines of what the first few failed tests printed, from CTest's
+# log, so that a failure seen only in the summary can still be read.
+failed_output() {
+  local log="$1/Testing/Temporary/LastTest.log" name
+  [ -r "$log" ] || return 0
+  cut -d: -f2- "$1/Testing/Temporary/LastTestsFailed.log" 2>/dev/null | head -n 5 |
+  while IFS= read -r name; do
+    echo "  -- $name, the end of its output:"
+    awk -v t="$name" '
+      $0 ~ /^[0-9]+\/[0-9]+ Testing: / { sub(/^[0-9]+\/[0-9]+ Testing: /, ""); on = ($0 == t); out = 0; next }
+      on && /^Output:$/ { out = 1; getline; next }
+      on && /^<end of output>$/ { out = 0; next }
+      on && out { print }' "$log" | tail -n 30 | sed 's/^/     /'
+  done
 }
 run_tests plain "$here/build"
 run_tests sanitizer "$here/build-asan"
