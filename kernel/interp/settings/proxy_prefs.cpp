@@ -24,8 +24,12 @@ std::string pref_text(const char *name, const char *dflt, int size)
 void proxy_settings()
 {
     proxy_prefs.use_proxy = pref_text("usehttpproxy", "no", 10) == "yes";
-    // The documented default port of a proxy is 8080.
+    // The documented default port of a proxy is 8080. A stored port that
+    // `set httpproxyport` would refuse (a hand-edited file) is not used:
+    // the connection would go to no port a proxy can have.
     proxy_prefs.port = std::atoi(pref_text("httpproxyport", "8080", 7).c_str());
+    if (proxy_prefs.port < 1 || proxy_prefs.port > 32000)
+        proxy_prefs.port = 8080;
     proxy_prefs.host = pref_text("httpproxyhost", "", 5287);
     proxy_prefs.use_auth = pref_text("usehttpproxyauth", "no", 10) == "yes";
     proxy_prefs.user = pref_text("httpproxyuser", "", 5287);

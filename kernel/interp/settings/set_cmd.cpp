@@ -305,10 +305,12 @@ int set_httpproxy()
                 if (scheme != std::string::npos) s = s.substr(scheme + 3);
                 while (!s.empty() && s.back() == '/') s.pop_back();
                 size_t colon = s.find(':');
+                // A port `set httpproxyport` would refuse is not taken either.
+                const long port = colon != std::string::npos ? std::strtol(s.c_str() + colon + 1, nullptr, 10) : 0;
                 if (colon != std::string::npos && colon <= 5286 &&
-                    int_text_check(s.substr(colon + 1).c_str()) == 0) {
+                    int_text_check(s.substr(colon + 1).c_str()) == 0 && port >= 1 && port <= 32000) {
                     proxy_prefs.host = s.substr(0, colon);
-                    proxy_prefs.port = std::atoi(s.c_str() + colon + 1);
+                    proxy_prefs.port = (int32_t)port;
                     interp.output_level = LEVEL_TEXT;
                     disp_text("(httpproxyhost and port obtained from operating system)\n");
                 }

@@ -200,10 +200,13 @@ TEST_F(SetCmd, HttpProxyInitFromTheEnvironment)
     proxy_prefs.port = 81;
     EXPECT_EQ(run_set("httpproxy on, noinit").rc, 0);
     EXPECT_EQ(proxy_prefs.host, "mine");
-    setenv("http_proxy", "other:80x", 1);
-    EXPECT_EQ(run_set("httpproxy on, init").rc, 0);
-    EXPECT_EQ(proxy_prefs.host, "mine");
-    EXPECT_EQ(proxy_prefs.port, 81);
+    // Nor does one outside the ports `set httpproxyport` takes.
+    for (const char *env : {"other:80x", "other:0", "other:32001", "other:99999999999"}) {
+        setenv("http_proxy", env, 1);
+        EXPECT_EQ(run_set("httpproxy on, init").rc, 0) << env;
+        EXPECT_EQ(proxy_prefs.host, "mine") << env;
+        EXPECT_EQ(proxy_prefs.port, 81) << env;
+    }
     // off does not look at the rest of the line.
     EXPECT_EQ(run_set("httpproxy off, whatever").rc, 0);
     EXPECT_FALSE(proxy_prefs.use_proxy);
@@ -211,6 +214,26 @@ TEST_F(SetCmd, HttpProxyInitFromTheEnvironment)
 
     if (old) setenv("http_proxy", old_value.c_str(), 1);
     else unsetenv("http_proxy");
+    proxy_prefs = saved;
+}
+
+TEST_F(SetCmd, StoredProxyPortOutsideTheSetRangeIsNotUsed)
+{
+    // The port comes from the settings file as it was written, or by hand.
+    proxy_prefs_state saved = proxy_prefs;
+    const struct {
+        const char *stored;
+        int32_t port;
+    } rows[] = {{"3128", 3128}, {"32000", 32000}, {"1", 1}, {"999999", 8080}, {"32001", 8080},
+                {"0", 8080}, {"-80", 8080}, {"x", 8080}, {nullptr, 8080}};
+    for (const auto &r : rows) {
+        if (r.stored)
+            winpref_set("Network", "httpproxyport", r.stored);
+        else
+            winpref_delete("Network", "httpproxyport");
+        proxy_settings();
+        EXPECT_EQ(proxy_prefs.port, r.port) << (r.stored ? r.stored : "(none)");
+    }
     proxy_prefs = saved;
 }
 
