@@ -39,6 +39,9 @@ bool virtual_mode(const syntax_ctx *ctx) { return ctx->virtual_columns && ctx->f
 // One varlist entry for a part: its variable, its operator interned.
 int put_entry(syntax_ctx *ctx, int var, int var_base, const ts_operator *op, uint8_t has_op)
 {
+    if (!ctx->varlist || !ctx->var_refs) {
+        if (int rc = syntax_ctx_ensure(ctx)) return rc;
+    }
     if (ctx->var_count >= capacity(ctx)) return err_report(103);
     const int i = ctx->var_count++;
     ctx->varlist[i] = var;
@@ -103,6 +106,9 @@ int syn_add_constant_var(syntax_ctx *ctx)
     const int marker = touse.touse_var;
     fvlist *old = ctx->fvlist;
     if (!old) {
+        if (!ctx->varlist || !ctx->var_refs) {
+            if (int rc = syntax_ctx_ensure(ctx)) return rc;
+        }
         if (ctx->var_count + 1 >= capacity(ctx)) return err_report(103);
         for (int i = ctx->var_count; i > 0; --i) {
             ctx->varlist[i] = ctx->varlist[i - 1];

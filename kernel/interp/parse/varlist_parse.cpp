@@ -19,6 +19,7 @@
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/interp/parse/std_syntax.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/interp/parse/tsop.h"
 #include "kernel/interp/parse/fv/fvlist_parse.h"
 #include "kernel/output/text/disp.h"
@@ -376,6 +377,12 @@ int parse_new(parse_ctx *pc, syntax_ctx *ctx, std::string tok)
 
 int varlist_parse(parse_ctx *pc, syntax_ctx *ctx)
 {
+    // A context no command has parsed through yet (Kavu's, Java's or a
+    // plug-in's first list in a session) has no varlist arrays: they are
+    // made here, as the parse of a command line makes them.
+    if (!ctx->varlist || !ctx->var_refs) {
+        if (int rc = syntax_ctx_ensure(ctx)) return rc;
+    }
     ctx->fvlist = nullptr;
     ctx->has_varlist = 0;
     ctx->var_count = 0;

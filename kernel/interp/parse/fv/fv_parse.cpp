@@ -19,6 +19,7 @@
 #include "kernel/interp/parse/fv/fvlist_parse.h"
 #include "kernel/interp/parse/numlist.h"
 #include "kernel/interp/parse/std_syntax.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/interp/parse/tsop.h"
 
 const char FV_SEP[] = " \\\"'`:;,<>/!@|#$%^&()-+=[]{}";
@@ -735,6 +736,12 @@ int fvlist_parse(parse_ctx *pc, syntax_ctx *ctx, const char *text, int reset)
 
 int syn_vars_from_fvlist(syntax_ctx *ctx, fvlist *fv)
 {
+    // A context no command has parsed through yet (Kavu's, Java's or a
+    // plug-in's first list in a session) has no varlist arrays: they are
+    // made here, as the parse of a command line makes them.
+    if (!ctx->varlist || !ctx->var_refs) {
+        if (int rc = syntax_ctx_ensure(ctx)) return rc;
+    }
     ctx->var_count = 0;
     ctx->tsop_count = 0;
     ctx->group_count = 0;

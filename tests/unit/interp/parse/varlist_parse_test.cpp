@@ -14,6 +14,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/macro_store.h"
+#include "kernel/interp/parse/fv/fvlist.h"
 #include "kernel/interp/parse/varlist_parse.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "tests/unit/data/dsa_test_util.h"
@@ -311,6 +312,27 @@ TEST(VarlistCapacity, TheLimitFits)
     syntax_ctx_free(&ctx);
     dsa_destroy(s);
     ksettings.maxvar = saved;
+}
+
+TEST_F(Varlists, ContextWithoutArraysMakesThem)
+{
+    // A context that no command line has parsed through yet has no varlist
+    // arrays; a list parsed into it (plain, and as a factor-variable list)
+    // makes them instead of counting every name as one too many.
+    for (int fv : {0, 1}) {
+        syntax_ctx ctx{};
+        ctx.varlist_existing = 1;
+        ctx.fv_setting = (uint8_t)fv;
+        std::string text = "price x1-x3";
+        parse_ctx pc{};
+        parse_ctx_point(&pc, text.data());
+        err_capture cap;
+        EXPECT_EQ(varlist_parse(&pc, &ctx), 0) << fv << ": " << cap.text();
+        ASSERT_EQ(ctx.var_count, 4) << fv;
+        EXPECT_EQ(std::vector<int>(ctx.varlist, ctx.varlist + 4), (std::vector<int>{1, 4, 5, 6})) << fv;
+        fvlist_reset_slot(&ctx, 0);
+        syntax_ctx_free(&ctx);
+    }
 }
 
 TEST_F(Varlists, PlainArrays)
