@@ -58,6 +58,8 @@ void release_list() { fvlist_reset_slot(&syntax_global, 0); }
 int parse_texts(const KavuValue *texts, bool fv_ok, bool ts_ok)
 {
     syntax_ctx *ctx = &syntax_global;
+    // As for the other name lists: the buffers may not exist yet.
+    if (int rc = syntax_ctx_ensure(ctx)) return rc;
     ctx->first = 1;
     ctx->last = nobs();
     ctx->has_if = 0;
