@@ -102,6 +102,10 @@ bool kbi_names::obs_kept(bool string_mode, int64_t obs) const
 bool kbi_names_resolve(const KavuValue *j, const KavuValue *sel, kbi_names_user user, kbi_names *out)
 {
     syntax_ctx *ctx = &syntax_global;
+    // The shared context has its varlist arrays only once a command has
+    // parsed through it; a session that made its data by other means
+    // (insheet, or Kavu itself) reaches here with none.
+    if (syntax_ctx_ensure(ctx)) return fail(3900);
     const bool view = user == KBI_NAMES_VIEW || user == KBI_NAMES_SVIEW;
     // The settings of the parse: the whole dataset, operators as the
     // built-in allows them, no condition.

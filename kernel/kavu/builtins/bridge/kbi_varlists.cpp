@@ -58,6 +58,9 @@ void release_list() { fvlist_reset_slot(&syntax_global, 0); }
 int parse_texts(const KavuValue *texts, bool fv_ok, bool ts_ok)
 {
     syntax_ctx *ctx = &syntax_global;
+    // The varlist arrays are made by the first command that parses through
+    // the shared context, which may not have run yet.
+    if (syntax_ctx_ensure(ctx)) return 950;
     ctx->first = 1;
     ctx->last = nobs();
     ctx->has_if = 0;
