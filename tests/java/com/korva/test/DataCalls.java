@@ -103,6 +103,8 @@ public final class DataCalls {
         }
         say("binary " + Data.allocateBytes(l, 2, 3, true) + " " + Data.storeBytes(l, 2, new byte[] {9, 8, 7}, 0, 3, 1)
                 + " " + Data.getBytesSize(l, 2));
+        // A length no strL value can have is refused; the cell keeps its value.
+        say("too long " + Data.allocateBytes(l, 2, 1L << 62, true) + " " + Data.getBytesSize(l, 2));
         byte[] got = new byte[5];
         say("read " + Data.getBytes(l, 2, got, 0, 5, 0) + " " + java.util.Arrays.toString(got));
         say("formatted [" + Data.getFormattedValue(1, 1, false) + "] [" + Data.getFormattedValue(1, 1, true) + "] ["
