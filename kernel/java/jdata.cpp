@@ -3,8 +3,10 @@
 #include "kernel/java/jdata.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "kernel/data/store/gen_promote.h"
@@ -221,19 +223,27 @@ int jdata_store_strl(dsa_store *s, int j, int64_t i, const char *bytes, int64_t 
         return rc;
     if (len < 0)
         len = 0;
+    // A length that no strL value can have (the caller's number, not yet
+    // backed by any bytes) is refused before a scratch copy is sized by it.
+    if (len > int64_t{INT32_MAX} - (bytes && !binary ? 1 : 0))
+        return strl_memory_error(STRL_NOMEM);
     std::string text;
     const char *src = bytes;
     int64_t n = len;
-    if (!bytes) {
-        // Reserved: len bytes cleared, written later (a text's last byte
-        // stays its NUL).
-        text.assign((size_t)len, '\0');
-        src = text.c_str();
-    } else if (!binary) {
-        // A text value is stored with its trailing NUL.
-        text.assign(bytes ? bytes : "", (size_t)len);
-        src = text.c_str();
-        n = len + 1;
+    try {
+        if (!bytes) {
+            // Reserved: len bytes cleared, written later (a text's last byte
+            // stays its NUL).
+            text.assign((size_t)len, '\0');
+            src = text.c_str();
+        } else if (!binary) {
+            // A text value is stored with its trailing NUL.
+            text.assign(bytes, (size_t)len);
+            src = text.c_str();
+            n = len + 1;
+        }
+    } catch (const std::bad_alloc &) {
+        return strl_memory_error(STRL_NOMEM);
     }
     int rc = dsa_put_strl_bytes(s, j, (uint64_t)i, binary ? GSO_BINARY : GSO_TEXT, n, src);
     if (is_current(s))
@@ -251,9 +261,14 @@ int jdata_store_bytes(dsa_store *s, int j, int64_t i, const char *bytes, int64_t
         rc = dbg("attempt to write beyond end", -1);
     } else {
         // The value may be shared with other cells: a changed copy is stored.
-        std::string copy(v.data, (size_t)(v.binary ? v.size : v.size - 1));
-        if (!v.binary)
-            copy.push_back('\0');
+        std::string copy;
+        try {
+            copy.assign(v.data, (size_t)(v.binary ? v.size : v.size - 1));
+            if (!v.binary)
+                copy.push_back('\0');
+        } catch (const std::bad_alloc &) {
+            return strl_memory_error(STRL_NOMEM);
+        }
         const int64_t m = std::min(v.size - p, count);
         std::memcpy(copy.data() + p, bytes, (size_t)m);
         rc = dsa_put_strl_bytes(s, j, (uint64_t)i, v.binary ? GSO_BINARY : GSO_TEXT, (int64_t)copy.size(),

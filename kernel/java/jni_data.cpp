@@ -93,6 +93,8 @@ jlong JNICALL d_get_bytes_size(JNIEnv *, jclass, jint var, jlong obs)
 
 jint JNICALL d_get_bytes(JNIEnv *env, jclass, jint var, jlong obs, jbyteArray a, jint off, jint len, jlong pos)
 {
+    if (!jni_array_given(env, a))
+        return 0;
     const jsize alen = env->GetArrayLength(a);
     const int64_t n = len < alen ? len : alen;
     char *b = nullptr;

@@ -171,7 +171,7 @@ jint JNICALL f_get_bytes(JNIEnv *env, jclass, jstring f, jint var, jlong obs, jb
 {
     int rc = 0;
     dsa_store *s = frame_of(env, f, &rc, false);
-    if (!s)
+    if (!s || !jni_array_given(env, a))
         return 0;
     char *b = nullptr;
     int64_t m = 0;

@@ -585,8 +585,20 @@ jstring jni_new_string(JNIEnv *env, const char *text, int64_t len)
     return env->ExceptionCheck() ? nullptr : out;
 }
 
+bool jni_array_given(JNIEnv *env, jarray a)
+{
+    if (a)
+        return true;
+    if (jclass npe = env->FindClass("java/lang/NullPointerException"))
+        env->ThrowNew(npe, nullptr);
+    return false;
+}
+
 char *jni_get_byte_array(JNIEnv *env, jbyteArray a, int *len)
 {
+    *len = 0;
+    if (!jni_array_given(env, a))
+        return nullptr;
     jsize n = env->GetArrayLength(a);
     *len = n;
     char *out = static_cast<char *>(std::malloc(n > 0 ? (size_t)n : 1));
@@ -601,6 +613,9 @@ char *jni_get_byte_array(JNIEnv *env, jbyteArray a, int *len)
 
 char *jni_get_byte_array_region(JNIEnv *env, jbyteArray a, int start, int count, int *len)
 {
+    *len = 0;
+    if (!jni_array_given(env, a))
+        return nullptr;
     jsize n = env->GetArrayLength(a);
     *len = n;
     char *out = static_cast<char *>(std::malloc(n > 0 ? (size_t)n : 1));

@@ -61,10 +61,15 @@ char *jni_get_string(JNIEnv *env, jstring s);
 // A new Java string of a UTF-8 text of len bytes (len < 0: up to its NUL);
 // null when Java threw.
 jstring jni_new_string(JNIEnv *env, const char *text, int64_t len = -1);
+// True for an array; for a null one a NullPointerException is thrown to
+// the Java caller (as Java's own array access does) and false returned, so
+// that no JNI array call is made on it.
+bool jni_array_given(JNIEnv *env, jarray a);
 // A malloc'ed copy of the whole array (at least one byte allocated); its
-// length in *len. Null after an OutOfMemoryError.
+// length in *len. Null after an OutOfMemoryError, or for a null array.
 char *jni_get_byte_array(JNIEnv *env, jbyteArray a, int *len);
 // A malloc'ed buffer of count bytes holding the array's bytes from start;
 // the array's length in *len. When start + count passes the array an
 // IndexOutOfBoundsException is thrown and the buffer returned uncopied.
+// Null for a null array (NullPointerException).
 char *jni_get_byte_array_region(JNIEnv *env, jbyteArray a, int start, int count, int *len);

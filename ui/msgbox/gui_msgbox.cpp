@@ -437,10 +437,17 @@ int kernel_message_box(int kind, void *owner, const char *text)
     for (size_t i = 0; i < t.size(); ++i)
         if (!(t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n'))
             plain += t[i];
-    // The box is over the main window: the kernel's owners are not windows
-    // of this interface, and the box blocks every window while it is up.
-    (void)owner;
+    // The box is over the window that asked for it when that is one of
+    // this interface's open top-level windows (the SEM Builder's stop box
+    // names its frame), else over the main window; it blocks every window
+    // while it is up.
     QWidget *parent = static_cast<QWidget *>(host_app_link().main_frame);
+    if (owner)
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (static_cast<void *>(w) == owner && w->isVisible()) {
+                parent = w;
+                break;
+            }
     switch (kind) {
     case MSGBOX_STOP:
     case MSGBOX_ABORT:

@@ -103,8 +103,20 @@ public final class DataCalls {
         }
         say("binary " + Data.allocateBytes(l, 2, 3, true) + " " + Data.storeBytes(l, 2, new byte[] {9, 8, 7}, 0, 3, 1)
                 + " " + Data.getBytesSize(l, 2));
+        // A length no strL value can have is refused; the cell keeps its value.
+        say("too long " + Data.allocateBytes(l, 2, 1L << 62, true) + " " + Data.getBytesSize(l, 2));
         byte[] got = new byte[5];
         say("read " + Data.getBytes(l, 2, got, 0, 5, 0) + " " + java.util.Arrays.toString(got));
+        // A null array is Java's NullPointerException; the value stays.
+        for (int k = 0; k < 3; k++) {
+            try {
+                int r = k == 0 ? Data.getBytes(l, 3, null, 0, 1, 0)
+                        : k == 1 ? Data.storeBytes(l, 3, null, 0, 1, 0) : Data.storeBytes(l, 3, null, false);
+                say("null array " + k + " gave " + r);
+            } catch (NullPointerException e) {
+                say("null array " + k + " NullPointerException, still [" + Data.getStr(l, 3) + "]");
+            }
+        }
         say("formatted [" + Data.getFormattedValue(1, 1, false) + "] [" + Data.getFormattedValue(1, 1, true) + "] ["
                 + Data.getFormattedValue(4, 1, true) + "] " + Data.getFormattedValue(99, 1, true));
         return 0;

@@ -30,6 +30,17 @@ public final class FrameCalls {
                 + DataFrame.getVarIndex("f", "l") + " " + DataFrame.getVarIndex("f", "st") + " width "
                 + DataFrame.getStrVarWidth("f", 3) + " " + DataFrame.isVarTypeStrL("f", 4));
         say("unknown " + DataFrame.getNum("nosuch", 1, 1) + " " + DataFrame.getVarIndex("nosuch", "x"));
+        // A null array is Java's NullPointerException; the value stays.
+        for (int k = 0; k < 3; k++) {
+            try {
+                int r = k == 0 ? DataFrame.getBytes("f", 4, 2, null, 0, 1, 0)
+                        : k == 1 ? DataFrame.storeBytes("f", 4, 2, null, 0, 1, 0)
+                        : DataFrame.storeBytes("f", 4, 2, null, false);
+                say("null array " + k + " gave " + r);
+            } catch (NullPointerException e) {
+                say("null array " + k + " NullPointerException, still [" + DataFrame.getStr("f", 4, 2) + "]");
+            }
+        }
         return 0;
     }
 
