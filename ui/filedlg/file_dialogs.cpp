@@ -119,7 +119,46 @@ bool save_target_exists(const std::string &path)
     return false;
 }
 
+// One "description|patterns|" pair as a file-dialog entry. The dialog
+// reads the patterns between the entry's last parentheses, split at
+// blanks only, so "(*.do;*.ado)" would match no file: the description
+// loses its own pattern list and gets the pair's patterns, blank-separated.
+std::string filter_entry(std::string desc, const std::string &pats)
+{
+    if (const size_t open = desc.rfind(" ("); open != std::string::npos && !desc.empty() && desc.back() == ')')
+        desc.resize(open);
+    std::string list;
+    for (char c : pats) {
+        if (c == ';' || c == ' ') {
+            if (!list.empty() && list.back() != ' ')
+                list += ' ';
+        } else {
+            list += c;
+        }
+    }
+    while (!list.empty() && list.back() == ' ')
+        list.pop_back();
+    return desc + " (" + list + ")";
+}
+
 }  // namespace
+
+std::vector<std::string> gui_filter_entries(const std::string &filter)
+{
+    std::vector<std::string> out;
+    size_t pos = 0;
+    while (pos < filter.size()) {
+        const size_t bar = filter.find('|', pos);
+        if (bar == std::string::npos || bar == pos)
+            break;
+        const size_t bar2 = filter.find('|', bar + 1);
+        if (bar2 == std::string::npos)
+            break;
+        out.push_back(filter_entry(filter.substr(pos, bar - pos), filter.substr(bar + 1, bar2 - bar - 1)));
+        pos = bar2 + 1;
+    }
+    return out;
+}
 
 std::vector<std::string> file_dialog_filters(const char *pattern, const std::vector<const char *> &keys)
 {
@@ -138,7 +177,7 @@ std::vector<std::string> file_dialog_filters(const char *pattern, const std::vec
         if (s != std::string::npos)
             desc.replace(s, 2, k < keys.size() ? ui(keys[k]) : std::string());
         ++k;
-        out.push_back(desc);
+        out.push_back(filter_entry(desc, p.substr(bar + 1, bar2 - bar - 1)));
         pos = bar2 + 1;
     }
     return out;

@@ -63,9 +63,12 @@ void gui_unquotable_text_box(QWidget *parent, const std::string &text);
 // unquotable-path box and false.
 bool gui_quote_path(const std::string &path, std::string *out, QWidget *parent = nullptr);
 
-// Filters from a pattern "%s (*.a)|*.a|%s (*.b)|*.b||" and the keys of
-// the descriptions: "Description (*.a)" entries.
+// Filters from a pattern "%s (*.a)|*.a|%s (*.b;*.c)|*.b; *.c||" and the
+// keys of the descriptions: "Description (*.a)", "Description (*.b *.c)"
+// entries, the patterns taken from each pair's pattern list.
 std::vector<std::string> file_dialog_filters(const char *pattern, const std::vector<const char *> &keys);
+// The pairs of a filter text as file-dialog entries: "Description (*.a *.b)".
+std::vector<std::string> gui_filter_entries(const std::string &filter);
 
 // cd with the chosen folder.
 void win_choose_folder();

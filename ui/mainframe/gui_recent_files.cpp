@@ -48,39 +48,6 @@ const std::string &gui_file_open_filter()
     return filter;
 }
 
-std::vector<std::string> gui_filter_entries(const std::string &filter)
-{
-    // Each pair's description up to its own pattern list, then the
-    // patterns between parentheses and blanks, as the file dialog reads
-    // them.
-    std::vector<std::string> out;
-    size_t pos = 0;
-    while (pos < filter.size()) {
-        const size_t bar = filter.find('|', pos);
-        if (bar == std::string::npos || bar == pos)
-            break;
-        const size_t bar2 = filter.find('|', bar + 1);
-        if (bar2 == std::string::npos)
-            break;
-        std::string desc = filter.substr(pos, bar - pos);
-        const std::string pats = filter.substr(bar + 1, bar2 - bar - 1);
-        if (const size_t open = desc.rfind(" ("); open != std::string::npos && desc.back() == ')')
-            desc.resize(open);
-        std::string list;
-        for (char c : pats) {
-            if (c == ';' || c == ' ') {
-                if (!list.empty() && list.back() != ' ')
-                    list += ' ';
-            } else {
-                list += c;
-            }
-        }
-        out.push_back(desc + " (" + list + ")");
-        pos = bar2 + 1;
-    }
-    return out;
-}
-
 void gui_file_open(QWidget *owner)
 {
     const std::vector<std::string> entries = gui_filter_entries(gui_file_open_filter());

@@ -12,8 +12,6 @@ class QWidget;
 // The File Open filter: "description|patterns|" pairs ending in "|", built
 // from the localised texts on the first call and kept for the run.
 const std::string &gui_file_open_filter();
-// The pairs of a filter text as file-dialog entries: "Description (*.a *.b)".
-std::vector<std::string> gui_filter_entries(const std::string &filter);
 
 // File Open: a dialog of the program's files (the first entry all of
 // them); the chosen file opens by its kind, a file of no kind as a
