@@ -356,11 +356,15 @@ int32_t CPasteSpecialDlg::GetDelimiterCode() const
     } else if (rad_space->isChecked()) {
         c = ' ';
     } else if (rad_user->isChecked()) {
-        const QByteArray t = user_char->text().toLatin1();
-        if (t.isEmpty())
+        // The reader cuts the text's UTF-8 bytes at one byte: a character
+        // beyond ASCII has none that stands for it alone (its bytes belong
+        // to other characters too, and a cut there would split them), so
+        // only an ASCII character can delimit.
+        const QString t = user_char->text();
+        if (t.isEmpty() || t.at(0).unicode() >= 0x80)
             unusable = true;
         else
-            c = t.at(0);
+            c = (char)t.at(0).unicode();
     } else if (rad_white->isChecked()) {
         whitespace = true;
     } else {

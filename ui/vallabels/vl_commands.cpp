@@ -34,6 +34,10 @@ std::string vl_trim(const std::string &s)
 
 std::string vl_value_text(int32_t code)
 {
+    // A stored value is a whole 32-bit number, written with all its digits:
+    // the editors put this text back into label define, where a general
+    // format's 1.235e+08 for 123456789 would have defined another value.
+    if (code < HOST_VALLAB_CODE_DOT) return std::to_string(code);
     return vl_trim(host_fmt_number(host_data_vallab_code_value(code), "%10.0g"));
 }
 

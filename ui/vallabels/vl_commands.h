@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-// A set's stored value code as its display text: "%10.0g" trimmed; the
-// missing codes as . and .a to .z.
+// A set's stored value code as its display text: the whole number with all
+// its digits; the missing codes as . and .a to .z.
 std::string vl_value_text(int32_t code);
 
 // The typed value passes: a numeric literal (decimal with an optional

@@ -213,6 +213,11 @@ int haver_read_date(const std::string &text_in, char *kind, double *value)
 {
     const std::string text = haver_trim(text_in.substr(0, 19));
     if (text.empty()) return 0;
+    // The text goes into the command's fin() or fwithin() as typed, and the
+    // date parsers pass over punctuation: a quote, a macro's dollar or
+    // backquote, a parenthesis or a comma there would end the option, start
+    // a macro or split the range on the command line, so no date holds one.
+    if (text.find_first_of("\"`$(),") != std::string::npos) return -1;
     double x;
     if (text.size() == 4) {
         *kind = 'y';

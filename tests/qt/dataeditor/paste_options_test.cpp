@@ -110,6 +110,7 @@ private slots:
     void radioAtOpening();
     void delimiterCode();
     void emptyUserDelimiter();
+    void wideUserDelimiter();
     void namesGreyed();
     void namesFromFirstRow();
     void rowCounts();
@@ -170,6 +171,8 @@ void PasteOptionsTest::delimiterCode()
         {d.rad_white, "", false, ctr_delimiter_code(0, true, true, false)},
         {d.rad_user, ";", false, ctr_delimiter_code(';', false, true, false)},
         {d.rad_user, "", true, ctr_delimiter_code(0, false, false, true)},
+        // A character beyond ASCII has no byte of its own in UTF-8 text.
+        {d.rad_user, "\u00a7", false, ctr_delimiter_code(0, false, true, true)},
     };
     for (const auto &c : cases) {
         QVERIFY(ui_click_check(c.radio));
@@ -204,6 +207,25 @@ void PasteOptionsTest::emptyUserDelimiter()
     QCOMPARE(shown_rows(d), 2);
     QCOMPARE(d.PreviewCell(0, 1), QString("b"));
     QCOMPARE(d.preview_label->text(), QString("Preview: showing rows 1 to 2 of 2"));
+}
+
+// A character beyond ASCII typed as the delimiter cuts nothing: no byte of
+// the text stands for it alone, and a cut at one of its bytes would leave
+// halves of characters in the cells. OK refuses it as no delimiter.
+void PasteOptionsTest::wideUserDelimiter()
+{
+    set_clip("a\u00a7b\n1\u00a72\n");
+    CPasteSpecialDlg d(nullptr, nullptr);
+    QVERIFY(ui_show(&d));
+    QVERIFY(ui_click_check(d.rad_user));
+    QVERIFY(ui_type_into(d.user_char, "\u00a7"));
+    QCOMPARE(d.user_char->text(), QString("\u00a7"));
+    QCOMPARE(shown_rows(d), 0);
+    QCOMPARE(d.preview_label->text(), QString("Preview:"));
+    QVERIFY(ui_click_button(d.ok));
+    QCOMPARE(boxes.size(), size_t(1));
+    QCOMPARE(boxes[0], QString("A delimiter must be specified."));
+    QCOMPARE(d.result(), (int)QDialog::Rejected);
 }
 
 void PasteOptionsTest::namesGreyed()

@@ -282,6 +282,7 @@ private slots:
     void setEditorNames_data();
     void setEditorNames();
     void setEditorEditReplace();
+    void setEditorKeepsWideValues();
     void setEditorValues();
     void setEditorSortAndOrder();
     void setEditorTooLong();
@@ -342,6 +343,10 @@ void VlDialogsTest::valueTexts_data()
     QTest::newRow("integer") << 2 << "2";
     QTest::newRow("negative") << -3 << "-3";
     QTest::newRow("million") << 1000000 << "1000000";
+    // Every digit of the wider values: the text goes back into label define.
+    QTest::newRow("nine digits") << 123456789 << "123456789";
+    QTest::newRow("most negative") << -2147483647 << "-2147483647";
+    QTest::newRow("largest") << 2147483620 << "2147483620";
     QTest::newRow(".a") << VLAB_CODE_DOT + 1 << ".a";
     QTest::newRow(".z") << VLAB_CODE_DOT + 26 << ".z";
     QTest::newRow(".") << VLAB_CODE_DOT << ".";
@@ -535,6 +540,7 @@ void VlDialogsTest::managerDropAndRemove_data()
     QTest::newRow("text with blanks: the value alone")
         << "Agree" << 0 << "" << "label define Agree 3 \"\", modify" << "";
     QTest::newRow("No keeps the set") << "sex" << -1 << "BTN_NO" << "" << "1=Male;2=Female;.a=refused;";
+    QTest::newRow("a nine-digit value") << "big" << 1 << "" << "label define big 123456789 \"\", modify" << "2=two;";
 }
 
 void VlDialogsTest::managerDropAndRemove()
@@ -544,7 +550,9 @@ void VlDialogsTest::managerDropAndRemove()
     QFETCH(QString, answer);
     QFETCH(QString, command);
     QFETCH(QString, after);
-    QCOMPARE(run("label define sex 1 \"Male\" 2 \"Female\" .a \"refused\"\rlabel define Agree 3 \"a b -- c\"\r"), 0);
+    QCOMPARE(run("label define sex 1 \"Male\" 2 \"Female\" .a \"refused\"\rlabel define Agree 3 \"a b -- c\"\r"
+                 "label define big 2 \"two\" 123456789 \"nine digits\"\r"),
+             0);
     gui_refresh_after_command();
     CVLabelManageDlg *m = open_manager();
     QVERIFY(m);
@@ -819,6 +827,28 @@ void VlDialogsTest::setEditorEditReplace()
         });
     QVERIFY(stayed);
     QCOMPARE(queued(), std::string());
+}
+
+// OK on a set left as it was defines it again with the same values, the
+// wide ones included (a general format had written 123456789 as 1.235e+08,
+// which defined 123500000 in its place).
+void VlDialogsTest::setEditorKeepsWideValues()
+{
+    QCOMPARE(run("label define w -2147483000 \"low\" 2 \"two\" 123456789 \"high\"\r"), 0);
+    CVLabelManageDlg *m = open_manager();
+    QVERIFY(m);
+    on_modal<CVLabelValuesDlg>(
+        [&](CVLabelValuesDlg *d) {
+            QCOMPARE(rows_of(d), QStringList({"-2147483000=low", "2=two", "123456789=high"}));
+            QVERIFY(ui_click_button(ok_of(d)));
+        },
+        [&] {
+            select(m, set_row(m, "w"));
+            QVERIFY(ui_click_button(m->Button(VLM_EDIT_LABEL)));
+        });
+    QCOMPARE(queued(), std::string("label define w -2147483000 \"low\" 2 \"two\" 123456789 \"high\", replace\r"));
+    run_with_refresh();
+    QCOMPARE(set_text("w"), std::string("-2147483000=low;2=two;123456789=high;"));
 }
 
 void VlDialogsTest::setEditorValues()

@@ -181,7 +181,12 @@ TEST(HaverOptions, DatesByLengthAndFifthCharacter)
         char kind;
     } cases[] = {{"", 0, 0},          {"  ", 0, 0},        {"1990", 1, 'y'},    {"1990q1", 1, 'q'},
                  {"1990m12", 1, 'm'}, {"1990w52", 1, 'w'}, {"15jan1990", 1, 'd'}, {"01jan1990", 1, 'd'},
-                 {"19900", -1, 0},    {"199", -1, 0},      {"1990q9", -1, 0},   {"notadate", -1, 0}};
+                 {"19900", -1, 0},    {"199", -1, 0},      {"1990q9", -1, 0},   {"notadate", -1, 0},
+                 // Dates the parsers read past punctuation that would bend
+                 // the command line the text goes into.
+                 {"1jan1990\")", -1, 0}, {"15jan1990\"", -1, 0}, {"(1)jan(1990)", -1, 0},
+                 {"15,jan,1990", -1, 0},
+                 {"15 jan 1990", 1, 'd'}, {"1-1-1990", 1, 'd'}};
     for (const auto &c : cases) {
         char kind = 0;
         double v = 0;
