@@ -59,11 +59,16 @@ void fill_range(const fill_job &j, int64_t lo, int64_t hi)
     double values[PIECE];
     for (int64_t p0 = lo; p0 <= hi; p0 += PIECE) {
         const int64_t p1 = p0 + PIECE - 1 < hi ? p0 + PIECE - 1 : hi;
-        // The values inside first..last, "." outside.
+        // The values inside first..last, "." outside; a piece wholly before
+        // or after the range is "." throughout.
         const int64_t a = p0 < j.first ? j.first : p0, b = p1 > j.last ? j.last : p1;
-        if (a <= b) ts_op_fill(r.op, r.var, a, b, values + (a - p0));
-        for (int64_t obs = p0; obs < a; ++obs) values[obs - p0] = MISS;
-        for (int64_t obs = b < p0 ? p0 : b + 1; obs <= p1; ++obs) values[obs - p0] = MISS;
+        if (a <= b) {
+            ts_op_fill(r.op, r.var, a, b, values + (a - p0));
+            for (int64_t obs = p0; obs < a; ++obs) values[obs - p0] = MISS;
+            for (int64_t obs = b + 1; obs <= p1; ++obs) values[obs - p0] = MISS;
+        } else {
+            for (int64_t obs = p0; obs <= p1; ++obs) values[obs - p0] = MISS;
+        }
         dsa_put_number_run(s, j.var, p0, j.type, values, p1 - p0 + 1);
     }
 }
