@@ -3,7 +3,6 @@
 #include "kernel/estimation/regress/est_wald.h"
 
 #include <cmath>
-#include <vector>
 
 #include "kernel/expr/vm/legacy_results.h"
 #include "kernel/matrix/eresults/reg_results.h"
@@ -40,10 +39,19 @@ void est_wald_chi2(int *rank, double *chi2, int required_rank, int k, const int3
     }
     for (int i = 0; i < k; ++i)
         for (int j = 0; j < i; ++j) V[j * ms + i] = V[i * ms + j];
-    std::vector<int32_t> order;
-    for (const int32_t *p = exclude; p && *p >= 0; ++p) order.push_back(*p);
-    order.push_back(-1);
-    if (mat_invsym_sweep(V, 0, k - 1, order.data(), -1)) return;
+    // The first sweep only tells which tested parameters must be dropped.
+    // The excluded ones (constants, cut points) take no part in it: their
+    // variances grow with the square of the covariates' means, and a
+    // tested slope conditioned on them would keep too few digits and be
+    // taken for collinear (a covariate near 1e7 lost the test). One whose
+    // variance is zero is left as it is and counts as dropped.
+    for (const int32_t *p = exclude; p && *p >= 0; ++p) {
+        const int n = *p;
+        if (n >= k || V[n * ms + n] == 0.0) continue;
+        zero_row(V, ms, k, n);
+        V[n * ms + n] = 1.0;
+    }
+    if (mat_invsym_sweep(V, 0, k - 1, nullptr, -1)) return;
     bool dropped = false;
     for (int i = 0; i < k; ++i)
         if (V[i * ms + i] == 0.0) {

@@ -59,46 +59,88 @@ void fill_range(const fill_job &j, int64_t lo, int64_t hi)
     double values[PIECE];
     for (int64_t p0 = lo; p0 <= hi; p0 += PIECE) {
         const int64_t p1 = p0 + PIECE - 1 < hi ? p0 + PIECE - 1 : hi;
-        // The values inside first..last, "." outside.
+        // The values inside first..last, "." outside; a piece wholly before
+        // or after the range is "." throughout.
         const int64_t a = p0 < j.first ? j.first : p0, b = p1 > j.last ? j.last : p1;
-        if (a <= b) ts_op_fill(r.op, r.var, a, b, values + (a - p0));
-        for (int64_t obs = p0; obs < a; ++obs) values[obs - p0] = MISS;
-        for (int64_t obs = b < p0 ? p0 : b + 1; obs <= p1; ++obs) values[obs - p0] = MISS;
+        if (a <= b) {
+            ts_op_fill(r.op, r.var, a, b, values + (a - p0));
+            for (int64_t obs = p0; obs < a; ++obs) values[obs - p0] = MISS;
+            for (int64_t obs = b + 1; obs <= p1; ++obs) values[obs - p0] = MISS;
+        } else {
+            for (int64_t obs = p0; obs <= p1; ++obs) values[obs - p0] = MISS;
+        }
         dsa_put_number_run(s, j.var, p0, j.type, values, p1 - p0 + 1);
     }
 }
 
-// Every kept copy's cells of one thread's observations (piece t of the
-// partition, observations t*c + 1 up to but not including
-// min((t+1)*c + 1, N + 1)), copy after copy.
+// The observations of one fill block, by thread: piece t of the block's
+// partition, observations off + t*c + 1 up to but not including
+// off + min((t+1)*c + 1, n + 1), every kept copy's cells, copy after copy.
+struct fill_block {
+    const std::vector<fill_job> *jobs;
+    int64_t off;
+};
+
 void tsrevar_fill_many_chunk(int64_t lo, int64_t hi, int32_t, void *data)
 {
-    for (const fill_job &j : *static_cast<const std::vector<fill_job> *>(data)) fill_range(j, lo + 1, hi);
+    const fill_block &b = *static_cast<const fill_block *>(data);
+    for (const fill_job &j : *b.jobs) fill_range(j, b.off + lo + 1, b.off + hi);
 }
 
+// Cells of all copies in one fill block: the block is short enough that
+// Break, polled between blocks, is seen at once.
+constexpr int64_t FILL_BLOCK_CELLS = int64_t{1} << 22;
+constexpr int64_t FILL_BLOCK_MIN_OBS = 4096;
+
 // The kept copies the tsrevar command makes are filled together when it
-// ends (one parallel region for all of them, not one a copy: on a machine
-// busier than its cores each region waits for its slowest thread), also
-// when it stops part way, so that the copies made keep their values. Each
-// cell is written as a fill of its copy alone would write it.
+// ends (a parallel region for all of them, not one a copy: on a machine
+// busier than its cores each region waits for its slowest thread), a block
+// of observations at a time, with the Break poll between blocks, never
+// inside a region. Each cell is written as a fill of its copy alone would
+// write it. When the command stops part way the copies made are filled
+// too, so that they keep their values. On Break the copies made by the
+// command are dropped: their cells past the block reached were never
+// written.
 struct copies_filled_at_end {
     std::vector<fill_job> jobs;
+    bool done = false;
     copies_filled_at_end() = default;
-    ~copies_filled_at_end()
+    ~copies_filled_at_end() { run(); }
+    // 0, or 1 after Break.
+    int run()
     {
+        if (done) return 0;
+        done = true;
         const int64_t N = static_cast<int64_t>(dsa_sys.mirror.N);
-        if (jobs.empty() || N <= 0) return;
+        if (jobs.empty() || N <= 0) return 0;
+        int32_t threads = 1;
         if (par_processors() != 1) {
             int64_t chunk = N;
             bool parallel = false;
             par_partition(N, par_thresholds.MIN_RECIPE, &chunk, &parallel);
-            if (parallel && par.threads > 1) {
-                par_for_chunks(N, chunk, par.threads, tsrevar_fill_many_chunk, &jobs);
-                return;
-            }
-            par.threads = par_processors();
+            if (parallel && par.threads > 1) threads = par.threads;
+            else par.threads = par_processors();
         }
-        for (const fill_job &j : jobs) fill_range(j, 1, N);
+        const int64_t per_cells = FILL_BLOCK_CELLS / static_cast<int64_t>(jobs.size());
+        const int64_t block = per_cells > FILL_BLOCK_MIN_OBS ? per_cells : FILL_BLOCK_MIN_OBS;
+        for (int64_t off = 0; off < N; off += block) {
+            const int64_t n = N - off < block ? N - off : block;
+            if (threads > 1) {
+                fill_block b{&jobs, off};
+                par_for_chunks(n, (n + threads - 1) / threads, threads, tsrevar_fill_many_chunk, &b);
+            } else {
+                for (const fill_job &j : jobs) fill_range(j, off + 1, off + n);
+            }
+            win_poll_n(winpoll.pollrate[0], static_cast<int32_t>(n));
+            if (interp.break_flag) {
+                par.threads = par_processors();
+                if (dsa_sys.mirror.K > static_cast<uint32_t>(interp.committed_vars))
+                    dsa_drop_vars_after(dsa_sys.cur, static_cast<uint32_t>(interp.committed_vars), 0);
+                return 1;
+            }
+        }
+        if (threads > 1) par.threads = par_processors();
+        return 0;
     }
     copies_filled_at_end(const copies_filled_at_end &) = delete;
     copies_filled_at_end &operator=(const copies_filled_at_end &) = delete;
@@ -287,6 +329,7 @@ int cmd_tsrevar(int)
         text += name;
         if (interp_poll_break(winpoll.pollrate[0])) return tsrevar_unmark(1);
     }
+    if (fills.run()) return 1;
     if (!text.empty()) ret_set_macro("varlist", text.c_str(), -1);
     interp.committed_vars = static_cast<int32_t>(dsa_sys.mirror.K);
     return 0;

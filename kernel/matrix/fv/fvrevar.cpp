@@ -88,15 +88,10 @@ void fill_range(const fill_job &j, int64_t lo, int64_t hi)
 
 void fill_chunk(int64_t lo, int64_t hi, int32_t, void *data) { fill_range(*static_cast<fill_job *>(data), lo + 1, hi); }
 
-// The fills the fvrevar command has put off, made together at its end (one
-// parallel region for all its variables, not one a variable); null outside
-// the command.
+// The fills the fvrevar command has put off, made together at its end (a
+// parallel region for all its variables a block of observations at a time,
+// not one a variable); null outside the command.
 std::vector<fill_job> *pending_fills = nullptr;
-
-void fill_many_chunk(int64_t lo, int64_t hi, int32_t, void *data)
-{
-    for (const fill_job &j : *static_cast<std::vector<fill_job> *>(data)) fill_range(j, lo + 1, hi);
-}
 
 void fill(const fill_job &job, const fill_plan &plan)
 {
@@ -148,24 +143,64 @@ int new_temp(const char *stub, int *counter, storage_type type, std::string *nam
     return rc;
 }
 
-// Puts the fills of the variables made off until it goes, then makes them
-// all: over the observations in pieces, every variable's cells of a piece
-// in turn, each cell as its own fill would write it.
+// Cells of all the variables in one block of the put-off fill: the block
+// is short enough that Break, polled between blocks, is seen at once.
+constexpr int64_t FILL_BLOCK_CELLS = int64_t{1} << 22;
+constexpr int64_t FILL_BLOCK_MIN_OBS = 4096;
+
+struct fill_block {
+    const std::vector<fill_job> *jobs;
+    int64_t off;
+};
+
+void fill_many_block(int64_t lo, int64_t hi, int32_t, void *data)
+{
+    const fill_block &b = *static_cast<const fill_block *>(data);
+    for (const fill_job &j : *b.jobs) fill_range(j, b.off + lo + 1, b.off + hi);
+}
+
+// Puts the fills of the variables made off until it runs (or goes), then
+// makes them all: a block of observations at a time, every variable's
+// cells of a block in turn, each cell as its own fill would write it, with
+// the Break poll between blocks and never inside a parallel region. On
+// Break the variables made since the command began (k0 of them before) are
+// dropped: their cells past the block reached were never written.
 struct fills_put_off {
     std::vector<fill_job> jobs;
-    fills_put_off() { pending_fills = &jobs; }
-    ~fills_put_off()
+    uint32_t k0;
+    bool done = false;
+    explicit fills_put_off(uint32_t vars_before) : k0(vars_before) { pending_fills = &jobs; }
+    ~fills_put_off() { run(); }
+    // 0, or 1 after Break.
+    int run()
     {
+        if (done) return 0;
+        done = true;
         pending_fills = nullptr;
         const int64_t N = static_cast<int64_t>(dsa_sys.mirror.N);
-        if (jobs.empty() || N <= 0) return;
+        if (jobs.empty() || N <= 0) return 0;
         const fill_plan plan = plan_fill();
-        if (plan.parallel) {
-            par_for_chunks(N, plan.chunk, plan.threads, fill_many_chunk, &jobs);
-            par.threads = par_processors();
-            return;
+        const int64_t per_cells = FILL_BLOCK_CELLS / static_cast<int64_t>(jobs.size());
+        const int64_t block = per_cells > FILL_BLOCK_MIN_OBS ? per_cells : FILL_BLOCK_MIN_OBS;
+        for (int64_t off = 0; off < N; off += block) {
+            const int64_t n = N - off < block ? N - off : block;
+            if (plan.parallel) {
+                fill_block fb{&jobs, off};
+                par_for_chunks(n, (n + plan.threads - 1) / plan.threads, plan.threads, fill_many_block, &fb);
+            } else {
+                for (const fill_job &j : jobs) fill_range(j, off + 1, off + n);
+            }
+            win_poll_n(winpoll.pollrate[0], static_cast<int32_t>(n));
+            if (interp.break_flag) {
+                par.threads = par_processors();
+                if (dsa_sys.mirror.K > k0) dsa_drop_vars_after(dsa_sys.cur, k0, 0);
+                if (interp.committed_vars > static_cast<int32_t>(k0)) interp.committed_vars = static_cast<int32_t>(k0);
+                ret_clear();
+                return 1;
+            }
         }
-        for (const fill_job &j : jobs) fill_range(j, 1, N);
+        if (plan.parallel) par.threads = par_processors();
+        return 0;
     }
     fills_put_off(const fills_put_off &) = delete;
     fills_put_off &operator=(const fills_put_off &) = delete;
@@ -386,7 +421,7 @@ int cmd_fvrevar(int)
         return 0;
     }
     int counter = 0;
-    fills_put_off fills;
+    fills_put_off fills(dsa_sys.mirror.K);
     for (int j = 0; j < fv->n_ivars; ++j) {
         std::string element;
         const int rc = tsonly ? fvname_with_levelops(fv, j, &element, stub.c_str(), &counter)
@@ -398,6 +433,7 @@ int cmd_fvrevar(int)
         text += element;
         if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
     }
+    if (fills.run()) return 1;
     ret_set_macro("varlist", text.c_str(), -1);
     return 0;
 }
