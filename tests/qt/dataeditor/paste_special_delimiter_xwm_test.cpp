@@ -5,6 +5,7 @@
 // text at 0xA7, the second byte of "§", and pasted halves of characters):
 // the preview shows no rows, OK says that a delimiter must be specified,
 // and after Escape the data are as they were.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -97,11 +98,24 @@ void PasteSpecialDelimiterXwmTest::wideCharacterIsNoDelimiter()
                      return ui_x_click(d->user_char, d->user_char->rect().center());
                  },
                  "a click in the delimiter box", SETTLE_LIMIT_MS});
+    // xdotool types a character the keymap lacks by binding it to a spare
+    // key for the moment of the key press; a program busy on a loaded
+    // machine may read the keymap only after it was put back and take the
+    // key for nothing. The character is typed again, with a longer hold of
+    // the binding each time, until the box shows it.
+    auto tries = std::make_shared<int>(0);
     s.push_back({any,
-                 [] {
+                 [tries] {
                      CPasteSpecialDlg *d = dialog();
                      if (!d || !d->user_char->hasFocus()) return false;
-                     return ui_xdotool({QStringLiteral("type"), QStringLiteral("\u00a7")});
+                     if (d->user_char->text() == QStringLiteral("\u00a7")) return true;
+                     if (!d->user_char->text().isEmpty() || *tries >= 6) return false;
+                     const int hold = 50 << *tries;   // 50 ms up to 1.6 s
+                     ++*tries;
+                     ui_xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QString::number(hold),
+                                 QStringLiteral("\u00a7")});
+                     QTest::qWait(hold);
+                     return d->user_char->text() == QStringLiteral("\u00a7");
                  },
                  "\u00a7 typed", SETTLE_LIMIT_MS});
     s.push_back({any,
