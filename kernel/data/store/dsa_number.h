@@ -17,11 +17,12 @@
 inline double dsa_missing_k(uint64_t k) { return std::bit_cast<double>(MV_DOUBLE_BITS + k * MV_DOUBLE_STEP); }
 
 // A float cell as a double: its missing codes become the double codes of
-// the same letter.
+// the same letter. A float whose exponent is that of the missing values is
+// missing whatever its sign (a cell read from a file may hold one).
 inline double dsa_float_number(float f)
 {
     const double d = f;
-    if (!(f < 0x1p127f) && !std::isnan(f))
+    if ((!(f < 0x1p127f) && !std::isnan(f)) || f <= -0x1p127f)
         return std::bit_cast<double>((std::bit_cast<uint64_t>(d) & 0x000FFFFFFFFFFFFFull) | MV_DOUBLE_BITS);
     return d;
 }

@@ -67,7 +67,19 @@ int dsa_number_to_float(double x, float *out)
         }
         return 1;
     }
-    *out = e < 896 ? 0.0f : static_cast<float>(x);
+    if (e < 896) {
+        *out = 0.0f;
+        return 0;
+    }
+    *out = static_cast<float>(x);
+    // A negative x just above -2^127 rounds to -2^127, whose exponent is
+    // that of the missing values: it is stored as "." so that every reader
+    // of the cell, which tests floats against 2^127, sees the same missing
+    // value as for the positive side.
+    if (*out <= -0x1p127f) {
+        *out = std::bit_cast<float>(MV_FLOAT_BITS);
+        return 1;
+    }
     return 0;
 }
 

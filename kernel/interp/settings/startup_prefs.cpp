@@ -153,17 +153,18 @@ void prefs_load_settings()
     if (clevel_parse(&level, buf, false) == 0)
         p.credlevel = level;
     dsa_store *s = dsa_sys.cur;
+    if (!s)
+        return;
+    // Refusals are silent here, a stored niceness out of range included:
+    // the store's messages are off meanwhile.
+    int noisy = s->noisy;
+    dsa_set_noisy(s, 0);
     if (!p.niceness_once) {
         int32_t nice = -1;
         number("niceness", nice);
-        if (nice != -1 && s)
+        if (nice != -1)
             dsa_set_niceness(s, (uint64_t)nice);
     }
-    if (!s)
-        return;
-    // Refusals are silent here: the store's messages are off meanwhile.
-    int noisy = s->noisy;
-    dsa_set_noisy(s, 0);
     unsigned long long v = 0;
     // A segment size the store refuses ends the memory settings here.
     bool refused = !p.segmentsize_once && u64("segmentsize", v) && v != 0 &&

@@ -125,8 +125,9 @@ int element_run(bool draw)
     parse_ctx *pc = &interp.parse;
     syntax_ctx *ctx = &syntax_global;
     if (int rc = syntax_parse_options(pc, SYNTAX_NOT_ALLOWED)) return rc;
-    const int64_t element = opt_long_arg(pc, ctx, "element", 2, 0);
-    if (element < INT32_MIN || element > INT32_MAX) return err_report(198);
+    // A value that is no integer of 32 bits is reported with the left-over
+    // options as incorrectly specified.
+    const int element = opt_int_arg(pc, ctx, "element", 2, 0);
     const bool row = opt_switch(pc, ctx, "row", 3, 0) == 1;
     diopts dopts{};
     fvdispopts fopts{};

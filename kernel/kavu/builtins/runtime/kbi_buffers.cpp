@@ -170,6 +170,12 @@ void encode(double x, const kv_bfmt &f, uint8_t *at, bool swap)
             std::memcpy(&v, &b, 4);
         } else if (ex >= 0x380 && ex <= 0x47D) {
             v = static_cast<float>(x);
+            // As the float storage type stores it: a rounding to -2^127
+            // lands on the missing exponent and is written as ".".
+            if (v <= -0x1p127f) {
+                const uint32_t b = 0x7F000000u;
+                std::memcpy(&v, &b, 4);
+            }
         } else if (ex < 0x380) {
             v = 0.0f;
         } else {

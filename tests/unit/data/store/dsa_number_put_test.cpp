@@ -71,6 +71,7 @@ const put_row ROWS[] = {
     {ST_FLOAT, -0.0, 0},
     {ST_FLOAT, 0x1.fffffep126, 0x1.fffffep126},   // the largest number
     {ST_FLOAT, 0x1.ffffffp126, 0x1p127},          // exponent 1149, rounds up to "."
+    {ST_FLOAT, -0x1.ffffffp126, 0x1p127},         // rounds down to -2^127: "." as well
     {ST_FLOAT, 0x1p127, 0x1p127},                 // 1150
     {ST_FLOAT, -0x1p127, 0x1p127},
     {ST_FLOAT, 0x1p1022, 0x1p127},

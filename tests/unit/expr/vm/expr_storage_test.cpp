@@ -100,6 +100,10 @@ TEST(StorageConversion, Float)
     EXPECT_EQ(bits(bif_float(mv(2))), bits(mv(2)));
     // Just below 2^127 rounds up to 2^127, which reads back as ".".
     EXPECT_EQ(bits(bif_float(0x1.ffffffffp126)), bits(DOT));
+    // On the negative side it rounds to -2^127, stored as "." and flagged.
+    EXPECT_EQ(dbl_to_float(-0x1.ffffffffp126, &f), 1);
+    EXPECT_EQ(bits(static_cast<double>(f)), bits(0x1p127));
+    EXPECT_EQ(bits(bif_float(-0x1.ffffffffp126)), bits(DOT));
     EXPECT_EQ(bif_float(-3.5), -3.5);
 }
 
