@@ -144,9 +144,12 @@ void FormatBuilderXvfbTest::builderAndNotesFromVariablesManager()
     QCOMPARE(list->Model()->Shown(), 1);
     QCOMPARE(notes->List()->topLevelItemCount(), 1);
     QCOMPARE(notes->List()->topLevelItem(0)->text(1), QStringLiteral("checked by hand drop _all"));
-    // The new note is stored; the keyboard goes to Add for the next one.
+    // The new note is stored; the keyboard goes to Add for the next one
+    // (the dialog's focus widget: whether the X server has made the window
+    // active yet is another matter on a loaded machine without a window
+    // manager).
     QCOMPARE(notes->List()->topLevelItem(0)->data(0, Qt::UserRole).toInt(), 1);
-    QTRY_VERIFY(notes->AddButton()->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(notes->focusWidget() == notes->AddButton(), 20000);
     notes->repaint();
     QCoreApplication::processEvents();
     qt_keep_picture(notes, QStringLiteral("notes_dialog.png"));
