@@ -209,16 +209,17 @@ int manova_fit_matrices(manova_model *m, syntax_ctx *ctx, double *A)
     const uint8_t kept_omitted = ctx->keep_omitted;
     ctx->keep_omitted = 1;
     int rc = xpx_accum(ctx, &xo, A);
-    // A design column whose mean is more than a hundred times its standard
-    // deviation (a covariate far from zero) would lose its digits in the
-    // raw cross products: with a constant they are then accumulated again
-    // as cross products of the deviations from the means (row 0 keeps the
-    // sums). Other designs keep the raw sums, which are exact for data on a
-    // binary grid whatever the order of summation.
+    // A column whose mean is more than a hundred times its standard
+    // deviation (a response or a covariate far from zero) would lose its
+    // digits in the raw cross products, and E and H with them: with a
+    // constant they are then accumulated again as cross products of the
+    // deviations from the means (row 0 keeps the sums). Other designs keep
+    // the raw sums, which are exact for data on a binary grid whatever the
+    // order of summation.
     bool deviation = false;
     if (rc == 0 && m->am.constant != 0 && A[0] > 0) {
         const int v0 = xpx_column_count(ctx);
-        for (int j = p + 1; j <= v0 && !deviation; ++j) {
+        for (int j = 1; j <= v0 && !deviation; ++j) {
             const double mean = A[j] / A[0];
             const double var = A[(int64_t)j * ms + j] / A[0] - mean * mean;
             deviation = mean * mean > 1e4 * var;

@@ -38,6 +38,20 @@ matrix E = e(E)
 matrix V21 = V[5..8, 1..4]
 matrix X = (E[2, 1] / (e(N) - 3)) * X
 display mreldif(V21, X) < 1e-12
+* Responses far from zero: the tests, the group coefficients and E are
+* those of R's fit of the responses as they are.
+matrix RB = ref_oneB[1..2, 1..2]
+foreach s in 1e4 1e7 9876543.21 {
+  generate double u1 = y1 + `s'
+  generate double u2 = y2 + `s'
+  quietly _manova u1 u2 = i.g
+  matrix B = e(B)
+  matrix B = B[2..3, 1..2]
+  matrix S = e(stat_m)
+  matrix S = S[1..4, 1..5]
+  display "`s' " (mreldif(S, ref_one) < 1e-9) (mreldif(B, RB) < 1e-9) (mreldif(e(E), ref_oneE) < 1e-9)
+  drop u1 u2
+}
 * Two factors with interaction in a balanced layout.
 drop _all
 quietly input a b z1 z2
