@@ -264,8 +264,13 @@ int manova_fit_matrices(manova_model *m, syntax_ctx *ctx, double *A)
     for (int l = 0; l < k; ++l)
         for (int j = 0; j < p; ++j) {
             double x = A[(p + 1 + l) * ms + 1 + j];
-            // Deviations are centred already; the constant's row is not.
-            if (cons && (!deviation || p + 1 + l == mm)) x -= m->ybar[(size_t)j] * A[p + 1 + l];
+            // Deviations are centred already. The constant's row holds the
+            // raw sums, whose deviations from the means sum to 0: that 0 is
+            // taken as it is, since the sum less N times the mean would
+            // leave the rounding of a level far from zero, which the
+            // constant's coefficient (near that level) carries into E.
+            if (cons && deviation && p + 1 + l == mm) x = 0.0;
+            else if (cons && !deviation) x -= m->ybar[(size_t)j] * A[p + 1 + l];
             xty[(size_t)l * p + j] = x;
         }
     for (int i = 0; i < p; ++i)

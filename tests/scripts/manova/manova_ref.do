@@ -52,6 +52,30 @@ foreach s in 1e4 1e7 9876543.21 {
   display "`s' " (mreldif(S, ref_one) < 1e-9) (mreldif(B, RB) < 1e-9) (mreldif(e(E), ref_oneE) < 1e-9)
   drop u1 u2
 }
+* Unweighted and weighted, on responses off the binary grid: the fit of
+* the shifted responses is the fit of the responses as they are. The
+* shifted values less the shift are the responses as they are stored (the
+* subtraction is exact), so that the two fits see the same data.
+generate w = mod(_n, 3) + 1
+generate double v1 = y1 / 3
+generate double v2 = y2 / 7
+foreach wt in none aw fw {
+  local wexp "[`wt' = w]"
+  if "`wt'" == "none" local wexp
+  foreach s in 1e4 1e7 {
+    generate double u1 = v1 + `s'
+    generate double u2 = v2 + `s'
+    generate double r1 = u1 - `s'
+    generate double r2 = u2 - `s'
+    quietly _manova r1 r2 = i.g `wexp'
+    matrix S0 = e(stat_m)
+    matrix E0 = e(E)
+    quietly _manova u1 u2 = i.g `wexp'
+    display "`wt' `s' " (mreldif(e(stat_m), S0) < 1e-12) (mreldif(e(E), E0) < 1e-12)
+    drop u1 u2 r1 r2
+  }
+}
+drop w v1 v2
 * Two factors with interaction in a balanced layout.
 drop _all
 quietly input a b z1 z2
