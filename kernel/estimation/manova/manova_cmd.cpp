@@ -209,16 +209,17 @@ int manova_fit_matrices(manova_model *m, syntax_ctx *ctx, double *A)
     const uint8_t kept_omitted = ctx->keep_omitted;
     ctx->keep_omitted = 1;
     int rc = xpx_accum(ctx, &xo, A);
-    // A design column whose mean is more than a hundred times its standard
-    // deviation (a covariate far from zero) would lose its digits in the
-    // raw cross products: with a constant they are then accumulated again
-    // as cross products of the deviations from the means (row 0 keeps the
-    // sums). Other designs keep the raw sums, which are exact for data on a
-    // binary grid whatever the order of summation.
+    // A column whose mean is more than a hundred times its standard
+    // deviation (a response or a covariate far from zero) would lose its
+    // digits in the raw cross products, and E and H with them: with a
+    // constant they are then accumulated again as cross products of the
+    // deviations from the means (row 0 keeps the sums). Other designs keep
+    // the raw sums, which are exact for data on a binary grid whatever the
+    // order of summation.
     bool deviation = false;
     if (rc == 0 && m->am.constant != 0 && A[0] > 0) {
         const int v0 = xpx_column_count(ctx);
-        for (int j = p + 1; j <= v0 && !deviation; ++j) {
+        for (int j = 1; j <= v0 && !deviation; ++j) {
             const double mean = A[j] / A[0];
             const double var = A[(int64_t)j * ms + j] / A[0] - mean * mean;
             deviation = mean * mean > 1e4 * var;
@@ -263,8 +264,13 @@ int manova_fit_matrices(manova_model *m, syntax_ctx *ctx, double *A)
     for (int l = 0; l < k; ++l)
         for (int j = 0; j < p; ++j) {
             double x = A[(p + 1 + l) * ms + 1 + j];
-            // Deviations are centred already; the constant's row is not.
-            if (cons && (!deviation || p + 1 + l == mm)) x -= m->ybar[(size_t)j] * A[p + 1 + l];
+            // Deviations are centred already. The constant's row holds the
+            // raw sums, whose deviations from the means sum to 0: that 0 is
+            // taken as it is, since the sum less N times the mean would
+            // leave the rounding of a level far from zero, which the
+            // constant's coefficient (near that level) carries into E.
+            if (cons && deviation && p + 1 + l == mm) x = 0.0;
+            else if (cons && !deviation) x -= m->ybar[(size_t)j] * A[p + 1 + l];
             xty[(size_t)l * p + j] = x;
         }
     for (int i = 0; i < p; ++i)

@@ -12,6 +12,8 @@
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/names.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/matrix/commands.h"
@@ -464,7 +466,15 @@ int cmd_ms_balance(int)
         err_print("only one of strict or reweight is allowed\n");
         return 198;
     }
-    const std::string cons = consvar[0] ? consvar : "_cons";
+    // consvar() names the element that stands for the constant in the
+    // stripes of r(mult) and r(b): it must be one name, or the stripes
+    // would hold blanks and quotes that no later command can read back.
+    const std::string typed = text_trim(consvar);
+    if (!typed.empty() && name_rule_label(typed.c_str()) != NAME_OK) {
+        ret_clear();
+        return err_nothing_found_name(name_shown(typed.c_str()).c_str());
+    }
+    const std::string cons = typed.empty() ? std::string("_cons") : typed;
     const int n = ms->nel;
     std::vector<balance_rec> slots(static_cast<size_t>(ms->nterms));
     std::vector<double> mult(static_cast<size_t>(n), MS_MISSING);

@@ -38,6 +38,44 @@ matrix E = e(E)
 matrix V21 = V[5..8, 1..4]
 matrix X = (E[2, 1] / (e(N) - 3)) * X
 display mreldif(V21, X) < 1e-12
+* Responses far from zero: the tests, the group coefficients and E are
+* those of R's fit of the responses as they are.
+matrix RB = ref_oneB[1..2, 1..2]
+foreach s in 1e4 1e7 9876543.21 {
+  generate double u1 = y1 + `s'
+  generate double u2 = y2 + `s'
+  quietly _manova u1 u2 = i.g
+  matrix B = e(B)
+  matrix B = B[2..3, 1..2]
+  matrix S = e(stat_m)
+  matrix S = S[1..4, 1..5]
+  display "`s' " (mreldif(S, ref_one) < 1e-9) (mreldif(B, RB) < 1e-9) (mreldif(e(E), ref_oneE) < 1e-9)
+  drop u1 u2
+}
+* Unweighted and weighted, on responses off the binary grid: the fit of
+* the shifted responses is the fit of the responses as they are. The
+* shifted values less the shift are the responses as they are stored (the
+* subtraction is exact), so that the two fits see the same data.
+generate w = mod(_n, 3) + 1
+generate double v1 = y1 / 3
+generate double v2 = y2 / 7
+foreach wt in none aw fw {
+  local wexp "[`wt' = w]"
+  if "`wt'" == "none" local wexp
+  foreach s in 1e4 1e7 {
+    generate double u1 = v1 + `s'
+    generate double u2 = v2 + `s'
+    generate double r1 = u1 - `s'
+    generate double r2 = u2 - `s'
+    quietly _manova r1 r2 = i.g `wexp'
+    matrix S0 = e(stat_m)
+    matrix E0 = e(E)
+    quietly _manova u1 u2 = i.g `wexp'
+    display "`wt' `s' " (mreldif(e(stat_m), S0) < 1e-12) (mreldif(e(E), E0) < 1e-12)
+    drop u1 u2 r1 r2
+  }
+}
+drop w v1 v2
 * Two factors with interaction in a balanced layout.
 drop _all
 quietly input a b z1 z2

@@ -46,6 +46,15 @@ version 10: matrix list r(mult)
 version 10: matrix list r(b)
 _ms_balance g, consvar(one)
 version 10: matrix list r(mult)
+* consvar() takes one name, blanks around it aside; a text that is no name
+* is refused and leaves no r(mult).
+foreach c in `"a b"' `""1x""' `"o.k"' `" kons "' {
+  capture noisily _ms_balance g, consvar(`c')
+  display _rc
+  capture local names : colfullnames r(mult)
+  if _rc == 0 display `"`names'"'
+  else display "no r(mult)"
+}
 capture noisily _ms_balance 2.g
 display _rc
 _ms_balance 2.g, reweight
