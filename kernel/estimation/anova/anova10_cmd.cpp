@@ -382,7 +382,10 @@ int store_and_post(anova10_model *m, syntax_ctx *ctx, fit_work *w)
     const sweep_settings saved = sweep_cfg;
     sweep_cfg.choose = 0;
     sweep_cfg.reltol = 1e-8;
-    int rc = mat_invsym_sweep_stride(w->A.data(), ms, h, l, nullptr, -1);
+    // With a constant the block is swept about the column means, so that a
+    // covariate far from zero is not taken for a copy of the constant.
+    int rc = m->constant ? anova_sweep_about_means(w->A.data(), ms, h, l)
+                         : mat_invsym_sweep_stride(w->A.data(), ms, h, l, nullptr, -1);
     sweep_cfg = saved;
     if (rc) {
         eret_clear(0);

@@ -245,7 +245,10 @@ int fit_matrices(manova10_model *m, fit_work *w)
     const sweep_settings saved = sweep_cfg;
     sweep_cfg.choose = 0;
     sweep_cfg.reltol = 1e-8;
-    int rc = mat_invsym_sweep_stride(w->A.data(), ms, f, l, nullptr, -1);
+    // With a constant the block is swept about the column means, so that a
+    // covariate far from zero is not taken for a copy of the constant.
+    int rc = a->constant ? anova_sweep_about_means(w->A.data(), ms, f, l)
+                         : mat_invsym_sweep_stride(w->A.data(), ms, f, l, nullptr, -1);
     sweep_cfg = saved;
     if (rc) return fit_failed(rc);
     std::vector<double> G((size_t)k * k);
