@@ -15,6 +15,8 @@ foreach f in rowsof colsof colfullnames colvarlist collfnames rownames {
 }
 local t : colnumb e(b) high:x1
 display "colnumb: `t'"
+_ms_element_info, element(1) matrix(e(b)) equation(high)
+display "`r(term)' " (r(b) == [high]_b[x1]) " " (r(se) == [high]_se[x1])
 * A value that cannot carry a label is named by its value.
 replace y = 2.5 in 1/3
 _mlogit y x1 x2, nolog baseoutcome(1) notable
