@@ -153,7 +153,7 @@ int anova_snap_integers(double *P, int64_t stride, int32_t m)
     return interp_poll_break(winpoll.pollrate[0]) ? 1 : 0;
 }
 
-int anova_sweep_about_means(double *A, int64_t stride, int32_t first, int32_t last)
+int anova_sweep_about_means(double *A, int64_t stride, int32_t first, int32_t last, const double *centred)
 {
     auto at = [A, stride](int64_t i, int64_t j) -> double & { return A[i * stride + j]; };
     const double n = at(first, first);
@@ -162,7 +162,8 @@ int anova_sweep_about_means(double *A, int64_t stride, int32_t first, int32_t la
     for (int32_t c = first + 1; c <= last; ++c) mean[(size_t)(c - first)] = at(first, c) / n;
     for (int32_t c = first + 1; c <= last; ++c)
         for (int32_t d = c; d <= last; ++d) {
-            const double v = at(c, d) - mean[(size_t)(c - first)] * at(first, d);
+            const double v = centred ? centred[(int64_t)c * (last + 1) + d]
+                                     : at(c, d) - mean[(size_t)(c - first)] * at(first, d);
             at(c, d) = v;
             at(d, c) = v;
         }

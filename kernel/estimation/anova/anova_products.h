@@ -17,7 +17,10 @@
 // is large against its spread is judged by its spread, not taken for a
 // copy of the constant. In exact arithmetic the result is the inverse the
 // raw block gives. Returns the sweep's code.
-int anova_sweep_about_means(double *A, int64_t stride, int32_t first, int32_t last);
+// centred, when given, holds the block about the means already (row
+// stride last + 1, indices as in A), formed from the data so that no
+// digits are lost to cancellation; otherwise it is formed from A.
+int anova_sweep_about_means(double *A, int64_t stride, int32_t first, int32_t last, const double *centred = nullptr);
 
 // P (row stride stride) = A B over the leading n x n blocks of two
 // row-major arrays of row length a_cols and b_cols. B must be symmetric:

@@ -127,3 +127,11 @@ replace x = x + 1e4
 version 10: quietly _anova10 y a x, continuous(x)
 matrix B1 = e(b)
 display e(df_2) " " e(df_m) " " (reldif(e(ss_2), ss0) < 1e-6) " " (reldif(B1[1, 5], B0[1, 5]) < 1e-6)
+* Shifted by 10,000,000 its sums of squares keep their digits as well: the
+* cross products about the means come from the data, not from raw sums.
+replace x = x - 1e4 + 1e7
+version 10: quietly _anova10 y a x [aw = a], continuous(x)
+scalar ss7 = e(ss_2)
+replace x = x - 1e7
+version 10: quietly _anova10 y a x [aw = a], continuous(x)
+display e(df_2) " " (reldif(e(ss_2), ss7) < 1e-7)

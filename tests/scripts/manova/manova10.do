@@ -117,3 +117,6 @@ quietly replace x = x + 1e4
 capture noisily _manova10 y1 y2 = a x, continuous(x)
 display _rc " " e(df_2)
 display reldif(el(e(stat_2), 1, 1), w0) < 1e-6
+quietly replace x = x - 1e4 + 1e7
+quietly _manova10 y1 y2 = a x, continuous(x)
+display e(df_2) " " (reldif(el(e(stat_2), 1, 1), w0) < 1e-7)
