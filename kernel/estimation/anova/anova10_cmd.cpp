@@ -646,7 +646,8 @@ int run()
         if ((rc = anova10_code_levels(m.get()))) return rc;
         if (detail && (rc = anova10_level_listing(m.get(), true, "vn"))) return rc;
         if ((rc = renumber_columns(m.get(), 1, &w))) return rc;
-        if (m->constant && (rc = accumulate(m.get(), ctx, &w, &mean_w, &w.centred))) return rc;
+        if (m->constant && has_continuous(m.get()) && (rc = accumulate(m.get(), ctx, &w, &mean_w, &w.centred)))
+            return rc;
         if ((rc = store_and_post(m.get(), ctx, &w))) return rc;
         if ((rc = post_rest(m.get(), m->constant + m->ncols))) return rc;
         if (ro.n > 0)

@@ -168,6 +168,15 @@ int walk_sample(const anova10_model *a, int64_t first, int64_t last, int64_t nob
     return 0;
 }
 
+// Whether a model variable enters as continuous: only then can raw cross
+// products lose digits to cancellation.
+inline bool has_continuous(const anova10_model *a)
+{
+    for (int32_t k = 0; k < a->nvars; ++k)
+        if (a->kinds[(size_t)k] == 1) return true;
+    return false;
+}
+
 // The second data pass of a fit with a constant: C (n x n, n = p + 1 +
 // ncols, the constant at p and design column col at col + p - 1, the
 // responses' rows left 0) about the column means m_c = (p, c) / (p, p) of
@@ -182,18 +191,28 @@ int centred_pass(const anova10_model *m, int p, Work *w, int64_t first, int64_t 
 {
     const int64_t n = p + 1 + m->ncols;
     const double N = w->at(p, p);
-    std::vector<double> mean((size_t)n, 0.0), Q((size_t)n, 0.0), Nc((size_t)n, 0.0);
-    std::vector<double> P((size_t)(n * n), 0.0), R((size_t)(n * n), 0.0), Nn((size_t)(n * n), 0.0);
+    std::vector<double> mean, Q, Nc, P, R, Nn, u;
+    try {
+        mean.assign((size_t)n, 0.0);
+        Q.assign((size_t)n, 0.0);
+        Nc.assign((size_t)n, 0.0);
+        P.assign((size_t)(n * n), 0.0);
+        R.assign((size_t)(n * n), 0.0);
+        Nn.assign((size_t)(n * n), 0.0);
+        u.reserve((size_t)m->nterms);
+        out->assign((size_t)(n * n), 0.0);
+    } catch (...) {
+        return err_report(909);
+    }
     for (int64_t c = p + 1; c < n; ++c) mean[(size_t)c] = w->at(p, c) / N;
     double Nt = 0;
-    std::vector<double> u;
     auto add = [](int32_t, const float *) { return -909; };
     auto fresh = [](int32_t) { return 909; };
     auto row = [&](int64_t, double wt, size_t nt, const int32_t *cols, const double *prod) {
         double t, s;
         weights(wt, &t, &s);
         Nt += t;
-        u.assign(nt, 0.0);
+        u.resize(nt);
         for (size_t j = 0; j < nt; ++j) u[j] = prod[j] - mean[(size_t)(cols[j] + p - 1)];
         for (size_t j = 0; j < nt; ++j) {
             const int64_t cj = cols[j] + p - 1;
@@ -208,7 +227,6 @@ int centred_pass(const anova10_model *m, int p, Work *w, int64_t first, int64_t 
         }
     };
     if (int rc = walk_sample(m, first, last, nobs, usable, add, fresh, row)) return rc;
-    out->assign((size_t)(n * n), 0.0);
     for (int64_t c = p + 1; c < n; ++c)
         for (int64_t d = p + 1; d < n; ++d) {
             const size_t cd = (size_t)(c * n + d), dc = (size_t)(d * n + c);

@@ -455,7 +455,7 @@ int run()
         if ((rc = anova10_code_levels(a))) return rc;
         if (detail && (rc = anova10_level_listing(a, true, "mvn"))) return rc;
         if ((rc = renumber_columns(&m->am, m->ndeps, &w))) return rc;
-        if (a->constant && (rc = accumulate(m.get(), ctx, &w, &mean_w, &w.centred))) return rc;
+        if (a->constant && has_continuous(a) && (rc = accumulate(m.get(), ctx, &w, &mean_w, &w.centred))) return rc;
         if ((rc = fit_matrices(m.get(), &w))) return rc;
         std::fill(w.A.begin(), w.A.end(), 0.0);
         if ((rc = manova10_post_tests(m.get(), eig.data(), w.A.data()))) return fit_failed(rc);
