@@ -184,7 +184,7 @@ inline bool has_continuous(const anova10_model *a)
 // With u = v - m for the cells an observation falls in, the sum over all
 // observations of t (v_c - m_c)(v_d - m_d) is taken apart by where the
 // observation lies: in both cells (P), in one only (Q - R), in neither
-// (N - N_c - N_d + N_cd), so that every piece is a sum of deviations.
+// (N - N_c - N_d + N_cd), so that each of these sums adds deviations.
 template <class Work, class Usable, class Weights>
 int centred_pass(const anova10_model *m, int p, Work *w, int64_t first, int64_t last, int64_t nobs, Usable usable,
                  Weights weights, std::vector<double> *out)
