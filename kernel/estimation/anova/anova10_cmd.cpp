@@ -222,10 +222,17 @@ namespace {
 struct fit_work {
     std::vector<double> A;   // matsize x matsize cross products
     int64_t ms = 0;
+    std::vector<double> centred;   // the design block about its means
     double &at(int64_t i, int64_t j) { return A[(size_t)(i * ms + j)]; }
 };
 
-int accumulate(anova10_model *m, syntax_ctx *ctx, fit_work *w, double *mean_w)
+// The data pass of the fit. With centred, after the cross products are
+// formed and the columns numbered, a second pass instead fills *centred
+// with the cross products of the design columns about their means (the
+// constant first), from each observation's own deviations: a covariate
+// whose mean is large against its spread keeps its digits, which the raw
+// sums lose to cancellation.
+int accumulate(anova10_model *m, syntax_ctx *ctx, fit_work *w, double *mean_w, std::vector<double> *centred = nullptr)
 {
     const int64_t nobs = (int64_t)dsa_nobs(dsa_sys.cur);
     const int64_t first = ctx->first > 0 ? ctx->first : 1;
@@ -243,15 +250,18 @@ int accumulate(anova10_model *m, syntax_ctx *ctx, fit_work *w, double *mean_w)
         }
         return true;
     };
-    *mean_w = 1;
     double wt;
-    if (weighted && m->aw_norm)
-        if (int rc = mean_weight(first, last, usable, mean_w)) return rc;
+    if (!centred) {
+        *mean_w = 1;
+        if (weighted && m->aw_norm)
+            if (int rc = mean_weight(first, last, usable, mean_w)) return rc;
+    }
     auto weights = [&](double x, double *t, double *s) {
         if (!weighted) *t = *s = 1;
         else if (m->aw_norm) *t = x / *mean_w, *s = 1;
         else *t = *s = x;
     };
+    if (centred) return centred_pass(m, 1, w, first, last, nobs, usable, weights, centred);
     if (m->constant && m->centre) {
         double sy = 0, ss = 0;
         for (int64_t i = first; i <= last; ++i) {
@@ -382,7 +392,10 @@ int store_and_post(anova10_model *m, syntax_ctx *ctx, fit_work *w)
     const sweep_settings saved = sweep_cfg;
     sweep_cfg.choose = 0;
     sweep_cfg.reltol = 1e-8;
-    int rc = mat_invsym_sweep_stride(w->A.data(), ms, h, l, nullptr, -1);
+    // With a constant the block is swept about the column means, so that a
+    // covariate far from zero is not taken for a copy of the constant.
+    int rc = m->constant ? anova_sweep_about_means(w->A.data(), ms, h, l, w->centred.empty() ? nullptr : w->centred.data())
+                         : mat_invsym_sweep_stride(w->A.data(), ms, h, l, nullptr, -1);
     sweep_cfg = saved;
     if (rc) {
         eret_clear(0);
@@ -633,6 +646,8 @@ int run()
         if ((rc = anova10_code_levels(m.get()))) return rc;
         if (detail && (rc = anova10_level_listing(m.get(), true, "vn"))) return rc;
         if ((rc = renumber_columns(m.get(), 1, &w))) return rc;
+        if (m->constant && has_continuous(m.get()) && (rc = accumulate(m.get(), ctx, &w, &mean_w, &w.centred)))
+            return rc;
         if ((rc = store_and_post(m.get(), ctx, &w))) return rc;
         if ((rc = post_rest(m.get(), m->constant + m->ncols))) return rc;
         if (ro.n > 0)

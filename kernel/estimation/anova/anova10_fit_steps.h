@@ -168,6 +168,75 @@ int walk_sample(const anova10_model *a, int64_t first, int64_t last, int64_t nob
     return 0;
 }
 
+// Whether a model variable enters as continuous: only then can raw cross
+// products lose digits to cancellation.
+inline bool has_continuous(const anova10_model *a)
+{
+    for (int32_t k = 0; k < a->nvars; ++k)
+        if (a->kinds[(size_t)k] == 1) return true;
+    return false;
+}
+
+// The second data pass of a fit with a constant: C (n x n, n = p + 1 +
+// ncols, the constant at p and design column col at col + p - 1, the
+// responses' rows left 0) about the column means m_c = (p, c) / (p, p) of
+// the cross products w already formed and numbered.
+// With u = v - m for the cells an observation falls in, the sum over all
+// observations of t (v_c - m_c)(v_d - m_d) is taken apart by where the
+// observation lies: in both cells (P), in one only (Q - R), in neither
+// (N - N_c - N_d + N_cd), so that each of these sums adds deviations.
+template <class Work, class Usable, class Weights>
+int centred_pass(const anova10_model *m, int p, Work *w, int64_t first, int64_t last, int64_t nobs, Usable usable,
+                 Weights weights, std::vector<double> *out)
+{
+    const int64_t n = p + 1 + m->ncols;
+    const double N = w->at(p, p);
+    std::vector<double> mean, Q, Nc, P, R, Nn, u;
+    try {
+        mean.assign((size_t)n, 0.0);
+        Q.assign((size_t)n, 0.0);
+        Nc.assign((size_t)n, 0.0);
+        P.assign((size_t)(n * n), 0.0);
+        R.assign((size_t)(n * n), 0.0);
+        Nn.assign((size_t)(n * n), 0.0);
+        u.reserve((size_t)m->nterms);
+        out->assign((size_t)(n * n), 0.0);
+    } catch (...) {
+        return err_report(909);
+    }
+    for (int64_t c = p + 1; c < n; ++c) mean[(size_t)c] = w->at(p, c) / N;
+    double Nt = 0;
+    auto add = [](int32_t, const float *) { return -909; };
+    auto fresh = [](int32_t) { return 909; };
+    auto row = [&](int64_t, double wt, size_t nt, const int32_t *cols, const double *prod) {
+        double t, s;
+        weights(wt, &t, &s);
+        Nt += t;
+        u.resize(nt);
+        for (size_t j = 0; j < nt; ++j) u[j] = prod[j] - mean[(size_t)(cols[j] + p - 1)];
+        for (size_t j = 0; j < nt; ++j) {
+            const int64_t cj = cols[j] + p - 1;
+            Q[(size_t)cj] += t * u[j];
+            Nc[(size_t)cj] += t;
+            for (size_t k = 0; k < nt; ++k) {
+                const int64_t ck = cols[k] + p - 1;
+                P[(size_t)(cj * n + ck)] += t * u[j] * u[k];
+                R[(size_t)(cj * n + ck)] += t * u[j];
+                Nn[(size_t)(cj * n + ck)] += t;
+            }
+        }
+    };
+    if (int rc = walk_sample(m, first, last, nobs, usable, add, fresh, row)) return rc;
+    for (int64_t c = p + 1; c < n; ++c)
+        for (int64_t d = p + 1; d < n; ++d) {
+            const size_t cd = (size_t)(c * n + d), dc = (size_t)(d * n + c);
+            (*out)[cd] = P[cd] - mean[(size_t)d] * (Q[(size_t)c] - R[cd]) - mean[(size_t)c] * (Q[(size_t)d] - R[dc]) +
+                         mean[(size_t)c] * mean[(size_t)d] * (Nt - Nc[(size_t)c] - Nc[(size_t)d] + Nn[cd]);
+        }
+    (*out)[(size_t)(p * n + p)] = N;
+    return 0;
+}
+
 // New numbers from 2 for a's design columns, terms in rank order and the
 // cells of a term in their order, written into the cells; the cross
 // products w follow (p responses at 0 .. p - 1, the constant at p, design

@@ -2,10 +2,12 @@
 #include "kernel/estimation/anova/anova_products.h"
 
 #include <cmath>
+#include <vector>
 
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/core/break_poll.h"
+#include "kernel/matrix/matfn/mat_sweep.h"
 
 namespace {
 
@@ -149,4 +151,41 @@ int anova_snap_integers(double *P, int64_t stride, int32_t m)
         else snap_rows(job, 0, m + 1, true);
     }
     return interp_poll_break(winpoll.pollrate[0]) ? 1 : 0;
+}
+
+int anova_sweep_about_means(double *A, int64_t stride, int32_t first, int32_t last, const double *centred)
+{
+    auto at = [A, stride](int64_t i, int64_t j) -> double & { return A[i * stride + j]; };
+    const double n = at(first, first);
+    if (!(n > 0)) return mat_invsym_sweep_stride(A, stride, first, last, nullptr, -1);
+    std::vector<double> mean((size_t)(last - first + 1), 0.0);
+    for (int32_t c = first + 1; c <= last; ++c) mean[(size_t)(c - first)] = at(first, c) / n;
+    for (int32_t c = first + 1; c <= last; ++c)
+        for (int32_t d = c; d <= last; ++d) {
+            const double v = centred ? centred[(int64_t)c * (last + 1) + d]
+                                     : at(c, d) - mean[(size_t)(c - first)] * at(first, d);
+            at(c, d) = v;
+            at(d, c) = v;
+        }
+    for (int32_t c = first + 1; c <= last; ++c) {
+        at(first, c) = 0;
+        at(c, first) = 0;
+    }
+    if (int rc = mat_invsym_sweep_stride(A, stride, first, last, nullptr, -1)) return rc;
+    // G of the centred block to that of the raw one: the constant's row
+    // becomes -m'G and its diagonal 1/n + m'Gm; the other entries stay.
+    std::vector<double> gm(mean.size(), 0.0);
+    double mgm = 0;
+    for (int32_t c = first + 1; c <= last; ++c) {
+        double t = 0;
+        for (int32_t d = first + 1; d <= last; ++d) t += at(c, d) * mean[(size_t)(d - first)];
+        gm[(size_t)(c - first)] = t;
+        mgm += mean[(size_t)(c - first)] * t;
+    }
+    if (at(first, first) != 0) at(first, first) += mgm;
+    for (int32_t c = first + 1; c <= last; ++c) {
+        at(first, c) = -gm[(size_t)(c - first)];
+        at(c, first) = -gm[(size_t)(c - first)];
+    }
+    return 0;
 }

@@ -8,6 +8,20 @@
 #pragma once
 #include <cstdint>
 
+// Inverts the symmetric block first..last of A (row stride stride) in place
+// by the sweep, in column order and with the caller's sweep settings, when
+// column first is the constant: the block is swept about the column means
+// (entry (first, first) the count, (first, c) the column sums) and the
+// inverse turned back to that of the raw cross products. The sweep's
+// tolerance is relative to each column's diagonal, so a column whose mean
+// is large against its spread is judged by its spread, not taken for a
+// copy of the constant. In exact arithmetic the result is the inverse the
+// raw block gives. Returns the sweep's code.
+// centred, when given, holds the block about the means already (row
+// stride last + 1, indices as in A), formed from the data so that no
+// digits are lost to cancellation; otherwise it is formed from A.
+int anova_sweep_about_means(double *A, int64_t stride, int32_t first, int32_t last, const double *centred = nullptr);
+
 // P (row stride stride) = A B over the leading n x n blocks of two
 // row-major arrays of row length a_cols and b_cols. B must be symmetric:
 // entry (i, j) is the sum over l in increasing order of A[i][l] B[l][j],

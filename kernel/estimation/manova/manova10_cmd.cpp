@@ -101,12 +101,16 @@ int parse_model(manova10_model *m)
 struct fit_work {
     std::vector<double> A;  // matsize x matsize cross products
     int64_t ms = 0;
+    std::vector<double> centred;  // the design block about its means
     double &at(int64_t i, int64_t j) { return A[(size_t)(i * ms + j)]; }
 };
 
 // The cross products: the responses at 0 .. p - 1, the constant at p and
 // design column j (in-memory col 2 + j) at p + 1 + j.
-int accumulate(manova10_model *m, syntax_ctx *ctx, fit_work *w)
+// With centred, after the cross products are formed and numbered, a second
+// pass instead fills *centred with the design block about its means
+// (centred_pass), with the mean weight *mean_w of the first pass.
+int accumulate(manova10_model *m, syntax_ctx *ctx, fit_work *w, double *mean_w, std::vector<double> *centred = nullptr)
 {
     anova10_model *a = &m->am;
     const int p = m->ndeps;
@@ -128,14 +132,18 @@ int accumulate(manova10_model *m, syntax_ctx *ctx, fit_work *w)
         }
         return true;
     };
-    double mean_w = 1, wt;
-    if (weighted && a->aw_norm)
-        if (int rc = mean_weight(first, last, usable, &mean_w)) return rc;
+    double wt;
+    if (!centred) {
+        *mean_w = 1;
+        if (weighted && a->aw_norm)
+            if (int rc = mean_weight(first, last, usable, mean_w)) return rc;
+    }
     auto weights = [&](double x, double *om, double *mu) {
         if (!weighted) *om = *mu = 1;
-        else if (a->aw_norm) *om = x / mean_w, *mu = 1;
+        else if (a->aw_norm) *om = x / *mean_w, *mu = 1;
         else *om = *mu = x;
     };
+    if (centred) return centred_pass(a, p, w, first, last, nobs, usable, weights, centred);
     if (!a->constant) a->centre = 0;
     if (a->centre) {
         std::vector<double> sy((size_t)p, 0.0);
@@ -245,7 +253,10 @@ int fit_matrices(manova10_model *m, fit_work *w)
     const sweep_settings saved = sweep_cfg;
     sweep_cfg.choose = 0;
     sweep_cfg.reltol = 1e-8;
-    int rc = mat_invsym_sweep_stride(w->A.data(), ms, f, l, nullptr, -1);
+    // With a constant the block is swept about the column means, so that a
+    // covariate far from zero is not taken for a copy of the constant.
+    int rc = a->constant ? anova_sweep_about_means(w->A.data(), ms, f, l, w->centred.empty() ? nullptr : w->centred.data())
+                         : mat_invsym_sweep_stride(w->A.data(), ms, f, l, nullptr, -1);
     sweep_cfg = saved;
     if (rc) return fit_failed(rc);
     std::vector<double> G((size_t)k * k);
@@ -432,7 +443,8 @@ int run()
     }
     if (fit) {
         if (int rc = esample_ensure()) return rc;
-        int rc = accumulate(m.get(), ctx, &w);
+        double mean_w = 1;
+        int rc = accumulate(m.get(), ctx, &w, &mean_w);
         if (rc == 2000 || rc == 2001 || rc < 0) {
             if (rc < 0) rc = 2000;
             err_report(rc);
@@ -443,6 +455,7 @@ int run()
         if ((rc = anova10_code_levels(a))) return rc;
         if (detail && (rc = anova10_level_listing(a, true, "mvn"))) return rc;
         if ((rc = renumber_columns(&m->am, m->ndeps, &w))) return rc;
+        if (a->constant && has_continuous(a) && (rc = accumulate(m.get(), ctx, &w, &mean_w, &w.centred))) return rc;
         if ((rc = fit_matrices(m.get(), &w))) return rc;
         std::fill(w.A.begin(), w.A.end(), 0.0);
         if ((rc = manova10_post_tests(m.get(), eig.data(), w.A.data()))) return fit_failed(rc);

@@ -13,6 +13,7 @@
 
 #include "kernel/data/store/dsa_changes.h"
 #include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/dsa_types.h"
 #include "kernel/data/genrep/generate_cmd.h"
 #include "kernel/data/store/gen_promote.h"
 #include "kernel/data/store/vlab.h"
@@ -402,6 +403,12 @@ int cmd_predict(int)
     syn->exp_setting = SYNTAX_NOT_ALLOWED;
     syn->by_setting = SYNTAX_NOT_ALLOWED;
     if (int rc = syntax_parse(tok(), syn)) return rc;
+    // A prediction is a number: a string variable would hold nothing of it.
+    for (int i = 0; i < syn->var_count; ++i)
+        if (syn->varlist[i] > 0 && !storage_type_is_numeric(dsa_sys.cur->typ[syn->varlist[i] - 1])) {
+            fvlist_reset_slot(syn, 0);
+            return err_report(109);
+        }
     // 2.
     const size_t ms = static_cast<size_t>(ksettings.matsize > 0 ? ksettings.matsize : 1);
     std::vector<double> variance, row, coef;

@@ -11,6 +11,7 @@
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/core/parse_ctx.h"
+#include "kernel/matrix/eresults/eclass_check.h"
 #include "kernel/matrix/store/mat_store.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/matrix/stripe/ms_find.h"
@@ -154,12 +155,19 @@ int mat_macfn_parse(parse_ctx *pc, int columns, mat_macfn_arg *a)
     }
     a->rows = h.rows;
     a->cols = h.cols;
+    // A multinomial fit keeps its coefficients one equation a row; e(b) is
+    // their one row of rows x columns values, as matrix list and copies of
+    // e(b) show it.
+    if (a->is_b && _check_eclass() == 4 && interp.version >= 600) {
+        a->rows = 1;
+        a->cols = h.rows * h.cols;
+    }
     int sk;
     if (kind == MAT_CLASS_EST) sk = MAT_EST_STRIPE_KIND;
     else sk = columns ? mat_col_stripe_kind(kind) : mat_row_stripe_kind(kind);
     const ms_stripe *ms = static_cast<const ms_stripe *>(nobj_find_payload(kind == MAT_CLASS_EST ? "colnames" : stored.c_str(), sk));
     a->stripe = ms;
-    int32_t count = columns ? h.cols : h.rows;
+    int32_t count = columns ? a->cols : a->rows;
     if (columns && a->is_Cns) --count;
     if (ms && count > ms->nel) count = ms->nel;
     if (!ms) count = 0;

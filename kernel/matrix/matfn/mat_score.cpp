@@ -191,6 +191,8 @@ int parse(score_state *st, syntax_ctx *ctx)
         if (v <= 0 || v > static_cast<int>(m.K)) return 110;
         st->target = v;
     } else {
+        // The score is a number: a string variable would hold nothing of it.
+        if (!storage_type_is_numeric(type)) return err_report(109);
         if (int rc = varname_check_new(newvar.c_str(), type)) return rc;
         st->target = static_cast<int>(dsa_sys.mirror.K);
         st->created = true;

@@ -16,6 +16,7 @@
 #include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/matrix/commands.h"
+#include "kernel/matrix/eresults/eclass_check.h"
 #include "kernel/matrix/ops/nmat_helpers.h"
 #include "kernel/matrix/ops/mat_ops.h"
 #include "kernel/matrix/store/mat_store.h"
@@ -329,7 +330,10 @@ int mat_put_rr_as(const char *name, const char *target)
     matst.matrix_class = MAT_CLASS_EST;
     matrix_handle b;
     if (!mat_lookup("_b", &b)) return err_report(301);
-    if (h.cols != b.cols + 1) return err_report(503);
+    // A multinomial fit keeps its coefficients one equation a row; a
+    // constraint row covers all of them, as e(b) shows them.
+    const int64_t k = _check_eclass() == 4 ? static_cast<int64_t>(b.rows) * b.cols : b.cols;
+    if (h.cols != k + 1) return err_report(503);
     // The work area holds matsize rows and columns.
     const int64_t ms = ksettings.matsize;
     if (h.rows > ms || h.cols > ms) return err_report(908);

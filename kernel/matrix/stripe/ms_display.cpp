@@ -208,11 +208,14 @@ void ms_elinfo_stats(ms_elinfo *info, int index)
         matst.matrix_class = saved;
         return;
     }
-    if (index >= b.cols) {
+    // A multinomial fit keeps its coefficients one equation a row; the
+    // stripe runs over all of them, row after row.
+    const int64_t nb = cls == 4 ? static_cast<int64_t>(b.rows) * b.cols : b.cols;
+    if (index >= nb || b.cols <= 0) {
         matst.matrix_class = saved;
         return;
     }
-    info->coef = mat_el(&b, 0, index);
+    info->coef = mat_el(&b, static_cast<int32_t>(index / b.cols), static_cast<int32_t>(index % b.cols));
     if (standardized) {
         matrix_handle s2;
         if (mat_lookup("s2", &s2) && s2.cols + s2.rows > index + 1) {

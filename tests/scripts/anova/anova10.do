@@ -113,3 +113,25 @@ matrix S = e(Srep)
 version 10: _anova10 y subject drug, repeated(drug)
 display (reldif(e(gg1), gg) < 1e-12) (reldif(e(hf1), hf) < 1e-12) (mreldif(e(Srep), S) < 1e-12) " " e(N_bse) " " e(df_bse)
 display c(k)
+* A covariate far from zero is judged by its spread: shifted by 10,000 it
+* keeps its degree of freedom and its sum of squares.
+clear
+set obs 40
+generate double a = mod(_n, 3) + 1
+generate double x = mod(_n * 7, 11) / 10
+generate double y = a + 0.4 * x + mod(_n * 5, 13) / 4
+version 10: quietly _anova10 y a x, continuous(x)
+scalar ss0 = e(ss_2)
+matrix B0 = e(b)
+replace x = x + 1e4
+version 10: quietly _anova10 y a x, continuous(x)
+matrix B1 = e(b)
+display e(df_2) " " e(df_m) " " (reldif(e(ss_2), ss0) < 1e-6) " " (reldif(B1[1, 5], B0[1, 5]) < 1e-6)
+* Shifted by 10,000,000 its sums of squares keep their digits as well: the
+* cross products about the means come from the data, not from raw sums.
+replace x = x - 1e4 + 1e7
+version 10: quietly _anova10 y a x [aw = a], continuous(x)
+scalar ss7 = e(ss_2)
+replace x = x - 1e7
+version 10: quietly _anova10 y a x [aw = a], continuous(x)
+display e(df_2) " " (reldif(e(ss_2), ss7) < 1e-7)

@@ -108,3 +108,15 @@ by grp, sort: _manova10 y1 y2 = a
 display e(N)
 capture noisily by grp: _manova10
 display _rc
+* A covariate far from zero is judged by its spread: shifted by 10,000 it
+* keeps its degree of freedom and its test.
+quietly replace x = mod(_n * 7, 5) / 3
+quietly _manova10 y1 y2 = a x, continuous(x)
+scalar w0 = el(e(stat_2), 1, 1)
+quietly replace x = x + 1e4
+capture noisily _manova10 y1 y2 = a x, continuous(x)
+display _rc " " e(df_2)
+display reldif(el(e(stat_2), 1, 1), w0) < 1e-6
+quietly replace x = x - 1e4 + 1e7
+quietly _manova10 y1 y2 = a x, continuous(x)
+display e(df_2) " " (reldif(el(e(stat_2), 1, 1), w0) < 1e-7)

@@ -41,6 +41,10 @@ matrix score s3 = M
 capture confirm variable s3
 display _rc
 matrix score float s = b, replace
+matrix score str5 s5 = b
+matrix score strL s5 = b
+capture confirm variable s5
+display _rc
 matrix input bad = (1)
 matrix colnames bad = nosuchvar
 matrix score s4 = bad

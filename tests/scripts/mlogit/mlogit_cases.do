@@ -8,6 +8,15 @@ _label values y lev
 _mlogit y x1 x2, nolog
 display `"`e(eqnames)'"'
 display reldif([high]_b[x1], el(ref_b, 1, 4)) < 1e-7, [high]_b[x1] == [3]_b[x1], [low]_b[_cons] == [1]_b[_cons]
+* Programs read e(b) as one row holding every equation.
+foreach f in rowsof colsof colfullnames colvarlist collfnames rownames {
+    local t : `f' e(b)
+    display "`f': `t'"
+}
+local t : colnumb e(b) high:x1
+display "colnumb: `t'"
+_ms_element_info, element(1) matrix(e(b)) equation(high)
+display "`r(term)' " (r(b) == [high]_b[x1]) " " (r(se) == [high]_se[x1])
 * A value that cannot carry a label is named by its value.
 replace y = 2.5 in 1/3
 _mlogit y x1 x2, nolog baseoutcome(1) notable

@@ -81,3 +81,21 @@ foreach s in 1e4 1e7 {
   slopes `b' `V' ref_c1_b ref_c1rob_V
   drop z1
 }
+* A constraint matrix covers the parameters of every equation, as e(b)
+* shows them: it gives the fit of the numbered constraint, and the test
+* matrix of mat_put_rr is read the same way; a row over one equation's
+* parameters is refused.
+quietly _mlogit y x1 x2, constraints(1)
+matrix cns_m = e(Cns)
+matrix b_num = e(b)
+quietly _mlogit y x1 x2, constraints(cns_m)
+matrix b_mat = e(b)
+display mreldif(b_num, b_mat) < 1e-12 " " colsof(cns_m)
+matrix cns_short = (1, 0, 0, 0)
+capture noisily _mlogit y x1 x2, constraints(cns_short)
+display _rc
+quietly _mlogit y x1 x2
+mat_put_rr cns_m
+_test
+capture noisily mat_put_rr cns_short
+display _rc

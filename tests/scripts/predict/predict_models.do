@@ -63,6 +63,12 @@ quietly set processors 1
 _rename x xx
 _predict double x
 _rename xx x
+* A prediction is a number: a string type is refused and no variable is
+* left behind.
+_predict str5 q1
+_predict strL q1, residuals
+capture confirm variable q1
+display _rc
 * The statistics MANOVA has not.
 _predict double h1, hat
 * The current anova: the cell means of the saturated two-way fit.
