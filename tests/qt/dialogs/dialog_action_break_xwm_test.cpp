@@ -1,7 +1,8 @@
 // Ctrl+Break stops the kernel work that a click in a dialog started, under
 // a window manager, the clicks and keys sent through the X server as a
-// user's: a command that a PROGRAM runs at once (a long sleep) started from
-// a button's PROGRAM, a button's script, a check box's and an edit's
+// user's: a command that a PROGRAM runs at once (a long sleep, in a
+// dialog of today's version and of an old one) started from a button's
+// PROGRAM, a button's script, a check box's and an edit's
 // actions and the u-actions of OK and Submit, and a PROGRAM that loops on
 // its own statements. The key goes to the dialog, or to the main window
 // clicked while the work runs. The work ends long before its time, the
@@ -15,6 +16,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cstring>
 #include <string>
 
 #include "kernel/interp/core/interp_state.h"
@@ -31,7 +33,7 @@ CMainFrame *frame = nullptr;
 // button, whose PROGRAM loops over others' statements: 800 in each of its
 // passes (20 runs of a PROGRAM that runs one of 4 statements 10 times),
 // which take half a minute or more in all.
-std::string definition()
+std::string definition(const std::string &version)
 {
     std::string rounds, round;
     for (int i = 0; i < 20; ++i)
@@ -41,7 +43,10 @@ std::string definition()
     std::string steps;
     for (int i = 0; i < 4; ++i)
         steps += "  call main.e.setvalue \"spinning\"\n";
-    return "VERSION 14.0\nPOSITION . . 340 210\n"
+    // Before version 10 a PROGRAM runs its command at once with korva
+    // hidden alone.
+    const bool old = version.substr(0, version.find('.')).size() < 2;
+    return "VERSION " + version + "\nPOSITION . . 340 210\n"
            "OK ok1, uaction(sleeper) target(dialog)\nCANCEL can1\n"
            "SUBMIT sub1, uaction(sleeper) target(dialog)\n"
            "DIALOG main, title(\"Breaks\")\nBEGIN\n"
@@ -52,7 +57,7 @@ std::string definition()
            "  CHECKBOX box 140 60 120 ., label(Box) onclickon(program sleeper)\n"
            "  EDIT typed 10 85 250 ., onchange(program sleeper)\nEND\n"
            "SCRIPT sleeps\nBEGIN\n  program sleeper\n  main.e.setvalue \"after\"\nEND\n"
-           "PROGRAM sleeper\nBEGIN\n  put \"sleep 40000\"\n  korva hidden immediate\n"
+           "PROGRAM sleeper\nBEGIN\n  put \"sleep 40000\"\n  korva hidden" + (old ? "" : " immediate") + "\n"
            "  call main.e.setvalue \"after\"\nEND\n"
            "PROGRAM spin\nBEGIN\n  while main.e {\n    put /program rounds\n  }\nEND\n"
            "PROGRAM rounds\nBEGIN\n" + rounds + "END\n"
@@ -80,26 +85,29 @@ void DialogActionBreakXwmTest::breakStopsTheAction_data()
 {
     QTest::addColumn<QString>("control");   // clicked, or typed into for an edit
     QTest::addColumn<QString>("window");    // where Break is pressed: dialog or main
-    QTest::newRow("button's PROGRAM, Break in the dialog") << "main.bprog" << "dialog";
-    QTest::newRow("button's PROGRAM, Break in the main window") << "main.bprog" << "main";
-    QTest::newRow("button's script") << "main.bscript" << "dialog";
-    QTest::newRow("check box's action") << "main.box" << "dialog";
-    QTest::newRow("edit's change action") << "main.typed" << "dialog";
-    QTest::newRow("OK's u-action") << "ok1" << "dialog";
-    QTest::newRow("Submit's u-action") << "sub1" << "main";
-    QTest::newRow("a PROGRAM looping on its statements") << "main.bspin" << "dialog";
+    QTest::addColumn<QString>("version");   // of the dialog's definition
+    QTest::newRow("button's PROGRAM, Break in the dialog") << "main.bprog" << "dialog" << "14.0";
+    QTest::newRow("button's PROGRAM, Break in the main window") << "main.bprog" << "main" << "14.0";
+    QTest::newRow("button's script") << "main.bscript" << "dialog" << "14.0";
+    QTest::newRow("check box's action") << "main.box" << "dialog" << "14.0";
+    QTest::newRow("edit's change action") << "main.typed" << "dialog" << "14.0";
+    QTest::newRow("OK's u-action") << "ok1" << "dialog" << "14.0";
+    QTest::newRow("Submit's u-action") << "sub1" << "main" << "14.0";
+    QTest::newRow("a PROGRAM looping on its statements") << "main.bspin" << "dialog" << "14.0";
+    QTest::newRow("button's PROGRAM of a version 9 dialog") << "main.bprog" << "dialog" << "9.0";
 }
 
 void DialogActionBreakXwmTest::breakStopsTheAction()
 {
     QFETCH(QString, control);
     QFETCH(QString, window);
+    QFETCH(QString, version);
     // A dialog of its own for each row: none starts from the values that
     // the last one left (a check box left on would run its action as the
     // dialog shows).
     static int rows = 0;
     const std::string name = "brk" + std::to_string(++rows);
-    QVERIFY(desktop_dialog_define(name, definition()));
+    QVERIFY(desktop_dialog_define(name, definition(version.toStdString())));
     QCOMPARE(qt_run("_dialog show " + name), 0);
     QWidget *dlg = desktop_dialog_window(name);
     auto *field = qobject_cast<QLineEdit *>(desktop_dialog_control(name + "_dlg.main.e"));
@@ -116,7 +124,7 @@ void DialogActionBreakXwmTest::breakStopsTheAction()
 
     // The work keeps this thread until it ends, but takes the window
     // events meanwhile: a timer looks every 20 ms whether it runs (the
-    // command, or the spinning PROGRAM's mark), clicks the main window
+    // sleep, or the spinning PROGRAM's mark), clicks the main window
     // first when Break goes there, then sends Break.
     const bool spins = control == QLatin1String("main.bspin");
     QProcess xdo;
@@ -125,7 +133,8 @@ void DialogActionBreakXwmTest::breakStopsTheAction()
     enum { WAITING, FOCUSING, SENT } stage = WAITING;
     bool ran_while_working = false;
     connect(&poll, &QTimer::timeout, [&] {
-        const bool working = spins ? field->text() == QLatin1String("spinning") : interp.gui_command != 0;
+        const bool working = spins ? field->text() == QLatin1String("spinning")
+                                   : std::strcmp(interp.command_word, "sleep") == 0;
         if (!working || xdo.state() != QProcess::NotRunning)
             return;
         ran_while_working = true;
