@@ -1,6 +1,7 @@
 // The desktop's entries to the dialog code for the dialog windows it shows.
 #include "include/korva/host/dialog_windows.h"
 
+#include "kernel/dialogs/actions/dlg_actions.h"
 #include "kernel/dialogs/controls/dlg_browse.h"
 #include "kernel/dialogs/controls/dlg_control_windows.h"
 #include "kernel/dialogs/controls/dlg_list_controls.h"
@@ -14,13 +15,18 @@ int host_dialog_create_contents(dlg_window resource, cls_item *dialog)
     return dlg_create_contents(resource, dialog);
 }
 
+// The entries below hand over what the user did in a dialog's window; the
+// actions they run are the user's (dlg_user_event).
+
 bool host_dialog_notify(dlg_window page_window, int32_t id, int code, dlg_window control)
 {
+    const dlg_user_event event;
     return dlg_on_command(page_window, id, code, control);
 }
 
 bool host_dialog_bar_command(dlg_window resource, int32_t id, int code, dlg_window control)
 {
+    const dlg_user_event event;
     return dlg_resource_on_command(resource, id, code, control);
 }
 
@@ -29,7 +35,11 @@ bool host_dialog_draw_control(dlg_window w, const dlg_rect *rect, bool selected,
     return dlg_draw_control(w, rect, selected, ops);
 }
 
-bool host_dialog_close_box(dlg_window resource) { return dlg_on_close_box(resource); }
+bool host_dialog_close_box(dlg_window resource)
+{
+    const dlg_user_event event;
+    return dlg_on_close_box(resource);
+}
 
 void host_dialog_moved(dlg_window resource) { dlg_on_move(resource); }
 
@@ -41,10 +51,15 @@ void host_dialog_tab_selected(dlg_window resource, int index) { dlg_on_tab_selec
 
 bool host_dialog_control_event(dlg_window w, int event, int key, int mods)
 {
+    const dlg_user_event user_event;
     return dlg_control_event(w, event, key, mods);
 }
 
-bool host_dialog_control_key(dlg_window control, int key, int mods) { return dlg_ctl_keydown(control, key, mods); }
+bool host_dialog_control_key(dlg_window control, int key, int mods)
+{
+    const dlg_user_event event;
+    return dlg_ctl_keydown(control, key, mods);
+}
 
 void host_dialog_destroyed(dlg_window w, cls_item *dialog) { dlg_resource_on_destroy(w, dialog); }
 

@@ -21,10 +21,14 @@
 
 #include "ui/dialogs/dialog_registry.h"
 #include "ui/services/gui_windows.h"
+#include "ui/shell/gui_break_key.h"
 
 DialogWindow::DialogWindow(QWidget *owner) : QWidget(owner, Qt::Dialog)
 {
     setFocusPolicy(Qt::StrongFocus);
+    // A PROGRAM or a command that an action of the dialog runs is stopped
+    // with Break from the dialog itself too.
+    gui_break_key_take(this);
 }
 
 void DialogWindow::closeEvent(QCloseEvent *e)

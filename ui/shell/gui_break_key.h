@@ -3,7 +3,8 @@
 // keysym Break, which Qt hands over as key 0 carrying the keysym as its
 // native virtual key; other keymaps give Ctrl+Pause or Ctrl+Cancel. The
 // windows that take the key (the main window with its Command window and
-// Results, the Data Editor, the Viewers, the do-file editors) request a
+// Results, the Data Editor, the Viewers, the do-file editors, the
+// programmed dialogs) request a
 // Break with it wherever the focus is inside them, as the Command window's
 // handler does: at once when Break is allowed, else held back until it is.
 #pragma once

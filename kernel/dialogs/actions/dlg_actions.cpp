@@ -9,6 +9,7 @@
 #include "kernel/dialogs/dlg_item_hold.h"
 #include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/programs/cls/cls_array.h"
@@ -24,18 +25,57 @@ namespace {
 
 int break_scopes = 0;         // action and PROGRAM runs open one inside another
 bool break_before = false;    // Break was already pressed as the outermost began
+int user_events = 0;          // user events of dialog windows being handled
+bool events_taken = false;    // the outermost began while the kernel waited for input
 
 }  // namespace
 
-dlg_break_scope::dlg_break_scope()
+dlg_user_event::dlg_user_event()
 {
-    if (break_scopes++ == 0)
-        break_before = win_break_now();
+    if (user_events++ == 0)
+        events_taken = !interp.busy && !interp.main_busy && !interp.gui_command;
 }
 
-dlg_break_scope::~dlg_break_scope() { --break_scopes; }
+dlg_user_event::~dlg_user_event()
+{
+    if (--user_events == 0)
+        events_taken = false;
+}
 
-bool dlg_break_pressed() { return !break_before && win_break_now(); }
+bool dlg_takes_events() { return user_events > 0 && events_taken; }
+
+dlg_break_scope::dlg_break_scope()
+{
+    if (break_scopes++ != 0)
+        return;
+    // At the prompt a Break belongs to the next command, which drops it as
+    // it begins; an action started there drops it too.
+    if (dlg_takes_events() && win_break_now()) {
+        interp.break_flag = 0;
+        interp.pending_break = 0;
+    }
+    break_before = win_break_now();
+}
+
+dlg_break_scope::~dlg_break_scope()
+{
+    if (--break_scopes != 0)
+        return;
+    if (dlg_takes_events() && !break_before && win_break_now()) {
+        cmd_report_break();
+        interp.break_flag = 0;
+        interp.pending_break = 0;
+        if (line_hook.prompt_again)
+            line_hook.prompt_again();
+    }
+}
+
+bool dlg_break_pressed()
+{
+    if (dlg_takes_events())
+        win_poll(winpoll.pollrate[0]);
+    return !break_before && win_break_now();
+}
 
 namespace {
 
@@ -142,15 +182,16 @@ bool handle_message(const ctrlinfo *ci, const char *action)
         copy.resize(DLG_ACTION_MAX);
     if (copy.empty())
         return false;
+    // The action may close the dialog (so may a window event taken while
+    // Break is polled); a script goes on with its next line over the
+    // objects it started with.
+    const dlg_item_hold hold_dialog(ci->rck), hold_control(ci->cck);
     // Scripts whose lines run scripts multiply their lines level by level:
     // once Break is pressed, no further action runs.
     const dlg_break_scope break_scope;
     if (dlg_break_pressed())
         return false;
     dlg_debug_text("handle_message { : " + copy + "\n");
-    // The action may close the dialog; a script goes on with its next line
-    // over the objects it started with.
-    const dlg_item_hold hold_dialog(ci->rck), hold_control(ci->cck);
 
     parse_save saved;
     parse_ctx_save(&interp.parse, &saved);

@@ -40,10 +40,29 @@ bool handle_message(const ctrlinfo *ci, const char *action);
 // the debug note.
 bool dlg_msg_loop_guard(const ctrlinfo *ci, const char *action, const char *name);
 
+// An event of a dialog's window that the user caused (a click, a change,
+// a key, the close box) is being handled: the entries of the desktop open
+// one. When the outermost began while the kernel waited for input, the
+// kernel work of its actions (PROGRAMs, scripts, statements, the commands
+// they run at once) takes the window events as a typed command does, so
+// that Break stops it and the windows stay live.
+class dlg_user_event {
+public:
+    dlg_user_event();
+    ~dlg_user_event();
+    dlg_user_event(const dlg_user_event &) = delete;
+    dlg_user_event &operator=(const dlg_user_event &) = delete;
+};
+// Whether the actions run now take the window events (above).
+bool dlg_takes_events();
+
 // Break as dialog actions heed it. An action or a PROGRAM run opens a
 // scope; Break counts when it was pressed after the outermost scope began:
 // a Break left over from before (pressed at the prompt, or ending the last
-// command) belongs to no action and stops none.
+// command) belongs to no action and stops none. In an action the user
+// started at the prompt that left-over Break is dropped as the scope
+// begins, and a Break that stopped the action is reported as the end of a
+// broken command reports it ("--Break--" and r(1)) as the scope ends.
 class dlg_break_scope {
 public:
     dlg_break_scope();
@@ -51,6 +70,8 @@ public:
     dlg_break_scope(const dlg_break_scope &) = delete;
     dlg_break_scope &operator=(const dlg_break_scope &) = delete;
 };
+// Whether Break stops the action; the window events are taken first when
+// the action takes them.
 bool dlg_break_pressed();
 
 // Runs one class-system statement in the scope of object; true on failure.

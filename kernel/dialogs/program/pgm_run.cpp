@@ -762,6 +762,12 @@ int runguipgm(char *out, int size, cls_item *lines, cls_item *dialog, bool stop_
         }
         ps.ename.clear();
     }
+    // Break that stopped the last line's command stops the run: what it
+    // built is no success.
+    if (!stopped && dlg_break_pressed()) {
+        pgm_record_rc(&ps, 1);
+        stopped = true;
+    }
     if (!stopped)
         pgm_finish(&ps);
     if (ename)

@@ -7,6 +7,7 @@
 
 #include "kernel/data/store/dsa_changes.h"
 #include "kernel/data/store/dsa_store.h"
+#include "kernel/dialogs/actions/dlg_actions.h"
 #include "kernel/dialogs/actions/dlg_ctrlinfo.h"
 #include "kernel/dialogs/actions/dlg_debug.h"
 #include "kernel/dialogs/dlg_arg_text.h"
@@ -130,7 +131,12 @@ int pgm_korva(pgm_state *ps)
     case K_IMMEDIATE: {
         dlg_set_cursor(DLG_CURSOR_WAIT);
         int rc = 0;
-        if (!cmd_exec_for_gui(command.c_str(), &rc, review_shows_commands() ? 1 : 0)) {
+        // A command of an action the user started runs with the window
+        // events taken, so that Break stops it.
+        const int echo = review_shows_commands() ? 1 : 0;
+        const bool ran = dlg_takes_events() ? cmd_exec_for_dialog(command.c_str(), &rc, echo)
+                                            : cmd_exec_for_gui(command.c_str(), &rc, echo);
+        if (!ran) {
             dlg_set_cursor(DLG_CURSOR_ARROW);
             busy_box(ps);
             return PGM_BUSY;

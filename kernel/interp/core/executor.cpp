@@ -232,6 +232,43 @@ void cmd_drop_temporaries()
         line_hook.drop_vars_after(interp.committed_vars);
 }
 
+namespace {
+
+// The line that tells that Break stopped the command.
+void report_break_line()
+{
+    interp.output_level = 3;
+    disp_set_style();
+    if (interp.output_level >= interp.quiet_level) {
+        if (interp.current_stream)
+            interp.current_stream->lines_since_pause = 0;
+        disp_text("");
+        if (interp.current_stream)
+            interp.current_stream->lines_since_pause = 0;
+    }
+    disp_kmcl("{hline 2}Break{hline 2}\n");
+    interp.output_level = 2;
+}
+
+// The return code with its search link, "r(rc);".
+void report_rc_link(int rc)
+{
+    disp_set_style();
+    char text[64];
+    std::snprintf(text, sizeof text, "{search r(%d), local:r(%d);}", rc, rc);
+    disp_kmcl(text);
+}
+
+}  // namespace
+
+void cmd_report_break()
+{
+    report_break_line();
+    report_rc_link(1);
+    disp_newline();
+    disp_flush();
+}
+
 int cmd_execute_line()
 {
     const uint8_t busy = interp.busy;
@@ -323,24 +360,10 @@ int cmd_execute_line()
     }
 
     // Report.
-    if (rc == 1) {
-        interp.output_level = 3;
-        disp_set_style();
-        if (interp.output_level >= interp.quiet_level) {
-            if (interp.current_stream)
-                interp.current_stream->lines_since_pause = 0;
-            disp_text("");
-            if (interp.current_stream)
-                interp.current_stream->lines_since_pause = 0;
-        }
-        disp_kmcl("{hline 2}Break{hline 2}\n");
-        interp.output_level = 2;
-    }
+    if (rc == 1)
+        report_break_line();
     if (rc != 0) {
-        disp_set_style();
-        char text[64];
-        std::snprintf(text, sizeof text, "{search r(%d), local:r(%d);}", rc, rc);
-        disp_kmcl(text);
+        report_rc_link(rc);
         if (!timed)
             disp_newline();
     } else if (timed) {

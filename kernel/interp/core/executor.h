@@ -55,6 +55,10 @@ int cmd_next_line_dyndoc(void *source, int flag, dd_state *doc);
 // line's code is left in interp.last_rc.
 int cmd_execute_line();
 
+// Reports a Break as the end of a broken line does: the Break line and
+// r(1) with its search link.
+void cmd_report_break();
+
 // Hash of the current command line: h = h * 31 + byte (32-bit, bytes
 // unsigned), the unsigned result modulo 1,997,333,137.
 int line_hash();

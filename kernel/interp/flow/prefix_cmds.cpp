@@ -185,7 +185,9 @@ int cmd_exec_builtin_string(const char *text)
     return rc;
 }
 
-bool cmd_exec_for_gui(const char *text, int *rc_out, int echo)
+namespace {
+
+bool exec_for_interface(const char *text, int *rc_out, int echo, bool keep_polling)
 {
     if (interp.busy || interp.main_busy || interp.gui_command)
         return false;
@@ -203,14 +205,17 @@ bool cmd_exec_for_gui(const char *text, int *rc_out, int echo)
         if (after_prompt)
             results->prompt_broken = 1;
     }
-    // No message pumping and no Break polling while the command runs.
+    // No message pumping and no Break polling while the command runs,
+    // unless the caller keeps them.
     const int32_t rate0 = winpoll.pollrate[0];
     const int32_t rate1 = winpoll.pollrate[1];
     const uint32_t polltime = winpoll.polltime;
-    winpoll.pollrate[0] = 100000000;
-    winpoll.pollrate[1] = 100000000;
-    winpoll.polltime = 100000000;
-    winpoll.pump_switch = 1;
+    if (!keep_polling) {
+        winpoll.pollrate[0] = 100000000;
+        winpoll.pollrate[1] = 100000000;
+        winpoll.polltime = 100000000;
+        winpoll.pump_switch = 1;
+    }
     interp.gui_command = 1;
 
     int rc = cmd_exec_builtin_string(text);
@@ -219,12 +224,26 @@ bool cmd_exec_for_gui(const char *text, int *rc_out, int echo)
     cmd_drop_temporaries();
     disp_flush();
 
-    winpoll.pollrate[0] = rate0;
-    winpoll.pollrate[1] = rate1;
-    winpoll.polltime = polltime;
-    winpoll.pump_switch = 0;
+    if (!keep_polling) {
+        winpoll.pollrate[0] = rate0;
+        winpoll.pollrate[1] = rate1;
+        winpoll.polltime = polltime;
+        winpoll.pump_switch = 0;
+    }
     interp.gui_command = 0;
     if (line_hook.prompt_again)
         line_hook.prompt_again();
     return true;
+}
+
+}  // namespace
+
+bool cmd_exec_for_gui(const char *text, int *rc_out, int echo)
+{
+    return exec_for_interface(text, rc_out, echo, false);
+}
+
+bool cmd_exec_for_dialog(const char *text, int *rc_out, int echo)
+{
+    return exec_for_interface(text, rc_out, echo, true);
 }

@@ -18,3 +18,9 @@ int cmd_exec_builtin_string(const char *text);
 // Runs a command text for the interface: false when the interpreter is
 // busy and nothing ran, else true with the code through rc_out when given.
 bool cmd_exec_for_gui(const char *text, int *rc_out, int echo);
+// The same for an action that the user started in a dialog: the window
+// events are pumped and Break is polled while the command runs, as for a
+// typed command, so that Break stops it and the windows stay live; the
+// interpreter counts as busy meanwhile (the interface-command flag), so
+// that no second command starts.
+bool cmd_exec_for_dialog(const char *text, int *rc_out, int echo);

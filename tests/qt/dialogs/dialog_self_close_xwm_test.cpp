@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QtTest>
 
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/programs/cls/cls_ref.h"
 #include "tests/qt/desktop_session.h"
 #include "tests/qt/dialogs/desktop_dialogs.h"
 #include "tests/qt/user_input.h"
@@ -47,11 +49,19 @@ private slots:
                          "  BUTTON b 10 35 120 ., label(Discard) onpush(program dis)\nEND\n"
                          "PROGRAM dis\nBEGIN\n  put \"discard\"\n  korva hidden immediate\n"
                          "  put main.e\n  if main.e {\n    put \"more\"\n  }\nEND\n"));
+        QVERIFY(desktop_dialog_define(
+            "postdis", "VERSION 14.0\nPOSITION . . 300 80\nOK ok1\nCANCEL can1\n"
+                       "DIALOG main, title(\"Gone at once\")\nBEGIN\n  EDIT e 10 10 250 ., default(abc)\nEND\n"
+                       "SCRIPT POSTINIT\nBEGIN\n  program dis\n  main.e.setvalue \"more\"\nEND\n"
+                       "PROGRAM dis\nBEGIN\n  put \"global postran yes\"\n  korva hidden immediate\n"
+                       "  put \"_dialog discard\"\n  korva hidden immediate\n"
+                       "  put main.e\nEND\n"));
     }
     void cleanupTestCase() { qt_run("_dialog discard"); }
     void actionGoesOnAfterClosingItsDialog_data();
     void actionGoesOnAfterClosingItsDialog();
     void programEmptiesTheClassSystem();
+    void startupEmptiesTheClassSystem();
 };
 
 void DialogSelfCloseXwmTest::actionGoesOnAfterClosingItsDialog_data()
@@ -102,6 +112,43 @@ void DialogSelfCloseXwmTest::programEmptiesTheClassSystem()
     QCOMPARE(qt_run("display 1"), 0);
     QCOMPARE(qt_run("_dialog show discarder"), 0);
     QTRY_VERIFY(desktop_dialog_window("discarder"));
+}
+
+// A POSTINIT whose PROGRAM runs _dialog discard at once, the dialog
+// opened from an item of the User menu clicked through the X server (the
+// start-up's actions may then run commands at once): the start-up stops
+// there, no window of the dialog stays or comes later, no snapshot of it
+// is kept, and the session and its windows go on (a typed line runs, another dialog shows and takes a
+// click and a key).
+void DialogSelfCloseXwmTest::startupEmptiesTheClassSystem()
+{
+    qt_run_typed("window menu append item sysmenu \"Gone at once\" \"DB postdis\"");
+    const int32_t before = desktop_results_total();
+    QVERIFY(ui_x_click_menu_path(frame->menuBar(), {QStringLiteral("User"), QStringLiteral("Gone at once")}));
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QTRY_COMPARE(QString::fromUtf8(mac_value("postran") ? mac_value("postran") : ""), QStringLiteral("yes"));
+    QVERIFY(!cls_find_simple("postdis_dlg"));
+    // Nor is a snapshot kept for Cancel to go back to.
+    for (int i = 0; i < 10; ++i)
+        QVERIFY2(!cls_find_simple(("_dlg__" + std::to_string(i)).c_str()), "a snapshot of the dialog is kept");
+    QVERIFY(!desktop_dialog_window("postdis"));
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY2(!w->isVisible() || w->windowTitle() != QLatin1String("Gone at once"),
+                 "a window of the discarded dialog is on screen");
+    QVERIFY(desktop_x_type_command(QStringLiteral("display 6*7")));
+    QVERIFY2(desktop_results_after(before).contains(QStringLiteral("42")),
+             qPrintable(desktop_results_after(before).join(" / ")));
+    QVERIFY(desktop_dialog_define("closewit", "VERSION 14.0\nPOSITION . . 300 60\nCANCEL can1\n"
+                                              "DIALOG main, title(\"Witness\")\nBEGIN\n"
+                                              "  EDIT e 10 10 250 .\nEND\n"));
+    QCOMPARE(qt_run("_dialog show closewit"), 0);
+    auto *field = qobject_cast<QLineEdit *>(desktop_dialog_control("closewit_dlg.main.e"));
+    QVERIFY(field && ui_show(field->window()));
+    QVERIFY(ui_x_click(field, QPoint(10, field->height() / 2)));
+    QTRY_VERIFY(field->hasFocus());
+    QVERIFY(ui_x_keys({QStringLiteral("z")}));
+    QTRY_COMPARE(field->text(), QStringLiteral("z"));
+    QCOMPARE(qt_run("_dialog discard"), 0);
 }
 
 QTEST_MAIN(DialogSelfCloseXwmTest)
