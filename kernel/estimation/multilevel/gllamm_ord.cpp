@@ -29,6 +29,15 @@ int ord_error(const char *text, int rc)
     return rc;
 }
 
+// Phi(x/s) of the scaled probit: no probability without a scale above 0
+// (a scale of 0 or "." made x/s an infinity or a number near 0, read as
+// "." or as one half).
+inline double soprobit_cdf(double x, double s)
+{
+    if (!(s > 0) || s >= GLL_MISS) return GLL_MISS;
+    return normal_cdf(x / s);
+}
+
 inline double ord_cdf(int32_t link, double x, const char *rec, gll_col st)
 {
     switch (link) {
@@ -38,7 +47,7 @@ inline double ord_cdf(int32_t link, double x, const char *rec, gll_col st)
     }
     case 2: return normal_cdf(x);
     case 3: return 1 - gll_exp(-gll_exp(x));
-    default: return normal_cdf(x / gll_get(rec, st));
+    default: return soprobit_cdf(x, gll_get(rec, st));
     }
 }
 
@@ -78,15 +87,21 @@ void ord_block(const gllamm_ord_args *a, const ord_response &r, int64_t lo, int6
         const double yv = gll_get(rec, y);
         const bool lv_ok = !a->lv_given || gll_get(rec, lv) == vi;
         const double eta = gll_get(rec, zu) + gll_get(rec, xb1);
+        // A probability that could not be computed (a missing scale or
+        // predictor makes the distribution function ".") is no number: a
+        // difference with it, or its log, would pass for a log probability
+        // near 709.
+        auto known = [](double p) { return p < GLL_MISS; };
         double F = ord_cdf(r.link, eta - gll_get(rec, kap[1]), rec, st);
-        if (yv == r.cat[0] && lv_ok) gll_put(rec, out, 1 - F > 0 ? std::log(1 - F) : GLL_MISS);
+        if (yv == r.cat[0] && lv_ok) gll_put(rec, out, known(F) && 1 - F > 0 ? std::log(1 - F) : GLL_MISS);
         for (int32_t j = 2; j <= r.K - 1; ++j) {
             const double Fj = ord_cdf(r.link, eta - gll_get(rec, kap[j]), rec, st);
             if (yv == r.cat[static_cast<size_t>(j - 1)] && lv_ok)
-                gll_put(rec, out, F - Fj > 0 ? std::log(F - Fj) : GLL_MISS);
+                gll_put(rec, out, known(F) && known(Fj) && F - Fj > 0 ? std::log(F - Fj) : GLL_MISS);
             F = Fj;
         }
-        if (yv == r.cat[static_cast<size_t>(r.K - 1)] && lv_ok) gll_put(rec, out, F > 0 ? std::log(F) : GLL_MISS);
+        if (yv == r.cat[static_cast<size_t>(r.K - 1)] && lv_ok)
+            gll_put(rec, out, known(F) && F > 0 ? std::log(F) : GLL_MISS);
     }
 }
 
@@ -94,7 +109,7 @@ void ord_block(const gllamm_ord_args *a, const ord_response &r, int64_t lo, int6
 
 double gllamm_ord_cdf(int32_t link, double x, int32_t st_var, int64_t obs)
 {
-    if (link == 4) return normal_cdf(x / gll_val(st_var, obs));
+    if (link == 4) return soprobit_cdf(x, gll_val(st_var, obs));
     return ord_cdf(link, x, nullptr, gll_col{});
 }
 

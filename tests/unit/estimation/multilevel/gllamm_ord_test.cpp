@@ -81,6 +81,29 @@ TEST_F(GllammOrd, UnmatchedKeepsMissingBecomesMinus100)
     EXPECT_EQ(at("out", 5), -100);
 }
 
+TEST_F(GllammOrd, UnknownProbabilityIsMissingInEveryCategory)
+{
+    // soprobit with a scale of 0 or "." at an observation: there is no
+    // probability there, and no category may store a log probability made
+    // from it (log(". - Q") was about 709, a "." scale gave one half): "."
+    // and then -100. The observation with a scale of 1 is the plain oprobit.
+    make("y", {2, 5, 2, 2});
+    make("xb", {0.2, 0.2, 0.2, 0.2});
+    make("zu", {0, 0, 0, 0});
+    make("k1", {-0.5, -0.5, -0.5, -0.5});
+    make("k2", {0.5, 0.5, 0.5, 0.5});
+    make("st", {0, 0, MISS, 1});
+    make("out", std::vector<double>(4, MISS));
+    run("matrix olog = (1)");
+    run("matrix nresp = (3)");
+    run("matrix resp = (1 \\ 2 \\ 5)");
+    run("_gllamm_ord out, y(y) xb(xb k1 k2) zu(zu) nlog(1) link(soprobit) st(st) olog(olog) nresp(nresp) "
+        "resp(resp)");
+    for (int64_t i = 1; i <= 3; ++i) EXPECT_EQ(at("out", i), -100) << i;
+    auto Phi = [](double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); };
+    EXPECT_NEAR(at("out", 4), std::log(Phi(0.2 + 0.5) - Phi(0.2 - 0.5)), 1e-14);
+}
+
 TEST_F(GllammOrd, TwoResponsesWithMarkersAndTheirOwnCutPoints)
 {
     // Response 1 (marker 1, three categories) takes xb() entries 2 and 3,
