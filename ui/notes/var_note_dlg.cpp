@@ -185,7 +185,7 @@ void CVarNoteDlg::FillList()
         return;
     const int count = std::atoi(total.c_str());
     bool gap = false;
-    for (int i = 1; i <= count; ++i) {
+    for (int i = 1; i <= count && i <= NOTES_MAX; ++i) {
         const std::string name = "note" + std::to_string(i);
         const std::string note = host_data_char(owner.c_str(), name.c_str());
         if (!note.empty())

@@ -119,6 +119,11 @@ private slots:
         QTest::newRow("dropped note") << "notes drop x in 2\r" << "x"
                                       << gui_format_ui_ex("NOTES_TITLE_NOTES_FOR_FMT", "%s", "x")
                                       << QStringList{"1:first", "3:third"} << true;
+        // note0 is a plain characteristic that can say 2000000000: the list
+        // is read no further than the highest note number, 9999.
+        QTest::newRow("count past the last note number")
+            << "char y[note0] 20000\rchar y[note1] a\rchar y[note12000] b\r" << "y"
+            << gui_format_ui_ex("NOTES_TITLE_NOTES_FOR_FMT", "%s", "y") << QStringList{"1:a"} << true;
     }
     void listAndTitle()
     {
