@@ -298,6 +298,12 @@ private slots:
                                       << "notes drop x in 2/3\r" << QStringList{"1:first"};
         QTest::newRow("not consecutive") << QList<int>{0, 2} << false << QString() << QString()
                                          << QStringList{"1:first", "2:second", "3:third"};
+        // Rows picked from the bottom up (a click, then a Ctrl+click above).
+        QTest::newRow("a run picked upwards") << QList<int>{2, 1} << true
+                                              << gui_format_ui_ex("NOTES_MSGBOX_CONFIRM_DROP_NOTES_MSGFMT", "%d", 2)
+                                              << "notes drop x in 2/3\r" << QStringList{"1:first"};
+        QTest::newRow("not consecutive, picked upwards")
+            << QList<int>{2, 0} << false << QString() << QString() << QStringList{"1:first", "2:second", "3:third"};
     }
     void deleteNotes()
     {
