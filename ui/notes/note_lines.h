@@ -4,6 +4,11 @@
 #include <string>
 #include <string_view>
 
+// The highest note number the notes command keeps. note0 is a plain
+// characteristic that anyone can set to any text, so a reader of the notes
+// looks at no more than this many.
+constexpr int NOTES_MAX = 9999;
+
 // Note 0 adds a note to owner ("notes OWNER: TEXT"); another number
 // replaces that note ("notes replace OWNER in #: TEXT"). notes takes the
 // rest of its line as the text, quotes included, so the text is escaped

@@ -185,7 +185,7 @@ void CVarNoteDlg::FillList()
         return;
     const int count = std::atoi(total.c_str());
     bool gap = false;
-    for (int i = 1; i <= count; ++i) {
+    for (int i = 1; i <= count && i <= NOTES_MAX; ++i) {
         const std::string name = "note" + std::to_string(i);
         const std::string note = host_data_char(owner.c_str(), name.c_str());
         if (!note.empty())
@@ -259,9 +259,14 @@ void CVarNoteDlg::UpdateControls()
         text_->setEnabled(true);
         delete_->setEnabled(true);
     } else {
-        // Only a run of consecutive numbers can be dropped in one command.
-        const int span = row_number(sel.last()) - row_number(sel.first()) + 1;
-        delete_->setEnabled(span <= S);
+        // Only a run of consecutive numbers can be dropped in one command;
+        // the rows may have been picked in any order.
+        int low = row_number(sel[0]), high = low;
+        for (QTreeWidgetItem *it : sel) {
+            low = std::min(low, row_number(it));
+            high = std::max(high, row_number(it));
+        }
+        delete_->setEnabled(high - low + 1 <= S);
         text_->setEnabled(false);
     }
     {
@@ -324,12 +329,14 @@ void CVarNoteDlg::OnSubmit()
 void CVarNoteDlg::OnDelete()
 {
     int a = 0, b = 0;
+    // The lowest and highest stored note selected, whatever order the rows
+    // were picked in: notes drop takes the first note first.
     for (QTreeWidgetItem *it : list_->selectedItems()) {
         if (row_kind(it) == NEW_NOTE)
             continue;
-        if (a == 0)
-            a = row_number(it);
-        b = row_number(it);
+        const int n = row_number(it);
+        a = a == 0 ? n : std::min(a, n);
+        b = std::max(b, n);
     }
     if (a == 0) {
         Refresh();

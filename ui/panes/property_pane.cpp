@@ -1,6 +1,7 @@
 // The Properties pane: its grid, its fills from a list model or the
 // dataset, and its edits as commands.
 #include "ui/formats/format_dlgs.h"
+#include "ui/notes/note_lines.h"
 #include "ui/notes/var_note_dlg.h"
 #include "ui/panes/property_pane.h"
 
@@ -499,7 +500,7 @@ void CDataPropertyPane::FillNotes(int notes_id, const std::string &owner, bool a
         v->setEditable(!read_only_);
         ++filled;
     };
-    for (int i = 1; i <= count && i <= 9999; ++i) {
+    for (int i = 1; i <= count && i <= NOTES_MAX; ++i) {
         const std::string text = host_data_char(owner.c_str(), ("note" + std::to_string(i)).c_str());
         if (text.empty())
             continue;

@@ -17,6 +17,7 @@
 #include "include/korva/host/dataset.h"
 #include "include/korva/host/session.h"
 #include "ui/msgbox/gui_msgbox.h"
+#include "ui/notes/note_lines.h"
 #include "ui/panes/var_pane_model.h"
 #include "ui/panes/varlist_fill.h"
 #include "ui/services/gui_services.h"
@@ -179,7 +180,7 @@ int CVarListModel::NotesOfPosition(int32_t p)
     const long total = std::strtol(n0.c_str(), nullptr, 10);
     int count = 0;
     char key[32];
-    for (long j = 1; j <= total; ++j) {
+    for (long j = 1; j <= total && j <= NOTES_MAX; ++j) {
         std::snprintf(key, sizeof key, "note%ld", j);
         if (!host_data_char(name.c_str(), key).empty())
             ++count;

@@ -119,6 +119,11 @@ private slots:
         QTest::newRow("dropped note") << "notes drop x in 2\r" << "x"
                                       << gui_format_ui_ex("NOTES_TITLE_NOTES_FOR_FMT", "%s", "x")
                                       << QStringList{"1:first", "3:third"} << true;
+        // note0 is a plain characteristic that can say 2000000000: the list
+        // is read no further than the highest note number, 9999.
+        QTest::newRow("count past the last note number")
+            << "char y[note0] 20000\rchar y[note1] a\rchar y[note12000] b\r" << "y"
+            << gui_format_ui_ex("NOTES_TITLE_NOTES_FOR_FMT", "%s", "y") << QStringList{"1:a"} << true;
     }
     void listAndTitle()
     {
@@ -293,6 +298,12 @@ private slots:
                                       << "notes drop x in 2/3\r" << QStringList{"1:first"};
         QTest::newRow("not consecutive") << QList<int>{0, 2} << false << QString() << QString()
                                          << QStringList{"1:first", "2:second", "3:third"};
+        // Rows picked from the bottom up (a click, then a Ctrl+click above).
+        QTest::newRow("a run picked upwards") << QList<int>{2, 1} << true
+                                              << gui_format_ui_ex("NOTES_MSGBOX_CONFIRM_DROP_NOTES_MSGFMT", "%d", 2)
+                                              << "notes drop x in 2/3\r" << QStringList{"1:first"};
+        QTest::newRow("not consecutive, picked upwards")
+            << QList<int>{2, 0} << false << QString() << QString() << QStringList{"1:first", "2:second", "3:third"};
     }
     void deleteNotes()
     {

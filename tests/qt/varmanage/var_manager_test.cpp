@@ -339,6 +339,11 @@ void VarManagerTest::notesMark()
     w->Refresh();
     QCOMPARE(m->Text(0, VM_COL_NOTES), std::string());
     QCOMPARE(w->Panel()->NotesEdit()->text(), gui_text_ui_core("VARMANAGER_LBL_NO_NOTES"));
+    // A count in note0 past the highest note number (it could say
+    // 2000000000) is read no further than note 9999.
+    QCOMPARE(run("char b[note0] 20000\rchar b[note1] x\rchar b[note12000] y\r"), 0);
+    w->Refresh();
+    QCOMPARE(m->data(m->index(1, VM_COL_NOTES), Qt::UserRole).toInt(), 1);
 }
 
 void VarManagerTest::refreshKeepsRowPositions()
