@@ -59,20 +59,14 @@ int read_options(syntax_ctx *ctx, bool numeric, oneway_opts *o)
     o->freq = opt_switch(&tok, ctx, "freq", 1, 1) == 1;
     o->sort = opt_switch(&tok, ctx, "sort", 4, 0) == 1;
     for (auto [name, min, dst] : {std::tuple{"generate", 1, o->gen}, std::tuple{"cgen", 2, o->cgen}}) {
-        opt_string_arg(&tok, ctx, name, min, dst, NAME_ARG, 1);
+        if (int rc = tab_name_option(&tok, ctx, name, min, dst, NAME_ARG)) return rc;
         if (!dst[0]) continue;
-        if (int rc = name_check(dst, true)) return rc;
         if (interp.by_phase) return err_report(190);
     }
     o->subpop = tab_subpop_option(&tok, ctx);
-    opt_string_arg(&tok, ctx, "matcell", 7, o->matcell, NAME_ARG, 1);
-    if (o->matcell[0])
-        if (int rc = name_check(o->matcell, true)) return rc;
-    if (numeric) {
-        opt_string_arg(&tok, ctx, "matrow", 6, o->matrow, NAME_ARG, 1);
-        if (o->matrow[0])
-            if (int rc = name_check(o->matrow, true)) return rc;
-    }
+    if (int rc = tab_name_option(&tok, ctx, "matcell", 7, o->matcell, NAME_ARG)) return rc;
+    if (numeric)
+        if (int rc = tab_name_option(&tok, ctx, "matrow", 6, o->matrow, NAME_ARG)) return rc;
     return opt_report_leftover(&tok, ctx);
 }
 

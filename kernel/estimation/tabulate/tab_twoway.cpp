@@ -46,12 +46,6 @@ int not_with_aweights(const char *name)
     return 406;
 }
 
-int name_option(parse_ctx *tok, syntax_ctx *ctx, const char *name, int min, char *dst)
-{
-    opt_string_arg(tok, ctx, name, min, dst, TAB2_NAME, 1);
-    return dst[0] ? name_check(dst, true) : 0;
-}
-
 // The names of the items shown in each cell, in the order of the key and
 // of the lines of a row.
 enum item : int { I_FREQ, I_EXPECTED, I_CHI2, I_LR, I_ROW, I_COLUMN, I_CELL };
@@ -291,11 +285,11 @@ int tab2_options(tab2_opts *o, bool row_numeric, bool col_numeric)
     o->rowsort = opt_switch(&tok, ctx, "rowsort", 7, 0);
     o->colsort = opt_switch(&tok, ctx, "colsort", 7, 0);
     o->subpop = tab_subpop_option(&tok, ctx);
-    if (int rc = name_option(&tok, ctx, "matcell", 7, o->matcell)) return rc;
+    if (int rc = tab_name_option(&tok, ctx, "matcell", 7, o->matcell, TAB2_NAME)) return rc;
     if (row_numeric)
-        if (int rc = name_option(&tok, ctx, "matrow", 6, o->matrow)) return rc;
+        if (int rc = tab_name_option(&tok, ctx, "matrow", 6, o->matrow, TAB2_NAME)) return rc;
     if (col_numeric)
-        if (int rc = name_option(&tok, ctx, "matcol", 6, o->matcol)) return rc;
+        if (int rc = tab_name_option(&tok, ctx, "matcol", 6, o->matcol, TAB2_NAME)) return rc;
     if (int rc = opt_report_leftover(&tok, ctx)) return rc;
     o->items = o->expected + o->column + o->cchi2 + o->cell + o->row + o->clrchi2 + (o->freq ? 1 : 0);
     return o->items == 0 && !o->any_stat ? -1 : 0;

@@ -18,6 +18,7 @@
 #include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/names.h"
 #include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/parse/varlist_parse.h"
 #include "kernel/interp/parse/syntax_ctx.h"
@@ -92,6 +93,16 @@ int tab_subpop_option(parse_ctx *tok, syntax_ctx *ctx)
         return 0;
     }
     return count == 1 ? vars[0] : 0;
+}
+
+int tab_name_option(parse_ctx *tok, syntax_ctx *ctx, const char *name, int min, char *dst, int size)
+{
+    interp.opt_last_matched = 0;
+    opt_string_arg(tok, ctx, name, min, dst, size, 1);
+    // A malformed argument is left to the left-over check.
+    const int idx = interp.opt_last_matched;
+    if (!idx || !(ctx->option_flags[idx - 1] & OPT_USED)) return 0;
+    return name_check(dst, true);
 }
 
 double tab_number_at(int var, int64_t obs)

@@ -105,6 +105,11 @@ void tab_print_freq(int width, double x);
 // specified for the left-over check.
 int tab_subpop_option(parse_ctx *tok, syntax_ctx *ctx);
 
+// An option naming a matrix or a variable to make (dst holds size bytes):
+// 0 when it is absent or its name is valid, else the name error and 198.
+// Empty parentheses name nothing and are refused like any other bad name.
+int tab_name_option(parse_ctx *tok, syntax_ctx *ctx, const char *name, int min, char *dst, int size);
+
 // The weight kinds of the syntax context.
 bool tab_weights_frequency(const syntax_ctx *ctx);
 bool tab_weights_analytic(const syntax_ctx *ctx);

@@ -21,6 +21,11 @@ tabulate r [aw=f] in 2/4
 tabulate r c, exact(1001)
 tabulate r c, exact(2.5)
 tabulate r c, exact(0)
+tabulate r c, matcell()
+tabulate r c, matcell(F) matrow( )
+tabulate r, matcell()
+tabulate r, generate()
+tabulate r, matrow( )
 tabulate
 tabulate r c w
 oneway r
