@@ -92,21 +92,9 @@ void DoeditInsertFileXwmTest::insertsEveryByte()
     const QString two = work->filePath(QStringLiteral("second%1.do").arg(n));
     QVERIFY(write_file(base, before) && write_file(one, first) && write_file(two, second));
 
-    QVERIFY(desktop_type_command(frame, QStringLiteral("doedit \"%1\"").arg(base)) >= 0);
-    CDoEditor *d = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            for (CDoEditor *f : CDoEditor::Frames())
-                if (f->isVisible() && f->ActiveDocument() && f->ActiveDocument()->PathName() == base)
-                    return (d = f) != nullptr;
-            return false;
-        }(),
-        20000);
+    CDoEditor *d = doedit_open_clicked(frame, base);
+    QVERIFY(d);
     DoEditView *v = d->ActiveView();
-    QVERIFY(v);
-    QVERIFY(QTest::qWaitForWindowExposed(d));
-    QVERIFY(ui_x_click(v->viewport(), QPoint(60, 8)));
-    QTRY_VERIFY_WITH_TIMEOUT(d->isActiveWindow(), 20000);
     QVERIFY(ui_x_keys({caretKey}));
     QTRY_VERIFY_WITH_TIMEOUT(v->Send(QsciScintillaBase::SCI_GETCURRENTPOS) ==
                                  (caretKey == QLatin1String("ctrl+Home") ? 0 : (long)before.size()),

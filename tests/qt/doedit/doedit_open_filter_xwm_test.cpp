@@ -80,21 +80,8 @@ void DoeditOpenFilterXwmTest::listsEveryPattern()
     QFETCH(int, downs);
     QFETCH(QString, names);
     const QString base = work->filePath(QStringLiteral("a.do"));
-    QVERIFY(desktop_type_command(frame, QStringLiteral("doedit \"%1\"").arg(base)) >= 0);
-    CDoEditor *d = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            for (CDoEditor *f : CDoEditor::Frames())
-                if (f->isVisible() && f->ActiveDocument() && f->ActiveDocument()->PathName() == base)
-                    return (d = f) != nullptr;
-            return false;
-        }(),
-        20000);
-    DoEditView *v = d->ActiveView();
-    QVERIFY(v);
-    QVERIFY(QTest::qWaitForWindowExposed(d));
-    QVERIFY(ui_x_click(v->viewport(), QPoint(60, 8)));
-    QTRY_VERIFY_WITH_TIMEOUT(d->isActiveWindow(), 20000);
+    CDoEditor *d = doedit_open_clicked(frame, base);
+    QVERIFY(d);
 
     // The chooser, once up: its type list opened with the pointer, the
     // type chosen with Down and Return, the listing read, then Escape.
