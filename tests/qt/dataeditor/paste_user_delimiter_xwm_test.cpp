@@ -43,7 +43,7 @@ const QString TEXT = QStringLiteral("p\u00a7q\u00a7r\n1\u00a72\u00a73\n4\u00a75\
 
 }  // namespace
 
-class PasteSpecialDelimiterXwmTest : public QObject {
+class PasteUserDelimiterXwmTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase()
@@ -59,7 +59,7 @@ private:
     CMainFrame *main_ = nullptr;
 };
 
-void PasteSpecialDelimiterXwmTest::wideCharacterIsNoDelimiter()
+void PasteUserDelimiterXwmTest::wideCharacterIsNoDelimiter()
 {
     std::vector<step> s;
     for (const char *l : {"clear", "set obs 2", "generate x = _n", "edit"})
@@ -123,7 +123,7 @@ void PasteSpecialDelimiterXwmTest::wideCharacterIsNoDelimiter()
                      CPasteSpecialDlg *d = dialog();
                      if (!d || d->user_char->text() != QStringLiteral("\u00a7")) return false;
                      if (d->preview->model()->rowCount() != 0) return false;
-                     qt_keep_picture(d, QStringLiteral("paste_special_wide_delimiter.png"));
+                     qt_keep_picture(d, QStringLiteral("paste_wide_delimiter.png"));
                      later([d] { ui_x_click(d->ok, d->ok->rect().center()); });
                      return true;
                  },
@@ -151,5 +151,5 @@ void PasteSpecialDelimiterXwmTest::wideCharacterIsNoDelimiter()
     QVERIFY2(run(s, &failed), failed.c_str());
 }
 
-QTEST_MAIN(PasteSpecialDelimiterXwmTest)
-#include "paste_special_delimiter_xwm_test.moc"
+QTEST_MAIN(PasteUserDelimiterXwmTest)
+#include "paste_user_delimiter_xwm_test.moc"
