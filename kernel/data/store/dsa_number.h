@@ -22,7 +22,7 @@ inline double dsa_missing_k(uint64_t k) { return std::bit_cast<double>(MV_DOUBLE
 inline double dsa_float_number(float f)
 {
     const double d = f;
-    if ((!(f < 0x1p127f) && !std::isnan(f)) || f <= -0x1p127f)
+    if (!(std::fabs(f) < 0x1p127f) && !std::isnan(f))
         return std::bit_cast<double>((std::bit_cast<uint64_t>(d) & 0x000FFFFFFFFFFFFFull) | MV_DOUBLE_BITS);
     return d;
 }
