@@ -30,6 +30,11 @@
 # The project-file reader takes files of up to 64 KiB (nesting to the
 # reader's bound of 256 levels takes some 4 KiB).
 # Fails when any target crashes or an input outlasts its limit.
+# As many targets run at once as the memory the machine has free allows
+# at 2.5 GB each (each may grow to its 2 GB limit; the sanitizer and the
+# Java runtime take more beside it), the next starting when one ends: all
+# 47 at once could exhaust a 23 GB machine, and the kernel then killed a
+# target without a word from libFuzzer.
 #   tests/fuzz/run_fuzzers.sh BUILD_DIR [SECONDS]
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -41,8 +46,12 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$here/lsan.supp
 pids=()
 names=()
+avail_kb=$(awk '/^MemAvailable:/ { print $2 }' /proc/meminfo 2>/dev/null)
+slots=$(( ${avail_kb:-0} / 2621440 ))
+[ "$slots" -ge 1 ] || slots=1
 for exe in "$build"/fuzz/fuzz_*; do
   [ -x "$exe" ] || continue
+  while [ "$(jobs -rp | wc -l)" -ge "$slots" ]; do sleep 0.2; done
   name=$(basename "$exe")
   mkdir -p "$work/$name/corpus" "$work/$name/artifacts"
   seeds="$here/corpus/$name"
