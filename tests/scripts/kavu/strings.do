@@ -19,6 +19,8 @@ rows(ascii("")), cols(ascii(""))
 strpos("banana", "an"), strpos("banana", ""), strpos("", "a"), strrpos("banana", "a"), strrpos("banana", "x")
 indexnot("aab", "a"), indexnot("aaa", "a"), indexnot("", "a"), indexnot("ab", "")
 _strpos_start("abcabc", "bc", 3), _strpos_start("abcabc", "bc", 0), _strpos_start("abc", "", 9), _strpos_start("abc", "c", .)
+/* an empty needle is found at 1 from any start: past the end, missing, below 1; in an empty text at 0 */
+_strpos_start("banana", "", 7), _strpos_start("banana", "", 6), _strpos_start("banana", "", .), _strpos_start("banana", "", -3), _strpos_start(("banana", ""), ("", ""), 99)
 strlower("AbC" + uchar(201)), strupper("abc" + uchar(233))
 "[" + strltrim("  a b  ") + "][" + strrtrim("  a b  ") + "][" + strtrim("  a b  ") + "][" + stritrim("  a   b  ") + "]"
 strreverse("abc")

@@ -288,8 +288,9 @@ void search_kernel(int32_t n, int how)
             const kbi_text ht = kbi_text_at(h, kv_c_index(rows, cols, i, j, h));
             const kbi_text tt = kbi_text_at(t, kv_c_index(rows, cols, i, j, t));
             int64_t p = search(ht, tt, how, from);
-            // A start beyond the text finds nothing, even for an empty needle.
-            if (b && from >= ht.n) p = 0;
+            // A start beyond the text finds nothing; an empty needle is
+            // found at 1 wherever the search starts.
+            if (b && from >= ht.n && tt.n > 0) p = 0;
             kv_real(r)[i * cols + j] = static_cast<double>(p);
         }
     answer(n, r);
