@@ -8,8 +8,10 @@
 #include <unicode/ucnv_cb.h>
 #include <unicode/ucnv_err.h>
 #include <unicode/uset.h>
+#include <unicode/uvernum.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,7 +32,7 @@ const uni_conv_callback callbacks[] = {
     {"substitute", 1, nullptr},
     {"skip", 2, nullptr},
     {"escape", 3, nullptr},
-    {"icuescape", 3, UCNV_ESCAPE_C},
+    {"icuescape", 3, nullptr},
     {"javaescape", 3, UCNV_ESCAPE_JAVA},
     {"cescape", 3, UCNV_ESCAPE_C},
     {"xmlhexescape", 3, UCNV_ESCAPE_XML_HEX},
@@ -113,15 +115,27 @@ bool represents_bom(UConverter *out)
     return in;
 }
 
+// The most bytes of one unfinished character that the input converter
+// holds (ICU's error buffer).
+constexpr int32_t HOLD_MAX = 32;
+
 struct job {
     const char *in_path;
     FILE *in, *out;
-    UConverter *icnv, *ocnv;
+    converter *icnv;   // its owner: a slice decoded again puts a copy in place
+    UConverter *ocnv;
     int32_t bom;
     bool write_failed = false;   // a short write: the disk full, say
+    // Where the character began whose units the last piece could not hold,
+    // and where the unit began that the output converter keeps back from
+    // the last piece (the lead of a surrogate pair).
+    int64_t carried_start = 0, kept_start = 0;
     UChar units[CHUNK + 1];
     int32_t offsets[CHUNK + 1];
-    char inbuf[CHUNK], outbuf[CHUNK];
+    // For each unit of the piece, the file offset at which its character
+    // began.
+    int64_t starts[CHUNK + 1];
+    char inbuf[HOLD_MAX + CHUNK], outbuf[CHUNK];
 };
 
 void paragraph(const char *head, const std::string &where, const std::string &what)
@@ -130,7 +144,7 @@ void paragraph(const char *head, const std::string &where, const std::string &wh
 }
 
 // Encodes units[0..n) and writes it; 0, or -1 after the message.
-int encode(job &j, int32_t n, int64_t slice_pos, bool flush)
+int encode(job &j, int32_t n, bool flush)
 {
     const UChar *s = j.units, *end = j.units + n;
     for (;;) {
@@ -150,10 +164,10 @@ int encode(job &j, int32_t n, int64_t slice_pos, bool flush)
             UErrorCode e2 = U_ZERO_ERROR;
             ucnv_getInvalidUChars(j.ocnv, bad, &blen, &e2);
             if (U_FAILURE(e2)) blen = 0;
-            int64_t at = (s - j.units) - blen;
-            if (at < 0) at = 0;
-            while (at > 0 && j.offsets[at] < 0) --at;
-            const int64_t pos = slice_pos + (j.offsets[at] >= 0 ? j.offsets[at] : 0);
+            // The offending units end where the converter stopped; a unit
+            // before this piece is the one the converter kept back.
+            const int64_t at = (s - j.units) - blen;
+            const int64_t pos = at < 0 || n == 0 ? j.kept_start : j.starts[std::min<int64_t>(at, n - 1)];
             std::string list;
             int chars = 0;
             for (int i = 0; i < blen; ++i) {
@@ -174,6 +188,10 @@ int encode(job &j, int32_t n, int64_t slice_pos, bool flush)
                           list + "}\n");
             return -1;
         }
+        // A lead unit at the end waits in the converter for its trail.
+        UErrorCode e3 = U_ZERO_ERROR;
+        const int32_t kept = ucnv_fromUCountPending(j.ocnv, &e3);
+        if (U_SUCCESS(e3) && kept > 0 && kept <= n) j.kept_start = j.starts[n - kept];
         return 0;
     }
 }
@@ -184,48 +202,107 @@ void apply_bom(job &j, int32_t *n)
     if (j.bom == 0 || *n == 0) return;
     if (j.bom < 0 && j.units[0] == 0xFEFF) {
         std::memmove(j.units, j.units + 1, static_cast<size_t>(*n - 1) * sizeof(UChar));
-        std::memmove(j.offsets, j.offsets + 1, static_cast<size_t>(*n - 1) * sizeof(int32_t));
+        std::memmove(j.starts, j.starts + 1, static_cast<size_t>(*n - 1) * sizeof(int64_t));
         --*n;
     } else if (j.bom > 0 && j.units[0] != 0xFEFF && represents_bom(j.ocnv) && !writes_signature(j.ocnv)) {
         std::memmove(j.units + 1, j.units, static_cast<size_t>(*n) * sizeof(UChar));
-        std::memmove(j.offsets + 1, j.offsets, static_cast<size_t>(*n) * sizeof(int32_t));
+        std::memmove(j.starts + 1, j.starts, static_cast<size_t>(*n) * sizeof(int64_t));
         j.units[0] = 0xFEFF;
-        j.offsets[0] = -1;
+        // The mark stands where the text it is put before begins.
         ++*n;
     }
     j.bom = 0;
 }
 
+// A copy of a converter in its present state, or null.
+UConverter *copy_of(const UConverter *cnv)
+{
+    UErrorCode e = U_ZERO_ERROR;
+#if U_ICU_VERSION_MAJOR_NUM >= 71
+    UConverter *c = ucnv_clone(cnv, &e);
+#else
+    UConverter *c = ucnv_safeClone(cnv, nullptr, nullptr, &e);
+#endif
+    if (U_FAILURE(e) && c) ucnv_close(c), c = nullptr;
+    return c;
+}
+
+// Decodes [*src, end) into units (one unit kept free for a byte-order mark
+// put in front): the library's error code, the units' count in *n. When a
+// slice that is not the last ends inside a character, the converter is put
+// back as it was and the slice decoded again without that character's
+// bytes, whose count goes to *hold: they are decoded with the next slice.
+// So no piece starts inside a character, and the offsets the library gives
+// count from the bytes the piece was handed (it counts a character carried
+// over from the call before in different ways, some of them wrong).
+UErrorCode decode(job &j, const char **src, const char *end, bool last, int32_t *n, size_t *hold)
+{
+    UConverter *before = last ? nullptr : copy_of(j.icnv->cnv);
+    const char *from = *src;
+    UChar *t = j.units;
+    UErrorCode err = U_ZERO_ERROR;
+    ucnv_toUnicode(j.icnv->cnv, &t, j.units + CHUNK - 1, src, end, j.offsets, last, &err);
+    if (before && U_SUCCESS(err)) {
+        UErrorCode e = U_ZERO_ERROR;
+        const int32_t held = ucnv_toUCountPending(j.icnv->cnv, &e);
+        if (U_SUCCESS(e) && held > 0 && held <= HOLD_MAX && held <= end - from) {
+            ucnv_close(j.icnv->cnv);
+            j.icnv->cnv = before;
+            before = nullptr;
+            *src = from;
+            t = j.units;
+            err = U_ZERO_ERROR;
+            ucnv_toUnicode(j.icnv->cnv, &t, j.units + CHUNK - 1, src, end - held, j.offsets, false, &err);
+            *hold = static_cast<size_t>(held);
+        }
+    }
+    if (before) ucnv_close(before);
+    *n = static_cast<int32_t>(t - j.units);
+    return err;
+}
+
 int run(job &j)
 {
-    int64_t slice_pos = 0;
+    int64_t buf_pos = 0;   // the file offset of inbuf[0]
+    size_t held = 0;       // bytes of an unfinished character at the front of inbuf
+    bool carried = false;  // the last piece left units for this one
     for (;;) {
         // An input without end (a device) gives way to Break.
         if (win_break_now()) return 1;
-        const size_t got = std::fread(j.inbuf, 1, CHUNK, j.in);
+        const size_t got = std::fread(j.inbuf + held, 1, CHUNK, j.in);
         if (std::ferror(j.in)) {
             err_print_kmcl(std::string("failed to read from file {bf:\"") + j.in_path + "\"}\n");
             return 198;
         }
         const bool last = got < static_cast<size_t>(CHUNK);
-        const char *src = j.inbuf, *end = j.inbuf + got;
+        const char *src = j.inbuf, *end = j.inbuf + held + got;
+        size_t hold = 0;
         bool pending;
         do {
-            UChar *t = j.units;
-            const int64_t base = slice_pos + (src - j.inbuf);
-            UErrorCode err = U_ZERO_ERROR;
-            // One unit is kept free for a byte-order mark put in front.
-            ucnv_toUnicode(j.icnv, &t, j.units + CHUNK - 1, &src, end, j.offsets, last, &err);
+            const int64_t base = buf_pos + (src - j.inbuf);
+            // A character that the converter still holds part of (only a
+            // converter that keeps state across characters) began before
+            // this piece.
+            UErrorCode e0 = U_ZERO_ERROR;
+            const int32_t before = ucnv_toUCountPending(j.icnv->cnv, &e0);
+            const int64_t carried_from = carried ? j.carried_start : base - (U_SUCCESS(e0) && before > 0 ? before : 0);
+            int32_t n = 0;
+            const UErrorCode err = decode(j, &src, end, last, &n, &hold);
             pending = err == U_BUFFER_OVERFLOW_ERROR;
-            int32_t n = static_cast<int32_t>(t - j.units);
+            // Units without an offset continue the character before them:
+            // at the front, the one carried over.
+            for (int32_t i = 0; i < n; ++i)
+                j.starts[i] = j.offsets[i] >= 0 ? base + j.offsets[i] : i > 0 ? j.starts[i - 1] : carried_from;
+            if (n > 0) j.carried_start = j.starts[n - 1];
+            carried = pending;
             apply_bom(j, &n);
             if (U_FAILURE(err) && !pending) {
                 char bad[32];
                 int8_t blen = 32;
                 UErrorCode e2 = U_ZERO_ERROR;
-                ucnv_getInvalidChars(j.icnv, bad, &blen, &e2);
+                ucnv_getInvalidChars(j.icnv->cnv, bad, &blen, &e2);
                 if (U_FAILURE(e2)) blen = 0;
-                const int64_t pos = slice_pos + (src - j.inbuf) - blen;
+                const int64_t pos = buf_pos + (src - j.inbuf) - blen;
                 std::string list;
                 int shown = 0;
                 for (int i = 0; i < blen && list.size() + 3 <= 99; ++i, ++shown) {
@@ -236,13 +313,18 @@ int run(job &j)
                 paragraph("illegal character found in input file\n",
                           "Illegal character starts at byte position {bf:" + std::to_string(pos < 0 ? 0 : pos) + "}.\n",
                           std::string(shown > 1 ? "Invalid bytes are {bf:" : "Invalid byte is {bf:") + list + "}.\n");
-                encode(j, n, base, true);
+                encode(j, n, true);
                 return -1;
             }
-            if (encode(j, n, base, last && !pending) != 0) return -1;
+            if (encode(j, n, last && !pending) != 0) return -1;
         } while (pending);
-        slice_pos += static_cast<int64_t>(got);
         if (last) return 0;
+        // The bytes of the unfinished character go to the front, for the
+        // next slice.
+        const size_t used = held + got - hold;
+        std::memmove(j.inbuf, j.inbuf + used, hold);
+        buf_pos += static_cast<int64_t>(used);
+        held = hold;
     }
 }
 
@@ -306,7 +388,7 @@ int32_t uni_file_convert(const char *in_path, const char *in_enc, const char *in
     j->in_path = in_path;
     j->in = in.f;
     j->out = out.f;
-    j->icnv = icnv.cnv;
+    j->icnv = &icnv;
     j->ocnv = ocnv.cnv;
     j->bom = bom == -1 || bom == 1 ? bom : 0;
     int32_t rc = run(*j);
