@@ -10,6 +10,7 @@
 #include "kernel/data/store/dsa_memory.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/interp/flow/ado_autoload.h"
+#include "kernel/interp/core/host_services.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/names.h"
@@ -96,6 +97,8 @@ void prefs_load_early()
     number("copycolor", p.copycolor);
     number("rmsg", interp.rmsg);
     number("reventries", p.reventries);
+    // The Review pane, when there is one, re-reads its rows at that length.
+    host_review_set_capacity(p.reventries > 2147483647u ? 2147483647 : (int)p.reventries);
     number("result_refresh_rate", p.result_refresh_rate);
     char ann[5300];
     winpref_get("Announcements", "never-show-status", "", ann, sizeof ann);
