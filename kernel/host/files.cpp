@@ -1,6 +1,8 @@
 // The desktop's entries to file names and the kernel's folders.
 #include "include/korva/host/files.h"
 
+#include <cstring>
+
 #include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/interp/core/files/folder_scans.h"
@@ -44,6 +46,14 @@ std::string host_file_not_regular_text(const char *name)
 {
     return std::string("file ") + (name ? name : "") + " " + FILE_NOT_REGULAR;
 }
+std::string host_file_local_path(const std::string &path)
+{
+    if (path.empty() || path[0] != '~' || path.size() >= PATH_BUF_SIZE) return path;
+    char buf[PATH_BUF_SIZE];
+    std::memcpy(buf, path.c_str(), path.size() + 1);
+    return path_expand_home(buf, 1, sizeof buf) == 0 ? std::string(buf) : path;
+}
+
 // ---- the graph editor's recordings ---------------------------------------
 std::string host_file_system_dir(const char *word)
 {

@@ -159,7 +159,7 @@ graph_recordings_list &graph_recordings()
 
 std::string graph_recordings_folder()
 {
-    std::string base = host_file_system_dir("PERSONAL");
+    std::string base = host_file_local_path(host_file_system_dir("PERSONAL"));
     while (!base.empty() && base.back() == '/')
         base.pop_back();
     return base + "/grec";
@@ -227,7 +227,7 @@ void graph_fill_recordings_menu(QMenu *menu)
 
 std::string graph_recording_file(const std::string &typed)
 {
-    std::string path = typed;
+    std::string path = host_file_local_path(typed);
     if (!ends_with_grec(path))
         path += ".grec";
     if (path.empty() || path[0] != '/')

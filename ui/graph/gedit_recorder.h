@@ -67,7 +67,8 @@ struct graph_last_recording_t {
 };
 graph_last_recording_t &graph_recorder_last();
 
-// The recordings folder (PERSONAL + "/grec"), without a trailing "/".
+// The recordings folder (PERSONAL + "/grec", a leading "~" expanded as
+// the kernel expands it), without a trailing "/".
 std::string graph_recordings_folder();
 // The listing of the recordings folder: names without the extension and
 // the full paths, in the order the folder gives them. Entries whose name
@@ -86,8 +87,8 @@ void graph_resolve_last_recording();
 void graph_fill_recordings_menu(QMenu *menu);
 
 // The name or path the user typed, as the file to save: ".grec" appended
-// unless it ends so (in any case); a relative name lies in the recordings
-// folder.
+// unless it ends so (in any case); a leading "~" is the home folder; a
+// relative name lies in the recordings folder.
 std::string graph_recording_file(const std::string &typed);
 // The path between the kernel's compound quotes, or an empty text when it
 // cannot be put into a command line safely.

@@ -34,6 +34,11 @@ int host_file_join(char *out, const char *folder, const char *relative, size_t s
 
 // The path is a URL or begins with "/" or "~" (not relative to a folder).
 bool host_file_path_absolute(const char *path);
+// The path with a leading "~" or "~user" turned into that home folder, as
+// every file the kernel opens is; any other path (or one whose home is
+// unknown) as it is. The desktop opens, lists or makes a folder only by
+// such a path.
+std::string host_file_local_path(const std::string &path);
 
 // ---- the files the desktop opens itself -----------------------------------
 // A file a user names (chosen, typed, dropped, kept in a recent list) that
@@ -55,5 +60,6 @@ int host_file_opens(const char *path);
 std::string host_file_not_regular_text(const char *name);
 // ---- the graph editor's recordings ---------------------------------------
 // The folder that a folder word (KORVA, UPDATES, BASE, SITE, PLUS,
-// PERSONAL, OLDPLACE) stands for; "" when the text is no folder word.
+// PERSONAL, OLDPLACE) stands for, as sysdir shows it (PERSONAL begins
+// with "~/"); "" when the text is no folder word.
 std::string host_file_system_dir(const char *word);
