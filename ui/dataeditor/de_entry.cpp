@@ -80,6 +80,9 @@ int cmd_browse_edit(int mode, int opened_by_command)
         if (g && f->FilterDialog())
             f->FilterDialog()->SetFilter(QString::fromUtf8(g->if_text), QString::fromUtf8(g->in_text));
         if (f->Variables()) f->Variables()->Rebuild();
+        // The command changes no data, so no refresh follows it: the
+        // Properties pane follows the columns it now shows here.
+        f->RefreshProperties();
         if (f->isMinimized()) f->showNormal();
         else f->show();
         f->raise();
@@ -199,8 +202,7 @@ void CDataEditor::RefreshFromKernel(bool structure_changed, bool values_changed)
         if (vars_) vars_->KeepSelectionAcross(refresh);
         else refresh();
         UpdateTitle();
-        if (props_source_ == 1) PropertiesFromGrid();
-        else if (props_source_ == 2) PropertiesFromVariablesPane();
+        RefreshProperties();
     }
     // 7.
     if (value_label_manager) gui_vlabel_manager_refresh(this);
@@ -303,6 +305,12 @@ void CDataEditor::PropertiesFromGrid()
         gui_notes_refresh_all();
     }
     props_source_ = 1;
+}
+
+void CDataEditor::RefreshProperties()
+{
+    if (props_source_ == 1) PropertiesFromGrid();
+    else if (props_source_ == 2) PropertiesFromVariablesPane();
 }
 
 void CDataEditor::PropertiesFromVariablesPane()

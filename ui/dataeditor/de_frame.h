@@ -132,6 +132,9 @@ public:
     QString GetDateMask() const;
     void PropertiesFromGrid();
     void PropertiesFromVariablesPane();
+    // The Properties pane filled again from its current source: the grid's
+    // selection (1), the Variables pane's (2), or nothing yet (0).
+    void RefreshProperties();
     void RefreshVariablesPane();
     void RebuildVariablesPane();
     int PropertiesSource() const { return props_source_; }
