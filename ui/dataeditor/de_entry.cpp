@@ -29,6 +29,7 @@
 #include "ui/dataeditor/windows/grid_menus.h"
 #include "ui/dataeditor/windows/grid_windows.h"
 #include "ui/msgbox/gui_msgbox.h"
+#include "ui/panes/var_pane_model.h"
 #include "ui/notes/var_note_dlg.h"
 #include "ui/prefs/pref_manager.h"
 #include "ui/services/gui_services.h"
@@ -185,6 +186,9 @@ void CDataEditor::RefreshFromKernel(bool structure_changed, bool values_changed)
         g->top_row = 1;
         g->left_col = 1;
         g->sel->cb.set_cell(g->sel, 1, 1);
+        // Every variable of the new dataset in its own order: the order a
+        // browse or edit command or the user gave the old one goes.
+        if (VarPaneModel *p = g->colmap->pane) p->cb.clear_rows(p);
         gcm_show_all(g->colmap);
         g->ep.refresh(g, 15, nullptr, 1);
         dataed_doc_update_title(doc);
