@@ -13,6 +13,8 @@
 #include "ui/dataeditor/de_side_panes.h"
 #include "ui/dataeditor/grid_colmap.h"
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
 
@@ -41,10 +43,15 @@ QString pane_rows()
 class DeReplacedOrderXwmTest : public QObject {
     Q_OBJECT
     CMainFrame *main_ = nullptr;
+    // The session's own home and working folder: the dataset is saved there.
+    QTemporaryDir folder_;
 private slots:
     void initTestCase()
     {
         if (!ui_x_available()) QSKIP("xdotool and an X server are needed");
+        QVERIFY(folder_.isValid());
+        qputenv("HOME", folder_.path().toUtf8());
+        QVERIFY(QDir::setCurrent(folder_.path()));
         main_ = start();
         QVERIFY(main_);
     }

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTreeView>
 
 #include "tests/qt/desktop_session.h"
@@ -16,6 +17,8 @@
 namespace {
 
 CMainFrame *frame = nullptr;
+// The two sessions' own home folder.
+QTemporaryDir home;
 
 // The commands the pane shows, oldest first.
 QStringList shown_commands(CReviewView *pane)
@@ -36,6 +39,8 @@ private slots:
     {
         // The session before: the length stored in the settings file that
         // this test's desktop reads too.
+        QVERIFY(home.isValid());
+        qputenv("HOME", home.path().toUtf8());
         QProcess k;
         k.start(QStringLiteral(KORVA_BUILD_DIR "/korva"), {"-q"});
         k.write("set reventries 6, permanently\n");
