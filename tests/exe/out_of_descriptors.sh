@@ -9,6 +9,7 @@ source "$(dirname "$0")/lib/common.sh" "$1"
 printf 'a,b\n1,2\n' > in.csv
 printf 'display "the sub-file ran"\n' > sub.do
 printf 'old\n' > old.txt
+printf '1 2\n' > in.raw
 printf 'set obs 2\ngenerate x = _n\nsave d1\nxmlsave x1.xml\n' | "$korva" -q > make.out 2>&1
 check "fixtures made" test -s d1.dta -a -s x1.xml
 
@@ -16,6 +17,8 @@ check "fixtures made" test -s d1.dta -a -s x1.xml
 cases=$(cat <<'CASES'
 use|use d1, clear
 insheet|insheet using in.csv, clear
+infile|infile a b using in.raw, clear
+infix|infix a 1 using in.raw, clear
 xmluse|xmluse x1.xml, clear
 describe using|describe using d1
 append|append using d1
@@ -26,10 +29,13 @@ run|run sub.do
 file open, read|file open h using in.csv, read
 file open, write|file open h using old.txt, write replace
 checksum|checksum in.csv
+filefilter|filefilter in.csv f.csv, from(a) to(b) replace
+dir|dir
 copy|copy in.csv c.csv, replace
 save|save d1, replace
 outsheet|outsheet using old.txt, replace
 xmlsave|xmlsave x1.xml, replace
+graph export|graph export g.svg, replace
 log using|log using old.txt, replace text
 Kavu fopen|kavu: fopen("in.csv", "r")
 CASES
@@ -37,6 +43,7 @@ CASES
 {
   echo 'set obs 3'
   echo 'generate x = _n'
+  echo 'graph7 x x'
   # Handles are opened until the limit refuses one.
   echo 'local n 0'
   echo 'forvalues i = 1/64 {'
@@ -68,7 +75,7 @@ while IFS='|' read -r label cmd; do
   check "$label: says neither not found nor read-only" bash -c '! grep -qE "not found|read-only" <<< "$1"' _ "$text"
 done <<< "$cases"
 check "old.txt unchanged" test "$(cat old.txt)" = old
-check "no copy made" test ! -e c.csv
+check "nothing new written" test ! -e c.csv -a ! -e f.csv -a ! -e g.svg
 check "with a descriptor back, use works" grep -qx 'rc=0' <<< "$(case_text after)"
 check "no temporary file left" bash -c '! ls -A | grep -q "^\.korva-"'
 exit $fail
