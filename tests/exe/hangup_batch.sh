@@ -15,9 +15,9 @@ export KORVATMP="$work/tmpd"
 # and renamed too, stays outside it).
 cd job
 no_temp() { ! ls -A | grep -q '^\.korva-'; }
-# A source of 1 GiB (sparse: it costs no disk); the copy is stopped long
+# A source of 4 GiB (sparse: it costs no disk); the copy is stopped long
 # before its end, and a file-size limit bounds one that is not.
-truncate -s 1G big.src
+truncate -s 4G big.src
 cat > job.do <<'DO'
 set obs 1000
 generate x = _n
@@ -36,7 +36,7 @@ for prog in $progs; do
     what="$prog, SIG$sig"
     rm -f target.txt job.log .korva-*
     printf 'the old file, whole\n' > target.txt
-    (trap '' XFSZ; ulimit -f 524288; exec "$exe" -q -b do job.do < /dev/null > batch.out 2>&1) &
+    (trap '' XFSZ; ulimit -f 2097152; exec "$exe" -q -b do job.do < /dev/null > batch.out 2>&1) &
     pid=$!
     for _ in $(seq 3000); do ls -A | grep -q '^\.korva-' && break; kill -0 "$pid" 2> /dev/null || break; sleep 0.01; done
     check "$what: stopped while it writes" bash -c 'ls -A | grep -q "^\.korva-"'
