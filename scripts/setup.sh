@@ -18,7 +18,7 @@ pkgs="g++ cmake ninja-build pkg-config libgtest-dev libicu-dev zlib1g-dev libmin
   libcairo2-dev libpango1.0-dev fonts-dejavu-core poppler-utils imagemagick default-jdk-headless
   libhpdf-dev libfontconfig-dev libfreetype-dev libpng-dev librsvg2-bin python3-pil python3-docx cmark-gfm
   qt6-base-dev qt6-svg-dev qt6-tools-dev libqscintilla2-qt6-dev xvfb xauth dbus xdg-utils desktop-file-utils
-  x11-utils xdotool openbox"
+  x11-utils xdotool openbox locales"
 missing=""
 for p in $pkgs; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

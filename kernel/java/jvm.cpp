@@ -21,6 +21,7 @@
 #include "kernel/output/text/disp.h"
 #include "kernel/interp/core/files/folder_scans.h"
 #include "kernel/interp/core/win_prefs.h"
+#include "platform/c_locale.h"
 #include "platform/process.h"
 #include "platform/fs.h"
 
@@ -374,7 +375,15 @@ int jvm_attach(JNIEnv **env)
     if (int rc = jvm_start_trial(open_path, texts))
         return rc;
     // 12.
-    if (create(&jvm_handle, reinterpret_cast<void **>(env), &args) < 0) {
+    // The runtime sets the process's locale from the environment and takes
+    // the user's character set for file names from it; the kernel's
+    // thread holds the "C" locale again once it has started.
+    jint created;
+    {
+        c_locale_foreign user_locale;
+        created = create(&jvm_handle, reinterpret_cast<void **>(env), &args);
+    }
+    if (created < 0) {
         jvm_handle = nullptr;
         *env = nullptr;
         return err_report(5003);

@@ -11,7 +11,9 @@
 # folder of its own, under a kill guard, so one that waits on the FIFO
 # fails here instead of hanging. The batch log itself follows the table:
 # a link, a FIFO or a folder of the log's name stops the start-up (status
-# 2, the reason on standard error), a regular one is written again.
+# 2, the reason on standard error), a regular one is written again, and
+# one that is a hard link to another file is replaced (the log made
+# beside it and renamed), the other file keeping its bytes.
 source "$(dirname "$0")/lib/common.sh" "$1"
 has() { grep -aqF -- "$1" "$2"; }
 printf 'some text\n' > plain.txt
@@ -271,5 +273,19 @@ for run in $runs; do
   check "batch log $run, regular: status 0 (got $rc)" test "$rc" -eq 0
   check "batch log $run, regular: the new log" has "the job ran" "$log"
   check "batch log $run, regular: the old text gone" bash -c "! grep -q 'an old log' '$log'"
+  # A hard link to another file: that file keeps its text, the log is a
+  # file of its own, with the permissions the old one had.
+  rm -rf "$log"
+  printf 'precious\n' > other.txt
+  chmod 640 other.txt
+  ln other.txt "$log"
+  timeout -s KILL 60 "$exe" -q $sw do j.do < /dev/null > out.txt 2> err.txt
+  rc=$?
+  check "batch log $run, hard link: status 0 (got $rc)" test "$rc" -eq 0
+  check "batch log $run, hard link: the new log" has "the job ran" "$log"
+  check "batch log $run, hard link: the other file untouched" test "$(cat other.txt)" = precious
+  check "batch log $run, hard link: a file of its own" test "$(stat -c %h "$log")" = 1
+  check "batch log $run, hard link: the old permissions" test "$(stat -c %a "$log")" = 640
+  check "batch log $run, hard link: no temporary file left" bash -c '! ls -a | grep -q "^\.korva-"'
 done
 exit $fail

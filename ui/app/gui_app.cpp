@@ -42,6 +42,7 @@
 #include "ui/dataeditor/de_entry.h"
 #include "ui/dataeditor/import_excel.h"
 #include "ui/varmanage/var_editor.h"
+#include "platform/c_locale.h"
 
 void gui_setup_environment()
 {
@@ -186,6 +187,11 @@ int gui_app_main(int argc, char **argv)
     static char program_name[] = "korva-gui";
     static char *qt_argv[] = {program_name, nullptr};
     QApplication app(qt_argc, qt_argv);
+    // The application object has set the C library's locale from the
+    // environment (LANG=de_DE.UTF-8 gives numbers a decimal comma): this
+    // thread, on which the kernel runs, goes back to the "C" locale, and so
+    // does the process's LC_NUMERIC.
+    c_locale_hold();
     QApplication::setApplicationName(QStringLiteral("korva-gui"));
     QApplication::setQuitOnLastWindowClosed(false);
 

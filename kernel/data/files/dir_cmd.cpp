@@ -97,7 +97,10 @@ void dir_size_text(char out[16], unsigned long long bytes, bool folder)
 int dir_list(const char *folder, const char *pattern, bool wide)
 {
     std::vector<dir_item> items;
-    if (DIR *d = opendir(folder)) {
+    DIR *d = opendir(folder);
+    // A folder that could not be read for want of a descriptor is not empty.
+    if (!d && file_no_descriptor(errno)) return file_open_failed(601, folder, errno);
+    if (d) {
         while (struct dirent *e = readdir(d)) {
             if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
             if (fnmatch(pattern, e->d_name, 0) != 0) continue;

@@ -324,7 +324,7 @@ int cmd_filefilter(int)
     // writer, beyond the reach of Break).
     int in = plat_open_no_fifo(old_path.c_str());
     if (in == -2) return file_not_regular(old_name.c_str());
-    if (in < 0) return file_error_rc(601, old_name.c_str());
+    if (in < 0) return file_open_failed(601, old_name.c_str(), errno);
     struct stat old_st {}, new_st {};
     fstat(in, &old_st);
     // The writers' rule for what is there: a link is replaced as a link, a

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -611,7 +612,9 @@ int cmd_xmluse(int)
     // Only whether the file can be opened: without waiting, since a FIFO
     // would otherwise wait here for a writer that Break could not end.
     const int fd = file_local_path(file.c_str(), &local) ? file_open_flags(local.c_str(), O_RDONLY | O_NONBLOCK) : -1;
-    if (fd < 0) {
+    if (fd < 0 && file_no_descriptor(errno)) {
+        rc = file_open_failed(601, shown.c_str(), errno);
+    } else if (fd < 0) {
         file_error_msg(shown.c_str(), "not found");
         rc = 601;
     } else {

@@ -17,6 +17,7 @@
 #include "kernel/output/text/disp.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
 #include "kernel/interp/core/break_poll.h"
+#include "platform/c_locale.h"
 #include "platform/clock.h"
 
 line_hooks line_hook = {};
@@ -285,6 +286,9 @@ int cmd_execute_line()
     interp.break_flag = 0;
     interp.exit_request = 0;
     by_loop_reset();
+    // Numbers with a point, whatever a library loaded by the last command
+    // did to the locale.
+    c_locale_hold();
 
     // The start is known only when rmsg was on as the line began; the
     // report follows the setting as the line ends, so `set rmsg on` reports

@@ -90,6 +90,8 @@ int ado_autoload(const char *extension, int must_define)
     // 2. The file along the ado-path.
     char path[PATH_BUF_SIZE];
     if (!adopath_find(word, extension, 1, path)) {
+        // Not tried is not missing: the cause is named.
+        if (adopath_short_of_descriptors()) return err_report(681);
         error_line_start();
         disp_text("command ");
         disp_kmcl("{bf}");

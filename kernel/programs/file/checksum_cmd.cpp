@@ -182,6 +182,7 @@ int checksum_of(const char *name, uint32_t *crc, uint64_t *len)
         // A FIFO is refused at once (its open would wait for a writer);
         // the layer says so. Else a name that does not open is not found.
         fd = file_open_local(name, FOPEN_QUIET | FOPEN_NO_FIFO);
+        if (fd == -681) return file_open_failed(681, name, 0);
         if (fd < 0) return file_names_fifo(name) ? file_not_regular(name) : file_error_rc(601, name);
     }
     int rc = file_cksum(fd, crc, len);

@@ -70,12 +70,15 @@ void report_log_failure(const char *reason)
 }
 
 // Opens the batch log, the job's own file in the current folder, made
-// anew at every run: a regular file of that name is emptied and written
-// again, a missing one is made. Anything else of that name (a symbolic
-// link, dangling or not, a FIFO, a folder, a device) is refused, with
-// *irregular set: the log is never written through a link planted there
-// (a received archive's job.log pointing elsewhere) nor into a FIFO, whose
-// reader would hold the job. The descriptor or -1.
+// anew at every run. A regular file of that name is replaced, a missing
+// one is made: the log is a new file, made beside the name and renamed
+// onto it before the first line is written (the writers' way), so a file
+// that another name also links to (a hard link planted as job.log) keeps
+// its bytes. Anything else of that name (a symbolic link, dangling or
+// not, a FIFO, a folder, a device) is refused, with *irregular set: the
+// log is never written through a link planted there (a received
+// archive's job.log pointing elsewhere) nor into a FIFO, whose reader
+// would hold the job. The descriptor or -1.
 int open_log(const char *path, bool *irregular)
 {
     const file_entry_kind kind = file_entry_at(path);
@@ -83,22 +86,14 @@ int open_log(const char *path, bool *irregular)
         *irregular = true;
         return -1;
     }
-    // Without following a link or waiting on a FIFO put there since the
-    // look above; what was opened is checked again.
-    const int fd = open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        if (errno == ELOOP)
-            *irregular = true;
+    std::string temp;
+    const int fd = file_temp_beside(path, &temp);
+    if (fd < 0)
         return -1;
-    }
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        *irregular = true;
-        close(fd);
-        return -1;
-    }
-    const int fl = fcntl(fd, F_GETFL);
-    if (ftruncate(fd, 0) != 0 || fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
+    // What is there now is looked at again by the rename, which never
+    // replaces a FIFO or a device; a symbolic link put there since the
+    // look above is replaced as a link, what it names kept.
+    if (file_rename_over(temp, path) != 0) {
         close(fd);
         return -1;
     }

@@ -7,11 +7,13 @@
 #include <histedit.h>
 #include <locale.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -260,8 +262,29 @@ auto in_locale(F f)
 
 }  // namespace
 
+namespace {
+
+// The most cells (rows times columns) of a terminal window that the editor
+// works in. It keeps a copy of the whole screen and fills it again at each
+// change of size, which on a window of 65,535 by 65,535 takes seconds and
+// gigabytes; a larger window is read without it, line by line as the
+// terminal gives them, until it is made smaller.
+constexpr uint64_t EDITOR_CELLS_MAX = 4u << 20;
+
+bool window_fits_editor()
+{
+    struct winsize ws {};
+    if (ioctl(STDIN_FILENO, TIOCGWINSZ, &ws) != 0)
+        return true;
+    return (uint64_t)ws.ws_row * (uint64_t)ws.ws_col <= EDITOR_CELLS_MAX;
+}
+
+}  // namespace
+
 bool term_editor_usable()
 {
+    if (!window_fits_editor())
+        return false;
     if (ed.usable < 0)
         ed.usable = (isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1 && init_editor()) ? 1 : 0;
     return ed.usable == 1;

@@ -6,7 +6,9 @@
 #include <string>
 
 // True when standard input and output are both terminals, so that typed
-// lines come through the editor.
+// lines come through the editor, and the terminal's window is not larger
+// than the editor works in (a larger one is read as the terminal gives its
+// lines, with no cost that grows with the window).
 bool term_editor_usable();
 // Reads one line with the prompt. 1 a line was typed (in line), 2 the line
 // was already queued by a command-window key (a function-key text ending in

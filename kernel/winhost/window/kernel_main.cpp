@@ -25,6 +25,7 @@
 #include "kernel/winhost/window/app_link.h"
 #include "kernel/winhost/console/batch_mode.h"
 #include "kernel/winhost/window/win_host.h"
+#include "platform/c_locale.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 
@@ -144,6 +145,9 @@ int kernel_init(int argc, char **argv)
 
 int kernel_main(int argc, char **argv)
 {
+    // The kernel writes and reads its numbers and letters by the "C"
+    // locale, whatever the environment and the host's toolkit chose.
+    c_locale_hold();
     std::memset(static_cast<void *>(&interp.parse), 0, sizeof interp.parse);
     std::memset(static_cast<void *>(&syntax_global), 0, sizeof syntax_global);
 

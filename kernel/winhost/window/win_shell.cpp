@@ -104,7 +104,10 @@ std::vector<std::string> split_words(const char *text)
 
 void on_signal(int sig)
 {
-    if (sig == SIGTERM) {
+    // A hang-up (the terminal closed, the connection dropped) ends the
+    // session as SIGTERM does: the running command stops and the session
+    // ends in order, removing its temporary files.
+    if (sig == SIGTERM || sig == SIGHUP) {
         terminate_requested.store(1);
         terminate_count.fetch_add(1);
         if (signal_pipe[1] >= 0) {
@@ -130,6 +133,11 @@ void signals_install()
     // SIGTERM interrupts a blocked read so the line reader can end the session.
     sa.sa_flags = 0;
     sigaction(SIGTERM, &sa, nullptr);
+    // So does SIGHUP, unless the session was started to outlive its
+    // terminal (nohup leaves it ignored).
+    struct sigaction hup {};
+    if (sigaction(SIGHUP, nullptr, &hup) == 0 && hup.sa_handler != SIG_IGN)
+        sigaction(SIGHUP, &sa, nullptr);
     struct sigaction ign {};
     ign.sa_handler = SIG_IGN;
     sigemptyset(&ign.sa_mask);

@@ -7,12 +7,14 @@
 
 #include "kernel/interp/settings/proxy_prefs.h"
 
-// The signal handler: records a Break request (SIGINT, SIGTERM, SIGABRT)
-// and, for SIGTERM, the request to end the session. It only stores flags.
+// The signal handler: records a Break request (SIGINT, SIGTERM, SIGHUP,
+// SIGABRT) and, for SIGTERM and SIGHUP, the request to end the session. It
+// only stores flags.
 void on_signal(int sig);
-// Installs on_signal for SIGINT, SIGTERM and SIGABRT and ignores SIGPIPE.
+// Installs on_signal for SIGINT, SIGTERM, SIGHUP (unless it is ignored, as
+// under nohup) and SIGABRT, and ignores SIGPIPE.
 void signals_install();
-// True once SIGTERM asked the session to end.
+// True once SIGTERM (or SIGHUP) asked the session to end.
 bool signal_terminate_requested();
 // After SIGTERM (once): on a host with a window, once the session waits
 // for a line, the window's close (app_link.terminate_request); else

@@ -1,6 +1,7 @@
 #include "kernel/interp/core/files/adopath.h"
 
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -11,6 +12,7 @@
 #include <cstring>
 
 #include "kernel/interp/core/macro_store.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/files/sys_dirs.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
@@ -61,6 +63,10 @@ bool adopath_text(std::string &out, bool startup_ok)
 
 namespace {
 
+// Set when a candidate of the last search could not be tried for want of
+// a file descriptor.
+bool search_short_of_descriptors = false;
+
 // True when the candidate, with "~" expanded, opens for reading; path gets
 // the expanded name. Candidates too long for a path buffer are not tried.
 bool candidate_opens(const std::string &cand, char *path)
@@ -68,7 +74,9 @@ bool candidate_opens(const std::string &cand, char *path)
     if (cand.size() + 1 > PATH_BUF_SIZE) return false;
     std::memcpy(path, cand.c_str(), cand.size() + 1);
     if (path_expand_home(path, 0) != 0) return false;
-    return plat_file_opens(path) != 0;
+    if (plat_file_opens(path) != 0) return true;
+    if (file_no_descriptor(errno)) search_short_of_descriptors = true;
+    return false;
 }
 
 bool copy_out(const char *from, char *out)
@@ -150,9 +158,12 @@ int sysdir_expand(char *token, size_t size)
     return 0;
 }
 
+bool adopath_short_of_descriptors() { return search_short_of_descriptors; }
+
 bool adopath_find(const char *file, const char *ext, int n, char *path_out)
 {
     std::string text;
+    search_short_of_descriptors = false;
     adopath_init();
     if (!file || !adopath_text(text, true)) return false;
     std::string fname = file;

@@ -42,6 +42,9 @@ int sysdir_expand(char *token, size_t size = PATH_BUF_SIZE);
 // True when the n-th existing file (from 1) of the walk is found; path_out
 // (PATH_BUF_SIZE bytes) holds its path.
 bool adopath_find(const char *file, const char *ext, int n, char *path_out);
+// True when the last adopath_find could not try a file for want of a file
+// descriptor (the process's limit reached): a file not found may be there.
+bool adopath_short_of_descriptors();
 // adopath_find(name, none, 1, name): the name becomes the full path.
 bool adopath_find_first(char *name);
 bool adopath_find_literal(const char *file, char *path_out);

@@ -145,6 +145,15 @@ int file_open_mode(const char *name, int oflags, int pmode)
     return open(name, oflags | O_CLOEXEC, pmode);
 }
 
+bool file_no_descriptor(int err) { return err == EMFILE || err == ENFILE; }
+
+int file_open_failed(int rc, const char *name, int err, bool quiet_flag)
+{
+    if (file_no_descriptor(err)) rc = 681;
+    if (quiet_flag) return rc;
+    return rc == 681 ? err_report(681) : file_error_rc(rc, name);
+}
+
 int file_open(char *name, int flags, char *name_out, size_t name_out_size)
 {
     download_error_clear();
@@ -184,10 +193,7 @@ int file_open_local(const char *name, int flags)
             // A named device, or a writer's own new file: opened as it is.
             if (is_fifo(path.c_str())) return -refuse_not_regular(name, flags);
             int fd = file_open_mode(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, CREATE_MODE);
-            if (fd < 0) {
-                if (!quiet(flags)) file_error_rc(603, name);
-                return -603;
-            }
+            if (fd < 0) return -file_open_failed(603, name, errno, quiet(flags));
             return fd;
         }
         file_entry_kind kind = ENTRY_NONE;
@@ -207,20 +213,22 @@ int file_open_local(const char *name, int flags)
         // through a link that appeared since the look above.
         const int oflags = kind == ENTRY_DEVICE ? O_RDWR | O_TRUNC : O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
         int fd = file_open_mode(path.c_str(), oflags, CREATE_MODE);
-        if (fd < 0) {
-            if (!quiet(flags)) file_error_rc(603, name);
-            return -603;
-        }
+        if (fd < 0) return -file_open_failed(603, name, errno, quiet(flags));
         return fd;
     }
     bool irregular = false;
     int fd = open_reading(path.c_str(), flags, &irregular);
     if (fd == -2) return -1;
-    if (fd < 0 && !irregular && (flags & FOPEN_SYSFILE) && path[0] != '.' && path[0] != '/') {
+    int err = errno;
+    if (fd < 0 && !irregular && !file_no_descriptor(err) && (flags & FOPEN_SYSFILE) && path[0] != '.' &&
+        path[0] != '/') {
         char found[PATH_BUF_SIZE];
         if (path.size() + 1 <= sizeof found) {
             std::strcpy(found, path.c_str());
-            if (sysfile_find(found, 0)) fd = open_reading(found, flags, &irregular);
+            if (sysfile_find(found, 0)) {
+                fd = open_reading(found, flags, &irregular);
+                err = errno;
+            }
             if (fd == -2) return -1;
         }
     }
@@ -228,10 +236,7 @@ int file_open_local(const char *name, int flags)
         if (!quiet(flags)) file_not_regular(name);
         return -601;
     }
-    if (fd < 0) {
-        if (!quiet(flags)) file_error_rc(601, name);
-        return -601;
-    }
+    if (fd < 0) return -file_open_failed(601, name, err, quiet(flags));
     struct stat st {};
     // A folder opens for reading on this system but is no file: refused
     // here, at the open, rather than by the first read.
@@ -328,16 +333,14 @@ int file_open_append(const char *name, int flags)
         if (kind != ENTRY_NONE) {
             int fd = file_open_flags(path.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW);
             if (fd >= 0) return fd;
+            if (file_no_descriptor(errno)) return -file_open_failed(603, name, errno, quiet(flags));
         } else if (!quiet(flags)) {
             note_not_found(name);
         }
         create = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
     }
     int fd = file_open_mode(path.c_str(), create, CREATE_MODE);
-    if (fd < 0) {
-        if (!quiet(flags)) file_error_rc(603, name);
-        return -603;
-    }
+    if (fd < 0) return -file_open_failed(603, name, errno, quiet(flags));
     return fd;
 }
 
@@ -478,8 +481,7 @@ int file_check_replace(const char *name, int verbose)
         if (file_unlink(name) == 0) return 0;
         return verbose ? file_erase_refused(name) : 608;
     }
-    if (verbose) file_error_rc(608, name);
-    return 608;
+    return file_open_failed(608, name, errno, !verbose);
 }
 
 bool file_local_path(const char *name, std::string *out)
@@ -510,10 +512,7 @@ int file_out_open(file_out *f, const char *name, bool replace, int flags)
         // Only a file that could be written may be replaced. A link is
         // replaced as a link: what it names is not looked at.
         int probe = file_open_flags(f->path.c_str(), O_WRONLY | O_NOFOLLOW);
-        if (probe < 0) {
-            if (!quiet(flags)) file_error_rc(608, f->name.c_str());
-            return 608;
-        }
+        if (probe < 0) return file_open_failed(608, f->name.c_str(), errno, quiet(flags));
         if (kind == ENTRY_DEVICE) {
             f->fd = probe;
             return 0;
@@ -524,9 +523,9 @@ int file_out_open(file_out *f, const char *name, bool replace, int flags)
     }
     f->fd = file_temp_beside(f->path.c_str(), &f->temp);
     if (f->fd < 0) {
+        const int err = errno;
         f->temp.clear();
-        if (!quiet(flags)) file_error_rc(603, f->name.c_str());
-        return 603;
+        return file_open_failed(603, f->name.c_str(), err, quiet(flags));
     }
     return 0;
 }

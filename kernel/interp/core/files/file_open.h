@@ -189,6 +189,17 @@ int file_write_target(const char *name, const char *path, bool replace, int flag
 // or anything else is no file to add to (601). 0 or the code, as above.
 int file_append_target(const char *name, const char *path, int flags, file_entry_kind *kind = nullptr);
 
+// True when an open failed with err for want of a descriptor: the
+// process's limit (EMFILE, `ulimit -n`) or the system's (ENFILE) was
+// reached. No fault of the file, which may well exist and be writable.
+bool file_no_descriptor(int err);
+// The report of an open of name that failed with errno err, for a caller
+// whose code for that failure is rc (601 for a reader, 603 or 608 for a
+// writer): with no descriptor left (or rc 681, which a quiet open gave),
+// 681 and "too many open files"; otherwise rc and its file message. Nothing printed when quiet. Returns
+// the code.
+int file_open_failed(int rc, const char *name, int err, bool quiet = false);
+
 // The words of the file paragraph of a name that is no regular file.
 inline constexpr const char *FILE_NOT_REGULAR = "is not a regular file";
 // The file paragraph "file NAME is not a regular file" in the error style
