@@ -1,0 +1,242 @@
+#!/usr/bin/python3
+"""Reference predictions for tests/scripts/predict/predict_shift.do: what
+_predict forms from a fit's variance (stdp, stdf, stdr, hat, cooksd,
+rstandard, rstudent) after _regress under each variance it takes (model,
+robust, HC2, HC3, cluster), with and without the user's constant column
+(hascons), and stdp after _logit and _probit, unweighted and with
+frequency weights, on one dataset whose two covariates are both shifted
+by 0, 1e4, 1e7 and 1e9.
+
+A shift of the covariates by a constant moves only the constant, so every
+one of these statistics is the same at every shift: the file holds those
+of the unshifted data. The data are multiples of 1/64 below 2^4 in
+magnitude, so that every shifted value is exact (1e9 + x keeps the 1/64
+of x) and the fits at the four shifts are fits of the same data.
+
+The values are the textbook formulas in numpy, with X = (x1, x2, 1), B =
+(X'WX)^-1, e the residuals, s2 = sum(w e^2)/(N - 3), h = x B x':
+  - model: stdp = s sqrt(h), stdf = s sqrt(1 + h), stdr = s sqrt(1 - h),
+    hat = h, cooksd = h e^2 / (3 s2 (1 - h)^2), rstandard = e / stdr,
+    rstudent = e / sqrt(s2_(i) (1 - h)), s2_(i) = (sum(w e^2) - e^2/(1 -
+    h)) / (N - 4);
+  - robust, hc2, hc3, cluster: stdp = sqrt(x V x') with V the sandwich of
+    tests/ref/regress_shift_ref.py (robust N/(N - 3) HC0, HC2, HC3, the
+    cluster variance with G/(G - 1) (N - 1)/(N - 3));
+  - logit, probit: the maximum-likelihood fit by Newton's method to 1e-15,
+    V the inverse of the observed information (for the logit also the
+    expected one), stdp = sqrt(x V x').
+N is the number of observations, or the sum of the frequency weights.
+
+The script fails unless R agrees with every value within 1e-9: lm with
+hatvalues, cooks.distance, rstandard, rstudent and predict(se.fit) on the
+data with each observation repeated w times for frequency weights,
+sandwich's vcovHC and vcovCL for the other variances, and glm's binomial
+logit and probit fits (weights w), with glm's variance for the logit and
+the inverse of the observed information at glm's estimates for the
+probit.
+
+    predict_shift_ref.py            rewrite the kept values
+    predict_shift_ref.py --check    exit 1 when the kept values differ
+"""
+import os
+import sys
+
+import numpy as np
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True  # nothing written beside the scripts
+sys.path.insert(0, HERE)
+from _keep import keep, vec  # noqa: E402
+from _rscript import run_rscript  # noqa: E402
+
+VALUES = os.path.join(HERE, "..", "scripts", "predict", "predict_shift.values")
+N_OBS = 60
+K = 3
+ALL = ("stdp", "stdf", "stdr", "hat", "cooksd", "rstandard", "rstudent")
+# (estimator, variance): the statistics the test asks for.
+CELLS = [(("reg", v), ALL if v == "mod" else ("stdp",)) for v in ("mod", "rob", "hc2", "hc3", "cl")]
+CELLS += [(("logit", "mod"), ("stdp",)), (("probit", "mod"), ("stdp",))]
+WEIGHTS = ("none", "fw")
+
+
+def grid(a):
+    return np.round(a * 64) / 64
+
+
+def dataset():
+    """x1 skewed, x2 normal, errors whose spread grows with x1, a yes/no
+    outcome of a logistic latent variable, weights 1..3 and clusters of
+    unequal size."""
+    rng = np.random.default_rng(18010)
+    n = N_OBS
+    x1 = grid(np.clip(rng.gamma(2.0, 1.0, n) - 2, -15, 15))
+    x2 = grid(np.clip(rng.normal(0, 1.5, n), -15, 15))
+    u = rng.normal(0, 1, n) * (0.5 + np.abs(x1))
+    y = grid(1 + 0.7 * x1 - 0.4 * x2 + u)
+    yb = (0.3 + 0.8 * x1 - 0.6 * x2 + rng.logistic(0, 1, n) > 0).astype(float)
+    w = rng.integers(1, 4, n).astype(float)
+    cl = np.sort(rng.integers(1, 11, n)).astype(float)
+    return dict(x1=x1, x2=x2, y=y, yb=yb, w=w, cl=cl)
+
+
+def design(D):
+    return np.column_stack([D["x1"], D["x2"], np.ones(len(D["y"]))])
+
+
+def regress(D, wt, vce):
+    X, y = design(D), D["y"]
+    w = D["w"] if wt == "fw" else np.ones(len(y))
+    N = w.sum()
+    B = np.linalg.inv(X.T @ (X * w[:, None]))
+    b = B @ (X.T @ (w * y))
+    e = y - X @ b
+    h = np.einsum("ij,jk,ik->i", X, B, X)
+    rss = float(np.sum(w * e * e))
+    s2 = rss / (N - K)
+    if vce == "mod":
+        s = np.sqrt(s2)
+        s2i = (rss - e * e / (1 - h)) / (N - K - 1)
+        return dict(stdp=s * np.sqrt(h), stdf=s * np.sqrt(1 + h), stdr=s * np.sqrt(1 - h), hat=h,
+                    cooksd=h * e * e / (K * s2 * (1 - h) ** 2), rstandard=e / (s * np.sqrt(1 - h)),
+                    rstudent=e / np.sqrt(s2i * (1 - h)))
+    q = w * e * e
+    if vce in ("rob", "hc2", "hc3"):
+        f = N / (N - K)
+        if vce != "rob":
+            q = q / ((1 - h) if vce == "hc2" else (1 - h) ** 2)
+            f = 1.0
+        V = f * B @ ((X * q[:, None]).T @ X) @ B
+    else:
+        labels = np.unique(D["cl"])
+        U = np.array([(X[D["cl"] == c] * (w * e)[D["cl"] == c][:, None]).sum(axis=0) for c in labels])
+        G = len(labels)
+        V = G / (G - 1) * (N - 1) / (N - K) * B @ (U.T @ U) @ B
+    V = (V + V.T) / 2
+    return dict(stdp=np.sqrt(np.einsum("ij,jk,ik->i", X, V, X)))
+
+
+def binary(D, wt, model):
+    """The logit or probit fit by Newton's method; V the inverse of the
+    observed information (the probit's, as the Newton steps use it)."""
+    from scipy.special import expit, log_ndtr
+    from scipy.stats import norm
+    X, y = design(D), D["yb"]
+    w = D["w"] if wt == "fw" else np.ones(len(y))
+    b = np.zeros(K)
+    for _ in range(200):
+        z = X @ b
+        if model == "logit":
+            p = expit(z)
+            g = X.T @ (w * (y - p))
+            H = (X * (w * p * (1 - p))[:, None]).T @ X
+        else:
+            # d/dz log Phi(q z) = q phi/Phi; the second derivative -l (l + z q)
+            q = 2 * y - 1
+            lam = q * np.exp(norm.logpdf(q * z) - log_ndtr(q * z))
+            g = X.T @ (w * lam)
+            H = (X * (w * lam * (lam + z))[:, None]).T @ X
+        step = np.linalg.solve(H, g)
+        b = b + step
+        if np.max(np.abs(step)) < 1e-15:
+            break
+    V = np.linalg.inv(H)
+    V = (V + V.T) / 2
+    return dict(stdp=np.sqrt(np.einsum("ij,jk,ik->i", X, V, X)))
+
+
+def cells():
+    D = dataset()
+    out = {}
+    for (est, vce), stats in CELLS:
+        for wt in WEIGHTS:
+            r = regress(D, wt, vce) if est == "reg" else binary(D, wt, est)
+            for st in stats:
+                out[(est, wt, vce, st)] = r[st]
+    return out
+
+
+# ---- the peer ----------------------------------------------------------------------
+
+R_PROGRAM = r"""
+suppressMessages(library(sandwich))
+d <- read.csv(commandArgs(TRUE)[1])
+out <- function(tag, v) cat(tag, ":", sprintf("%.17g", v), "\n")
+k <- 3
+for (wt in c("none", "fw")) {
+  rep <- if (wt == "fw") rep(seq_len(nrow(d)), d$w) else seq_len(nrow(d))
+  dd <- d[rep, ]
+  first <- !duplicated(rep)
+  f <- lm(y ~ x1 + x2, dd)
+  N <- nrow(dd)
+  h <- hatvalues(f)
+  s <- summary(f)$sigma
+  p <- predict(f, se.fit = TRUE)
+  out(paste("reg", wt, "mod", "stdp"), p$se.fit[first])
+  out(paste("reg", wt, "mod", "stdf"), (s * sqrt(1 + h))[first])
+  out(paste("reg", wt, "mod", "stdr"), (s * sqrt(1 - h))[first])
+  out(paste("reg", wt, "mod", "hat"), h[first])
+  out(paste("reg", wt, "mod", "cooksd"), cooks.distance(f)[first])
+  out(paste("reg", wt, "mod", "rstandard"), rstandard(f)[first])
+  out(paste("reg", wt, "mod", "rstudent"), rstudent(f)[first])
+  X <- model.matrix(f)
+  vs <- list(rob = vcovHC(f, type = "HC0") * N / (N - k), hc2 = vcovHC(f, type = "HC2"),
+             hc3 = vcovHC(f, type = "HC3"),
+             cl = vcovCL(f, cluster = ~cl, type = "HC0", cadjust = TRUE) * (N - 1) / (N - k))
+  for (v in names(vs)) out(paste("reg", wt, v, "stdp"), sqrt(rowSums((X %*% vs[[v]]) * X))[first])
+  ww <- if (wt == "fw") d$w else rep(1, nrow(d))
+  for (m in c("logit", "probit")) {
+    g <- suppressWarnings(glm(yb ~ x1 + x2, family = binomial(link = m), data = d, weights = ww,
+                              control = glm.control(epsilon = 1e-15, maxit = 200)))
+    X1 <- model.matrix(g)
+    # glm's variance is the inverse of the expected information; the
+    # probit fit's is that of the observed information at the estimates.
+    V <- if (m == "logit") vcov(g) else {
+      z <- drop(X1 %*% coef(g))
+      q <- 2 * d$yb - 1
+      lam <- q * exp(dnorm(q * z, log = TRUE) - pnorm(q * z, log.p = TRUE))
+      solve(t(X1) %*% (X1 * (ww * lam * (lam + z))))
+    }
+    out(paste(m, wt, "mod", "stdp"), sqrt(rowSums((X1 %*% V) * X1)))
+  }
+}
+"""
+
+
+def check_peer(out):
+    """Fails unless R's values agree with every kept cell."""
+    text = run_rscript(R_PROGRAM, dataset())
+    if text is None:
+        sys.exit("Rscript is needed for the cross-check (r-base-core, r-cran-sandwich)")
+    got = {}
+    for line in text.splitlines():
+        tag, values = line.split(":")
+        got[tuple(tag.split())] = np.array([float(v) for v in values.split()])
+    bad = []
+    for key, ours in out.items():
+        theirs = got.get(key)
+        if theirs is None or not np.allclose(theirs, ours, rtol=1e-9, atol=0):
+            bad.append("%s: %s against %s" % (" ".join(key), theirs, ours))
+    for b in bad:
+        print(b)
+    return 1 if bad else 0
+
+
+def generate(out):
+    lines = ["* Generated by tests/ref/predict_shift_ref.py; do not edit.\n"]
+    D = dataset()
+    for v in ("x1", "x2", "y", "yb", "w", "cl"):
+        lines.append(vec("data_%s" % v, D[v]))
+    for (est, wt, vce, st), r in out.items():
+        lines.append(vec("ref_%s_%s_%s_%s" % (est, wt, vce, st), r))
+    return "".join(lines)
+
+
+def main():
+    out = cells()
+    rc = check_peer(out)
+    rc |= keep(VALUES, generate(out), "the reference predictions")
+    return rc
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,92 @@
+* What _predict forms from a fit's variance does not move when the
+* covariates move: x1 and x2 both shifted by 0, 1e4, 1e7 and 1e9 (the data
+* are multiples of 1/64, so that every shifted value is exact), after
+* _regress with each variance (mod, robust, hc2, hc3, cluster), also with
+* the user's constant column one in the list (hascons), and after _logit
+* and _probit, unweighted and with frequency weights, against
+* tests/ref/predict_shift_ref.py (checked there against R's lm, sandwich
+* and glm). Each line is one estimator, weight, variance and statistic,
+* with a flag per shift: every observation within 1e-9 of the reference
+* (the likelihood fits, which stop at their convergence tolerance, within
+* 1e-6) and within 1e-9 of the same prediction at shift 0. The last flag,
+* p8, is 1 when the fits and predictions on eight processors (the fits'
+* and the predictions' thresholds lowered) give values within 1e-12 of
+* those on one, at every shift.
+quietly run predict_shift.values
+quietly set obs `=colsof(data_y)'
+foreach v in x1 x2 y yb w cl {
+  quietly generate double `v' = el(data_`v', 1, _n)
+}
+quietly generate double one = 1
+program define fitcell
+  args est wt vce s
+  local wc = cond("`wt'" == "none", "", "[fw=w]")
+  local vo = cond("`vce'" == "mod", "", cond("`vce'" == "rob", "robust", cond("`vce'" == "cl", "cluster(cl)", "`vce'")))
+  if "`est'" == "reg" quietly _regress y x1s x2s `wc', `vo'
+  if "`est'" == "hasc" quietly _regress y x1s x2s one `wc', `vo' hascons
+  if "`est'" == "logit" quietly _logit yb x1s x2s `wc'
+  if "`est'" == "probit" quietly _probit yb x1s x2s `wc'
+end
+program define runall
+  args tag
+  foreach s in 0 1e4 1e7 1e9 {
+    capture drop x1s x2s
+    quietly generate double x1s = x1 + `s'
+    quietly generate double x2s = x2 + `s'
+    foreach est in reg hasc logit probit {
+      local vces = cond(inlist("`est'", "logit", "probit"), "mod", "mod rob hc2 hc3 cl")
+      foreach wt in none fw {
+        foreach vce of local vces {
+          fitcell `est' `wt' `vce' `s'
+          local stats = cond("`vce'" == "mod" & !inlist("`est'", "logit", "probit"), "stdp stdf stdr hat cooksd rstandard rstudent", "stdp")
+          foreach st of local stats {
+            local v `tag'_`est'_`wt'_`vce'_`st'_`s'
+            quietly _predict double `v', `st'
+          }
+        }
+      }
+    }
+  }
+end
+quietly set processors 1
+runall p1
+quietly set debug on
+quietly set processors `=min(8, c(processors_max))'
+foreach t in PREDICT REG2 ML PROBIT COL MARK {
+  set vx MIN_`t' 1
+}
+runall p8
+foreach t in PREDICT REG2 ML PROBIT COL MARK {
+  set vx MIN_`t'
+}
+quietly set processors 1
+quietly set debug off
+foreach est in reg hasc logit probit {
+  local vces = cond(inlist("`est'", "logit", "probit"), "mod", "mod rob hc2 hc3 cl")
+  local rest = cond("`est'" == "hasc", "reg", "`est'")
+  foreach wt in none fw {
+    foreach vce of local vces {
+      local stats = cond("`vce'" == "mod" & !inlist("`est'", "logit", "probit"), "stdp stdf stdr hat cooksd rstandard rstudent", "stdp")
+      foreach st of local stats {
+        local line
+        local same 1
+        foreach s in 0 1e4 1e7 1e9 {
+          local v `est'_`wt'_`vce'_`st'_`s'
+          capture drop ref dif
+          quietly generate double ref = el(ref_`rest'_`wt'_`vce'_`st', 1, _n)
+          quietly generate double dif = reldif(p1_`v', ref)
+          quietly summarize dif
+          local tol = cond(inlist("`est'", "logit", "probit"), 1e-6, 1e-9)
+          local ok = r(N) == _N & r(max) < `tol'
+          quietly replace dif = reldif(p1_`v', p1_`est'_`wt'_`vce'_`st'_0)
+          quietly summarize dif
+          local line "`line' `s':`=`ok' & r(N) == _N & r(max) < 1e-9'"
+          quietly replace dif = reldif(p8_`v', p1_`v')
+          quietly summarize dif
+          local same = `same' & r(N) == _N & r(max) < 1e-12
+        }
+        display "`est' `wt' `vce' `st':`line' p8:`same'"
+      }
+    }
+  }
+}
