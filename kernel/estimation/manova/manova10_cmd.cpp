@@ -143,7 +143,10 @@ int accumulate(manova10_model *m, syntax_ctx *ctx, fit_work *w, double *mean_w, 
         else if (a->aw_norm) *om = x / *mean_w, *mu = 1;
         else *om = *mu = x;
     };
-    if (centred) return centred_pass(a, p, w, first, last, nobs, usable, weights, centred);
+    if (centred) {
+        auto response = [m](int64_t i, int r) { return cell(m->depvars[(size_t)r], i) - m->ybar[(size_t)r]; };
+        return centred_pass(a, p, w, first, last, nobs, usable, weights, response, centred);
+    }
     if (!a->constant) a->centre = 0;
     if (a->centre) {
         std::vector<double> sy((size_t)p, 0.0);

@@ -90,3 +90,37 @@ foreach est in reg hasc logit probit {
     }
   }
 }
+* Beside the table: the version-10 anova of y on the factor a and the
+* continuous x1 shifted the same way, its partial sums of squares of a and
+* of x1, e(rss) and e(mss) within 1e-9 of the reference (drop1 of R's lm),
+* then the same on eight processors with the anova's thresholds lowered.
+program define anovacell, rclass
+  args s
+  capture drop xs
+  quietly generate double xs = x1 + `s'
+  version 10: quietly _anova10 y a xs, continuous(xs)
+  tempname m
+  matrix `m' = (e(ss_1), e(ss_2), e(rss), e(mss))
+  return scalar ok = mreldif(`m', ref_anova10) < 1e-9
+end
+quietly generate double a = el(data_a, 1, _n)
+foreach p in 1 8 {
+  if `p' == 8 {
+    quietly set debug on
+    quietly set processors `=min(8, c(processors_max))'
+    foreach t in ANOVA ANOHYPO ANOTAB {
+      set vx MIN_`t' 1
+    }
+  }
+  local line
+  foreach s in 0 1e4 1e7 1e9 {
+    anovacell `s'
+    local line "`line' `s':`r(ok)'"
+  }
+  display "anova10 p`p':`line'"
+}
+foreach t in ANOVA ANOHYPO ANOTAB {
+  set vx MIN_`t'
+}
+quietly set processors 1
+quietly set debug off
