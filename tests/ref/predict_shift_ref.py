@@ -23,8 +23,10 @@ The values are the textbook formulas in numpy, with X = (x1, x2, 1), B =
     tests/ref/regress_shift_ref.py (robust N/(N - 3) HC0, HC2, HC3, the
     cluster variance with G/(G - 1) (N - 1)/(N - 3));
   - logit, probit: the maximum-likelihood fit by Newton's method to 1e-15,
-    V the inverse of the observed information (for the logit also the
-    expected one), stdp = sqrt(x V x').
+    B the inverse of the observed information (for the logit also the
+    expected one), stdp = sqrt(x V x') with V = B (model), N/(N - 1) B M B
+    with M = sum of w s s' for the scores s (robust), or G/(G - 1) B M B
+    with M the sum over clusters of u u', u = sum of w s (cluster).
 N is the number of observations, or the sum of the frequency weights.
 
 Beside them the version-10 anova of y on the factor a (1, 2, 3 in turn)
@@ -37,10 +39,11 @@ The script fails unless R agrees with every value within 1e-9: lm with
 hatvalues, cooks.distance, rstandard, rstudent and predict(se.fit) on the
 data with each observation repeated w times for frequency weights,
 sandwich's vcovHC and vcovCL for the other variances, drop1 of lm for the
-anova's partial sums of squares, and glm's binomial
-logit and probit fits (weights w), with glm's variance for the logit and
-the inverse of the observed information at glm's estimates for the
-probit.
+anova's partial sums of squares, and glm's binomial logit and probit fits
+(weights w), with glm's variance for the logit and the inverse of the
+observed information at glm's estimates for the probit; the sandwiches of
+the unweighted logit from the sandwich package, the others formed from
+glm's estimates and scores.
 
     predict_shift_ref.py            rewrite the kept values
     predict_shift_ref.py --check    exit 1 when the kept values differ
@@ -62,7 +65,7 @@ K = 3
 ALL = ("stdp", "stdf", "stdr", "hat", "cooksd", "rstandard", "rstudent")
 # (estimator, variance): the statistics the test asks for.
 CELLS = [(("reg", v), ALL if v == "mod" else ("stdp",)) for v in ("mod", "rob", "hc2", "hc3", "cl")]
-CELLS += [(("logit", "mod"), ("stdp",)), (("probit", "mod"), ("stdp",))]
+CELLS += [((m, v), ("stdp",)) for m in ("logit", "probit") for v in ("mod", "rob", "cl")]
 WEIGHTS = ("none", "fw")
 
 
@@ -141,9 +144,10 @@ def regress(D, wt, vce):
     return dict(stdp=np.sqrt(np.einsum("ij,jk,ik->i", X, V, X)))
 
 
-def binary(D, wt, model):
-    """The logit or probit fit by Newton's method; V the inverse of the
-    observed information (the probit's, as the Newton steps use it)."""
+def binary(D, wt, model, vce):
+    """The logit or probit fit by Newton's method; B the inverse of the
+    observed information (the probit's, as the Newton steps use it), then
+    the variance vce."""
     from scipy.special import expit, log_ndtr
     from scipy.stats import norm
     X, y = design(D), D["yb"]
@@ -166,6 +170,23 @@ def binary(D, wt, model):
         if np.max(np.abs(step)) < 1e-15:
             break
     V = np.linalg.inv(H)
+    if vce != "mod":
+        # The scores d ll / d z at the estimates.
+        z = X @ b
+        if model == "logit":
+            sc = y - expit(z)
+        else:
+            q = 2 * y - 1
+            sc = q * np.exp(norm.logpdf(q * z) - log_ndtr(q * z))
+        N = w.sum()
+        if vce == "rob":
+            M = (X * (w * sc * sc)[:, None]).T @ X
+            V = N / (N - 1) * V @ M @ V
+        else:
+            labels = np.unique(D["cl"])
+            U = np.array([(X[D["cl"] == c] * (w * sc)[D["cl"] == c][:, None]).sum(axis=0) for c in labels])
+            G = len(labels)
+            V = G / (G - 1) * V @ (U.T @ U) @ V
     V = (V + V.T) / 2
     return dict(stdp=np.sqrt(np.einsum("ij,jk,ik->i", X, V, X)))
 
@@ -175,7 +196,7 @@ def cells():
     out = {}
     for (est, vce), stats in CELLS:
         for wt in WEIGHTS:
-            r = regress(D, wt, vce) if est == "reg" else binary(D, wt, est)
+            r = regress(D, wt, vce) if est == "reg" else binary(D, wt, est, vce)
             for st in stats:
                 out[(est, wt, vce, st)] = r[st]
     return out
@@ -223,6 +244,24 @@ for (wt in c("none", "fw")) {
       solve(t(X1) %*% (X1 * (ww * lam * (lam + z))))
     }
     out(paste(m, wt, "mod", "stdp"), sqrt(rowSums((X1 %*% V) * X1)))
+    # The sandwiches: sandwich's for the unweighted logit (its bread is
+    # glm's, the observed information there); by hand otherwise (sandwich
+    # reads glm's weights as precision weights, not as counts).
+    N <- sum(ww)
+    if (m == "logit" && wt == "none") {
+      vr <- vcovHC(g, type = "HC0") * N / (N - 1)
+      vc <- vcovCL(g, cluster = ~cl, type = "HC0", cadjust = TRUE)
+    } else {
+      z <- drop(X1 %*% coef(g))
+      q <- 2 * d$yb - 1
+      s <- if (m == "logit") d$yb - plogis(z) else q * exp(dnorm(q * z, log = TRUE) - pnorm(q * z, log.p = TRUE))
+      vr <- N / (N - 1) * V %*% crossprod(X1 * (sqrt(ww) * s)) %*% V
+      U <- rowsum(X1 * (ww * s), d$cl)
+      G <- nrow(U)
+      vc <- G / (G - 1) * V %*% crossprod(U) %*% V
+    }
+    out(paste(m, wt, "rob", "stdp"), sqrt(rowSums((X1 %*% vr) * X1)))
+    out(paste(m, wt, "cl", "stdp"), sqrt(rowSums((X1 %*% vc) * X1)))
   }
 }
 fa <- lm(y ~ factor(a) + x1, d)

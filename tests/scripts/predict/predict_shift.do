@@ -3,7 +3,8 @@
 * are multiples of 1/64, so that every shifted value is exact), after
 * _regress with each variance (mod, robust, hc2, hc3, cluster), also with
 * the user's constant column one in the list (hascons), and after _logit
-* and _probit, unweighted and with frequency weights, against
+* and _probit (mod, robust, cluster), unweighted and with frequency
+* weights, against
 * tests/ref/predict_shift_ref.py (checked there against R's lm, sandwich
 * and glm). Each line is one estimator, weight, variance and statistic,
 * with a flag per shift: every observation within 1e-9 of the reference
@@ -24,8 +25,8 @@ program define fitcell
   local vo = cond("`vce'" == "mod", "", cond("`vce'" == "rob", "robust", cond("`vce'" == "cl", "cluster(cl)", "`vce'")))
   if "`est'" == "reg" quietly _regress y x1s x2s `wc', `vo'
   if "`est'" == "hasc" quietly _regress y x1s x2s one `wc', `vo' hascons
-  if "`est'" == "logit" quietly _logit yb x1s x2s `wc'
-  if "`est'" == "probit" quietly _probit yb x1s x2s `wc'
+  if "`est'" == "logit" quietly _logit yb x1s x2s `wc', `vo'
+  if "`est'" == "probit" quietly _probit yb x1s x2s `wc', `vo'
 end
 program define runall
   args tag
@@ -34,7 +35,7 @@ program define runall
     quietly generate double x1s = x1 + `s'
     quietly generate double x2s = x2 + `s'
     foreach est in reg hasc logit probit {
-      local vces = cond(inlist("`est'", "logit", "probit"), "mod", "mod rob hc2 hc3 cl")
+      local vces = cond(inlist("`est'", "logit", "probit"), "mod rob cl", "mod rob hc2 hc3 cl")
       foreach wt in none fw {
         foreach vce of local vces {
           fitcell `est' `wt' `vce' `s'
@@ -62,7 +63,7 @@ foreach t in PREDICT REG2 ML PROBIT COL MARK {
 quietly set processors 1
 quietly set debug off
 foreach est in reg hasc logit probit {
-  local vces = cond(inlist("`est'", "logit", "probit"), "mod", "mod rob hc2 hc3 cl")
+  local vces = cond(inlist("`est'", "logit", "probit"), "mod rob cl", "mod rob hc2 hc3 cl")
   local rest = cond("`est'" == "hasc", "reg", "`est'")
   foreach wt in none fw {
     foreach vce of local vces {
