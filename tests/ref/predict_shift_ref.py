@@ -3,9 +3,11 @@
 _predict forms from a fit's variance (stdp, stdf, stdr, hat, cooksd,
 rstandard, rstudent) after _regress under each variance it takes (model,
 robust, HC2, HC3, cluster), with and without the user's constant column
-(hascons), and stdp after _logit and _probit, unweighted and with
-frequency weights, on one dataset whose two covariates are both shifted
-by 0, 1e4, 1e7 and 1e9.
+(hascons), stdp after _logit and _probit (model, robust, cluster), stdp
+of both equations and stddp between them after _mlogit (the same
+variances) and stdp after _tobit, unweighted and with frequency weights,
+on one dataset whose two covariates are both shifted by 0, 1e4, 1e7 and
+1e9.
 
 A shift of the covariates by a constant moves only the constant, so every
 one of these statistics is the same at every shift: the file holds those
@@ -27,6 +29,11 @@ The values are the textbook formulas in numpy, with X = (x1, x2, 1), B =
     expected one), stdp = sqrt(x V x') with V = B (model), N/(N - 1) B M B
     with M = sum of w s s' for the scores s (robust), or G/(G - 1) B M B
     with M the sum over clusters of u u', u = sum of w s (cluster).
+  - mlogit (base outcome 1): Newton's method, B the inverse of the
+    information, the sandwiches as for the logit with the scores of both
+    equations;
+  - tobit (censored from below at 0): Newton's method in (b, ln sigma)
+    with the analytic Hessian, V the coefficients' block of its inverse.
 N is the number of observations, or the sum of the frequency weights.
 
 Beside them the version-10 anova of y on the factor a (1, 2, 3 in turn)
@@ -43,7 +50,9 @@ anova's partial sums of squares, and glm's binomial logit and probit fits
 (weights w), with glm's variance for the logit and the inverse of the
 observed information at glm's estimates for the probit; the sandwiches of
 the unweighted logit from the sandwich package, the others formed from
-glm's estimates and scores.
+glm's estimates and scores; nnet's multinom estimates with the information
+and sandwiches formed from them; survreg's tobit fit (within 1e-7, its
+convergence).
 
     predict_shift_ref.py            rewrite the kept values
     predict_shift_ref.py --check    exit 1 when the kept values differ
@@ -66,6 +75,11 @@ ALL = ("stdp", "stdf", "stdr", "hat", "cooksd", "rstandard", "rstudent")
 # (estimator, variance): the statistics the test asks for.
 CELLS = [(("reg", v), ALL if v == "mod" else ("stdp",)) for v in ("mod", "rob", "hc2", "hc3", "cl")]
 CELLS += [((m, v), ("stdp",)) for m in ("logit", "probit") for v in ("mod", "rob", "cl")]
+# After _mlogit (base outcome 1): stdp of the equations of outcomes 2 and 3
+# and stddp between them.
+CELLS += [(("mlogit", v), ("stdp1", "stdp2", "stddp")) for v in ("mod", "rob", "cl")]
+# After _tobit (censored from below at 0): stdp.
+CELLS += [(("tobit", "mod"), ("stdp",))]
 WEIGHTS = ("none", "fw")
 
 
@@ -87,7 +101,9 @@ def dataset():
     w = rng.integers(1, 4, n).astype(float)
     cl = np.sort(rng.integers(1, 11, n)).astype(float)
     a = (1 + np.arange(n) % 3).astype(float)
-    return dict(x1=x1, x2=x2, y=y, yb=yb, w=w, cl=cl, a=a)
+    ym = 1.0 + (x1 + rng.logistic(0, 1, n) > 0) + (x2 + rng.logistic(0, 1, n) > 0.5)
+    yt = np.maximum(0.0, grid(0.5 + x1 - x2 + rng.normal(0, 1.5, n)))
+    return dict(x1=x1, x2=x2, y=y, yb=yb, w=w, cl=cl, a=a, ym=ym, yt=yt)
 
 
 def rss_of(X, y):
@@ -191,12 +207,95 @@ def binary(D, wt, model, vce):
     return dict(stdp=np.sqrt(np.einsum("ij,jk,ik->i", X, V, X)))
 
 
+def mlogit(D, wt, vce):
+    """The multinomial logit of ym (base outcome 1) by Newton's method; B the
+    inverse of the information, V as for the logit."""
+    X, ym = design(D), D["ym"]
+    w = D["w"] if wt == "fw" else np.ones(len(ym))
+    Y = np.column_stack([(ym == c).astype(float) for c in (2, 3)])
+    b = np.zeros(2 * K)
+    for _ in range(200):
+        E = np.exp(np.column_stack([X @ b[:K], X @ b[K:]]))
+        P = E / (1 + E.sum(axis=1))[:, None]
+        g = np.concatenate([X.T @ (w * (Y[:, e] - P[:, e])) for e in (0, 1)])
+        H = np.zeros((2 * K, 2 * K))
+        for e in (0, 1):
+            for f in (0, 1):
+                c = P[:, e] * ((e == f) - P[:, f])
+                H[e * K:(e + 1) * K, f * K:(f + 1) * K] = (X * (w * c)[:, None]).T @ X
+        step = np.linalg.solve(H, g)
+        b = b + step
+        if np.max(np.abs(step)) < 1e-15:
+            break
+    V = np.linalg.inv(H)
+    if vce != "mod":
+        E = np.exp(np.column_stack([X @ b[:K], X @ b[K:]]))
+        P = E / (1 + E.sum(axis=1))[:, None]
+        S = np.column_stack([X * (Y[:, e] - P[:, e])[:, None] for e in (0, 1)])
+        N = w.sum()
+        if vce == "rob":
+            V = N / (N - 1) * V @ ((S * w[:, None]).T @ S) @ V
+        else:
+            labels = np.unique(D["cl"])
+            U = np.array([(S[D["cl"] == c] * w[D["cl"] == c][:, None]).sum(axis=0) for c in labels])
+            G = len(labels)
+            V = G / (G - 1) * V @ (U.T @ U) @ V
+    V = (V + V.T) / 2
+    Z = np.zeros_like(X)
+    q = lambda A: np.sqrt(np.einsum("ij,jk,ik->i", A, V, A))
+    return dict(stdp1=q(np.hstack([X, Z])), stdp2=q(np.hstack([Z, X])), stddp=q(np.hstack([X, -X])))
+
+
+def tobit(D, wt):
+    """The tobit of yt censored at 0 by Newton's method in (b, ln sigma)
+    with the analytic Hessian; the slopes' and constant's block of its
+    inverse is that of any parameterisation of sigma."""
+    from scipy.special import log_ndtr
+    from scipy.stats import norm
+    X, y = design(D), D["yt"]
+    w = D["w"] if wt == "fw" else np.ones(len(y))
+    cens = y <= 0
+    ols = np.linalg.lstsq(X, y, rcond=None)[0]
+    t = np.concatenate([ols, [np.log(np.std(y - X @ ols))]])
+    for _ in range(200):
+        b, th = t[:K], t[K]
+        s = np.exp(-th)
+        r = (y - X @ b) * s
+        c = -(X @ b) * s
+        lam = np.exp(norm.logpdf(c) - log_ndtr(c))
+        # Per observation: d ll/d(xb), d ll/d theta and the second derivatives.
+        gx = np.where(cens, -lam * s, r * s)
+        gt = np.where(cens, -lam * c, -1 + r * r)
+        hxx = np.where(cens, -lam * (c + lam) * s * s, -s * s)
+        hxt = np.where(cens, -s * (lam * c * (c + lam) - lam), -2 * r * s)
+        htt = np.where(cens, -lam * c * (c * (c + lam) - 1), -2 * r * r)
+        g = np.concatenate([X.T @ (w * gx), [np.sum(w * gt)]])
+        H = np.zeros((K + 1, K + 1))
+        H[:K, :K] = (X * (w * hxx)[:, None]).T @ X
+        H[:K, K] = H[K, :K] = X.T @ (w * hxt)
+        H[K, K] = np.sum(w * htt)
+        step = np.linalg.solve(-H, g)
+        t = t + step
+        if np.max(np.abs(step)) < 1e-15:
+            break
+    V = np.linalg.inv(-H)[:K, :K]
+    V = (V + V.T) / 2
+    return dict(stdp=np.sqrt(np.einsum("ij,jk,ik->i", X, V, X)))
+
+
 def cells():
     D = dataset()
     out = {}
     for (est, vce), stats in CELLS:
         for wt in WEIGHTS:
-            r = regress(D, wt, vce) if est == "reg" else binary(D, wt, est, vce)
+            if est == "reg":
+                r = regress(D, wt, vce)
+            elif est == "mlogit":
+                r = mlogit(D, wt, vce)
+            elif est == "tobit":
+                r = tobit(D, wt)
+            else:
+                r = binary(D, wt, est, vce)
             for st in stats:
                 out[(est, wt, vce, st)] = r[st]
     return out
@@ -264,6 +363,49 @@ for (wt in c("none", "fw")) {
     out(paste(m, wt, "cl", "stdp"), sqrt(rowSums((X1 %*% vc) * X1)))
   }
 }
+# The multinomial logit: multinom's estimates, the information and the
+# sandwiches formed from them.
+suppressMessages(library(nnet))
+for (wt in c("none", "fw")) {
+  ww <- if (wt == "fw") d$w else rep(1, nrow(d))
+  f <- multinom(factor(ym) ~ x1 + x2, d, weights = ww, reltol = 1e-16, maxit = 1000, trace = FALSE)
+  B <- coef(f)
+  X <- cbind(1, d$x1, d$x2)
+  E <- exp(X %*% t(B))
+  P <- E / (1 + rowSums(E))
+  Y <- cbind(d$ym == 2, d$ym == 3) * 1
+  # Order of the parameters: outcome 2's x1, x2, constant, then outcome 3's.
+  o <- c(2, 3, 1)
+  Xo <- X[, o]
+  H <- matrix(0, 6, 6)
+  for (e in 1:2) for (g in 1:2)
+    H[(e - 1) * 3 + 1:3, (g - 1) * 3 + 1:3] <- crossprod(Xo, Xo * (ww * P[, e] * ((e == g) - P[, g])))
+  Vm <- solve(H)
+  S <- cbind(Xo * (Y[, 1] - P[, 1]), Xo * (Y[, 2] - P[, 2]))
+  N <- sum(ww)
+  U <- rowsum(S * ww, d$cl)
+  G <- nrow(U)
+  vs <- list(mod = Vm, rob = N / (N - 1) * Vm %*% crossprod(S * sqrt(ww)) %*% Vm,
+             cl = G / (G - 1) * Vm %*% crossprod(U) %*% Vm)
+  Z <- 0 * Xo
+  for (v in names(vs)) {
+    q <- function(A) sqrt(rowSums((A %*% vs[[v]]) * A))
+    out(paste("mlogit", wt, v, "stdp1"), q(cbind(Xo, Z)))
+    out(paste("mlogit", wt, v, "stdp2"), q(cbind(Z, Xo)))
+    out(paste("mlogit", wt, v, "stddp"), q(cbind(Xo, -Xo)))
+  }
+}
+# The tobit: survreg's fit censored from below at 0 (its variance is of
+# log(scale), which leaves the coefficients' block as it is).
+suppressMessages(library(survival))
+for (wt in c("none", "fw")) {
+  ww <- if (wt == "fw") d$w else rep(1, nrow(d))
+  f <- survreg(Surv(yt, yt > 0, type = "left") ~ x1 + x2, d, weights = ww, dist = "gaussian",
+               control = survreg.control(rel.tolerance = 1e-14, maxiter = 200))
+  X1 <- model.matrix(f)
+  V <- vcov(f)[1:3, 1:3]
+  out(paste("tobit", wt, "mod", "stdp"), sqrt(rowSums((X1 %*% V) * X1)))
+}
 fa <- lm(y ~ factor(a) + x1, d)
 dr <- drop1(fa)
 out("anova10", c(dr[["Sum of Sq"]][2:3], deviance(fa), sum((d$y - mean(d$y))^2) - deviance(fa)))
@@ -271,6 +413,7 @@ out("anova10", c(dr[["Sum of Sq"]][2:3], deviance(fa), sum((d$y - mean(d$y))^2) 
 
 
 def check_peer(out):
+    # survreg stops at its own tolerance: the tobit within 1e-7.
     """Fails unless R's values agree with every kept cell."""
     text = run_rscript(R_PROGRAM, dataset())
     if text is None:
@@ -285,7 +428,8 @@ def check_peer(out):
         bad.append("anova10: %s against %s" % (theirs, ours))
     for key, ours in out.items():
         theirs = got.get(key)
-        if theirs is None or not np.allclose(theirs, ours, rtol=1e-9, atol=0):
+        tol = 1e-7 if key[0] == "tobit" else 1e-9
+        if theirs is None or not np.allclose(theirs, ours, rtol=tol, atol=0):
             bad.append("%s: %s against %s" % (" ".join(key), theirs, ours))
     for b in bad:
         print(b)
@@ -295,7 +439,7 @@ def check_peer(out):
 def generate(out):
     lines = ["* Generated by tests/ref/predict_shift_ref.py; do not edit.\n"]
     D = dataset()
-    for v in ("x1", "x2", "y", "yb", "w", "cl", "a"):
+    for v in ("x1", "x2", "y", "yb", "w", "cl", "a", "ym", "yt"):
         lines.append(vec("data_%s" % v, D[v]))
     lines.append(vec("ref_anova10", anova10(D)))
     for (est, wt, vce, st), r in out.items():

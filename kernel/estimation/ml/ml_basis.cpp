@@ -40,7 +40,7 @@ void mlk_basis::cov_to_raw(double *V, int32_t k, int64_t stride) const
 int mlk_basis_centring(const mlk_basis &basis, const double *V, int32_t k, int64_t stride, const double *c,
                        est_centring *out)
 {
-    if (est_centring_begin(out, V, k, stride) || est_centring_coef(out, c)) return 909;
+    if (est_centring_begin(out, V, k, stride) || (c && est_centring_coef(out, c))) return 909;
     for (const mlk_basis::term &t : basis.terms) est_centring_term(out, t.to, t.from, t.by, 0.0);
     return 0;
 }

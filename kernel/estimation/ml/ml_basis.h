@@ -40,7 +40,7 @@ struct mlk_basis {
 struct est_centring;
 
 // The fit's variance V in the basis (k x k, row stride stride) and its
-// coefficients c there with the map of raw design rows into it, for
+// coefficients c there (or null) with the map of raw design rows into it, for
 // est_centring_post (est_centred.h): the steps of cov_to_raw. 0 or 909.
 int mlk_basis_centring(const mlk_basis &basis, const double *V, int32_t k, int64_t stride, const double *c,
                        est_centring *out);

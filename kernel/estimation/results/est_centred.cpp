@@ -118,14 +118,14 @@ int est_centring_post(const est_centring *c)
     matst.matrix_class = MAT_CLASS_EST;
     matrix_handle hv, hb;
     if (!mat_lookup("VCE", &hv) || hv.rows != k || hv.cols != k) return 0;
-    if (!mat_lookup("_b", &hb) || hb.rows != 1 || hb.cols != k) return 0;
+    if (!mat_lookup("_b", &hb) || static_cast<int64_t>(hb.rows) * hb.cols != k) return 0;
     std::vector<double> V, P, b;
     if (!grab(&V, static_cast<size_t>(k) * k, 0.0) || !grab(&P, static_cast<size_t>(2 * k + 3) * k, 0.0) ||
         !grab(&b, static_cast<size_t>(k), 0.0))
         return 0;
     for (int32_t i = 0; i < k; ++i)
         for (int32_t j = 0; j < k; ++j) V[static_cast<size_t>(i) * k + j] = mat_el(&hv, i, j);
-    for (int32_t j = 0; j < k; ++j) b[static_cast<size_t>(j)] = mat_el(&hb, 0, j);
+    for (int32_t j = 0; j < k; ++j) b[static_cast<size_t>(j)] = mat_el(&hb, j / hb.cols, j % hb.cols);
     double fp[2];
     est_centring_fingerprint(V.data(), k, k, b.data(), fp);
     std::memcpy(P.data(), c->hi.data(), sizeof(double) * static_cast<size_t>(k) * k);
@@ -151,14 +151,15 @@ bool est_centring_load(const double *V, int32_t k, int64_t stride, est_centring_
     matst.matrix_class = MAT_CLASS_EST;
     matrix_handle hc, hp, hb;
     if (!mat_lookup(VC_NAME, &hc) || !mat_lookup(P_NAME, &hp) || !mat_lookup("_b", &hb)) return false;
-    if (hc.rows != k || hc.cols != k || hp.rows != 2 * k + 3 || hp.cols != k || hb.rows != 1 || hb.cols != k)
+    if (hc.rows != k || hc.cols != k || hp.rows != 2 * k + 3 || hp.cols != k ||
+        static_cast<int64_t>(hb.rows) * hb.cols != k)
         return false;
     std::vector<double> b;
     if (!grab(&b, static_cast<size_t>(k), 0.0)) {
         *failed = true;
         return false;
     }
-    for (int32_t j = 0; j < k; ++j) b[static_cast<size_t>(j)] = mat_el(&hb, 0, j);
+    for (int32_t j = 0; j < k; ++j) b[static_cast<size_t>(j)] = mat_el(&hb, j / hb.cols, j % hb.cols);
     double fp[2];
     est_centring_fingerprint(V, k, stride, b.data(), fp);
     if (mat_el(&hp, 2 * k + 2, 0) != fp[0] || mat_el(&hp, 2 * k + 2, 1) != fp[1]) return false;

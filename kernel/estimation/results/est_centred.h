@@ -46,7 +46,7 @@ int est_centring_coef(est_centring *c, const double *coef);
 int est_centring_post(const est_centring *c);
 
 // The fingerprint of the leading k x k block of V (row stride stride) and
-// of b (k values).
+// of b (k values: the rows of "_b" one after another).
 void est_centring_fingerprint(const double *V, int32_t k, int64_t stride, const double *b, double out[2]);
 
 // The posted centring of the current results, when it belongs to the

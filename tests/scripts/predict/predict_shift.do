@@ -3,19 +3,21 @@
 * are multiples of 1/64, so that every shifted value is exact), after
 * _regress with each variance (mod, robust, hc2, hc3, cluster), also with
 * the user's constant column one in the list (hascons), and after _logit
-* and _probit (mod, robust, cluster), unweighted and with frequency
-* weights, against
+* and _probit (mod, robust, cluster) and, after _mlogit (base outcome 1;
+* mod, robust, cluster), stdp of the equations #1 and #2 (stdp1, stdp2) and
+* stddp between them, and stdp after _tobit censored at 0, unweighted and
+* with frequency weights, against
 * tests/ref/predict_shift_ref.py (checked there against R's lm, sandwich
 * and glm). Each line is one estimator, weight, variance and statistic,
 * with a flag per shift: every observation within 1e-9 of the reference
 * (the likelihood fits, which stop at their convergence tolerance, within
-* 1e-6) and within 1e-9 of the same prediction at shift 0. The last flag,
-* p8, is 1 when the fits and predictions on eight processors (the fits'
-* and the predictions' thresholds lowered) give values within 1e-12 of
-* those on one, at every shift.
+* 1e-6, the tobit 1e-5) and within 1e-9 of the same prediction at shift 0.
+* The last flag, p8, is 1 when the fits and predictions on eight
+* processors (the fits' and the predictions' thresholds lowered) give
+* values within 1e-12 of those on one, at every shift.
 quietly run predict_shift.values
 quietly set obs `=colsof(data_y)'
-foreach v in x1 x2 y yb w cl {
+foreach v in x1 x2 y yb w cl ym yt {
   quietly generate double `v' = el(data_`v', 1, _n)
 }
 quietly generate double one = 1
@@ -27,6 +29,8 @@ program define fitcell
   if "`est'" == "hasc" quietly _regress y x1s x2s one `wc', `vo' hascons
   if "`est'" == "logit" quietly _logit yb x1s x2s `wc', `vo'
   if "`est'" == "probit" quietly _probit yb x1s x2s `wc', `vo'
+  if "`est'" == "mlogit" quietly _mlogit ym x1s x2s `wc', `vo' baseoutcome(1)
+  if "`est'" == "tobit" quietly _tobit yt x1s x2s `wc', ll(0)
 end
 program define runall
   args tag
@@ -34,15 +38,20 @@ program define runall
     capture drop x1s x2s
     quietly generate double x1s = x1 + `s'
     quietly generate double x2s = x2 + `s'
-    foreach est in reg hasc logit probit {
-      local vces = cond(inlist("`est'", "logit", "probit"), "mod rob cl", "mod rob hc2 hc3 cl")
+    foreach est in reg hasc logit probit mlogit tobit {
+      local vces = cond(inlist("`est'", "logit", "probit", "mlogit"), "mod rob cl", cond("`est'" == "tobit", "mod", "mod rob hc2 hc3 cl"))
       foreach wt in none fw {
         foreach vce of local vces {
           fitcell `est' `wt' `vce' `s'
-          local stats = cond("`vce'" == "mod" & !inlist("`est'", "logit", "probit"), "stdp stdf stdr hat cooksd rstandard rstudent", "stdp")
+          local stats = cond("`vce'" == "mod" & !inlist("`est'", "logit", "probit", "mlogit", "tobit"), "stdp stdf stdr hat cooksd rstandard rstudent", "stdp")
+          if "`est'" == "mlogit" local stats stdp1 stdp2 stddp
           foreach st of local stats {
             local v `tag'_`est'_`wt'_`vce'_`st'_`s'
-            quietly _predict double `v', `st'
+            local po `st'
+            if "`st'" == "stdp1" local po stdp equation(#1)
+            if "`st'" == "stdp2" local po stdp equation(#2)
+            if "`st'" == "stddp" local po stddp equation(#1, #2)
+            quietly _predict double `v', `po'
           }
         }
       }
@@ -53,21 +62,22 @@ quietly set processors 1
 runall p1
 quietly set debug on
 quietly set processors `=min(8, c(processors_max))'
-foreach t in PREDICT REG2 ML PROBIT COL MARK {
+foreach t in PREDICT REG2 ML PROBIT MLOGIT TOBIT COL MARK {
   set vx MIN_`t' 1
 }
 runall p8
-foreach t in PREDICT REG2 ML PROBIT COL MARK {
+foreach t in PREDICT REG2 ML PROBIT MLOGIT TOBIT COL MARK {
   set vx MIN_`t'
 }
 quietly set processors 1
 quietly set debug off
-foreach est in reg hasc logit probit {
-  local vces = cond(inlist("`est'", "logit", "probit"), "mod rob cl", "mod rob hc2 hc3 cl")
+foreach est in reg hasc logit probit mlogit tobit {
+  local vces = cond(inlist("`est'", "logit", "probit", "mlogit"), "mod rob cl", cond("`est'" == "tobit", "mod", "mod rob hc2 hc3 cl"))
   local rest = cond("`est'" == "hasc", "reg", "`est'")
   foreach wt in none fw {
     foreach vce of local vces {
-      local stats = cond("`vce'" == "mod" & !inlist("`est'", "logit", "probit"), "stdp stdf stdr hat cooksd rstandard rstudent", "stdp")
+      local stats = cond("`vce'" == "mod" & !inlist("`est'", "logit", "probit", "mlogit", "tobit"), "stdp stdf stdr hat cooksd rstandard rstudent", "stdp")
+      if "`est'" == "mlogit" local stats stdp1 stdp2 stddp
       foreach st of local stats {
         local line
         local same 1
@@ -77,7 +87,7 @@ foreach est in reg hasc logit probit {
           quietly generate double ref = el(ref_`rest'_`wt'_`vce'_`st', 1, _n)
           quietly generate double dif = reldif(p1_`v', ref)
           quietly summarize dif
-          local tol = cond(inlist("`est'", "logit", "probit"), 1e-6, 1e-9)
+          local tol = cond("`est'" == "tobit", 1e-5, cond(inlist("`est'", "logit", "probit", "mlogit"), 1e-6, 1e-9))
           local ok = r(N) == _N & r(max) < `tol'
           quietly replace dif = reldif(p1_`v', p1_`est'_`wt'_`vce'_`st'_0)
           quietly summarize dif
