@@ -3,7 +3,8 @@
 _predict forms from a fit's variance (stdp, stdf, stdr, hat, cooksd,
 rstandard, rstudent) after _regress under each variance it takes (model,
 robust, HC2, HC3, cluster), with and without the user's constant column
-(hascons), stdp after _logit and _probit (model, robust, cluster), stdp
+(hascons), stdp after the two-stage _regress (model, robust, cluster),
+stdp after _logit and _probit (model, robust, cluster), stdp
 of both equations and stddp between them after _mlogit (the same
 variances) and stdp after _tobit, unweighted and with frequency weights,
 on one dataset whose two covariates are both shifted by 0, 1e4, 1e7 and
@@ -29,6 +30,9 @@ The values are the textbook formulas in numpy, with X = (x1, x2, 1), B =
     expected one), stdp = sqrt(x V x') with V = B (model), N/(N - 1) B M B
     with M = sum of w s s' for the scores s (robust), or G/(G - 1) B M B
     with M the sum over clusters of u u', u = sum of w s (cluster).
+  - the two-stage fit (z1 the instrument of x1): Xh the projection of X on
+    (z1, x2, 1), B = (Xh'WXh)^-1, e = y - X b, the variances as above with
+    the rows of Xh;
   - mlogit (base outcome 1): Newton's method, B the inverse of the
     information, the sandwiches as for the logit with the scores of both
     equations;
@@ -50,7 +54,8 @@ anova's partial sums of squares, and glm's binomial logit and probit fits
 (weights w), with glm's variance for the logit and the inverse of the
 observed information at glm's estimates for the probit; the sandwiches of
 the unweighted logit from the sandwich package, the others formed from
-glm's estimates and scores; nnet's multinom estimates with the information
+glm's estimates and scores; AER's ivreg with the sandwich package's
+variances on the repeated observations; nnet's multinom estimates with the information
 and sandwiches formed from them; survreg's tobit fit (within 1e-7, its
 convergence).
 
@@ -80,6 +85,8 @@ CELLS += [((m, v), ("stdp",)) for m in ("logit", "probit") for v in ("mod", "rob
 CELLS += [(("mlogit", v), ("stdp1", "stdp2", "stddp")) for v in ("mod", "rob", "cl")]
 # After _tobit (censored from below at 0): stdp.
 CELLS += [(("tobit", "mod"), ("stdp",))]
+# After the two-stage fit of y on x1 and x2 with z1 the instrument of x1.
+CELLS += [(("iv", v), ("stdp",)) for v in ("mod", "rob", "cl")]
 WEIGHTS = ("none", "fw")
 
 
@@ -103,7 +110,8 @@ def dataset():
     a = (1 + np.arange(n) % 3).astype(float)
     ym = 1.0 + (x1 + rng.logistic(0, 1, n) > 0) + (x2 + rng.logistic(0, 1, n) > 0.5)
     yt = np.maximum(0.0, grid(0.5 + x1 - x2 + rng.normal(0, 1.5, n)))
-    return dict(x1=x1, x2=x2, y=y, yb=yb, w=w, cl=cl, a=a, ym=ym, yt=yt)
+    z1 = grid(np.clip(0.8 * x1 + rng.normal(0, 1, n), -15, 15))
+    return dict(x1=x1, x2=x2, y=y, yb=yb, w=w, cl=cl, a=a, ym=ym, yt=yt, z1=z1)
 
 
 def rss_of(X, y):
@@ -128,10 +136,30 @@ def design(D):
     return np.column_stack([D["x1"], D["x2"], np.ones(len(D["y"]))])
 
 
-def regress(D, wt, vce):
+def regress(D, wt, vce, iv=False):
     X, y = design(D), D["y"]
     w = D["w"] if wt == "fw" else np.ones(len(y))
     N = w.sum()
+    if iv:
+        # The regressors' projection on the instruments (z1, x2, 1): the
+        # sandwich's rows; the residuals are those of the observed ones.
+        Z = np.column_stack([D["z1"], D["x2"], np.ones(len(y))])
+        Xh = Z @ np.linalg.solve(Z.T @ (Z * w[:, None]), Z.T @ (X * w[:, None]))
+        B = np.linalg.inv(Xh.T @ (Xh * w[:, None]))
+        b = B @ (Xh.T @ (w * y))
+        e = y - X @ b
+        s2 = float(np.sum(w * e * e)) / (N - K)
+        if vce == "mod":
+            V = s2 * B
+        elif vce == "rob":
+            V = N / (N - K) * B @ ((Xh * (w * e * e)[:, None]).T @ Xh) @ B
+        else:
+            labels = np.unique(D["cl"])
+            U = np.array([(Xh[D["cl"] == c] * (w * e)[D["cl"] == c][:, None]).sum(axis=0) for c in labels])
+            G = len(labels)
+            V = G / (G - 1) * (N - 1) / (N - K) * B @ (U.T @ U) @ B
+        V = (V + V.T) / 2
+        return dict(stdp=np.sqrt(np.einsum("ij,jk,ik->i", X, V, X)))
     B = np.linalg.inv(X.T @ (X * w[:, None]))
     b = B @ (X.T @ (w * y))
     e = y - X @ b
@@ -288,8 +316,8 @@ def cells():
     out = {}
     for (est, vce), stats in CELLS:
         for wt in WEIGHTS:
-            if est == "reg":
-                r = regress(D, wt, vce)
+            if est in ("reg", "iv"):
+                r = regress(D, wt, vce, iv=est == "iv")
             elif est == "mlogit":
                 r = mlogit(D, wt, vce)
             elif est == "tobit":
@@ -406,6 +434,19 @@ for (wt in c("none", "fw")) {
   V <- vcov(f)[1:3, 1:3]
   out(paste("tobit", wt, "mod", "stdp"), sqrt(rowSums((X1 %*% V) * X1)))
 }
+# The two-stage fit: AER's ivreg on the repeated observations.
+suppressMessages(library(AER))
+for (wt in c("none", "fw")) {
+  rep <- if (wt == "fw") rep(seq_len(nrow(d)), d$w) else seq_len(nrow(d))
+  dd <- d[rep, ]
+  first <- !duplicated(rep)
+  f <- ivreg(y ~ x1 + x2 | z1 + x2, data = dd)
+  N <- nrow(dd)
+  X <- model.matrix(f, component = "regressors")
+  vs <- list(mod = vcov(f), rob = vcovHC(f, type = "HC0") * N / (N - k),
+             cl = vcovCL(f, cluster = ~cl, type = "HC0", cadjust = TRUE) * (N - 1) / (N - k))
+  for (v in names(vs)) out(paste("iv", wt, v, "stdp"), sqrt(rowSums((X %*% vs[[v]]) * X))[first])
+}
 fa <- lm(y ~ factor(a) + x1, d)
 dr <- drop1(fa)
 out("anova10", c(dr[["Sum of Sq"]][2:3], deviance(fa), sum((d$y - mean(d$y))^2) - deviance(fa)))
@@ -439,7 +480,7 @@ def check_peer(out):
 def generate(out):
     lines = ["* Generated by tests/ref/predict_shift_ref.py; do not edit.\n"]
     D = dataset()
-    for v in ("x1", "x2", "y", "yb", "w", "cl", "a", "ym", "yt"):
+    for v in ("x1", "x2", "y", "yb", "w", "cl", "a", "ym", "yt", "z1"):
         lines.append(vec("data_%s" % v, D[v]))
     lines.append(vec("ref_anova10", anova10(D)))
     for (est, wt, vce, st), r in out.items():

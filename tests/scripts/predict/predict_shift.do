@@ -2,7 +2,9 @@
 * covariates move: x1 and x2 both shifted by 0, 1e4, 1e7 and 1e9 (the data
 * are multiples of 1/64, so that every shifted value is exact), after
 * _regress with each variance (mod, robust, hc2, hc3, cluster), also with
-* the user's constant column one in the list (hascons), and after _logit
+* the user's constant column one in the list (hascons), after the
+* two-stage _regress with z1 the instrument of x1 (iv: mod, robust,
+* cluster; z1 shifted with x1), and after _logit
 * and _probit (mod, robust, cluster) and, after _mlogit (base outcome 1;
 * mod, robust, cluster), stdp of the equations #1 and #2 (stdp1, stdp2) and
 * stddp between them, and stdp after _tobit censored at 0, unweighted and
@@ -17,7 +19,7 @@
 * values within 1e-12 of those on one, at every shift.
 quietly run predict_shift.values
 quietly set obs `=colsof(data_y)'
-foreach v in x1 x2 y yb w cl ym yt {
+foreach v in x1 x2 y yb w cl ym yt z1 {
   quietly generate double `v' = el(data_`v', 1, _n)
 }
 quietly generate double one = 1
@@ -27,6 +29,7 @@ program define fitcell
   local vo = cond("`vce'" == "mod", "", cond("`vce'" == "rob", "robust", cond("`vce'" == "cl", "cluster(cl)", "`vce'")))
   if "`est'" == "reg" quietly _regress y x1s x2s `wc', `vo'
   if "`est'" == "hasc" quietly _regress y x1s x2s one `wc', `vo' hascons
+  if "`est'" == "iv" quietly _regress y x1s x2s (z1s x2s) `wc', `vo'
   if "`est'" == "logit" quietly _logit yb x1s x2s `wc', `vo'
   if "`est'" == "probit" quietly _probit yb x1s x2s `wc', `vo'
   if "`est'" == "mlogit" quietly _mlogit ym x1s x2s `wc', `vo' baseoutcome(1)
@@ -35,15 +38,16 @@ end
 program define runall
   args tag
   foreach s in 0 1e4 1e7 1e9 {
-    capture drop x1s x2s
+    capture drop x1s x2s z1s
     quietly generate double x1s = x1 + `s'
     quietly generate double x2s = x2 + `s'
-    foreach est in reg hasc logit probit mlogit tobit {
-      local vces = cond(inlist("`est'", "logit", "probit", "mlogit"), "mod rob cl", cond("`est'" == "tobit", "mod", "mod rob hc2 hc3 cl"))
+    quietly generate double z1s = z1 + `s'
+    foreach est in reg hasc iv logit probit mlogit tobit {
+      local vces = cond(inlist("`est'", "iv", "logit", "probit", "mlogit"), "mod rob cl", cond("`est'" == "tobit", "mod", "mod rob hc2 hc3 cl"))
       foreach wt in none fw {
         foreach vce of local vces {
           fitcell `est' `wt' `vce' `s'
-          local stats = cond("`vce'" == "mod" & !inlist("`est'", "logit", "probit", "mlogit", "tobit"), "stdp stdf stdr hat cooksd rstandard rstudent", "stdp")
+          local stats = cond("`vce'" == "mod" & !inlist("`est'", "iv", "logit", "probit", "mlogit", "tobit"), "stdp stdf stdr hat cooksd rstandard rstudent", "stdp")
           if "`est'" == "mlogit" local stats stdp1 stdp2 stddp
           foreach st of local stats {
             local v `tag'_`est'_`wt'_`vce'_`st'_`s'
@@ -62,21 +66,21 @@ quietly set processors 1
 runall p1
 quietly set debug on
 quietly set processors `=min(8, c(processors_max))'
-foreach t in PREDICT REG2 ML PROBIT MLOGIT TOBIT COL MARK {
+foreach t in PREDICT REG2 REG2IV ML PROBIT MLOGIT TOBIT COL MARK {
   set vx MIN_`t' 1
 }
 runall p8
-foreach t in PREDICT REG2 ML PROBIT MLOGIT TOBIT COL MARK {
+foreach t in PREDICT REG2 REG2IV ML PROBIT MLOGIT TOBIT COL MARK {
   set vx MIN_`t'
 }
 quietly set processors 1
 quietly set debug off
-foreach est in reg hasc logit probit mlogit tobit {
-  local vces = cond(inlist("`est'", "logit", "probit", "mlogit"), "mod rob cl", cond("`est'" == "tobit", "mod", "mod rob hc2 hc3 cl"))
+foreach est in reg hasc iv logit probit mlogit tobit {
+  local vces = cond(inlist("`est'", "iv", "logit", "probit", "mlogit"), "mod rob cl", cond("`est'" == "tobit", "mod", "mod rob hc2 hc3 cl"))
   local rest = cond("`est'" == "hasc", "reg", "`est'")
   foreach wt in none fw {
     foreach vce of local vces {
-      local stats = cond("`vce'" == "mod" & !inlist("`est'", "logit", "probit", "mlogit", "tobit"), "stdp stdf stdr hat cooksd rstandard rstudent", "stdp")
+      local stats = cond("`vce'" == "mod" & !inlist("`est'", "iv", "logit", "probit", "mlogit", "tobit"), "stdp stdf stdr hat cooksd rstandard rstudent", "stdp")
       if "`est'" == "mlogit" local stats stdp1 stdp2 stddp
       foreach st of local stats {
         local line
