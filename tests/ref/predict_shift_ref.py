@@ -44,7 +44,9 @@ Beside them the version-10 anova of y on the factor a (1, 2, 3 in turn)
 and the continuous x1, whose fit the test shifts the same way: the partial
 sums of squares of a and x1 (the residual sum of squares of the model
 without the term less that of the full model), the residual and the model
-sums of squares (ref_anova10: ss of a, ss of x1, rss, mss).
+sums of squares (ref_anova10: ss of a, ss of x1, rss, mss); and Wilks'
+lambda of the model test of the version-10 manova of (y, yt) on the same
+terms, det(E) / det(T) (ref_manova10).
 
 The script fails unless R agrees with every value within 1e-9: lm with
 hatvalues, cooks.distance, rstandard, rstudent and predict(se.fit) on the
@@ -311,6 +313,18 @@ def tobit(D, wt):
     return dict(stdp=np.sqrt(np.einsum("ij,jk,ik->i", X, V, X)))
 
 
+def manova10(D):
+    """Wilks' lambda of the model test of the version-10 manova of (y, yt)
+    on the factor a and the continuous x1: det(E) / det(T), E the residual
+    and T the total SSCP about the means."""
+    Y = np.column_stack([D["y"], D["yt"]])
+    n = len(Y)
+    X = np.column_stack([np.ones(n)] + [(D["a"] == v).astype(float) for v in (1, 2)] + [D["x1"]])
+    R = Y - X @ np.linalg.lstsq(X, Y, rcond=None)[0]
+    C = Y - Y.mean(axis=0)
+    return np.linalg.det(R.T @ R) / np.linalg.det(C.T @ C)
+
+
 def cells():
     D = dataset()
     out = {}
@@ -450,6 +464,9 @@ for (wt in c("none", "fw")) {
 fa <- lm(y ~ factor(a) + x1, d)
 dr <- drop1(fa)
 out("anova10", c(dr[["Sum of Sq"]][2:3], deviance(fa), sum((d$y - mean(d$y))^2) - deviance(fa)))
+Ym <- cbind(d$y, d$yt)
+fm <- lm(Ym ~ factor(a) + x1, d)
+out("manova10", det(crossprod(resid(fm))) / det(crossprod(scale(Ym, scale = FALSE))))
 """
 
 
@@ -467,6 +484,9 @@ def check_peer(out):
     ours, theirs = anova10(dataset()), got.get(("anova10",))
     if theirs is None or not np.allclose(theirs, ours, rtol=1e-9, atol=0):
         bad.append("anova10: %s against %s" % (theirs, ours))
+    ours, theirs = manova10(dataset()), got.get(("manova10",))
+    if theirs is None or not np.allclose(theirs, ours, rtol=1e-9, atol=0):
+        bad.append("manova10: %s against %s" % (theirs, ours))
     for key, ours in out.items():
         theirs = got.get(key)
         tol = 1e-7 if key[0] == "tobit" else 1e-9
@@ -483,6 +503,7 @@ def generate(out):
     for v in ("x1", "x2", "y", "yb", "w", "cl", "a", "ym", "yt", "z1"):
         lines.append(vec("data_%s" % v, D[v]))
     lines.append(vec("ref_anova10", anova10(D)))
+    lines.append(vec("ref_manova10", [manova10(D)]))
     for (est, wt, vce, st), r in out.items():
         lines.append(vec("ref_%s_%s_%s_%s" % (est, wt, vce, st), r))
     return "".join(lines)

@@ -139,3 +139,14 @@ foreach t in ANOVA ANOHYPO ANOTAB {
 }
 quietly set processors 1
 quietly set debug off
+* And the version-10 manova of (y, yt) on the same terms: Wilks' lambda of
+* its model test within 1e-9 of the reference (det(E) / det(T) of R's lm)
+* with x1 shifted by 0, 1e7 and 1e9.
+local line
+foreach s in 0 1e7 1e9 {
+  capture drop xs
+  quietly generate double xs = x1 + `s'
+  version 10: quietly _manova10 y yt = a xs, continuous(xs)
+  local line "`line' `s':`=reldif(el(e(stat_m), 1, 1), ref_manova10[1, 1]) < 1e-9'"
+}
+display "manova10:`line'"
