@@ -139,14 +139,18 @@ foreach t in ANOVA ANOHYPO ANOTAB {
 }
 quietly set processors 1
 quietly set debug off
-* And the version-10 manova of (y, yt) on the same terms: Wilks' lambda of
-* its model test within 1e-9 of the reference (det(E) / det(T) of R's lm)
-* with x1 shifted by 0, 1e7 and 1e9.
-local line
-foreach s in 0 1e7 1e9 {
-  capture drop xs
-  quietly generate double xs = x1 + `s'
-  version 10: quietly _manova10 y yt = a xs, continuous(xs)
-  local line "`line' `s':`=reldif(el(e(stat_m), 1, 1), ref_manova10[1, 1]) < 1e-9'"
+* And the manova of (y, yt) on the same terms, in its version-10 form and
+* as _manova: Wilks' lambda of the model test within 1e-12 of the
+* reference (det(E) / det(T) of R's lm) with x1 shifted by 0, 1e4, 1e7 and
+* 1e9.
+foreach c in manova10 manova {
+  local line
+  foreach s in 0 1e4 1e7 1e9 {
+    capture drop xs
+    quietly generate double xs = x1 + `s'
+    if "`c'" == "manova10" version 10: quietly _manova10 y yt = a xs, continuous(xs)
+    else quietly _manova y yt = i.a c.xs
+    local line "`line' `s':`=reldif(el(e(stat_m), 1, 1), ref_manova10[1, 1]) < 1e-12'"
+  }
+  display "`c':`line'"
 }
-display "manova10:`line'"
