@@ -154,3 +154,17 @@ foreach c in manova10 manova {
   }
   display "`c':`line'"
 }
+* _manova centres its cross products whatever the level: a covariate
+* f x1 + s whose level s is below a hundred times its spread (the raw sums
+* were kept for those) gives the same Wilks' lambda within 1e-14 (x1 times
+* f rounds; the test is invariant to it but for that rounding).
+local line
+foreach c in 150.3/1e4 1503.7/1e5 15037.1/1e6 {
+  gettoken f s : c, parse("/")
+  local s = substr("`s'", 2, .)
+  capture drop xs
+  quietly generate double xs = x1 * `f' + `s'
+  quietly _manova y yt = i.a c.xs
+  local line "`line' `c':`=reldif(el(e(stat_m), 1, 1), ref_manova10[1, 1]) < 1e-14'"
+}
+display "manova spread:`line'"
