@@ -3,18 +3,21 @@
 // beside "VCE" and the reading back for the predictions.
 #include "kernel/estimation/results/est_centred.h"
 
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "kernel/matrix/store/mat_store.h"
 
 namespace {
 
-// The hidden estimation matrices: Vc, and P's two parts, the centred
-// coefficients and the fingerprint of "VCE" and "_b" as its last rows
-// (k + 1 values of which the first says whether coefficients follow, then
-// the two halves of the fingerprint).
+// The hidden estimation matrices: Vc; P's non-zero entries (4 x nnz: row,
+// column, high and low part, by rows); and the centred coefficients with,
+// in a second row, whether they are given and the two halves of the
+// fingerprint of "VCE" and "_b".
 constexpr const char *VC_NAME = "<Vcentred>";
 constexpr const char *P_NAME = "<Pcentred>";
+constexpr const char *C_NAME = "<Ccentred>";
 
 template <class T>
 bool grab(std::vector<T> *v, size_t n, T fill)
@@ -119,27 +122,41 @@ int est_centring_post(const est_centring *c)
     matrix_handle hv, hb;
     if (!mat_lookup("VCE", &hv) || hv.rows != k || hv.cols != k) return 0;
     if (!mat_lookup("_b", &hb) || static_cast<int64_t>(hb.rows) * hb.cols != k) return 0;
-    std::vector<double> V, P, b;
-    if (!grab(&V, static_cast<size_t>(k) * k, 0.0) || !grab(&P, static_cast<size_t>(2 * k + 3) * k, 0.0) ||
-        !grab(&b, static_cast<size_t>(k), 0.0))
+    // P's non-zero entries by rows.
+    int64_t nnz = 0;
+    for (size_t e = 0; e < c->hi.size(); ++e) nnz += c->hi[e] != 0.0 || c->lo[e] != 0.0;
+    if (nnz < 1 || nnz > INT32_MAX) return 0;
+    std::vector<double> V, P, C, b;
+    if (!grab(&V, static_cast<size_t>(k) * k, 0.0) || !grab(&P, static_cast<size_t>(4 * nnz), 0.0) ||
+        !grab(&C, static_cast<size_t>(2) * (k < 3 ? 3 : k), 0.0) || !grab(&b, static_cast<size_t>(k), 0.0))
         return 0;
     for (int32_t i = 0; i < k; ++i)
         for (int32_t j = 0; j < k; ++j) V[static_cast<size_t>(i) * k + j] = mat_el(&hv, i, j);
     for (int32_t j = 0; j < k; ++j) b[static_cast<size_t>(j)] = mat_el(&hb, j / hb.cols, j % hb.cols);
     double fp[2];
     est_centring_fingerprint(V.data(), k, k, b.data(), fp);
-    std::memcpy(P.data(), c->hi.data(), sizeof(double) * static_cast<size_t>(k) * k);
-    std::memcpy(P.data() + static_cast<size_t>(k) * k, c->lo.data(), sizeof(double) * static_cast<size_t>(k) * k);
-    // Rows 2k and 2k + 1: whether coefficients follow, then they; row 2k + 2
-    // the fingerprint.
+    int64_t e = 0;
+    for (int32_t r = 0; r < k; ++r)
+        for (int32_t j = 0; j < k; ++j) {
+            const size_t rj = static_cast<size_t>(r) * k + j;
+            if (c->hi[rj] == 0.0 && c->lo[rj] == 0.0) continue;
+            P[static_cast<size_t>(e)] = r;
+            P[static_cast<size_t>(nnz + e)] = j;
+            P[static_cast<size_t>(2 * nnz + e)] = c->hi[rj];
+            P[static_cast<size_t>(3 * nnz + e)] = c->lo[rj];
+            ++e;
+        }
+    // C (2 x max(k, 3)): the centred coefficients, then whether they are
+    // given and the fingerprint's two halves.
+    const int32_t cw = k < 3 ? 3 : k;
     const bool has_coef = c->coef.size() == static_cast<size_t>(k);
-    P[static_cast<size_t>(2 * k) * k] = has_coef ? 1.0 : 0.0;
-    if (has_coef) std::memcpy(P.data() + static_cast<size_t>(2 * k + 1) * k, c->coef.data(), sizeof(double) * static_cast<size_t>(k));
-    double *last = P.data() + static_cast<size_t>(2 * k + 2) * k;
-    last[0] = fp[0];
-    last[1] = fp[1];
+    if (has_coef) std::memcpy(C.data(), c->coef.data(), sizeof(double) * static_cast<size_t>(k));
+    C[static_cast<size_t>(cw)] = has_coef ? 1.0 : 0.0;
+    C[static_cast<size_t>(cw) + 1] = fp[0];
+    C[static_cast<size_t>(cw) + 2] = fp[1];
     if (!mat_store(VC_NAME, MAT_FULL, c->Vc.data(), k, 0, k - 1, 0, k - 1) ||
-        !mat_store(P_NAME, MAT_FULL, P.data(), k, 0, 2 * k + 2, 0, k - 1))
+        !mat_store(P_NAME, MAT_FULL, P.data(), nnz, 0, 3, 0, static_cast<int32_t>(nnz - 1)) ||
+        !mat_store(C_NAME, MAT_FULL, C.data(), cw, 0, 1, 0, cw - 1))
         return 950;
     return 0;
 }
@@ -149,9 +166,10 @@ bool est_centring_load(const double *V, int32_t k, int64_t stride, est_centring_
     *failed = false;
     if (k < 2) return false;
     matst.matrix_class = MAT_CLASS_EST;
-    matrix_handle hc, hp, hb;
-    if (!mat_lookup(VC_NAME, &hc) || !mat_lookup(P_NAME, &hp) || !mat_lookup("_b", &hb)) return false;
-    if (hc.rows != k || hc.cols != k || hp.rows != 2 * k + 3 || hp.cols != k ||
+    matrix_handle hc, hp, hq, hb;
+    if (!mat_lookup(VC_NAME, &hc) || !mat_lookup(P_NAME, &hp) || !mat_lookup(C_NAME, &hq) || !mat_lookup("_b", &hb))
+        return false;
+    if (hc.rows != k || hc.cols != k || hp.rows != 4 || hp.cols < 1 || hq.rows != 2 || hq.cols != (k < 3 ? 3 : k) ||
         static_cast<int64_t>(hb.rows) * hb.cols != k)
         return false;
     std::vector<double> b;
@@ -162,40 +180,37 @@ bool est_centring_load(const double *V, int32_t k, int64_t stride, est_centring_
     for (int32_t j = 0; j < k; ++j) b[static_cast<size_t>(j)] = mat_el(&hb, j / hb.cols, j % hb.cols);
     double fp[2];
     est_centring_fingerprint(V, k, stride, b.data(), fp);
-    if (mat_el(&hp, 2 * k + 2, 0) != fp[0] || mat_el(&hp, 2 * k + 2, 1) != fp[1]) return false;
+    if (mat_el(&hq, 1, 1) != fp[0] || mat_el(&hq, 1, 2) != fp[1]) return false;
+    const int32_t nnz = hp.cols;
     out->k = k;
-    if (!grab(&out->Vc, static_cast<size_t>(k) * k, 0.0) || !grab(&out->row_start, static_cast<size_t>(k) + 1, 0)) {
+    if (!grab(&out->Vc, static_cast<size_t>(k) * k, 0.0) || !grab(&out->row_start, static_cast<size_t>(k) + 1, 0) ||
+        !grab(&out->col, static_cast<size_t>(nnz), 0) || !grab(&out->val_hi, static_cast<size_t>(nnz), 0.0) ||
+        !grab(&out->val_lo, static_cast<size_t>(nnz), 0.0)) {
         *failed = true;
         return false;
     }
     for (int32_t i = 0; i < k; ++i)
         for (int32_t j = 0; j < k; ++j) out->Vc[static_cast<size_t>(i) * k + j] = mat_el(&hc, i, j);
-    out->col.clear();
-    out->val_hi.clear();
-    out->val_lo.clear();
-    try {
-        for (int32_t r = 0; r < k; ++r) {
-            out->row_start[static_cast<size_t>(r)] = static_cast<int32_t>(out->col.size());
-            for (int32_t j = 0; j < k; ++j) {
-                const double h = mat_el(&hp, r, j), l = mat_el(&hp, k + r, j);
-                if (h == 0.0 && l == 0.0) continue;
-                out->col.push_back(j);
-                out->val_hi.push_back(h);
-                out->val_lo.push_back(l);
-            }
-        }
-    } catch (...) {
-        *failed = true;
-        return false;
+    // The entries are by rows; a row or column out of range, or rows out
+    // of order, leave the centring unused.
+    int32_t r_prev = 0;
+    for (int32_t e = 0; e < nnz; ++e) {
+        const double r = mat_el(&hp, 0, e), j = mat_el(&hp, 1, e);
+        if (!(r >= r_prev && r < k && j >= 0 && j < k)) return false;
+        const int32_t ri = static_cast<int32_t>(r);
+        while (r_prev < ri) out->row_start[static_cast<size_t>(++r_prev)] = e;
+        out->col[static_cast<size_t>(e)] = static_cast<int32_t>(j);
+        out->val_hi[static_cast<size_t>(e)] = mat_el(&hp, 2, e);
+        out->val_lo[static_cast<size_t>(e)] = mat_el(&hp, 3, e);
     }
-    out->row_start[static_cast<size_t>(k)] = static_cast<int32_t>(out->col.size());
+    while (r_prev < k) out->row_start[static_cast<size_t>(++r_prev)] = nnz;
     out->coef.clear();
-    if (mat_el(&hp, 2 * k, 0) == 1.0) {
+    if (mat_el(&hq, 1, 0) == 1.0) {
         if (!grab(&out->coef, static_cast<size_t>(k), 0.0)) {
             *failed = true;
             return false;
         }
-        for (int32_t j = 0; j < k; ++j) out->coef[static_cast<size_t>(j)] = mat_el(&hp, 2 * k + 1, j);
+        for (int32_t j = 0; j < k; ++j) out->coef[static_cast<size_t>(j)] = mat_el(&hq, 0, j);
     }
     return true;
 }

@@ -41,8 +41,10 @@ void est_centring_term(est_centring *c, int32_t to, int32_t from, double by_hi, 
 void est_centring_fold(est_centring *c, int32_t col, double value, const double *coef);
 // The coefficients in the centred coordinates (k values). 0, or 909.
 int est_centring_coef(est_centring *c, const double *coef);
-// Stores Vc, P and the coefficients beside the current "VCE" and "_b"
-// with their fingerprint. 0, or 950.
+// Stores Vc, P (its non-zero entries) and the coefficients beside the
+// current "VCE" and "_b" with their fingerprint; nothing when those are
+// not of order k or memory is short (the predictions then use e(V) as it
+// is). 0, or 950.
 int est_centring_post(const est_centring *c);
 
 // The fingerprint of the leading k x k block of V (row stride stride) and
