@@ -33,6 +33,10 @@ The values are the textbook formulas in numpy, with X = (x1, x2, 1), B =
   - the two-stage fit (z1 the instrument of x1): Xh the projection of X on
     (z1, x2, 1), B = (Xh'WXh)^-1, e = y - X b, the variances as above with
     the rows of Xh;
+  - _huber yt w (after the least-squares fit): V = B^-1 M B^-1 with B =
+    sum of w x x' and M = sum of yt^2 x x', or with group(cl) the sum over
+    the clusters of u u', u = sum of yt x (frequency weights multiply every
+    term);
   - mlogit (base outcome 1): Newton's method, B the inverse of the
     information, the sandwiches as for the logit with the scores of both
     equations;
@@ -89,6 +93,9 @@ CELLS += [(("mlogit", v), ("stdp1", "stdp2", "stddp")) for v in ("mod", "rob", "
 CELLS += [(("tobit", "mod"), ("stdp",))]
 # After the two-stage fit of y on x1 and x2 with z1 the instrument of x1.
 CELLS += [(("iv", v), ("stdp",)) for v in ("mod", "rob", "cl")]
+# After _huber yt w on the fit of y on x1 and x2 (mod: single observations;
+# cl: group(cl)).
+CELLS += [(("huber", v), ("stdp",)) for v in ("mod", "cl")]
 WEIGHTS = ("none", "fw")
 
 
@@ -325,6 +332,23 @@ def manova10(D):
     return np.linalg.det(R.T @ R) / np.linalg.det(C.T @ C)
 
 
+def huber(D, wt, vce):
+    """_huber's sandwich B^-1 M B^-1 with the score yt and the weight w:
+    B = sum of f w x x', M = sum of f yt^2 x x' (f the frequency weight, 1
+    unweighted), or over the clusters of u u' with u = sum of f yt x."""
+    X, s, h = design(D), D["yt"], D["w"]
+    f = D["w"] if wt == "fw" else np.ones(len(s))
+    Bi = np.linalg.inv((X * (f * h)[:, None]).T @ X)
+    if vce == "mod":
+        M = (X * (f * s * s)[:, None]).T @ X
+    else:
+        U = np.array([(X[D["cl"] == c] * (f * s)[D["cl"] == c][:, None]).sum(axis=0) for c in np.unique(D["cl"])])
+        M = U.T @ U
+    V = Bi @ M @ Bi
+    V = (V + V.T) / 2
+    return dict(stdp=np.sqrt(np.einsum("ij,jk,ik->i", X, V, X)))
+
+
 def cells():
     D = dataset()
     out = {}
@@ -336,6 +360,8 @@ def cells():
                 r = mlogit(D, wt, vce)
             elif est == "tobit":
                 r = tobit(D, wt)
+            elif est == "huber":
+                r = huber(D, wt, vce)
             else:
                 r = binary(D, wt, est, vce)
             for st in stats:
@@ -460,6 +486,15 @@ for (wt in c("none", "fw")) {
   vs <- list(mod = vcov(f), rob = vcovHC(f, type = "HC0") * N / (N - k),
              cl = vcovCL(f, cluster = ~cl, type = "HC0", cadjust = TRUE) * (N - 1) / (N - k))
   for (v in names(vs)) out(paste("iv", wt, v, "stdp"), sqrt(rowSums((X %*% vs[[v]]) * X))[first])
+}
+# _huber's sandwich by the formula, with R's products and solve().
+for (wt in c("none", "fw")) {
+  f <- if (wt == "fw") d$w else rep(1, nrow(d))
+  X <- cbind(1, d$x1, d$x2)
+  Bi <- solve(crossprod(X, X * (f * d$w)))
+  U <- rowsum(X * (f * d$yt), d$cl)
+  vs <- list(mod = Bi %*% crossprod(X, X * (f * d$yt^2)) %*% Bi, cl = Bi %*% crossprod(U) %*% Bi)
+  for (v in names(vs)) out(paste("huber", wt, v, "stdp"), sqrt(rowSums((X %*% vs[[v]]) * X)))
 }
 fa <- lm(y ~ factor(a) + x1, d)
 dr <- drop1(fa)

@@ -7,8 +7,9 @@
 * cluster; z1 shifted with x1), and after _logit
 * and _probit (mod, robust, cluster) and, after _mlogit (base outcome 1;
 * mod, robust, cluster), stdp of the equations #1 and #2 (stdp1, stdp2) and
-* stddp between them, and stdp after _tobit censored at 0, unweighted and
-* with frequency weights, against
+* stddp between them, stdp after _tobit censored at 0, and stdp after
+* _huber yt w on the least-squares fit (mod: single observations; cl:
+* group(cl)), unweighted and with frequency weights, against
 * tests/ref/predict_shift_ref.py (checked there against R's lm, sandwich
 * and glm). Each line is one estimator, weight, variance and statistic,
 * with a flag per shift: every observation within 1e-9 of the reference
@@ -34,6 +35,10 @@ program define fitcell
   if "`est'" == "probit" quietly _probit yb x1s x2s `wc', `vo'
   if "`est'" == "mlogit" quietly _mlogit ym x1s x2s `wc', `vo' baseoutcome(1)
   if "`est'" == "tobit" quietly _tobit yt x1s x2s `wc', ll(0)
+  if "`est'" == "huber" {
+    quietly _regress y x1s x2s `wc'
+    quietly _huber yt w `wc', `=cond("`vce'" == "cl", "group(cl)", "")'
+  }
 end
 program define runall
   args tag
@@ -42,12 +47,12 @@ program define runall
     quietly generate double x1s = x1 + `s'
     quietly generate double x2s = x2 + `s'
     quietly generate double z1s = z1 + `s'
-    foreach est in reg hasc iv logit probit mlogit tobit {
-      local vces = cond(inlist("`est'", "iv", "logit", "probit", "mlogit"), "mod rob cl", cond("`est'" == "tobit", "mod", "mod rob hc2 hc3 cl"))
+    foreach est in reg hasc iv logit probit mlogit tobit huber {
+      local vces = cond(inlist("`est'", "iv", "logit", "probit", "mlogit"), "mod rob cl", cond("`est'" == "tobit", "mod", cond("`est'" == "huber", "mod cl", "mod rob hc2 hc3 cl")))
       foreach wt in none fw {
         foreach vce of local vces {
           fitcell `est' `wt' `vce' `s'
-          local stats = cond("`vce'" == "mod" & !inlist("`est'", "iv", "logit", "probit", "mlogit", "tobit"), "stdp stdf stdr hat cooksd rstandard rstudent", "stdp")
+          local stats = cond("`vce'" == "mod" & !inlist("`est'", "iv", "logit", "probit", "mlogit", "tobit", "huber"), "stdp stdf stdr hat cooksd rstandard rstudent", "stdp")
           if "`est'" == "mlogit" local stats stdp1 stdp2 stddp
           foreach st of local stats {
             local v `tag'_`est'_`wt'_`vce'_`st'_`s'
@@ -75,12 +80,12 @@ foreach t in PREDICT REG2 REG2IV ML PROBIT MLOGIT TOBIT COL MARK {
 }
 quietly set processors 1
 quietly set debug off
-foreach est in reg hasc iv logit probit mlogit tobit {
-  local vces = cond(inlist("`est'", "iv", "logit", "probit", "mlogit"), "mod rob cl", cond("`est'" == "tobit", "mod", "mod rob hc2 hc3 cl"))
+foreach est in reg hasc iv logit probit mlogit tobit huber {
+  local vces = cond(inlist("`est'", "iv", "logit", "probit", "mlogit"), "mod rob cl", cond("`est'" == "tobit", "mod", cond("`est'" == "huber", "mod cl", "mod rob hc2 hc3 cl")))
   local rest = cond("`est'" == "hasc", "reg", "`est'")
   foreach wt in none fw {
     foreach vce of local vces {
-      local stats = cond("`vce'" == "mod" & !inlist("`est'", "iv", "logit", "probit", "mlogit", "tobit"), "stdp stdf stdr hat cooksd rstandard rstudent", "stdp")
+      local stats = cond("`vce'" == "mod" & !inlist("`est'", "iv", "logit", "probit", "mlogit", "tobit", "huber"), "stdp stdf stdr hat cooksd rstandard rstudent", "stdp")
       if "`est'" == "mlogit" local stats stdp1 stdp2 stddp
       foreach st of local stats {
         local line
