@@ -441,7 +441,8 @@ int store_and_post(anova10_model *m, syntax_ctx *ctx, fit_work *w)
         for (int j = 0; j < f; ++j) P[(size_t)j] = j == 0 ? 1.0 : 0.0;
         for (int j = 1; j < f; ++j) {
             acc.clear();
-            for (int i = 1; i < f; ++i) acc.push_back(colmean[(size_t)i] * ((i == j ? 1.0 : 0.0) - Hs[(size_t)i * f + j]));
+            for (int i = 1; i < f; ++i)
+                acc.push_back(colmean[(size_t)i] * ((i == j ? 1.0 : 0.0) - Hs[(size_t)i * f + j]));
             P[(size_t)j] = neumaier(acc);
         }
         for (int i = 1; i < f; ++i) {

@@ -334,7 +334,8 @@ int fit_matrices(manova10_model *m, fit_work *w)
             neumaier_sum c;
             c.add(Bc[(size_t)j]);
             for (int i = 1; i < k; ++i) c.add(-colmean[(size_t)i] * Bc[(size_t)i * p + j]);
-            for (int i = 0; i < k; ++i) B[(size_t)i * p + j] = i == 0 ? (G[0] == 0 ? 0.0 : c.value()) : Bc[(size_t)i * p + j];
+            for (int i = 0; i < k; ++i)
+                B[(size_t)i * p + j] = i == 0 ? (G[0] == 0 ? 0.0 : c.value()) : Bc[(size_t)i * p + j];
         }
     }
     matst.matrix_class = MAT_CLASS_E;

@@ -112,8 +112,8 @@ int predict_load_variance(predict_ctx *ctx, const reg_results *rec)
         ctx->centre = nullptr;
         const int k = ctx->columns;
         const bool model_based = ctx->kind == 1 || ctx->kind == 26;
-        if (!ctx->cen && ctx->needs_variance && model_based && rec->deviation && rec->constant && !rec->hascons && k > 0 &&
-            rec->N > 0 && rec->N < MISS) {
+        if (!ctx->cen && ctx->needs_variance && model_based && rec->deviation && rec->constant && !rec->hascons &&
+            k > 0 && rec->N > 0 && rec->N < MISS) {
             matrix_handle m;
             if (mat_lookup("mns", &m) && m.rows == 1 && m.cols == k) {
                 ctx->centre = static_cast<double *>(std::calloc(static_cast<size_t>(k), sizeof(double)));

@@ -323,7 +323,8 @@ int huber_compute()
     if (!mean.empty()) {
         if (est_centring_begin(&cen, V.data(), k, k)) return err_report(909);
         for (int j = 0; j < k; ++j)
-            if (mean[static_cast<size_t>(j)] != 0.0) est_centring_term(&cen, keep, j, -mean[static_cast<size_t>(j)], 0.0);
+            if (mean[static_cast<size_t>(j)] != 0.0)
+                est_centring_term(&cen, keep, j, -mean[static_cast<size_t>(j)], 0.0);
     }
     to_raw(V);
     if (int rc = huber_store("r2ir1r2i", MAT_FULL, V.data(), k, k)) return rc;
