@@ -779,6 +779,28 @@ def closed_families():
     for a, b, g, p in [(1.5, 2, 0, 0.3), (2, 1, 0, 1e-10), (1, 2, 0, 0.5)]:
         e("invweibullph", [a, b, g, p], lambda a, b, g, p: g + (-mp.log1p(-p) / b) ** (1 / a))
         e("invweibullphtail", [a, b, g, p], lambda a, b, g, p: g + (-mp.log(p) / b) ** (1 / a))
+    # Far tails, down to exp(-700), at arguments whose power ((x - g)/b)^a
+    # or b (x - g)^a is exact or one rounding: the functions keep all their
+    # digits there (they formed the power as exp(a ln(.)), whose rounding
+    # times the exponent cost three). The tails are exp(-u) itself, which
+    # 1 less the distribution function would lose at any precision.
+    def wpow(a, b, g, x):
+        return ((x - g) / b) ** a
+
+    for a, b, g, x in [(1, 1, 0, 700), (2, 1, 0, 26), (0.5, 1, 0, 490000), (3, 2, 0, 17), (2, 0.5, 0, 13),
+                       (1.5, 4, 1, 301), (2, 1, 0, 1e-150), (0.5, 1, 0, 1e-300)]:
+        for args in ([a, b, x], [a, b, g, x]):
+            if len(args) == 3 and g != 0:
+                continue
+            full = (lambda f: (lambda a, b, x: f(a, b, 0, x))) if len(args) == 3 else (lambda f: f)
+            e("weibull", args, full(lambda a, b, g, x: -mp.expm1(-wpow(a, b, g, x))))
+            e("weibulltail", args, full(lambda a, b, g, x: mp.exp(-wpow(a, b, g, x))))
+            e("weibullden", args, full(lambda a, b, g, x: a / b * ((x - g) / b) ** (a - 1) * mp.exp(-wpow(a, b, g, x))))
+    for a, b, g, x in [(1, 1, 0, 700), (2, 1, 0, 26), (0.5, 2, 0, 122500), (3, 0.25, 0, 14), (2, 3, 1, 16),
+                       (2, 1, 0, 1e-150)]:
+        e("weibullph", [a, b, g, x], phcdf)
+        e("weibullphtail", [a, b, g, x], lambda a, b, g, x: mp.exp(-b * (x - g) ** a))
+        e("weibullphden", [a, b, g, x], lambda a, b, g, x: a * b * (x - g) ** (a - 1) * mp.exp(-b * (x - g) ** a))
 
     def igcdf(m, lam, x):
         q = mp.sqrt(lam / x)

@@ -261,7 +261,10 @@ int accumulate(anova10_model *m, syntax_ctx *ctx, fit_work *w, double *mean_w, s
         else if (m->aw_norm) *t = x / *mean_w, *s = 1;
         else *t = *s = x;
     };
-    if (centred) return centred_pass(m, 1, w, first, last, nobs, usable, weights, centred);
+    if (centred) {
+        auto response = [m](int64_t i, int) { return cell(m->depvar, i) - m->ybar; };
+        return centred_pass(m, 1, w, first, last, nobs, usable, weights, response, centred);
+    }
     if (m->constant && m->centre) {
         double sy = 0, ss = 0;
         for (int64_t i = first; i <= last; ++i) {
@@ -380,6 +383,12 @@ int store_and_post(anova10_model *m, syntax_ctx *ctx, fit_work *w)
     const int32_t h = m->constant ? 1 : 2, l = m->ncols + 1, f = l - h + 1;
     // The sums that the sweep of the block overwrites.
     const double n11 = w->at(1, 1), s10 = w->at(1, 0), s00 = w->at(0, 0);
+    // With the cross products about the means: the design columns' means
+    // (the constant's entry unused).
+    const bool about_means = m->constant && !w->centred.empty();
+    std::vector<double> colmean((size_t)f, 0.0);
+    if (about_means)
+        for (int i = 1; i < f; ++i) colmean[(size_t)i] = w->at(1, h + i) / n11;
     eret_clear(0);
     if (anova10_model_store(m)) return failed_store();
     matst.matrix_class = MAT_CLASS_EST;
@@ -415,6 +424,32 @@ int store_and_post(anova10_model *m, syntax_ctx *ctx, fit_work *w)
             Lm[(size_t)i * f + j] = mat_el(&hl, i, j);
         }
     if ((rc = anova_matmul_par(P.data(), f, V.data(), f, Lm.data(), f, f))) return rc;
+    if (about_means) {
+        // G X'X from the centred block C: with the design X = Xc T, T = [1
+        // m; 0 I], it is [1, m (I - H); 0, H] for H = G_ss C_ss, whose
+        // entries the raw product formed as differences of a covariate's
+        // level squared (and then snapped to the wrong integers).
+        const int64_t cn = m->ncols + 2;
+        std::vector<double> Hs((size_t)f * f, 0.0), acc;
+        for (int i = 1; i < f; ++i)
+            for (int j = 1; j < f; ++j) {
+                acc.clear();
+                for (int k = 1; k < f; ++k)
+                    acc.push_back(V[(size_t)i * f + k] * w->centred[(size_t)((h + k) * cn + h + j)]);
+                Hs[(size_t)i * f + j] = neumaier(acc);
+            }
+        for (int j = 0; j < f; ++j) P[(size_t)j] = j == 0 ? 1.0 : 0.0;
+        for (int j = 1; j < f; ++j) {
+            acc.clear();
+            for (int i = 1; i < f; ++i)
+                acc.push_back(colmean[(size_t)i] * ((i == j ? 1.0 : 0.0) - Hs[(size_t)i * f + j]));
+            P[(size_t)j] = neumaier(acc);
+        }
+        for (int i = 1; i < f; ++i) {
+            P[(size_t)i * f] = 0.0;
+            for (int j = 1; j < f; ++j) P[(size_t)i * f + j] = Hs[(size_t)i * f + j];
+        }
+    }
     if ((rc = anova_snap_integers(P.data(), f, f - 1))) return rc;
     if (!mat_store("L", MAT_FULL, P.data(), f, 0, f - 1, 0, f - 1)) {
         eret_clear(0);
@@ -425,15 +460,28 @@ int store_and_post(anova10_model *m, syntax_ctx *ctx, fit_work *w)
     mat_lookup("xTy", &hx);
     std::vector<double> xty((size_t)f), b((size_t)f), pr;
     for (int i = 0; i < f; ++i) xty[(size_t)i] = mat_el(&hx, 0, i);
+    // About the means the slopes are the centred inverse times the centred
+    // cross products with the response, the constant its mean less the
+    // means' share, and the fitted sum b'X'y the square of the response's
+    // sum over N and b_s'S: no term of a covariate's level enters.
+    if (about_means)
+        for (int i = 0; i < f; ++i) xty[(size_t)i] = w->centred[(size_t)(h + i)];
+    const int k0 = about_means ? 1 : 0;
     int32_t zero = 0;
     for (int i = 0; i < f; ++i) {
         pr.clear();
-        for (int k = 0; k < f; ++k) pr.push_back(V[(size_t)i * f + k] * xty[(size_t)k]);
+        for (int k = k0; k < f; ++k) pr.push_back(V[(size_t)i * f + k] * xty[(size_t)k]);
         b[(size_t)i] = neumaier(pr);
         if (V[(size_t)i * f + i] == 0) ++zero;
     }
+    if (about_means) {
+        pr.assign(1, xty[0] / n11);
+        for (int i = 1; i < f; ++i) pr.push_back(-colmean[(size_t)i] * b[(size_t)i]);
+        b[0] = V[0] == 0 ? 0.0 : neumaier(pr);
+    }
     pr.clear();
-    for (int i = 0; i < f; ++i) pr.push_back(b[(size_t)i] * xty[(size_t)i]);
+    if (about_means) pr.push_back(xty[0] * xty[0] / n11);
+    for (int i = k0; i < f; ++i) pr.push_back(b[(size_t)i] * xty[(size_t)i]);
     const double g = neumaier(pr);
     const int32_t rank = f - zero;
     reg_results r{};

@@ -178,21 +178,31 @@ inline bool has_continuous(const anova10_model *a)
 }
 
 // The second data pass of a fit with a constant: C (n x n, n = p + 1 +
-// ncols, the constant at p and design column col at col + p - 1, the
-// responses' rows left 0) about the column means m_c = (p, c) / (p, p) of
-// the cross products w already formed and numbered.
+// ncols, the constant at p and design column col at col + p - 1) about
+// the column means m_c = (p, c) / (p, p) of the cross products w already
+// formed and numbered.
 // With u = v - m for the cells an observation falls in, the sum over all
 // observations of t (v_c - m_c)(v_d - m_d) is taken apart by where the
 // observation lies: in both cells (P), in one only (Q - R), in neither
 // (N - N_c - N_d + N_cd), so that each of these sums adds deviations.
-template <class Work, class Usable, class Weights>
+// The responses' rows hold their cross products with the centred design
+// columns, response(i, r) being response r at observation i as the first
+// pass took it (less its mean): sum t y (v_c - m_c) is the sum over the
+// cell's observations of t y u less m_c times the sum of t y outside the
+// cell; column p holds the sum of t y. Formed from the raw sums, a
+// covariate near 1e7 cost the coefficients, and a term's sum of squares
+// with them, a few digits.
+template <class Work, class Usable, class Weights, class Response>
 int centred_pass(const anova10_model *m, int p, Work *w, int64_t first, int64_t last, int64_t nobs, Usable usable,
-                 Weights weights, std::vector<double> *out)
+                 Weights weights, Response response, std::vector<double> *out)
 {
     const int64_t n = p + 1 + m->ncols;
     const double N = w->at(p, p);
-    std::vector<double> mean, Q, Nc, P, R, Nn, u;
+    std::vector<double> mean, Q, Nc, P, R, Nn, u, Y, Yin, yv;
     try {
+        Y.assign((size_t)p, 0.0);
+        Yin.assign((size_t)(p * n), 0.0);
+        yv.assign((size_t)p, 0.0);
         mean.assign((size_t)n, 0.0);
         Q.assign((size_t)n, 0.0);
         Nc.assign((size_t)n, 0.0);
@@ -208,16 +218,24 @@ int centred_pass(const anova10_model *m, int p, Work *w, int64_t first, int64_t 
     double Nt = 0;
     auto add = [](int32_t, const float *) { return -909; };
     auto fresh = [](int32_t) { return 909; };
-    auto row = [&](int64_t, double wt, size_t nt, const int32_t *cols, const double *prod) {
+    auto row = [&](int64_t i, double wt, size_t nt, const int32_t *cols, const double *prod) {
         double t, s;
         weights(wt, &t, &s);
         Nt += t;
         u.resize(nt);
         for (size_t j = 0; j < nt; ++j) u[j] = prod[j] - mean[(size_t)(cols[j] + p - 1)];
+        for (int r = 0; r < p; ++r) {
+            yv[(size_t)r] = t * response(i, r);
+            Y[(size_t)r] += yv[(size_t)r];
+        }
         for (size_t j = 0; j < nt; ++j) {
             const int64_t cj = cols[j] + p - 1;
             Q[(size_t)cj] += t * u[j];
             Nc[(size_t)cj] += t;
+            for (int r = 0; r < p; ++r) {
+                P[(size_t)(r * n + cj)] += yv[(size_t)r] * u[j];
+                Yin[(size_t)(r * n + cj)] += yv[(size_t)r];
+            }
             for (size_t k = 0; k < nt; ++k) {
                 const int64_t ck = cols[k] + p - 1;
                 P[(size_t)(cj * n + ck)] += t * u[j] * u[k];
@@ -233,6 +251,13 @@ int centred_pass(const anova10_model *m, int p, Work *w, int64_t first, int64_t 
             (*out)[cd] = P[cd] - mean[(size_t)d] * (Q[(size_t)c] - R[cd]) - mean[(size_t)c] * (Q[(size_t)d] - R[dc]) +
                          mean[(size_t)c] * mean[(size_t)d] * (Nt - Nc[(size_t)c] - Nc[(size_t)d] + Nn[cd]);
         }
+    for (int r = 0; r < p; ++r) {
+        for (int64_t c = p + 1; c < n; ++c) {
+            const size_t rc = (size_t)(r * n + c);
+            (*out)[rc] = P[rc] - mean[(size_t)c] * (Y[(size_t)r] - Yin[rc]);
+        }
+        (*out)[(size_t)(r * n + p)] = Y[(size_t)r];
+    }
     (*out)[(size_t)(p * n + p)] = N;
     return 0;
 }

@@ -16,6 +16,7 @@
 #include "kernel/estimation/regress/est_wald.h"
 #include "kernel/matrix/eresults/eclass_check.h"
 #include "kernel/estimation/results/eret_post.h"
+#include "kernel/estimation/results/est_centred.h"
 #include "kernel/estimation/results/est_post_helpers.h"
 #include "kernel/data/store/est_state.h"
 #include "kernel/interp/parse/esample.h"
@@ -176,7 +177,9 @@ int logit_fit(est_frame_run_state *run)
     }
     if (int rc = maximise(run, logit, b.data(), g.data(), H.data(), &basis)) return rc;
     if (int rc = est_frame_robust(run, H.data(), g.data())) return rc;
+    est_centring cen;
     if (basis.centred()) {
+        if (mlk_basis_centring(basis, H.data(), k, setting_matsize(), b.data(), &cen)) return err_report(909);
         std::vector<double> raw(static_cast<size_t>(k));
         basis.to_raw(b.data(), raw.data(), k);
         std::copy(raw.begin(), raw.end(), b.begin());
@@ -189,5 +192,6 @@ int logit_fit(est_frame_run_state *run)
     }
     const double ll_0 = !ctx->has_cons || off_mean != 0 ? MISSING : succ * std::log(p) + fail * std::log(1 - p);
     ctx->ll_0 = ll_0;
-    return post(run, logit, b.data(), H.data(), ll_0, off_mean);
+    if (int rc = post(run, logit, b.data(), H.data(), ll_0, off_mean)) return rc;
+    return cen.k > 1 ? est_centring_post(&cen) : 0;
 }

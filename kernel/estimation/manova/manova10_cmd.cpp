@@ -36,6 +36,7 @@
 #include "kernel/matrix/xpx/xpx_accum.h"
 #include "kernel/expr/vm/expr_eval.h"
 #include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/neumaier.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/names.h"
@@ -143,7 +144,10 @@ int accumulate(manova10_model *m, syntax_ctx *ctx, fit_work *w, double *mean_w, 
         else if (a->aw_norm) *om = x / *mean_w, *mu = 1;
         else *om = *mu = x;
     };
-    if (centred) return centred_pass(a, p, w, first, last, nobs, usable, weights, centred);
+    if (centred) {
+        auto response = [m](int64_t i, int r) { return cell(m->depvars[(size_t)r], i) - m->ybar[(size_t)r]; };
+        return centred_pass(a, p, w, first, last, nobs, usable, weights, response, centred);
+    }
     if (!a->constant) a->centre = 0;
     if (a->centre) {
         std::vector<double> sy((size_t)p, 0.0);
@@ -250,6 +254,19 @@ int fit_matrices(manova10_model *m, fit_work *w)
     }
     for (int i = 0; i < p; ++i)
         for (int j = 0; j < p; ++j) sigma[(size_t)i * p + j] = w->at(i, j);
+    // With the cross products about the means (a constant): the design
+    // columns' means, N, and the centred products with the responses (row
+    // 0 their sums), as the version-10 anova takes them.
+    const bool about_means = a->constant && !w->centred.empty();
+    const int64_t cn = l + 1;
+    const double N = w->at(f, f);
+    std::vector<double> colmean((size_t)k, 0.0), xtyc;
+    if (about_means) {
+        xtyc.assign((size_t)k * p, 0.0);
+        for (int i = 1; i < k; ++i) colmean[(size_t)i] = w->at(f, f + i) / N;
+        for (int i = 0; i < k; ++i)
+            for (int j = 0; j < p; ++j) xtyc[(size_t)i * p + j] = w->centred[(size_t)(j * cn + f + i)];
+    }
     const sweep_settings saved = sweep_cfg;
     sweep_cfg.choose = 0;
     sweep_cfg.reltol = 1e-8;
@@ -271,19 +288,62 @@ int fit_matrices(manova10_model *m, fit_work *w)
     rc = ms_set_default("xpxinv", MAT_CLASS_E, 0, "r");
     if (!rc) rc = ms_set_default("xpxinv", MAT_CLASS_E, 1, "c");
     if (rc) return fit_failed(rc);
-    // The estimable functions G X'X, snapped to integers.
+    // The estimable functions G X'X, snapped to integers; about the means
+    // [1, m (I - H_s); 0, H_s] with H_s = G_ss C_ss from the centred block
+    // (the raw product forms them as differences of a covariate's level
+    // squared).
     std::vector<double> H((size_t)k * k);
     if ((rc = manova_coef_product(G.data(), k, k, XX.data(), k, k, H.data(), k))) return fit_failed(rc);
+    if (about_means) {
+        std::vector<double> Hs((size_t)k * k, 0.0);
+        for (int i = 1; i < k; ++i)
+            for (int j = 1; j < k; ++j) {
+                neumaier_sum t;
+                for (int q = 1; q < k; ++q) t.add(G[(size_t)i * k + q] * w->centred[(size_t)((f + q) * cn + f + j)]);
+                Hs[(size_t)i * k + j] = t.value();
+            }
+        H[0] = 1.0;
+        for (int j = 1; j < k; ++j) {
+            neumaier_sum t;
+            for (int i = 1; i < k; ++i) t.add(colmean[(size_t)i] * ((i == j ? 1.0 : 0.0) - Hs[(size_t)i * k + j]));
+            H[(size_t)j] = t.value();
+        }
+        for (int i = 1; i < k; ++i) {
+            H[(size_t)i * k] = 0.0;
+            for (int j = 1; j < k; ++j) H[(size_t)i * k + j] = Hs[(size_t)i * k + j];
+        }
+    }
     if ((rc = anova_snap_integers(H.data(), k, k - 1))) return fit_failed(rc);
     matst.matrix_class = MAT_CLASS_EST;
     if (void *old = nobj_find_payload("mL", MAT_CLASS_EST)) nobj_free(old);
     if (!store("mL", MAT_SPARSE, H.data(), k, 0, k - 1, 0, k - 1)) return fit_failed(950);
-    std::vector<double> B((size_t)k * p), E((size_t)p * p);
+    std::vector<double> B((size_t)k * p), E((size_t)p * p), Bc;
     if ((rc = manova_coef_product(G.data(), k, k, xty.data(), p, p, B.data(), p))) return fit_failed(rc);
+    if (about_means) {
+        // The slopes from the centred inverse and products, the constant
+        // the responses' mean less the means' share; E from the centred
+        // form, whose constant row is the mean itself.
+        Bc.assign((size_t)k * p, 0.0);
+        for (int j = 0; j < p; ++j) {
+            for (int i = 1; i < k; ++i) {
+                neumaier_sum t;
+                for (int q = 1; q < k; ++q) t.add(G[(size_t)i * k + q] * xtyc[(size_t)q * p + j]);
+                Bc[(size_t)i * p + j] = t.value();
+            }
+            Bc[(size_t)j] = xtyc[(size_t)j] / N;
+            neumaier_sum c;
+            c.add(Bc[(size_t)j]);
+            for (int i = 1; i < k; ++i) c.add(-colmean[(size_t)i] * Bc[(size_t)i * p + j]);
+            for (int i = 0; i < k; ++i)
+                B[(size_t)i * p + j] = i == 0 ? (G[0] == 0 ? 0.0 : c.value()) : Bc[(size_t)i * p + j];
+        }
+    }
     matst.matrix_class = MAT_CLASS_E;
     if (!store("B", MAT_FULL, B.data(), p, 0, k - 1, 0, p - 1)) return fit_failed(950);
     if ((rc = ms_set_default("B", MAT_CLASS_E, 0, "r")) || (rc = dep_stripe(m, "B", 1))) return fit_failed(rc);
-    if ((rc = manova_resid_sscp(sigma.data(), p, xty.data(), p, B.data(), p, k, p, E.data(), p))) return fit_failed(rc);
+    if ((rc = about_means ? manova_resid_sscp(sigma.data(), p, xtyc.data(), p, Bc.data(), p, k, p, E.data(), p)
+                          : manova_resid_sscp(sigma.data(), p, xty.data(), p, B.data(), p, k, p, E.data(), p)))
+        return fit_failed(rc);
     matst.matrix_class = MAT_CLASS_E;
     if (!store("E", MAT_SYMMETRIC, E.data(), p, 0, p - 1, 0, p - 1)) return fit_failed(950);
     if ((rc = dep_stripe(m, "E", 0)) || (rc = dep_stripe(m, "E", 1))) return fit_failed(rc);

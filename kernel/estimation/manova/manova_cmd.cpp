@@ -208,27 +208,14 @@ int manova_fit_matrices(manova_model *m, syntax_ctx *ctx, double *A)
     // of every term.
     const uint8_t kept_omitted = ctx->keep_omitted;
     ctx->keep_omitted = 1;
+    // With a constant the cross products are those of the deviations from
+    // the means (row 0 keeps the sums), whatever the columns' levels: in the
+    // raw sums a response or a covariate away from zero loses digits, and
+    // E and H with them, in proportion to its level. Without a constant
+    // they are the raw sums.
+    const bool deviation = m->am.constant != 0;
+    xo.deviations = deviation ? 1 : 0;
     int rc = xpx_accum(ctx, &xo, A);
-    // A column whose mean is more than a hundred times its standard
-    // deviation (a response or a covariate far from zero) would lose its
-    // digits in the raw cross products, and E and H with them: with a
-    // constant they are then accumulated again as cross products of the
-    // deviations from the means (row 0 keeps the sums). Other designs keep
-    // the raw sums, which are exact for data on a binary grid whatever the
-    // order of summation.
-    bool deviation = false;
-    if (rc == 0 && m->am.constant != 0 && A[0] > 0) {
-        const int v0 = xpx_column_count(ctx);
-        for (int j = 1; j <= v0 && !deviation; ++j) {
-            const double mean = A[j] / A[0];
-            const double var = A[(int64_t)j * ms + j] / A[0] - mean * mean;
-            deviation = mean * mean > 1e4 * var;
-        }
-        if (deviation) {
-            xo.deviations = 1;
-            rc = xpx_accum(ctx, &xo, A);
-        }
-    }
     ctx->keep_omitted = kept_omitted;
     if (rc != 0 && rc != 2000) return rc;
     m->nobs = A[0];

@@ -15,8 +15,14 @@
 namespace {
 
 // The non-zero rows of the estimable-function matrix `basis` as the
-// constraints `out`.
-int overall_constraints_as(const char *basis, const char *out, double *work, int32_t ms, int32_t *rows)
+// constraints `out`, but for the constant's own row (the only one with an
+// entry in its column cons_col; -1 none). With the responses about their
+// means that row's estimate and its variance are those of the constant,
+// whose part of the test is 0 but is formed as the difference of terms
+// of a covariate's level squared: kept, a covariate near 1e4 cost Wilks'
+// lambda nine digits.
+int overall_constraints_as(const char *basis, const char *out, double *work, int32_t ms, int32_t *rows,
+                           int32_t cons_col)
 {
     if (void *old = nobj_find_payload(out, MAT_CLASS_EST)) nobj_free(old);
     matrix_handle hH;
@@ -28,6 +34,7 @@ int overall_constraints_as(const char *basis, const char *out, double *work, int
         const double *row = work + (int64_t)i * ms;
         bool nonzero = false;
         for (int32_t j = 0; j < c && !nonzero; ++j) nonzero = row[j] != 0.0;
+        if (cons_col >= 0 && cons_col < c && row[cons_col] != 0.0) nonzero = false;
         win_poll_n(100, c);
         if (interp.break_flag) return interp.break_flag;
         if (nonzero) rows[n++] = i;
@@ -42,14 +49,16 @@ int overall_constraints_as(const char *basis, const char *out, double *work, int
 
 }  // namespace
 
-int manova_overall_constraints(double *work, int32_t ms, int32_t *rows)
+int manova_overall_constraints(double *work, int32_t ms, int32_t *rows, bool constant)
 {
-    return overall_constraints_as("H", "L", work, ms, rows);
+    matrix_handle h;
+    mat_lookup("H", &h);
+    return overall_constraints_as("H", "L", work, ms, rows, constant && h.payload ? h.cols - 1 : -1);
 }
 
-int manova10_overall_constraints(double *work, int32_t ms, int32_t *rows)
+int manova10_overall_constraints(double *work, int32_t ms, int32_t *rows, bool constant)
 {
-    return overall_constraints_as("mL", "mH", work, ms, rows);
+    return overall_constraints_as("mL", "mH", work, ms, rows, constant ? 0 : -1);
 }
 
 int manova10_term_constraints(const manova10_model *m, const anova_terms *list, int32_t *n, int32_t *cols,

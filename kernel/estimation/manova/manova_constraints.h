@@ -8,12 +8,15 @@
 struct anova_terms;
 struct manova10_model;
 
-// "L" = the non-zero rows of "H", in order (no "L" when there are none or
-// the store fails). work is ms x ms and rows holds ms indices. 0, 908
-// (reported) when "H" does not fit, or the Break code.
-int manova_overall_constraints(double *work, int32_t ms, int32_t *rows);
-// The same for a version-10 fit: "mH" from the non-zero rows of "mL".
-int manova10_overall_constraints(double *work, int32_t ms, int32_t *rows);
+// "L" = the non-zero rows of "H", in order, without the constant's own row
+// when the model has a constant (its last column): the model test is that
+// of every other parameter (no "L" when there are none or the store
+// fails). work is ms x ms and rows holds ms indices. 0, 908 (reported)
+// when "H" does not fit, or the Break code.
+int manova_overall_constraints(double *work, int32_t ms, int32_t *rows, bool constant);
+// The same for a version-10 fit: "mH" from the rows of "mL", the
+// constant's column the first.
+int manova10_overall_constraints(double *work, int32_t ms, int32_t *rows, bool constant);
 
 // The constraints of the terms of list on a version-10 fit: "mH" = the
 // tested terms' rows of "mL" with their part in the row space of the

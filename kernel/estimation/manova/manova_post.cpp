@@ -110,7 +110,10 @@ struct gen_cur {
         eret_set_scalar("k_eq", p, -1);
     }
     static bool too_few_resid(double p, double dfr) { return p > dfr; }
-    static int overall(double *w, int32_t ms, int32_t *rows) { return manova_overall_constraints(w, ms, rows); }
+    static int overall(double *w, int32_t ms, int32_t *rows, bool cons)
+    {
+        return manova_overall_constraints(w, ms, rows, cons);
+    }
     static int hyp(double *eig, double *w, int32_t ms, int32_t *nu, int32_t *c, int32_t *r, const char *h, bool test,
                    const std::vector<std::string> &l)
     {
@@ -148,7 +151,10 @@ struct gen_v10 {
         eret_set_scalar("k_eq", m->ndeps, -1);
     }
     static bool too_few_resid(double p, double dfr) { return p >= dfr; }
-    static int overall(double *w, int32_t ms, int32_t *rows) { return manova10_overall_constraints(w, ms, rows); }
+    static int overall(double *w, int32_t ms, int32_t *rows, bool cons)
+    {
+        return manova10_overall_constraints(w, ms, rows, cons);
+    }
     static int hyp(double *eig, double *w, int32_t ms, int32_t *nu, int32_t *c, int32_t *r, const char *h, bool test,
                    const std::vector<std::string> &l)
     {
@@ -199,7 +205,7 @@ int post_tests(const typename G::model *m, double *eig, double *work)
         } catch (...) {
             return err_report(909);
         }
-        int rc = G::overall(work, ms, rows.data());
+        int rc = G::overall(work, ms, rows.data(), a.constant != 0);
         if (!rc) rc = G::hyp(eig, work, ms, &nu_h, &count, &rank, "H_m", true, deps);
         if (rc == 506 || (!rc && nu_h <= 0)) {
             paragraph("failure for overall model\n");

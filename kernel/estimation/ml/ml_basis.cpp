@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "kernel/estimation/results/est_centred.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/parse/esample.h"
@@ -34,6 +35,14 @@ void mlk_basis::cov_to_raw(double *V, int32_t k, int64_t stride) const
         for (int32_t j = 0; j < k; ++j) V[t.to * stride + j] += t.by * V[t.from * stride + j];
     for (const term &t : terms)
         for (int32_t i = 0; i < k; ++i) V[i * stride + t.to] += t.by * V[i * stride + t.from];
+}
+
+int mlk_basis_centring(const mlk_basis &basis, const double *V, int32_t k, int64_t stride, const double *c,
+                       est_centring *out)
+{
+    if (est_centring_begin(out, V, k, stride) || (c && est_centring_coef(out, c))) return 909;
+    for (const mlk_basis::term &t : basis.terms) est_centring_term(out, t.to, t.from, t.by, 0.0);
+    return 0;
 }
 
 int mlk_sample_means(int32_t kx, std::vector<double> *means)

@@ -37,6 +37,14 @@ struct mlk_basis {
     void step_to_raw(const double *s, double *raw, int32_t k) const { to_raw(s, raw, k); }
 };
 
+struct est_centring;
+
+// The fit's variance V in the basis (k x k, row stride stride) and its
+// coefficients c there (or null) with the map of raw design rows into it, for
+// est_centring_post (est_centred.h): the steps of cov_to_raw. 0 or 909.
+int mlk_basis_centring(const mlk_basis &basis, const double *V, int32_t k, int64_t stride, const double *c,
+                       est_centring *out);
+
 // The means over the estimation sample (the outcome marker above 0) of
 // context columns 1 .. kx of the global syntax context, read with their
 // time-series operators: the centring of the covariates. A column whose

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/estimation/ml/ml_basis.h"
+#include "kernel/estimation/results/est_centred.h"
 #include "kernel/estimation/commands.h"
 #include "kernel/estimation/frame/est_frame.h"
 #include "kernel/estimation/ml/nr_maximize.h"
@@ -231,12 +232,18 @@ int robust(est_frame_run_state *run, const mlogit_model *m, int first_score, boo
         if (mat_copy_out("VCE", V.data(), ms)) return 9802;
     }
     if (int rc = vce_robust_post_ml(&d, V.data())) return rc;
+    // The sandwich in the centred basis, posted beside e(V) for the
+    // predictions' standard errors (not with constraints, which settle the
+    // raw variance further).
+    est_centring cen;
+    if (Vc && !m->cns && mlk_basis_centring(*basis, V.data(), K, ms, nullptr, &cen)) return 9801;
     if (Vc) {
         basis->cov_to_raw(V.data(), K, ms);
         if (m->cns) mlogit_cns_settle(m->cns, nullptr, V.data(), ms);
     }
     matst.matrix_class = MAT_CLASS_EST;
     if (!mat_store("VCE", MAT_SYMMETRIC, V.data(), ms, 0, K - 1, 0, K - 1)) return 9803;
+    if (cen.k > 1 && est_centring_post(&cen)) return 9803;
     if (mat_copy_full("_b", b.data())) return 9802;
     std::vector<int32_t> excl;
     if (m->has_cons)
@@ -335,6 +342,9 @@ int fit_post(est_frame_run_state *run)
     // The estimates and the model variance in raw parameters; the centred
     // ones are kept for the scores and the sandwich.
     std::vector<double> bc, Hc;
+    // The model variance in the centred basis, posted beside e(V) for the
+    // predictions' standard errors (a robust fit posts its sandwich).
+    est_centring cen;
     const bool expanded = basis.centred() && m.cns;
     if (expanded) {
         mlogit_cns_variance(m.cns, ctx->k, H.data(), ms);
@@ -348,11 +358,14 @@ int fit_post(est_frame_run_state *run)
             return 9801;
         }
         basis.to_raw(bc.data(), b.data(), out->K);
+        if (!m.cns && !run->robust && mlk_basis_centring(basis, H.data(), out->K, ms, nullptr, &cen))
+            return 9801;
         basis.cov_to_raw(H.data(), out->K, ms);
         if (m.cns) mlogit_cns_settle(m.cns, b.data(), H.data(), ms);
     }
     const double ll_0 = f0 < MISSING ? -f0 : MISSING;
     if (int rc2 = post(run, expanded ? nullptr : m.cns, b.data(), H.data(), ll_0)) return rc2;
+    if (cen.k > 1 && est_centring_post(&cen)) return 950;
     if (first_score) {
         matst.matrix_class = MAT_CLASS_EST;
         std::vector<double> bf(static_cast<size_t>(ms), 0.0);

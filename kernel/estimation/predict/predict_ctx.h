@@ -13,6 +13,7 @@
 struct ms_stripe;
 struct fvlist;
 struct reg_results;
+struct est_centring_view;
 
 // The statistic a prediction computes (also selects the variable label).
 enum predict_stat : int32_t {
@@ -59,6 +60,8 @@ struct predict_row_state {
     uint64_t seg_first, seg_end;
     const char *seg_base;
     double xb_sum;          // with ctx->col_off: the row times the coefficients, formed while filling
+    double *scratch;        // with ctx->cen: the thread's row in the centred coordinates (k values);
+                            // null: ctx->cen_u (the serial loops)
 };
 
 struct predict_ctx {
@@ -111,6 +114,9 @@ struct predict_ctx {
     double *centre;             // null, or per coefficient column the mean the leverage is taken about
                                 // (a regression whose variance is about its means, constant last)
     double inv_n;               // with centre: the constant's variance about the means, 1/N
+    est_centring_view *cen;     // null, or the fit's variance in its centred coordinates and the map of
+                                // a design row into them (est_centred.h): the leverage is taken there
+    double *cen_u;              // with cen: the serial loops' row in the centred coordinates
 };
 
 constexpr int32_t PREDICT_COL_ONE = -1;    // the constant column without constant()

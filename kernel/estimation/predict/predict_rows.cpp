@@ -16,6 +16,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/gen_promote.h"
 #include "kernel/estimation/predict/predict_ctx.h"
+#include "kernel/estimation/results/est_centred.h"
 #include "kernel/expr/vm/expr_eval.h"
 #include "kernel/expr/mathfn/dist_normal.h"
 #include "kernel/interp/core/err_msg.h"
@@ -205,6 +206,44 @@ double leverage_centred(const predict_ctx *ctx, const double *x)
     return h + xc * xc * ctx->inv_n;
 }
 
+// The design row in the fit's centred coordinates: u = P x, each entry
+// the sum of P's high parts, then of its low parts, so that a covariate
+// less its mean is formed exactly. x has ctx->columns values; the
+// coordinates past them read 0.
+void centred_row(const predict_ctx *ctx, const double *x, double *u)
+{
+    const est_centring_view &c = *ctx->cen;
+    const int k = c.k, n = ctx->columns;
+    for (int r = 0; r < k; ++r) {
+        double s = 0, t = 0;
+        for (int32_t e = c.row_start[static_cast<size_t>(r)]; e < c.row_start[static_cast<size_t>(r) + 1]; ++e) {
+            const int32_t j = c.col[static_cast<size_t>(e)];
+            if (j >= n) continue;
+            s += c.val_hi[static_cast<size_t>(e)] * x[j];
+            t += c.val_lo[static_cast<size_t>(e)] * x[j];
+        }
+        u[r] = s + t;
+    }
+}
+
+// The leverage u Vc u' of a centred row, over the upper triangle.
+double leverage_of_centred(const predict_ctx *ctx, const double *u)
+{
+    const int k = ctx->cen->k;
+    const double *V = ctx->cen->Vc.data();
+    double h = 0;
+    for (int i = 0; i < k; ++i) {
+        const double ui = u[i];
+        if (ui == 0) continue;
+        const double *Vi = V + static_cast<int64_t>(i) * k;
+        double s = ui * ui * Vi[i];
+        const double twoui = 2 * ui;
+        for (int j = i + 1; j < k; ++j) s += twoui * u[j] * Vi[j];
+        h += s;
+    }
+    return h;
+}
+
 // x V x' over the upper triangle, row by row.
 double leverage(const predict_ctx *ctx, const double *x)
 {
@@ -232,16 +271,26 @@ double leverage(const predict_ctx *ctx, const double *x)
 }
 
 double stat_value(const predict_ctx *ctx, int64_t obs, const double *row, double offset, double dep, bool skip,
-                  const double *xb_sum)
+                  const double *xb_sum, double *scratch)
 {
     if (skip) return MISS;
+    // With the fit's centred coordinates the leverage, and the linear
+    // prediction of the residuals beside it, are formed there.
+    const bool centred = ctx->cen && ctx->needs_variance;
+    if (centred) centred_row(ctx, row, scratch);
     double index = MISS;
     if (ctx->needs_index) {
         index = index_of(ctx, obs, row, offset, xb_sum);
         if (is_missing(index)) return MISS;
+        if (centred && !ctx->cen->coef.empty() && index != 1e37 && index != -1e37) {
+            const double *c = ctx->cen->coef.data();
+            double xb = 0;
+            for (int r = 0; r < ctx->cen->k; ++r) xb += scratch[r] * c[r];
+            index = ctx->offset_var > 0 ? xb + offset : xb;
+        }
     }
     const double resid = ctx->needs_dep ? dep - index : MISS;
-    const double h = ctx->needs_variance ? leverage(ctx, row) : 0.0;
+    const double h = !ctx->needs_variance ? 0.0 : centred ? leverage_of_centred(ctx, scratch) : leverage(ctx, row);
     const double scale = ctx->scale;
     const bool scale_ok = !is_missing(scale);
     double r;
@@ -302,6 +351,10 @@ void predict_ctx_init(predict_ctx *ctx)
 
 void predict_ctx_release(predict_ctx *ctx)
 {
+    delete ctx->cen;
+    ctx->cen = nullptr;
+    std::free(ctx->cen_u);
+    ctx->cen_u = nullptr;
     std::free(ctx->centre);
     ctx->centre = nullptr;
     std::free(ctx->col_ops);
@@ -467,13 +520,13 @@ void predict_fill_row_fv(predict_ctx *ctx, int64_t obs, const int32_t *map) { fi
 double predict_stat_value(predict_ctx *ctx, int64_t obs)
 {
     return stat_value(ctx, obs, ctx->row, ctx->offset_value, ctx->dep_value, ctx->skip != 0,
-                      ctx->col_off ? &ctx->own.xb_sum : nullptr);
+                      ctx->col_off ? &ctx->own.xb_sum : nullptr, ctx->cen_u);
 }
 
 double predict_stat_value_mt(const predict_ctx *ctx, int64_t obs, const predict_row_state *rs)
 {
     return stat_value(ctx, obs, rs->row, rs->offset_value, rs->dep_value, rs->skip != 0,
-                      ctx->col_off ? &rs->xb_sum : nullptr);
+                      ctx->col_off ? &rs->xb_sum : nullptr, rs->scratch ? rs->scratch : ctx->cen_u);
 }
 
 void predict_store(const predict_ctx *ctx, int64_t obs, double x)

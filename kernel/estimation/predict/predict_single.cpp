@@ -13,6 +13,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/predict/predict_chunk_loop.h"
 #include "kernel/estimation/predict/predict_ctx.h"
+#include "kernel/estimation/results/est_centred.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
@@ -67,6 +68,7 @@ struct region {
     void *data;
     int32_t row_len;
     std::vector<double> *rows;
+    std::vector<double> *scratch;   // with ctx->cen: one centred row per thread
     std::vector<int> *codes;
     std::vector<int64_t> *missing;
     int64_t *fill_list;         // non-null: each thread writes its own part of the list
@@ -81,6 +83,7 @@ void region_body(int64_t lo, int64_t hi, int32_t t, void *p)
         for (int64_t k = lo; k < hi; ++k) r->fill_list[k] = r->first + k;
     predict_row_state rs{};
     rs.row = r->rows->data() + ts * row_stride(r->row_len);
+    if (r->ctx->cen) rs.scratch = r->scratch->data() + ts * row_stride(r->ctx->cen->k);
     int64_t miss = 0;
     (*r->codes)[ts] = r->chunk(r->ctx, r->map, r->list, lo, hi, t, &rs, &miss, r->data);
     (*r->missing)[ts] = miss;
@@ -129,17 +132,18 @@ int predict_run_parallel(predict_ctx *ctx, const int32_t *map, int32_t row_len, 
     int64_t miss = 0;
     if (parallel && par.threads > 1 && size > 0) {
         const int32_t T = par.threads;
-        std::vector<double> rows;
+        std::vector<double> rows, scratch;
         std::vector<int> codes;
         std::vector<int64_t> counts;
         try {
             rows.assign(static_cast<size_t>(T) * row_stride(row_len), 0.0);
+            if (ctx->cen) scratch.assign(static_cast<size_t>(T) * row_stride(ctx->cen->k), 0.0);
             codes.assign(static_cast<size_t>(T), 0);
             counts.assign(static_cast<size_t>(T), 0);
         } catch (...) {
             return err_report(909);
         }
-        region reg{ctx, map, list.get(), chunk, data, row_len, &rows, &codes, &counts,
+        region reg{ctx, map, list.get(), chunk, data, row_len, &rows, &scratch, &codes, &counts,
                    identity ? list.get() : nullptr, first};
         par_for_chunks(n, size, T, region_body, &reg);
         for (int32_t t = 0; t < T; ++t)

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/predict/predict_ctx.h"
+#include "kernel/estimation/results/est_centred.h"
 #include "kernel/matrix/eresults/reg_results.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/kernel_settings.h"
@@ -67,6 +69,24 @@ int predict_load_variance(predict_ctx *ctx, const reg_results *rec)
         if (h.rows > ctx->stride || h.cols > ctx->stride) return err_report(908);
         if (mat_copy_out("VCE", ctx->variance, ctx->stride)) return err_report(908);
         ctx->scale = 1;
+        // The fit's variance in its centred coordinates, when it posted one
+        // for this "VCE".
+        delete ctx->cen;
+        ctx->cen = nullptr;
+        std::free(ctx->cen_u);
+        ctx->cen_u = nullptr;
+        if (h.rows == h.cols) {
+            est_centring_view *view = new (std::nothrow) est_centring_view;
+            if (!view) return err_report(909);
+            bool failed = false;
+            if (est_centring_load(ctx->variance, h.rows, ctx->stride, view, &failed)) {
+                ctx->cen_u = static_cast<double *>(std::calloc(static_cast<size_t>(view->k), sizeof(double)));
+                if (!ctx->cen_u) failed = true;
+                else ctx->cen = view;
+            }
+            if (!ctx->cen) delete view;
+            if (failed) return err_report(909);
+        }
     }
     // 3. The regression record.
     if (rec) {
@@ -92,8 +112,8 @@ int predict_load_variance(predict_ctx *ctx, const reg_results *rec)
         ctx->centre = nullptr;
         const int k = ctx->columns;
         const bool model_based = ctx->kind == 1 || ctx->kind == 26;
-        if (ctx->needs_variance && model_based && rec->deviation && rec->constant && !rec->hascons && k > 0 &&
-            rec->N > 0 && rec->N < MISS) {
+        if (!ctx->cen && ctx->needs_variance && model_based && rec->deviation && rec->constant && !rec->hascons &&
+            k > 0 && rec->N > 0 && rec->N < MISS) {
             matrix_handle m;
             if (mat_lookup("mns", &m) && m.rows == 1 && m.cols == k) {
                 ctx->centre = static_cast<double *>(std::calloc(static_cast<size_t>(k), sizeof(double)));

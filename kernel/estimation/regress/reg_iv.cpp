@@ -9,6 +9,7 @@
 
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/results/eret_post.h"
+#include "kernel/estimation/results/est_centred.h"
 #include "kernel/interp/parse/esample.h"
 #include "kernel/estimation/results/est_post_helpers.h"
 #include "kernel/expr/vm/legacy_results.h"
@@ -325,7 +326,19 @@ int reg_2sls_run(syntax_ctx *ctx, reg_options *o, vce_work *w)
     // 5. The constant of the deviation form. The means of y and of every
     // column (regressors, then excluded instruments) centre the residuals
     // and the sandwich.
-    std::vector<double> centre;
+    std::vector<double> centre, centred_v;
+    if (deviation && r.constant && k > 1) {
+        // The model-based variance in the centred coordinates: the slopes'
+        // block as the sweep left it, the constant at the means 1/N apart.
+        try {
+            centred_v.assign(static_cast<size_t>(k) * static_cast<size_t>(k), 0.0);
+        } catch (...) {
+            return err_report(909);
+        }
+        for (int i = 0; i < k - 1; ++i)
+            for (int j = 0; j < k - 1; ++j) centred_v[static_cast<size_t>(i) * k + j] = Vat(i, j);
+        centred_v[static_cast<size_t>(k - 1) * k + k - 1] = 1.0 / N;
+    }
     if (deviation) {
         mat_copy_out("mns", wv.data(), ms);
         const int cols = ctx->var_count - 1;
@@ -401,24 +414,29 @@ int reg_2sls_run(syntax_ctx *ctx, reg_options *o, vce_work *w)
     // 13. The robust variance.
     const bool robust = w && w->robust;
     std::vector<double> lo;
+    // What the means miss of the exact ones: for the robust variance's
+    // residuals and rows, and for the predictions' centring.
+    if (deviation) {
+        try {
+            lo.assign(centre.size(), 0.0);
+        } catch (...) {
+            return err_report(909);
+        }
+        if ((rc = reg_centre_residue(pass, parallel ? &list : nullptr, static_cast<int>(centre.size()), lo.data())))
+            return rc == 909 ? err_report(909) : (eret_clear(0), rc);
+    }
     if (robust) {
         w->centre = w->centre_lo = nullptr;
         if (deviation) {
             // The sandwich about the exact means: the slopes' block of V
             // with the constant's 1/N beside it, the columns' means and
             // what they miss (taken out of the residuals too).
-            try {
-                lo.assign(centre.size(), 0.0);
-            } catch (...) {
-                return err_report(909);
-            }
-            if ((rc = reg_centre_residue(pass, parallel ? &list : nullptr, static_cast<int>(centre.size()), lo.data())))
-                return rc == 909 ? err_report(909) : (eret_clear(0), rc);
             pass.centre_lo = lo.data();
             for (int i = 0; i < k - 1; ++i) Vat(k - 1, i) = Vat(i, k - 1) = 0.0;
             Vat(k - 1, k - 1) = 1.0 / N;
             w->centre = centre.data();
             w->centre_lo = lo.data();
+            w->centred_out = &centred_v;
         }
         w->sample_var = static_cast<uint32_t>(touse.touse_outcome_var);
         w->weight_var = touse.touse_weight_var;
@@ -446,6 +464,7 @@ int reg_2sls_run(syntax_ctx *ctx, reg_options *o, vce_work *w)
         w->no_adjust = (w->hc2 || w->hc3) ? 1 : 0;
         rc = vce_robust_post(ctx, w, Vd, wv.data());
         w->centre = w->centre_lo = nullptr;
+        w->centred_out = nullptr;
         if (rc) {
             eret_clear(0);
             return rc;
@@ -455,6 +474,19 @@ int reg_2sls_run(syntax_ctx *ctx, reg_options *o, vce_work *w)
         matst.matrix_class = MAT_CLASS_EST;
         drop_est(w->transform_name);
         if (!mat_store("VCE", MAT_SYMMETRIC, Vd, ms, 0, k - 1, 0, k - 1)) return failure_exit();
+    }
+    // The map of a raw design row into the centred coordinates (each
+    // regressor less its exact mean times the constant) and the
+    // coefficients there, the constant being the mean of y.
+    est_centring cen;
+    const bool have_cen = centred_v.size() == static_cast<size_t>(k) * static_cast<size_t>(k) && !lo.empty();
+    if (have_cen) {
+        std::vector<double> c(b.begin(), b.begin() + k);
+        c[static_cast<size_t>(k - 1)] = centre[0] + lo[0];
+        if (est_centring_begin(&cen, centred_v.data(), k, k) || est_centring_coef(&cen, c.data()))
+            return err_report(909);
+        for (int j = 0; j < k - 1; ++j)
+            est_centring_term(&cen, k - 1, j, -centre[static_cast<size_t>(j) + 1], -lo[static_cast<size_t>(j) + 1]);
     }
     // 15 first when the user's constant column of a hascons fit takes the
     // constant: the test is that of the slopes, _cons last.
@@ -484,12 +516,15 @@ int reg_2sls_run(syntax_ctx *ctx, reg_options *o, vce_work *w)
         }
         reg_hascons_fold(Vd, ms, b.data(), k, o->cons_col, o->cons_value,
                          o->cons_coef.empty() ? nullptr : o->cons_coef.data());
+        if (have_cen)
+            est_centring_fold(&cen, o->cons_col, o->cons_value, o->cons_coef.empty() ? nullptr : o->cons_coef.data());
         matst.matrix_class = MAT_CLASS_EST;
         if (!mat_store("VCE", MAT_SYMMETRIC, Vd, ms, 0, k - 1, 0, k - 1)) return failure_exit();
     }
     // 14.
     matst.matrix_class = MAT_CLASS_EST;
     if (!mat_store("_b", MAT_FULL, b.data(), ms, 0, 0, 0, k - 1)) return failure_exit();
+    if (have_cen && est_centring_post(&cen)) return failure_exit();
     // 15.
     if (robust && !folded) robust_wald(b.data(), Vd);
     // 16.

@@ -7,6 +7,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/results/eret_post.h"
 #include "kernel/interp/parse/esample.h"
+#include "kernel/estimation/results/est_centred.h"
 #include "kernel/estimation/results/est_post_helpers.h"
 #include "kernel/expr/vm/legacy_results.h"
 #include "kernel/estimation/regress/est_wald.h"
@@ -275,6 +276,23 @@ int reg_ols(syntax_ctx *ctx, reg_options *o, vce_work *w, double *A, double *q, 
                                                          : MISSING_VALUE;
     // 13.
     if (interp.break_flag) return fail(1);
+    // The variance in the centred coordinates (the slopes, the constant at
+    // the exact means) for what the predictions form from it: the robust
+    // sandwich as it is formed there, or the model-based inverse, whose
+    // slopes' block is that of the centred products and whose constant at
+    // the means has variance 1/N and no covariance.
+    std::vector<double> centred_v, cen_lo;
+    auto centre_residue = [&]() -> int {
+        if (!cen_lo.empty() || !deviation || absorb) return 0;
+        try {
+            cen_lo.assign(centre.size(), 0.0);
+        } catch (...) {
+            return err_report(909);
+        }
+        plan.decide(pass);
+        const int rc = reg_centre_residue(pass, plan.parallel ? &plan.list : nullptr, a + 1, cen_lo.data());
+        return rc == 909 ? err_report(909) : rc;
+    };
     // 14. The robust variance.
     if (robust) {
         w->sample_var = static_cast<uint32_t>(touse.touse_outcome_var);
@@ -293,18 +311,9 @@ int reg_ols(syntax_ctx *ctx, reg_options *o, vce_work *w, double *A, double *q, 
         // and of the sandwich's rows: a robust variance weighs each
         // residual by its row, so that an offset of the residuals common to
         // every observation does not cancel.
-        std::vector<double> lo;
-        if (deviation && !absorb) {
-            try {
-                lo.assign(centre.size(), 0.0);
-            } catch (...) {
-                return fail(err_report(909));
-            }
-            plan.decide(pass);
-            if ((rc = reg_centre_residue(pass, plan.parallel ? &plan.list : nullptr, a + 1, lo.data())))
-                return fail(rc == 909 ? err_report(909) : rc);
-            pass.centre_lo = lo.data();
-        }
+        if ((rc = centre_residue())) return fail(rc);
+        std::vector<double> &lo = cen_lo;
+        if (!lo.empty()) pass.centre_lo = lo.data();
         if (w->hc2 || w->hc3) {
             plan.decide(pass);
             rc = plan.parallel ? reg_hc_scores_par(pass, plan.list, A, w->hc2, w->score_var, &lev_one)
@@ -356,21 +365,51 @@ int reg_ols(syntax_ctx *ctx, reg_options *o, vce_work *w, double *A, double *q, 
             w->centre_lo = absorb ? nullptr : lo.data();
             for (int i = 0; i < a; ++i) A[a * ms + i] = A[i * ms + a] = 0.0;
             A[a * ms + a] = 1.0 / N;
+            w->centred_out = &centred_v;
         }
         matst.matrix_class = MAT_CLASS_EST;
         rc = vce_robust_post(ctx, w, A, q);
         w->centre = w->centre_lo = nullptr;
+        w->centred_out = nullptr;
         if (rc) return fail(rc);
         if (w->hc2 || w->hc3) eret_set_vcetype(w->hc2 ? "Robust HC2" : "Robust HC3");
         df_r = static_cast<int64_t>(w->df_r);
         df_rr = static_cast<double>(w->df_r);
         matst.matrix_class = MAT_CLASS_EST;
         if (!mat_store("VCE", MAT_SYMMETRIC, A, ms, 0, k - 1, 0, k - 1)) return fail(interp.break_flag ? 1 : 950);
-    } else if (w && w->score_var && w->has_score) {
-        plan.decide(pass);
-        int rc = plan.parallel ? reg_write_residuals_par(pass, plan.list, w->score_var)
-                               : reg_write_residuals(pass, w->score_var);
-        if (rc) return fail(rc == 909 ? err_report(909) : rc);
+    } else {
+        if (w && w->score_var && w->has_score) {
+            plan.decide(pass);
+            int rc = plan.parallel ? reg_write_residuals_par(pass, plan.list, w->score_var)
+                                   : reg_write_residuals(pass, w->score_var);
+            if (rc) return fail(rc == 909 ? err_report(909) : rc);
+        }
+        if (deviation && r.constant && k > 1) {
+            if (int rc = centre_residue()) return fail(rc);
+            try {
+                centred_v.assign(static_cast<size_t>(k) * static_cast<size_t>(k), 0.0);
+            } catch (...) {
+                return fail(err_report(909));
+            }
+            for (int i = 0; i < a; ++i)
+                for (int j = 0; j < a; ++j) centred_v[static_cast<size_t>(i) * k + j] = A[i * ms + j];
+            centred_v[static_cast<size_t>(a) * k + a] = 1.0 / N;
+        }
+    }
+    // The map of a raw design row into those coordinates: each slope's
+    // column less its exact mean times the constant's.
+    est_centring cen;
+    const bool have_cen = centred_v.size() == static_cast<size_t>(k) * static_cast<size_t>(k) && k > 1;
+    if (have_cen) {
+        // The coefficients there: the slopes, and the constant at the
+        // exact means, the mean of y.
+        std::vector<double> c(b, b + k);
+        c[static_cast<size_t>(a)] = centre[0] + (cen_lo.empty() ? 0.0 : cen_lo[0]);
+        if (est_centring_begin(&cen, centred_v.data(), k, k) || est_centring_coef(&cen, c.data()))
+            return fail(err_report(909));
+        for (int j = 0; j < a; ++j)
+            est_centring_term(&cen, a, j, -centre[static_cast<size_t>(j) + 1],
+                              cen_lo.empty() ? 0.0 : -cen_lo[static_cast<size_t>(j) + 1]);
     }
     // The user's constant column of a hascons fit takes the constant. The
     // robust model test is that of the slopes, _cons last: taken before.
@@ -390,12 +429,15 @@ int reg_ols(syntax_ctx *ctx, reg_options *o, vce_work *w, double *A, double *q, 
     if (o->cons_col >= 0) {
         reg_hascons_fold(A, ms, b, k, o->cons_col, o->cons_value,
                          o->cons_coef.empty() ? nullptr : o->cons_coef.data());
+        if (have_cen)
+            est_centring_fold(&cen, o->cons_col, o->cons_value, o->cons_coef.empty() ? nullptr : o->cons_coef.data());
         matst.matrix_class = MAT_CLASS_EST;
         if (!mat_store("VCE", MAT_SYMMETRIC, A, ms, 0, k - 1, 0, k - 1)) return fail(interp.break_flag ? 1 : 950);
     }
     // 15.
     matst.matrix_class = MAT_CLASS_EST;
     if (!mat_store("_b", MAT_FULL, b, ms, 0, 0, 0, k - 1)) return fail(interp.break_flag ? 1 : 950);
+    if (have_cen && est_centring_post(&cen)) return fail(interp.break_flag ? 1 : 950);
     // 16. The robust F is the Wald test of the slopes.
     int dfm = df_m;
     if (robust) {

@@ -17,6 +17,7 @@
 #include "kernel/expr/vm/legacy_results.h"
 #include "kernel/estimation/ml/mlopt_parse.h"
 #include "kernel/estimation/ml/ml_basis.h"
+#include "kernel/estimation/results/est_centred.h"
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/estimation/ml/nr_maximize.h"
 #include "kernel/estimation/rules/est_rules.h"
@@ -256,7 +257,11 @@ int tobit_fit(mlk_context *ctx, tobit_model *m, tobit_limits *lim, int mode)
     } mean_reset{m};
     if (int rc = nr_maximize(0, ctx, tobit_lnf, b.data(), g.data(), H.data(), &basis)) return rc;
     m->mean = nullptr;
+    // The variance in the centred basis, posted beside e(V) for the
+    // predictions' standard errors.
+    est_centring cen;
     if (basis.centred()) {
+        if (mlk_basis_centring(basis, H.data(), k, ms, b.data(), &cen)) return err_report(909);
         std::vector<double> raw(static_cast<size_t>(k));
         basis.to_raw(b.data(), raw.data(), k);
         std::copy(raw.begin(), raw.end(), b.begin());
@@ -281,6 +286,8 @@ int tobit_fit(mlk_context *ctx, tobit_model *m, tobit_limits *lim, int mode)
         ms_append(cn, nullptr, 0, nullptr, "_se"))
         return 950;
     }
+    if (cen.k > 1)
+        if (int rc = est_centring_post(&cen)) return rc;
     mlk_context kept = *ctx;
     kept.model_data = nullptr;
     if (int rc = est_store_record("probit", &kept, sizeof kept, k)) return rc;

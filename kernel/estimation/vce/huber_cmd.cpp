@@ -16,6 +16,7 @@
 
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/frame/est_frame.h"
+#include "kernel/estimation/results/est_centred.h"
 #include "kernel/matrix/eresults/reg_results.h"
 #include "kernel/data/store/est_state.h"
 #include "kernel/expr/vm/legacy_results.h"
@@ -316,9 +317,20 @@ int huber_compute()
             for (int l = 0; l < k; ++l) s += T[static_cast<size_t>(i * k + l)] * ir2[static_cast<size_t>(l * k + j)];
             V[static_cast<size_t>(i * k + j)] = s;
         }
+    // The sandwich in the centred coordinates, posted beside e(V) for the
+    // predictions' standard errors.
+    est_centring cen;
+    if (!mean.empty()) {
+        if (est_centring_begin(&cen, V.data(), k, k)) return err_report(909);
+        for (int j = 0; j < k; ++j)
+            if (mean[static_cast<size_t>(j)] != 0.0)
+                est_centring_term(&cen, keep, j, -mean[static_cast<size_t>(j)], 0.0);
+    }
     to_raw(V);
     if (int rc = huber_store("r2ir1r2i", MAT_FULL, V.data(), k, k)) return rc;
     if (int rc = huber_store("VCE", MAT_SYMMETRIC, V.data(), k, k)) return rc;
+    if (cen.k > 1)
+        if (int rc = est_centring_post(&cen)) return rc;
     // 10.
     rec.mse = 1.0;
     rec.rss = rec.N - static_cast<double>(rec.rank);

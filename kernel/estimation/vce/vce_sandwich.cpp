@@ -592,7 +592,18 @@ int vce_robust_post(syntax_ctx *ctx, vce_work *w, double *V, double *X)
     if (!mat_store("<mat1>", MAT_FULL, V, ms, 0, p - 1, 0, p - 1)) return store_failed();
     mat_named_product(V, "<mat1>", MAT_CLASS_EST, "VCE", MAT_CLASS_EST);
     if (void *obj = nobj_find_payload("<mat1>", MAT_CLASS_EST)) nobj_free(obj);
-    if (w->centre && w->constant) to_raw_coordinates(w, V);
+    if (w->centre && w->constant) {
+        if (w->centred_out) {
+            try {
+                w->centred_out->assign(static_cast<size_t>(p) * static_cast<size_t>(p), 0.0);
+            } catch (...) {
+                return err_report(909);
+            }
+            for (int i = 0; i < p; ++i)
+                for (int j = 0; j < p; ++j) (*w->centred_out)[static_cast<size_t>(i) * p + j] = V[i * ms + j];
+        }
+        to_raw_coordinates(w, V);
+    }
     // 8. The variance's results.
     if (int prc = post_results(w)) return prc == 950 ? store_failed() : prc;
     return interp.break_flag ? 1 : 0;

@@ -6,6 +6,7 @@
 // factor; and the note under the coefficient table that tells how many
 // clusters the standard errors were adjusted for.
 #pragma once
+#include <vector>
 #include <cstdint>
 
 struct syntax_ctx;
@@ -56,6 +57,9 @@ struct vce_work {
     // the centred covariates, which the fit maps back itself; null for raw
     // rows.
     const double *covariate_centre = nullptr;
+    // With centre and a constant, when set: receives the sandwich in the
+    // centred coordinates (p x p, row-major) before it is mapped back.
+    std::vector<double> *centred_out = nullptr;
 };
 
 // robust, cluster() and the score option (name score_name, abbreviated

@@ -42,13 +42,20 @@ double one_minus_exp(double u)
 // 1 - p would keep only the absolute accuracy of a rounding.
 double log1m(double p) { return p <= 0.001 ? sf_log1m_series(p) : std::log1p(-p); }
 
-// The Weibull scale-form power ((x - g)/b)^a.
+// The Weibull scale-form power ((x - g)/b)^a. Formed as a power of the
+// ratio, not as exp(a ln(d/b)): the exponential would carry the rounding
+// of the logarithm, |a ln(d/b)| units, into u, and exp(-u) then u times
+// that, so that weibulltail(1, 1, 700) kept only 12 digits of exp(-700).
+// Only a ratio that overflows or leaves the normal range goes through the
+// logarithms.
 double weibull_u(double a, double b, double d)
 {
-    double h;
-    if ((b >= 1 && TINY_NORMAL * b > d) || (b <= 1 && d > MAXDOUBLE * b)) h = a * (std::log(d) - std::log(b));
-    else h = a * std::log(d / b);
-    const double u = gexp(h);
+    const double r = d / b;
+    if (r >= TINY_NORMAL && r <= MAXDOUBLE) {
+        const double u = a == 1 ? r : std::pow(r, a);
+        return is_finite(u) ? u : DOT;
+    }
+    const double u = gexp(a * (std::log(d) - std::log(b)));
     return is_finite(u) ? u : DOT;
 }
 
@@ -285,10 +292,16 @@ double inv_weibullph(double a, double b, double g, double L)
     return clean(g + w);
 }
 
+// The proportional-hazards power b (x - g)^a, as a power times b for
+// the reason weibull_u gives; through the logarithms only where d^a or
+// the product leaves the normal range.
 double weibullph_u(double a, double b, double d)
 {
-    const double u = gexp(a * std::log(d) + std::log(b));
-    return is_finite(u) ? u : DOT;
+    const double p = a == 1 ? d : std::pow(d, a);
+    const double u = b * p;
+    if (p >= TINY_NORMAL && p <= MAXDOUBLE && u >= TINY_NORMAL && u <= MAXDOUBLE) return u;
+    const double v = gexp(a * std::log(d) + std::log(b));
+    return is_finite(v) ? v : DOT;
 }
 
 }  // namespace

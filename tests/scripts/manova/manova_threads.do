@@ -2,8 +2,9 @@
 * tests and _manovatest on one processor and on eight with the manova
 * loops' thresholds lowered (the coefficient product, the products of the
 * hypothesis and error builds over constraints, dependent variables and
-* transformed variables). The data are multiples of 1/8, so that the
-* cross products are exact in any order of summation.
+* transformed variables), within 1e-12: the cross products are those of
+* the deviations from the means, whose sums depend on their order in the
+* last bits.
 quietly set obs 400
 generate a = mod(_n * 7, 4) + 1
 generate b = mod(_n * 13 + floor(_n / 6), 5) + 1
@@ -32,7 +33,7 @@ end
 program define compare
   local all 1
   foreach m in b V E B stat_m H_1 stat_1 H_2 stat_2 H_3 stat_3 eigvals_3 rH rE rstat raux reigvals t {
-    if mreldif(one_`m', eight_`m') != 0 {
+    if mreldif(one_`m', eight_`m') > 1e-12 {
       display "`m' differs"
       local all 0
     }

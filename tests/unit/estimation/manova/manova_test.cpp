@@ -615,7 +615,7 @@ TEST_F(ManovaHyp, Version10OverallConstraints)
     constraints("mL", {0, 0, 0, 3, 0, 1, 0, 0, 0}, 3, 3);
     constraints("L", {9}, 1, 1);
     std::vector<int32_t> idx(MS);
-    ASSERT_EQ(manova10_overall_constraints(work.data(), MS, idx.data()), 0);
+    ASSERT_EQ(manova10_overall_constraints(work.data(), MS, idx.data(), false), 0);
     matrix_handle h;
     ASSERT_NE(mat_lookup("mH", &h), nullptr);
     ASSERT_EQ(h.rows, 1);
@@ -629,7 +629,7 @@ TEST_F(ManovaHyp, OverallConstraintsSkipZeroRows)
 {
     constraints("H", {1, 0, 0.5, 0, 0, 0, 0, 1, 2}, 3, 3);
     std::vector<int32_t> idx(MS);
-    ASSERT_EQ(manova_overall_constraints(work.data(), MS, idx.data()), 0);
+    ASSERT_EQ(manova_overall_constraints(work.data(), MS, idx.data(), false), 0);
     matrix_handle h;
     ASSERT_NE(mat_lookup("L", &h), nullptr);
     ASSERT_EQ(h.rows, 2);
@@ -639,8 +639,30 @@ TEST_F(ManovaHyp, OverallConstraintsSkipZeroRows)
     EXPECT_EQ(mat_el(&h, 1, 2), 2.0);
     // All rows zero: no "L".
     constraints("H", {0, 0, 0, 0}, 2, 2);
-    ASSERT_EQ(manova_overall_constraints(work.data(), MS, idx.data()), 0);
+    ASSERT_EQ(manova_overall_constraints(work.data(), MS, idx.data(), false), 0);
     EXPECT_EQ(mat_lookup("L", &h), nullptr);
+}
+
+// With a constant its own row, the one with an entry in its column (the
+// last; the first for a version-10 fit), is no constraint of the model
+// test.
+TEST_F(ManovaHyp, OverallConstraintsLeaveOutTheConstant)
+{
+    constraints("H", {1, 0, 0, 0, 1, 0, 1, 0, 1}, 3, 3);
+    std::vector<int32_t> idx(MS);
+    ASSERT_EQ(manova_overall_constraints(work.data(), MS, idx.data(), true), 0);
+    matrix_handle h;
+    ASSERT_NE(mat_lookup("L", &h), nullptr);
+    ASSERT_EQ(h.rows, 2);
+    EXPECT_EQ(mat_el(&h, 0, 0), 1.0);
+    EXPECT_EQ(mat_el(&h, 1, 1), 1.0);
+    EXPECT_EQ(mat_el(&h, 1, 2), 0.0);
+    constraints("mL", {1, 1, 0, 0, 1, 0, 0, 0, 1}, 3, 3);
+    ASSERT_EQ(manova10_overall_constraints(work.data(), MS, idx.data(), true), 0);
+    ASSERT_NE(mat_lookup("mH", &h), nullptr);
+    ASSERT_EQ(h.rows, 2);
+    EXPECT_EQ(mat_el(&h, 0, 1), 1.0);
+    EXPECT_EQ(mat_el(&h, 1, 2), 1.0);
 }
 
 } // namespace
