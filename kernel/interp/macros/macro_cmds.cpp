@@ -272,7 +272,7 @@ int macro_drop()
         return err_report(198);
     for (const std::string &t : tokens) {
         std::string test = t;
-        if (test.size() > 1 && test.back() == '*')
+        if (!test.empty() && test.back() == '*')
             test.pop_back();
         int rc = mac_name_check(test.c_str());
         if (rc)
