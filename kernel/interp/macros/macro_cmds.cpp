@@ -334,6 +334,14 @@ bool prefix_of(const char *typed, const char *word, size_t min, size_t max)
 
 }  // namespace
 
+std::string mac_local_stored(const std::string &token)
+{
+    std::string name = "_" + token;
+    if (name.size() > PARSE_TOKEN_MAX)
+        name.resize(PARSE_TOKEN_MAX);
+    return name;
+}
+
 int mac_name_check(const char *name)
 {
     int64_t invalid = 0;
@@ -366,9 +374,7 @@ int mac_define(int code, int32_t attribute, char *buffer)
     }
     std::string name;
     if (code == MAC_DEF_LOCAL || code == MAC_DEF_CLOCAL) {
-        name = "_" + std::string(tok);
-        if (name.size() > PARSE_TOKEN_MAX)
-            name.resize(PARSE_TOKEN_MAX);
+        name = mac_local_stored(tok);
     } else {
         name = tok;
         if (code == MAC_DEF_GLOBAL && name[0] == '_')
