@@ -272,7 +272,7 @@ int macro_drop()
         return err_report(198);
     for (const std::string &t : tokens) {
         std::string test = t;
-        if (test.size() > 1 && test.back() == '*')
+        if (!test.empty() && test.back() == '*')
             test.pop_back();
         int rc = mac_name_check(test.c_str());
         if (rc)
@@ -334,6 +334,14 @@ bool prefix_of(const char *typed, const char *word, size_t min, size_t max)
 
 }  // namespace
 
+std::string mac_local_stored(const std::string &token)
+{
+    std::string name = "_" + token;
+    if (name.size() > PARSE_TOKEN_MAX)
+        name.resize(PARSE_TOKEN_MAX);
+    return name;
+}
+
 int mac_name_check(const char *name)
 {
     int64_t invalid = 0;
@@ -366,9 +374,7 @@ int mac_define(int code, int32_t attribute, char *buffer)
     }
     std::string name;
     if (code == MAC_DEF_LOCAL || code == MAC_DEF_CLOCAL) {
-        name = "_" + std::string(tok);
-        if (name.size() > PARSE_TOKEN_MAX)
-            name.resize(PARSE_TOKEN_MAX);
+        name = mac_local_stored(tok);
     } else {
         name = tok;
         if (code == MAC_DEF_GLOBAL && name[0] == '_')

@@ -3,6 +3,7 @@
 // commands share.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "kernel/interp/commands.h"  // the definer codes
 
@@ -14,3 +15,6 @@ int mac_with_workbuf(int code, int32_t attribute);
 
 // The macro-name check: 0, or 198 after the name message.
 int mac_name_check(const char *name);
+// A local's stored name: "_" followed by the token, cut to the longest
+// token, so that a refused name is shown whole in its message.
+std::string mac_local_stored(const std::string &token);

@@ -858,9 +858,9 @@ int mac_name_arg(parse_ctx *pc, char *name_out)
 int mac_result_name(std::string name, bool global, char *name_out)
 {
     if (!global)
-        name = "_" + name;
-    if (name.size() > NOBJ_NAME_MAX)
-        name.resize(NOBJ_NAME_MAX);
+        name = mac_local_stored(name);
+    else if (name.size() > PARSE_TOKEN_MAX)
+        name.resize(PARSE_TOKEN_MAX);
     if (int rc = mac_name_check(name.c_str()))
         return rc;
     if (global && name[0] == '_')

@@ -27,9 +27,7 @@ constexpr uint8_t LEVEL_ERROR = 3;
 // A local's stored name "_" + token, checked.
 int local_name(const char *token, std::string *stored)
 {
-    *stored = std::string("_") + token;
-    if (stored->size() > NOBJ_NAME_MAX)
-        stored->resize(NOBJ_NAME_MAX);
+    *stored = mac_local_stored(token);
     return mac_name_check(stored->c_str());
 }
 

@@ -6,3 +6,6 @@ macro list keep S_OS
 macro list S_mine
 macro drop keep bad!
 macro list keep
+macro drop *
+macro drop keep *
+macro list keep
