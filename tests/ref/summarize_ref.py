@@ -3,7 +3,9 @@
 numpy and scipy: percentiles by numpy's 'averaged_inverted_cdf', skewness
 and kurtosis by scipy (bias=True, kurtosis with fisher=False), frequency
 weights as the data expanded by their weights, analytic and importance
-weights by their defining sums. It writes summarize_ref.values, a do-file
+weights by their defining sums; the variances of the continuous values
+shifted by 1e7, with every weight kind, in exact rational arithmetic over
+the shifted doubles. It writes summarize_ref.values, a do-file
 that the test runs: the data (integers with ties, continuous values,
 frequency and analytic weights) and the expected results as scalars.
 
@@ -66,7 +68,27 @@ def generate():
     # Importance weights: the deviations over the weight total less one.
     out.append("scalar i_Var = %r\n" % float(ss / (W - 1)))
     out.append("scalar a_W = %r\n" % float(W))
+    out += shifted_variances(c, fw, aw, 1e7)
     return "".join(out)
+
+
+def shifted_variances(c, fw, aw, shift):
+    """The variances of c + shift (as doubles), exactly: unweighted, with
+    frequency weights, analytic weights and importance weights."""
+    from fractions import Fraction
+    x = [Fraction(float(v) + shift) for v in c]
+    n = len(x)
+    out = []
+    for name, w in [("s", [Fraction(1)] * n), ("sf", [Fraction(float(v)) for v in fw]),
+                    ("sa", [Fraction(float(v)) for v in aw])]:
+        W = sum(w)
+        m = sum(a * b for a, b in zip(w, x)) / W
+        ss = sum(a * (b - m) ** 2 for a, b in zip(w, x))
+        out.append("scalar %s_mean = %r\n" % (name, float(m)))
+        out.append("scalar %s_Var = %r\n" % (name, float(ss / W * n / (n - 1) if name == "sa" else ss / (W - 1))))
+        if name == "sa":
+            out.append("scalar si_Var = %r\n" % float(ss / (W - 1)))
+    return out
 
 
 def main():

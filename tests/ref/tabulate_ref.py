@@ -18,7 +18,13 @@ over the expanded data; Fisher's exact test of the 2 x 2 table by
 scipy.stats.fisher_exact (two-sided and "less"), of the 3 x 3 table by a
 rational enumeration of every table with its margins. oneway: F by
 scipy.stats.f_oneway, Bartlett's statistic by scipy.stats.bartlett, the
-sums of squares by their definitions.
+sums of squares by their definitions; with frequency (and the same
+importance) weights all of these over the data expanded by the weights;
+with analytic weights F from two weighted least-squares fits (the grand
+mean and the group means, numpy.linalg.lstsq), the sums of squares on the
+weights rescaled to sum to the count and Bartlett's statistic on the group
+counts; and, on the data shifted by 1e7, the sums of squares and F in
+exact rational arithmetic over the shifted doubles.
 
     tabulate_ref.py            rewrite the kept values
     tabulate_ref.py --check    exit 1 when the kept values differ
@@ -133,6 +139,72 @@ def oneway_values(groups):
             ("F", F), ("chi2bart", bart), ("df_bart", k - 1)]
 
 
+def oneway_weights(groups):
+    """A frequency weight (1 to 4) and an analytic weight for every value."""
+    fw, aw = [], []
+    i = 0
+    for g in groups:
+        fw.append(np.array([1 + (i + j) % 4 for j in range(len(g))]))
+        aw.append(np.array([0.5 + 0.25 * ((i + j) % 5) for j in range(len(g))]))
+        i += len(g)
+    return fw, aw
+
+
+def oneway_fweighted(groups, fw):
+    return oneway_values([np.repeat(g, w) for g, w in zip(groups, fw)])
+
+
+def oneway_aweighted(groups, aw):
+    """Analytic weights: F from the weighted fits of the grand mean and of
+    the group means; sums of squares on the weights rescaled to sum to the
+    number of observations; Bartlett's test on the group counts."""
+    y = np.concatenate(groups)
+    a = np.concatenate(aw)
+    n, k = len(y), len(groups)
+    a = a * n / a.sum()
+    sw = np.sqrt(a)
+    X = np.zeros((n, k))
+    row = 0
+    for j, g in enumerate(groups):
+        X[row:row + len(g), j] = 1
+        row += len(g)
+
+    def rss_of(X):
+        b = np.linalg.lstsq(X * sw[:, None], y * sw, rcond=None)[0]
+        return float((a * (y - X @ b) ** 2).sum())
+
+    rss, tss = rss_of(X), rss_of(np.ones((n, 1)))
+    F = ((tss - rss) / (k - 1)) / (rss / (n - k))
+    ss, cnt = [], []
+    row = 0
+    for g in groups:
+        w = a[row:row + len(g)]
+        m = (w * g).sum() / w.sum()
+        ss.append(float((w * (g - m) ** 2).sum()))
+        cnt.append(len(g))
+        row += len(g)
+    D = n - k
+    s2 = [v / (c - 1) for v, c in zip(ss, cnt)]
+    L = sum((c - 1) * math.log(v) for v, c in zip(s2, cnt))
+    R = sum(1 / (c - 1) for c in cnt)
+    bart = (D * math.log(sum(ss) / D) - L) / (1 + (R - 1 / D) / (3 * (k - 1)))
+    return [("N", n), ("mss", tss - rss), ("df_m", k - 1), ("rss", rss), ("df_r", n - k), ("F", F),
+            ("chi2bart", bart), ("df_bart", k - 1)]
+
+
+def oneway_shifted(groups, shift):
+    """The sums of squares and F of the shifted doubles, exactly."""
+    from fractions import Fraction
+    gs = [[Fraction(float(v) + shift) for v in g] for g in groups]
+    ally = [v for g in gs for v in g]
+    N, k = len(ally), len(gs)
+    gm = sum(ally) / N
+    tss = sum((v - gm) ** 2 for v in ally)
+    rss = sum(sum((v - sum(g) / len(g)) ** 2 for v in g) for g in gs)
+    F = ((tss - rss) / (k - 1)) / (rss / (N - k))
+    return [("mss", float(tss - rss)), ("rss", float(rss)), ("F", float(F))]
+
+
 def comparisons(groups):
     """(method, mean_j, mean_c, n_j, n_c, ms_w, df_w, k, p) for every pair."""
     k = len(groups)
@@ -164,11 +236,16 @@ def generate_values():
     groups = oneway_groups()
     for name, v in oneway_values(groups):
         out.append("scalar ow_%s = %r\n" % (name, float(v)))
+    fw, aw = oneway_weights(groups)
+    for prefix, values in [("owf", oneway_fweighted(groups, fw)), ("owa", oneway_aweighted(groups, aw)),
+                           ("ows", oneway_shifted(groups, 1e7))]:
+        for name, v in values:
+            out.append("scalar %s_%s = %r\n" % (prefix, name, float(v)))
     out.append("drop _all\n")
-    out.append("input double(y g)\n")
+    out.append("input double(y g fw aw)\n")
     for k, g in enumerate(groups):
-        for v in g:
-            out.append("%r %d\n" % (float(v), k + 1))
+        for v, f, a in zip(g, fw[k], aw[k]):
+            out.append("%r %d %d %r\n" % (float(v), k + 1, f, float(a)))
     out.append("end\n")
     out.append("save oneway_data, replace\n")
     for name, t in [("t22", T22), ("t33", T33)]:

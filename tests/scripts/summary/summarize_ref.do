@@ -44,3 +44,17 @@ same kurtosis a_kurt 1e-13
 quietly summarize c [iw=aw]
 same mean a_mean 1e-14
 same Var i_Var 1e-13
+* far from zero: the continuous values shifted by 1e7, with every weight
+* kind; the variances do not move
+generate double cs = c + 1e7
+foreach c in "s" "sf [fw=fw]" "sa [aw=aw]" "si [iw=aw]" {
+  gettoken prefix wt : c
+  quietly summarize cs `wt'
+  same Var `prefix'_Var 1e-13
+  if "`prefix'" != "si" {
+    same mean `prefix'_mean 1e-15
+    quietly summarize cs `wt', detail
+    same Var `prefix'_Var 1e-13
+    same mean `prefix'_mean 1e-15
+  }
+}

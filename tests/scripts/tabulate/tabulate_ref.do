@@ -2,8 +2,9 @@
 * independent formulas (tests/ref/tabulate_ref.py): chi2 and the
 * likelihood-ratio chi2 with their p-values, Cramer's V with its sign,
 * gamma and tau-b with their ASEs, Fisher's exact test, and oneway's
-* results against f_oneway and bartlett. Each line shows 1 when the result
-* agrees with the reference to 1e-10.
+* results against f_oneway and bartlett, with every weight kind and on data
+* far from zero. Each line shows 1 when the result agrees with the
+* reference to 1e-10.
 quietly run tabulate_ref.values
 program define same
   args stat ref
@@ -40,3 +41,18 @@ foreach s in N mss df_m rss df_r F chi2bart df_bart {
 quietly tabulate g, summarize(y) anova
 same F ow_F
 same rss ow_rss
+* with weights: frequency weights as the data expanded, importance weights
+* of the same whole numbers alike, analytic weights as weighted fits
+foreach c in "owf [fw=fw]" "owf [iw=fw]" "owa [aw=aw]" {
+  gettoken prefix wt : c
+  quietly oneway y g `wt'
+  foreach s in N mss df_m rss df_r F chi2bart df_bart {
+    same `s' `prefix'_`s'
+  }
+}
+* the data shifted by 1e7: the sums of squares and F do not move
+generate double ys = y + 1e7
+quietly oneway ys g
+foreach s in mss rss F {
+  same `s' ows_`s'
+}
