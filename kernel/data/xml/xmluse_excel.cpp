@@ -23,8 +23,10 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/data/store/varname.h"
+#include "kernel/data/vars/var_recast.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/interp/core/break_poll.h"
+#include "kernel/interp/core/missing_values.h"
 
 namespace {
 
@@ -299,7 +301,7 @@ int put_cell(int v, uint64_t obs, cell_class cls, const std::string &t)
         else
             x = xmluse_run.missing ? missing_double(0) : 0.0;
     } else {
-        x = std::strtod(t.c_str(), nullptr);
+        x = double_from_decimal(std::strtod(t.c_str(), nullptr));
     }
     dsa_put_number(s, v, obs, type, x);
     return 0;

@@ -17,6 +17,7 @@
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_builtins.h"
 #include "kernel/output/text/numfmt.h"
+#include "kernel/interp/core/missing_values.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ double text_number(const std::string &s0)
     char *end;
     const double v = std::strtod(s.c_str(), &end);
     if (end == s.c_str() || *end || !std::isfinite(v)) return MATH_MISSING;
-    return v;
+    return double_from_decimal(v);
 }
 
 int32_t fmt_code(const xl_book *b, const xl_cell *c)
