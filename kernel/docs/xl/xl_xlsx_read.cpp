@@ -17,7 +17,6 @@
 #include "kernel/docs/xl/xl_xlsx.h"
 #include "kernel/docs/xl/xl_xlsx_words.h"
 #include "kernel/programs/zip/zip_archive.h"
-#include "kernel/interp/core/missing_values.h"
 
 bool xl_parse_ref(const char *s, int32_t *row, int32_t *col)
 {
@@ -430,7 +429,7 @@ int xr_on_row(xml_doc *, xml_node *node)
             cell->num = xl_error_code(vt.c_str());
         } else {
             cell->kind = XLC_NUMBER;
-            cell->num = double_from_decimal(std::strtod(vt.c_str(), nullptr));
+            cell->num = std::strtod(vt.c_str(), nullptr);
         }
     }
     return 0;
