@@ -29,6 +29,7 @@
 #include "kernel/data/store/varname.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/interp/core/break_poll.h"
+#include "kernel/interp/core/missing_values.h"
 
 namespace {
 
@@ -424,7 +425,8 @@ int store_number(int var, uint64_t obs, const odbc_column_buffer &r)
         x = date_mdy(r.date.month, r.date.day, r.date.year);
         break;
     default:
-        x = r.double_value;
+        // A number past the largest double is no value a cell holds: ".".
+        x = double_from_decimal(r.double_value);
         break;
     }
     if (st == ST_LONG || st == ST_INT || st == ST_BYTE) {

@@ -194,10 +194,13 @@ strval dsa_get_str_prefix(const dsa_store *s, int v, uint64_t r, int64_t maxlen,
 
 void dsa_put_str_at(char *cell, storage_type t, const char *text, size_t n)
 {
-    if (n < t)
-        std::memcpy(cell, text, n + 1);
-    else
+    // The n bytes and a NUL (text[n] need not be one: a field of a record).
+    if (n < t) {
+        std::memcpy(cell, text, n);
+        cell[n] = '\0';
+    } else {
         std::memcpy(cell, text, t);
+    }
 }
 
 void dsa_put_str(dsa_store *s, int v, uint64_t r, const char *text)

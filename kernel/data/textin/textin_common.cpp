@@ -23,6 +23,7 @@
 #include "kernel/interp/core/files/file_open.h"
 #include "kernel/programs/net/url_download.h"
 #include "kernel/interp/core/break_poll.h"
+#include "kernel/interp/core/missing_values.h"
 #include "platform/fs.h"
 #include "platform/memory.h"
 
@@ -216,7 +217,7 @@ bool textin_plain_number_slow(const char *p, size_t n, double *out)
     double x;
     const std::from_chars_result r = std::from_chars(from, e, x);
     if (r.ec != std::errc() || r.ptr != e) return false;
-    *out = x;
+    *out = double_from_decimal(x);
     return true;
 }
 

@@ -117,13 +117,12 @@ void put_number(const delim_layout &lay, const delim_column &c, double x, line_o
             return;
         }
     }
-    if (c.prepared && !double_is_missing(x)) {
+    if (c.prepared && !double_is_missing(x) && !(x > TEXTOUT_ROUNDS_UP)) {
         out->used += dfmt_number_trimmed(out->room(DISPLAY_BUFFER_SIZE), c.number, x);
         return;
     }
     char buf[DISPLAY_BUFFER_SIZE];
-    dfmt_number_into(buf, c.format, x, 0);
-    const char *p = buf;
+    const char *p = textout_number(buf, c.format, x);
     while (*p == ' ') ++p;
     out->put(p, std::strlen(p));
 }

@@ -112,7 +112,7 @@ void field_text(const out_layout &lay, const out_column &c, const char *rec, fie
             return;
         }
     }
-    f->text = dfmt_number_into(buf, c.format, x, 0);
+    f->text = textout_number(buf, c.format, x);
 }
 
 // The line being assembled. Bytes before `fixed` stand for what the free

@@ -5,10 +5,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
+#include <cstring>
 #include <thread>
 #include <vector>
 
 #include "kernel/data/dta/save_cmd.h"
+#include "kernel/interp/core/missing_values.h"
+#include "kernel/interp/core/names.h"
 #include "kernel/expr/vm/expr_eval.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/expr/dates/fmt_parse.h"
@@ -314,4 +318,17 @@ int textout_write_rows(text_sink *s, syntax_ctx *sc, const void *layout, textout
     omp_set_num_threads(par_processors());
 #endif
     return rc;
+}
+
+const char *textout_number(char *buf, const char *format, double x)
+{
+    dfmt_number_into(buf, format, x, 0);
+    if (!(x > TEXTOUT_ROUNDS_UP) || double_is_missing(x)) return buf;
+    const char *p = buf;
+    while (*p == ' ') ++p;
+    double back;
+    if (!num_text_to_double_opt(p, &back, false) && !double_is_missing(back)) return buf;
+    const std::to_chars_result r = std::to_chars(buf, buf + DISPLAY_BUFFER_SIZE - 1, x);
+    *r.ptr = '\0';
+    return buf;
 }

@@ -83,3 +83,13 @@ int textout_sample(syntax_ctx *sc, std::vector<uint8_t> *keep, int64_t *count);
 
 // CR LF.
 constexpr char TEXTOUT_EOL[] = "\r\n";
+
+// A number in a display format as the writers write it: the format's text
+// (into buf, DISPLAY_BUFFER_SIZE bytes; returned), unless that text reads
+// back past the largest double, as the few digits of a general format can
+// round a number near it up (8.988465674311579e307 in %10.0g is
+// 8.99e+307, which every reader takes for "."): such a number is written
+// in the shortest form that reads back as itself. Only numbers above
+// TEXTOUT_ROUNDS_UP can be rounded so.
+constexpr double TEXTOUT_ROUNDS_UP = 0x1p1022;
+const char *textout_number(char *buf, const char *format, double x);

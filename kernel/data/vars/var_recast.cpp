@@ -90,12 +90,16 @@ int copy_values(dsa_store *s, int from, int to, storage_type oldtype, storage_ty
 
 }  // namespace
 
-int var_recast(int var, storage_type newtype, int64_t nobs)
+namespace {
+
+// var_recast, and with keep_values false var_retype_empty: the values are
+// then not copied (the new variable holds its type's missing value) and it
+// keeps its type's default format.
+int recast(int var, storage_type newtype, int64_t nobs, bool keep_values)
 {
     dsa_store *s = dsa_sys.cur;
     const storage_type oldtype = s->typ[var - 1];
     if (newtype == oldtype) return 0;
-    if (is_string_type(oldtype) != is_string_type(newtype)) return err_report(109);
 
     const std::string name = dsa_slot(s->nam, static_cast<uint32_t>(var - 1));
     const std::string old_fmt = dsa_slot(s->fmt, static_cast<uint32_t>(var - 1));
@@ -111,7 +115,7 @@ int var_recast(int var, storage_type newtype, int64_t nobs)
     const int nv = static_cast<int>(s->K);
     var_label_set(nv, label.data(), nullptr);
 
-    rc = copy_values(s, var, nv, oldtype, newtype, nobs);
+    rc = keep_values ? copy_values(s, var, nv, oldtype, newtype, nobs) : 0;
     if (rc) {
         dsa_drop_var(s, nv);
         var_label_set(var, label.data(), nullptr);
@@ -119,8 +123,10 @@ int var_recast(int var, storage_type newtype, int64_t nobs)
     }
 
     std::strncpy(dsa_slot(s->lbl, static_cast<uint32_t>(nv - 1)), vlab_name.c_str(), DSA_LBL_SLOT - 1);
-    const std::string fmt = storage_type_is_numeric(newtype) ? old_fmt : string_format(old_fmt.c_str(), newtype);
-    std::strncpy(dsa_slot(s->fmt, static_cast<uint32_t>(nv - 1)), fmt.c_str(), DSA_FMT_SLOT - 1);
+    if (keep_values) {
+        const std::string fmt = storage_type_is_numeric(newtype) ? old_fmt : string_format(old_fmt.c_str(), newtype);
+        std::strncpy(dsa_slot(s->fmt, static_cast<uint32_t>(nv - 1)), fmt.c_str(), DSA_FMT_SLOT - 1);
+    }
 
     // The sort list names the new variable where it named the old one.
     std::vector<int32_t> saved_sort;
@@ -137,6 +143,17 @@ int var_recast(int var, storage_type newtype, int64_t nobs)
     dsa_move_var(static_cast<int>(s->K), var, nullptr, 0);
     return 0;
 }
+
+}  // namespace
+
+int var_recast(int var, storage_type newtype, int64_t nobs)
+{
+    const storage_type oldtype = dsa_sys.cur->typ[var - 1];
+    if (newtype != oldtype && is_string_type(oldtype) != is_string_type(newtype)) return err_report(109);
+    return recast(var, newtype, nobs, true);
+}
+
+int var_retype_empty(int var, storage_type newtype) { return recast(var, newtype, 0, false); }
 
 void compress_note_change(const char *name, storage_type oldtype, storage_type newtype, int indent)
 {

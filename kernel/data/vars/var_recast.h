@@ -13,6 +13,13 @@
 // cannot be made. A failure leaves the variable as it was.
 int var_recast(int var, storage_type newtype, int64_t nobs);
 
+// Changes variable var (1-based), which holds no value (every observation
+// missing or empty), to newtype of either kind: it then holds newtype's
+// missing value in every observation and newtype's default format, and
+// keeps its name, place, labels and sort position. 0, or the codes of
+// var_recast.
+int var_retype_empty(int var, storage_type newtype);
+
 // For variable var (1-based) of the current dataset: out_type receives
 // type_promote_for_value(current type, x). When that is the current type,
 // 0 and nothing changes; otherwise the variable is recast over all

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct xml_doc;
 
@@ -22,6 +23,10 @@ struct xmluse_state {
     int64_t nobs = 0;             // the observations the dta header or the spreadsheet table declares
     bool sheet_found = false;
     std::string file;             // the file being read
+    // By variable number: 1 while the column is open, its first data row
+    // having had no value there (a missing number is written as a cell
+    // without Data): its first cell with a value then gives its type.
+    std::vector<uint8_t> open_columns;
 };
 extern xmluse_state xmluse_run;
 

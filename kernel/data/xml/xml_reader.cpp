@@ -523,7 +523,14 @@ int xml_escape(std::string *text, size_t capacity)
         uint32_t cp;
         size_t len;
         if (!utf8_next(*text, i, &cp, &len)) return 109;
-        if (cp < 0x80)
+        // XML holds no control character but tab, line feed and carriage
+        // return (not even as a reference), nor U+FFFE and U+FFFF; a
+        // carriage return is written as a reference, which a reader keeps
+        // where it would turn the byte into a line feed.
+        if ((cp < 0x20 && cp != '\t' && cp != '\n' && cp != '\r') || cp == 0xFFFE || cp == 0xFFFF) return 109;
+        if (cp >= 0x20 && cp < 0x80)
+            out.push_back(c);
+        else if (cp == '\t' || cp == '\n')
             out.push_back(c);
         else
             out += "&#" + std::to_string(cp) + ";";

@@ -105,8 +105,10 @@ void xml_node_free(xml_node *node);
 
 // Escapes text for XML output: "&" "<" ">" double quote and "'" become
 // entities, and so that the text stays US-ASCII every character above 127
-// becomes a character reference "&#N;". 0; 950 when the result would be
-// longer than capacity bytes; 109 when the text is not valid UTF-8.
+// becomes a character reference "&#N;", as does a carriage return (&#13;).
+// 0; 950 when the result would be longer than capacity bytes; 109 when the
+// text is not valid UTF-8 or holds a character XML cannot (a control
+// character other than tab, line feed and carriage return; U+FFFE, U+FFFF).
 int xml_escape(std::string *text, size_t capacity);
 // Decodes the predefined entities and character references in place (a
 // reference becomes the UTF-8 bytes of its character). 0, or 610 for a

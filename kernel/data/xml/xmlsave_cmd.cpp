@@ -56,6 +56,7 @@ struct save_job {
     std::vector<int> vars;
     std::vector<uint8_t> keep;    // per observation of first..last
     int64_t nobs = 0;
+    std::vector<std::string> names;   // by variable number: the escaped names of the saved ones
 };
 
 // One line: level tabs (when level >= 1), the text, a line end.
@@ -79,6 +80,17 @@ int escaped(std::string text, size_t capacity, std::string *out)
     *out = std::move(text);
     return 0;
 }
+
+// The escaped names of the saved variables, which are written like every
+// other text; 0 or the code of escaped().
+int escape_names(save_job &j)
+{
+    j.names.assign(dsa_sys.mirror.K + 1, std::string());
+    for (int v : j.vars)
+        if (int rc = escaped(var_name(v), CAP_LABEL, &j.names[static_cast<size_t>(v)])) return rc;
+    return 0;
+}
+const std::string &xname(const save_job &j, int v) { return j.names[static_cast<size_t>(v)]; }
 
 // A number as the forms write it: the given C format, or the shortest exact
 // form when that text would not read back as the same value.
@@ -194,16 +206,16 @@ int write_header(save_job &j)
     return 0;
 }
 
-void write_descriptors(save_job &j)
+int write_descriptors(save_job &j)
 {
     const int l = j.L + 1;
     line(j, l, "<descriptors>");
     line(j, l + 1, "<typelist>");
     for (int v : j.vars)
-        line(j, l + 2, std::string("<type varname='") + var_name(v) + "'>" + storage_type_name(var_type(v)) + "</type>");
+        line(j, l + 2, "<type varname='" + xname(j, v) + "'>" + storage_type_name(var_type(v)) + "</type>");
     line(j, l + 1, "</typelist>");
     line(j, l + 1, "<varlist>");
-    for (int v : j.vars) line(j, l + 2, std::string("<variable varname='") + var_name(v) + "'/>");
+    for (int v : j.vars) line(j, l + 2, "<variable varname='" + xname(j, v) + "'/>");
     line(j, l + 1, "</varlist>");
     line(j, l + 1, "<srtlist>");
     // The leading sort variables that are saved.
@@ -212,18 +224,22 @@ void write_descriptors(save_job &j)
         bool listed = false;
         for (int v : j.vars) listed = listed || v == *s;
         if (!listed) break;
-        line(j, l + 2, std::string("<sort varname='") + var_name(*s) + "'/>");
+        line(j, l + 2, "<sort varname='" + xname(j, *s) + "'/>");
         ++written;
     }
     line(j, l + 1, "</srtlist>");
     line(j, l + 1, "<fmtlist>");
-    for (int v : j.vars) line(j, l + 2, std::string("<fmt varname='") + var_name(v) + "'>" + var_format(v) + "</fmt>");
+    for (int v : j.vars) line(j, l + 2, "<fmt varname='" + xname(j, v) + "'>" + var_format(v) + "</fmt>");
     line(j, l + 1, "</fmtlist>");
     line(j, l + 1, "<lbllist>");
-    for (int v : j.vars)
-        line(j, l + 2, std::string("<lblname varname='") + var_name(v) + "'>" + var_vlab_name(v) + "</lblname>");
+    for (int v : j.vars) {
+        std::string label;
+        if (int rc = escaped(var_vlab_name(v), CAP_LABEL, &label)) return rc;
+        line(j, l + 2, "<lblname varname='" + xname(j, v) + "'>" + label + "</lblname>");
+    }
     line(j, l + 1, "</lbllist>");
     line(j, l, "</descriptors>");
+    return 0;
 }
 
 int write_varlabels(save_job &j)
@@ -236,7 +252,7 @@ int write_varlabels(save_job &j)
         var_label_get(v, lab);
         std::string e;
         if (int rc = escaped(lab, CAP_LABEL, &e)) return rc;
-        line(j, l + 1, std::string("<vlabel varname='") + var_name(v) + "'>" + e + "</vlabel>");
+        line(j, l + 1, "<vlabel varname='" + xname(j, v) + "'>" + e + "</vlabel>");
     }
     line(j, l, "</variable_labels>");
     return 0;
@@ -276,7 +292,7 @@ int write_data(save_job &j)
             bool missing;
             std::string e;
             if (int rc = escaped(cell_text(v, o, false, &missing), CAP_VALUE, &e)) return rc;
-            const std::string open = j.legible ? std::string("<v varname='") + var_name(v) + "'>" : std::string("<v>");
+            const std::string open = j.legible ? "<v varname='" + xname(j, v) + "'>" : std::string("<v>");
             line(j, l + 2, open + e + "</v>");
         }
         line(j, l + 1, "</o>");
@@ -293,7 +309,9 @@ int write_vlabs(save_job &j)
     char name[DSA_LBL_SLOT + 8];
     for (void *p = nobj_iterate(nullptr, name, VLAB_KIND, nullptr); p; p = nobj_iterate(p, name, VLAB_KIND, nullptr)) {
         const vlab_set *set = static_cast<const vlab_set *>(p);
-        line(j, l + 1, std::string("<vallab name='") + name + "'>");
+        std::string xn;
+        if (int rc = escaped(name, CAP_LABEL, &xn)) return rc;
+        line(j, l + 1, "<vallab name='" + xn + "'>");
         for (int i = 0; i < set->n; ++i) {
             if (interp_poll_break()) return 1;
             std::string e;
@@ -312,7 +330,7 @@ int write_dta(save_job &j, bool dtd)
     if (dtd) write_dtd(j);
     line(j, j.L, "<dta>");
     if (int rc = write_header(j)) return rc;
-    write_descriptors(j);
+    if (int rc = write_descriptors(j)) return rc;
     if (int rc = write_varlabels(j)) return rc;
     if (int rc = write_chars(j)) return rc;
     if (int rc = write_data(j)) return rc;
@@ -356,7 +374,7 @@ int write_sheet(save_job &j)
     line(j, n + 1, " x:FullColumns=\"1\" x:FullRows=\"1\">");
     line(j, n + 2, "<Row>");
     for (int v : j.vars)
-        line(j, n + 3, std::string("<Cell ss:StyleID=\"s1\"><Data ss:Type=\"String\">") + var_name(v) + "</Data></Cell>");
+        line(j, n + 3, "<Cell ss:StyleID=\"s1\"><Data ss:Type=\"String\">" + xname(j, v) + "</Data></Cell>");
     line(j, n + 2, "</Row>");
     for (int64_t o = j.sc->first; o <= j.sc->last; ++o) {
         if (interp_poll_break()) return 1;
@@ -449,5 +467,6 @@ int cmd_xmlsave(int)
     j.L = j.legible ? 0 : -100;
     for (int k = 0; k < sc->var_count; ++k) j.vars.push_back(sc->varlist[k]);
     if (int rc = textout_sample(sc, &j.keep, &j.nobs)) return rc;
+    if (int rc = escape_names(j)) return rc;
     return save_write(j, replace, dtd, dt == "excel");
 }

@@ -43,6 +43,7 @@
 #include "kernel/output/text/disp.h"
 #include "kernel/interp/core/files/file_open.h"
 #include "kernel/programs/store/program_lookup.h"
+#include "kernel/interp/core/missing_values.h"
 
 xmluse_state xmluse_run;
 
@@ -307,18 +308,10 @@ int on_obs(xml_doc *, xml_node *o)
             dsa_put_str_at(dsa_cell_at(s, pos, static_cast<uint64_t>(obs)), type, t.data(), std::min<size_t>(t.size(), type));
             continue;
         }
-        double x = missing_double(0);
-        const char *exponent = nullptr;
-        const int form = num_text_check(t.c_str(), &exponent);
-        if (form == 0) {
-            std::string d = t;
-            if (exponent) d[static_cast<size_t>(exponent - t.c_str())] = 'e';
-            x = std::strtod(d.c_str(), nullptr);
-        } else if (form == 1) {
-            num_from_text(&x, t.c_str());
-        } else if (t.size() == 2 && t[0] == '.' && t[1] >= 'a' && t[1] <= 'z') {
-            x = missing_double(t[1] - 'a' + 1);
-        }
+        // A number (one past the largest double is "."), ".", ".a" to
+        // ".z"; any other text is ".".
+        double x;
+        if (num_text_to_double_opt(t.c_str(), &x, true)) x = missing_double(0);
         dsa_put_number(s, pos, static_cast<uint64_t>(obs), type, x);
     }
     return 0;

@@ -23,8 +23,10 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/data/store/varname.h"
+#include "kernel/data/vars/var_recast.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/interp/core/break_poll.h"
+#include "kernel/interp/core/missing_values.h"
 
 namespace {
 
@@ -118,13 +120,33 @@ cell_class class_of(const std::string &t)
     return CLASS_UNTYPED;
 }
 
-int add_column(const std::string &name, storage_type t, bool date)
+void daily(int v) { std::snprintf(dsa_sys.mirror.fmt + static_cast<size_t>(v - 1) * DSA_FMT_SLOT, DSA_FMT_SLOT, "%%td"); }
+
+// A column of the first data row; an open one (no value there) is a
+// string column until a later cell with a value gives its type.
+int add_column(const std::string &name, storage_type t, bool date, bool open = false)
 {
     if (int rc = varname_check_new(name.c_str(), t)) return rc;
-    if (date) {
-        const uint32_t v = dsa_sys.mirror.K;
-        std::snprintf(dsa_sys.mirror.fmt + static_cast<size_t>(v - 1) * DSA_FMT_SLOT, DSA_FMT_SLOT, "%%td");
-    }
+    const uint32_t v = dsa_sys.mirror.K;
+    if (date) daily(static_cast<int>(v));
+    xmluse_run.open_columns.resize(v + 1, 0);
+    xmluse_run.open_columns[v] = open ? 1 : 0;
+    return 0;
+}
+
+// The first cell with a value (of type text ty) in open column v: it
+// settles the column's type as a first data row would have, the column
+// holding no value until then.
+int settle_open(int v, const std::string &ty)
+{
+    std::vector<uint8_t> &open = xmluse_run.open_columns;
+    if (static_cast<size_t>(v) >= open.size() || !open[static_cast<size_t>(v)]) return 0;
+    open[static_cast<size_t>(v)] = 0;
+    const storage_type t = column_type(ty, true);
+    if (t == dsa_sys.cur->typ[v - 1]) return 0;
+    if (int rc = var_retype_empty(v, t)) return rc;
+    dsa_mirror_load(dsa_sys.cur);
+    if (ty == "DateTime") daily(v);
     return 0;
 }
 
@@ -195,18 +217,21 @@ int make_types(xml_node *row, bool names_row, const range &r)
             // is not walked column by column.
             for (; k > j && !(r.given && j > r.last_col); ++j)
                 if (inside(r, j))
-                    if (int rc = add_column("var" + std::to_string(j), STRING_COLUMN, false)) return rc;
+                    if (int rc = add_column("var" + std::to_string(j), STRING_COLUMN, false, true)) return rc;
             if (k > j) j = k;
             if (inside(r, j)) {
+                // Open when the cell holds no value at all (a value in
+                // ss:Data makes it a string column).
                 storage_type t = STRING_COLUMN;
-                bool date = false;
+                bool date = false, open = data_of(c, true) == nullptr;
                 if (xml_node *d = data_of(c, false)) {
                     xml_attr *ty = xml_attr_find(d, "ss:Type");
                     if (!ty) return xmluse_error(102, "ss:Type", "Data");
                     t = column_type(ty->value, true);
                     date = t == ST_DOUBLE && ty->value == "DateTime";
+                    open = false;
                 }
-                if (int rc = add_column("var" + std::to_string(j), t, date)) return rc;
+                if (int rc = add_column("var" + std::to_string(j), t, date, open)) return rc;
             }
             ++j;
         }
@@ -246,18 +271,20 @@ int make_types(xml_node *row, bool names_row, const range &r)
         if (name_rule_label(name.c_str()) != NAME_OK) rename();
         if (const int64_t k = cell_index(dc)) index = k;
         storage_type t = STRING_COLUMN;
-        bool date = false, used = true;
+        bool date = false, used = true, open = data_of(dc, true) == nullptr;
         if (xml_node *d = data_of(dc, false)) {
             xml_attr *ty = xml_attr_find(d, "ss:Type");
             if (!ty) return xmluse_error(102, "ss:Type", "Data");
             if (j < index) {
                 used = false;
+                open = true;
             } else {
                 t = column_type(ty->value, true);
                 date = t == ST_DOUBLE && ty->value == "DateTime";
+                open = false;
             }
         }
-        if (int rc = add_column(name, t, date)) return rc;
+        if (int rc = add_column(name, t, date, open)) return rc;
         nc = next_cell(nc->next);
         if (used) dc = next_cell(dc->next);
     }
@@ -299,7 +326,7 @@ int put_cell(int v, uint64_t obs, cell_class cls, const std::string &t)
         else
             x = xmluse_run.missing ? missing_double(0) : 0.0;
     } else {
-        x = std::strtod(t.c_str(), nullptr);
+        x = double_from_decimal(std::strtod(t.c_str(), nullptr));
     }
     dsa_put_number(s, v, obs, type, x);
     return 0;
@@ -351,6 +378,7 @@ int store_cells(xml_node *row, const range &r)
             if (v > K) return beyond_last("more cells in a row than variables");
             xml_attr *ty = xml_attr_find(d, "ss:Type");
             if (!ty) return xmluse_error(102, "ss:Type", "Data");
+            if (int rc = settle_open(static_cast<int>(v), ty->value)) return rc;
             if (int rc = put_cell(static_cast<int>(v), o, class_of(ty->value), xml_node_text(d, 2047))) return rc;
             last_stored = v;
         }
@@ -444,6 +472,7 @@ int load(const char *file, const char *bytes, size_t n)
     xmluse_run.counter = 0;
     xmluse_run.nobs = 0;
     xmluse_run.sheet_found = false;
+    xmluse_run.open_columns.assign(1, 0);
     xml_doc doc;
     int rc = xml_on_element(&doc, "LastSaved", on_last_saved);
     if (rc == 0) rc = xml_on_element(&doc, "Row", on_row);

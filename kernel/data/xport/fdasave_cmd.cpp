@@ -43,9 +43,11 @@ storage_type var_type(int v) { return dsa_sys.mirror.typ[v - 1]; }
 void text(const std::string &t) { disp_text_at(1, t); }
 void kmcl(const std::string &k) { disp_kmcl_at(1, k); }
 
+// The name cut to 8 bytes (never inside a character) and folded to lower
+// case.
 std::string lower8(const char *name)
 {
-    std::string s(name, strnlen(name, 8));
+    std::string s(name, static_cast<size_t>(xpt_text_fit(name, 8)));
     for (char &c : s)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return s;
@@ -58,11 +60,13 @@ void upper(std::string *s)
 }
 
 // base with the suffix appended when the result stays within 8 bytes, else
-// put over its last characters so that the result has exactly 8.
+// put over its last characters so that the result has at most 8 (exactly 8
+// unless a character of base would be cut).
 std::string with_suffix(const std::string &base, const std::string &suffix)
 {
     if (base.size() + suffix.size() <= 8) return base + suffix;
-    return base.substr(0, 8 - suffix.size()) + suffix;
+    const int room = 8 - static_cast<int>(suffix.size());
+    return base.substr(0, static_cast<size_t>(xpt_text_fit(base.c_str(), room))) + suffix;
 }
 
 bool taken(const std::vector<std::string> &names, size_t before, const std::string &s)
@@ -331,7 +335,7 @@ int write_member(save_job &j, xpt_writer *w)
     std::string member = base_name(j.xpt_name);
     member = member.substr(0, member.find('.'));
     if (member.size() > 8) {
-        member.resize(8);
+        member.resize(static_cast<size_t>(xpt_text_fit(member.c_str(), 8)));
         kmcl("{p 0 10}\n{txt}warning:\ninternally recorded dataset name was shortened to {res}" + kmcl_escape(member) +
              "{txt} in {res}" + kmcl_escape(j.xpt_name) + "{txt}\n{p_end}\n\n");
     }
@@ -417,6 +421,20 @@ int write_member(save_job &j, xpt_writer *w)
     return 0;
 }
 
+// A labelled value as the formats file (left-justified in 12 columns) and
+// the program (right-justified) write it: an integer in decimal, an extended missing value
+// by its name (".a" for the stored code 2147483622), as fdause and the
+// program's reader take it.
+void start_text(char *out, size_t size, bool left, int32_t code)
+{
+    char t[16];
+    if (code > VLAB_CODE_DOT && code <= VLAB_CODE_DOT + 26)
+        std::snprintf(t, sizeof t, ".%c", static_cast<char>('a' + (code - VLAB_CODE_DOT - 1)));
+    else
+        std::snprintf(t, sizeof t, "%d", code);
+    std::snprintf(out, size, left ? "%-12s" : "%12s", t);
+}
+
 // The rows of the value-label set name in the formats file.
 int write_label_rows(const std::string &name, const std::string &tname, xpt_writer *w)
 {
@@ -428,7 +446,7 @@ int write_label_rows(const std::string &name, const std::string &tname, xpt_writ
     for (int i = 0; i < set->n; ++i) {
         if (interp_poll_break(winpoll.pollrate[0])) return 1;
         char start[32];
-        std::snprintf(start, sizeof start, "%-12d", vlab_val(set)[i]);
+        start_text(start, sizeof start, true, vlab_val(set)[i]);
         xpt_put_text(w, tname.c_str(), 8);
         xpt_put_text(w, start, 12);
         xpt_put_text(w, vlab_entry_text(set, i), 40);
@@ -455,7 +473,7 @@ int write_formats(save_job &j, xpt_writer *w)
 // as blanks.
 std::string program_text(const char *label)
 {
-    std::string t(label, strnlen(label, 40)), out;
+    std::string t(label, static_cast<size_t>(xpt_text_fit(label, 40))), out;
     for (char c : t) {
         if (c == '\'') out += "''";
         else if (c == '\n' || c == '\r') out += ' ';
@@ -495,7 +513,7 @@ int write_program(save_job &j, text_sink *out, const std::string &xpt_path)
         std::string v = "    value " + j.tlabels[i];
         for (int e = 0; e < set->n; ++e) {
             char num[32];
-            std::snprintf(num, sizeof num, "%12d", vlab_val(set)[e]);
+            start_text(num, sizeof num, false, vlab_val(set)[e]);
             v += std::string("\n") + num + " = '" + program_text(vlab_entry_text(set, e)) + "'";
         }
         v += " ;\n\n";

@@ -259,7 +259,8 @@ void widen_for(const std::string &label, int longest)
             dfmt_widen_for(dsa_sys.mirror.fmt + static_cast<size_t>(v - 1) * DSA_FMT_SLOT, longest);
 }
 
-// START read as a value that may carry a label.
+// START read as a value that may carry a label; false, after "may not
+// label" and the text, for one that cannot.
 bool start_value(const std::string &t, double *x)
 {
     if (t.size() == 2 && t[0] == '.' && t[1] >= 'a' && t[1] <= 'z') {
@@ -269,6 +270,7 @@ bool start_value(const std::string &t, double *x)
     if (t == ".") {
         *x = missing_double(0);
     } else if (t.empty() || num_text_check(t.c_str(), nullptr) == 2 || num_text_to_double_opt(t.c_str(), x, false)) {
+        err_print("may not label " + t + "\n");
         return false;
     }
     return vlab_check_value(*x, true) == 0;
@@ -335,9 +337,11 @@ int read_label_rows(xpt_reader *r, const std::string &path, const std::vector<xp
             set = vlab_new_empty(fmt.c_str());
             if (!set) return 950;
         }
-        longest = std::max(longest, static_cast<int>(label.size()));
+        // A row whose value cannot carry a label is left out (its message
+        // said so), and the rows after it are read.
         double x = 0;
-        if (!start_value(start, &x)) return not_label_file(path);
+        if (!start_value(start, &x)) continue;
+        longest = std::max(longest, static_cast<int>(label.size()));
         const int found = vlab_text(set, x, nullptr, 0, 0);
         if (found >= 0) continue;
         vlab_set *next = vlab_put(set, -(found + 1), x, label.c_str());

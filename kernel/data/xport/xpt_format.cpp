@@ -281,9 +281,19 @@ void xpt_put_run(xpt_writer *w, unsigned char byte, int n)
     }
 }
 
-void xpt_put_text(xpt_writer *w, const char *text, int width)
+int xpt_text_fit(const char *text, int width)
 {
     int n = static_cast<int>(strnlen(text, static_cast<size_t>(width)));
+    // text[n] is the first byte left out: one inside a character takes
+    // the rest of that character out too.
+    if (n == width)
+        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    return n;
+}
+
+void xpt_put_text(xpt_writer *w, const char *text, int width)
+{
+    int n = xpt_text_fit(text, width);
     xpt_put(w, text, n);
     if (n < width) xpt_put_run(w, ' ', width - n);
 }
@@ -349,7 +359,7 @@ void xpt_write_namestr_entry(xpt_writer *w, int number, const char *name, int ki
     put_be16(e + 4, length);
     put_be16(e + 6, number);
     auto text = [&](int at, const char *t, int width) {
-        const size_t n = strnlen(t, static_cast<size_t>(width));
+        const size_t n = static_cast<size_t>(xpt_text_fit(t, width));
         std::memset(e + at, ' ', static_cast<size_t>(width));
         std::memcpy(e + at, t, n);
     };

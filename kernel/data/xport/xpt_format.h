@@ -58,7 +58,11 @@ struct xpt_writer {
 int xpt_writer_open(xpt_writer *w, const char *name, bool replace);
 void xpt_put(xpt_writer *w, const void *bytes, int n);
 void xpt_put_run(xpt_writer *w, unsigned char byte, int n);
-// text cut or padded with blanks to width bytes.
+// The bytes of text (up to its NUL) that a field of width bytes holds
+// without cutting a UTF-8 character: a text that does not fit is cut
+// before the character that would cross the field's end.
+int xpt_text_fit(const char *text, int width);
+// text cut (xpt_text_fit) or padded with blanks to width bytes.
 void xpt_put_text(xpt_writer *w, const char *text, int width);
 void xpt_pad_record(xpt_writer *w);
 void xpt_flush(xpt_writer *w);

@@ -405,8 +405,11 @@ int xr_on_row(xml_doc *, xml_node *node)
                 return 1;
             }
             cell->str = std::move(text);
-        } else if (!v) {
-            cell->kind = cell->has_formula ? XLC_NUMBER : XLC_BLANK;
+        } else if (!v || (vt.empty() && !(t && std::strcmp(t, "str") == 0))) {
+            // No value, a formula's included (its cached value was never
+            // computed; some writers give it as an empty v): the cell is
+            // blank, and keeps its formula. An empty text is a value.
+            cell->kind = XLC_BLANK;
         } else if (t && std::strcmp(t, "s") == 0) {
             const long k = std::strtol(vt.c_str(), nullptr, 10);
             cell->kind = XLC_STRING;

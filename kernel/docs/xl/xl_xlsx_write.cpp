@@ -36,7 +36,8 @@ const char XL_NS_MAIN[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/
 const char XL_NS_REL[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
 // Appends text with the XML specials escaped; control bytes that XML 1.0
-// cannot hold are dropped (tab, newline and carriage return stay).
+// cannot hold are dropped (tab and newline stay, a carriage return is
+// written as a reference).
 void xw_text(std::string *o, const std::string &s)
 {
     for (unsigned char c : s) {
@@ -45,8 +46,10 @@ void xw_text(std::string *o, const std::string &s)
         case '<': o->append("&lt;"); break;
         case '>': o->append("&gt;"); break;
         case '"': o->append("&quot;"); break;
+        // A reference, as a reader turns the byte itself into a line feed.
+        case '\r': o->append("&#13;"); break;
         default:
-            if (c < 32 && c != 9 && c != 10 && c != 13) break;
+            if (c < 32 && c != 9 && c != 10) break;
             o->push_back(static_cast<char>(c));
         }
     }
@@ -415,7 +418,12 @@ void xw_sheet(const xl_book *b, size_t si, xw_strings *ss, std::string *out)
                 if (c.has_formula) o.append("<f>"), xw_text(&o, c.formula), o.append("</f>");
                 o.append("<v>").append(xl_error_word(static_cast<int32_t>(c.num))).append("</v></c>");
                 break;
-            default: o.append("/>"); break;
+            default:
+                // A blank cell; one with a formula whose value is not known
+                // is written without a value, for the reader to compute.
+                if (c.has_formula) o.append("><f>"), xw_text(&o, c.formula), o.append("</f></c>");
+                else o.append("/>");
+                break;
             }
         }
         o.append("</row>");

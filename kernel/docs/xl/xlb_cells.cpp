@@ -19,6 +19,7 @@
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/output/text/numfmt.h"
+#include "kernel/interp/core/missing_values.h"
 
 namespace {
 
@@ -167,8 +168,10 @@ double xlb_cell_value(const xl_book *b, const xl_cell *c, const std::string &fmt
     if (!c) return MATH_MISSING;
     if (c->kind == XLC_BOOLEAN) return c->num != 0 ? 1.0 : 0.0;
     if (c->kind != XLC_NUMBER) return MATH_MISSING;
-    if (date_format_text(fmt)) return xlb_serial_to_korva(c->num, b->date1904, daily_format(fmt));
-    return c->num;
+    // A number past the largest double (the book keeps it as the file has
+    // it, and a huge serial can give one) is no value a cell holds: ".".
+    if (date_format_text(fmt)) return double_from_decimal(xlb_serial_to_korva(c->num, b->date1904, daily_format(fmt)));
+    return double_from_decimal(c->num);
 }
 
 int xlb_cells_to_varnames(const xl_book *b, const xl_sheet *s, int32_t row, int32_t c1, int32_t c2,

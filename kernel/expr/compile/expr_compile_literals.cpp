@@ -16,6 +16,7 @@
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/output/text/disp.h"
+#include "kernel/interp/core/missing_values.h"
 
 // ---- pools ------------------------------------------------------------------------
 
@@ -230,7 +231,7 @@ double expr_parse_literal(char letter, const char *first, const char *end)
             if (!num_text_to_double_opt(text.c_str(), &x, false)) return x;
         } else if (kind == 1) {
             num_from_text(&x, text.c_str());
-            return x;
+            return double_from_bits(x);
         }
         return dot;
     }

@@ -18,6 +18,7 @@
 #include "kernel/expr/vm/expr_ops.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
+#include "kernel/interp/core/missing_values.h"
 #include "platform/stack_room.h"
 
 // ---- emitter and type stack --------------------------------------------------
@@ -473,7 +474,9 @@ bool read_number(std::string t, double *x)
         return !num_text_to_double_opt(t.c_str(), x, false);
     }
     if (kind == 1) {
+        // A pattern above the largest double that is no missing code: "."
         num_from_text(x, t.c_str());
+        *x = double_from_bits(*x);
         return true;
     }
     return false;

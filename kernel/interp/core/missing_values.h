@@ -3,6 +3,7 @@
 // and the conversions of a double missing value to the integer types.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 // Every numeric type keeps 27 missing values, "." and ".a" to ".z"; any
 // value at or above "." is missing.
@@ -36,6 +37,33 @@ inline bool byte_is_missing(int8_t v) { return v > 100; }
 // The extended code k (0 for ".", 1..26 for ".a".."z") of a double missing
 // value: its bits 40 to 47.
 int double_missing_code(double v);
+
+// Whether v is one of the 27 double missing values exactly.
+inline bool double_is_missing_code(double v)
+{
+    uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b >= MV_DOUBLE_BITS && b <= MV_DOUBLE_BITS + 26 * MV_DOUBLE_STEP && (b - MV_DOUBLE_BITS) % MV_DOUBLE_STEP == 0;
+}
+
+// The value of a number written as decimal text, as a cell may hold it: a
+// number from the largest double's negative to the largest double
+// (8.988465674311579e307) is itself; one past them (9e307, 1e308, an
+// overflow to infinity) lies among or beyond the missing codes, is no
+// value a cell can hold, and is "." (with either sign, as an expression
+// reads -1e308 as the negation of 1e308).
+inline double double_from_decimal(double v)
+{
+    return v >= -0x1.fffffffffffffp1022 && v <= 0x1.fffffffffffffp1022 ? v : 0x1p1023;
+}
+
+// The value of a double given by its bits (the hexadecimal form): a number
+// or one of the 27 missing values is itself; any other pattern at or above
+// "." (between the missing codes, infinity, NaN) is ".".
+inline double double_from_bits(double v)
+{
+    return v < 0x1p1023 || double_is_missing_code(v) ? v : 0x1p1023;
+}
 
 // A double missing value converted to an integer type gives the type's "."
 // plus k (k above 26 gives ".").

@@ -111,7 +111,8 @@ bool hex_form(const char *s)
 // "d" exponent letter (when there is one) is read as "e". The common form
 // goes through the correctly rounded from_chars, which gives what strtod
 // gives; a value beyond the double range is left to strtod, which rounds
-// it to infinity or to zero and the subnormals as it always has.
+// it to infinity or to zero and the subnormals as it always has. A number
+// past the largest double is "." (double_from_decimal).
 double decimal_value(const char *text, const char *dletter)
 {
     if (!dletter) {
@@ -121,12 +122,12 @@ double decimal_value(const char *text, const char *dletter)
         double x;
         const char *end = p + std::strlen(p);
         const std::from_chars_result r = std::from_chars(p, end, x);
-        if (r.ec == std::errc() && r.ptr == end) return x;
-        return std::strtod(text, nullptr);
+        if (r.ec == std::errc() && r.ptr == end) return double_from_decimal(x);
+        return double_from_decimal(std::strtod(text, nullptr));
     }
     std::string copy(text);
     copy[static_cast<size_t>(dletter - text)] = 'e';
-    return std::strtod(copy.c_str(), nullptr);
+    return double_from_decimal(std::strtod(copy.c_str(), nullptr));
 }
 
 // The common forms read in one pass: an optional sign, digits with an
@@ -163,7 +164,7 @@ bool plain_decimal(const char *text, double *out)
     double x;
     const std::from_chars_result r = std::from_chars(from, p, x);
     if (r.ec != std::errc() || r.ptr != p) return false;
-    *out = x;
+    *out = double_from_decimal(x);
     return true;
 }
 
@@ -471,6 +472,9 @@ void num_from_text(double *out, const char *text)
     std::memcpy(out, &bits, sizeof bits);
 }
 
+// Every number read from a text is one a cell can hold: a decimal past the
+// largest double, and a hexadecimal form of a pattern above it that is no
+// missing code, give ".".
 bool num_text_to_double_opt(const char *text, double *out, bool allow_missing)
 {
     if (!text) return true;
@@ -481,7 +485,10 @@ bool num_text_to_double_opt(const char *text, double *out, bool allow_missing)
         *out = decimal_value(text, dletter);
         return false;
     case 1:
+        // The bits of a missing code give that code; any other pattern
+        // above the largest double gives ".".
         num_from_text(out, text);
+        *out = double_from_bits(*out);
         return false;
     default:
         break;

@@ -101,9 +101,16 @@ bool is_name_text(const std::string &t)
     return name_check(t.c_str(), false) == 0;
 }
 
+// A number literal. The hexadecimal form gives its bits exactly, the
+// largest doubles of the machine included (a matrix may hold them, as the
+// machine constants do); a decimal past the largest double is ".".
 bool number_of(const std::string &t, double *out)
 {
     if (t.empty()) return false;
+    if (num_text_check(t.c_str(), nullptr) == 1) {
+        num_from_text(out, t.c_str());
+        return true;
+    }
     return !num_text_to_double_opt(t.c_str(), out, true);
 }
 

@@ -20,6 +20,7 @@
 #include "kernel/matrix/stripe/ms_find.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/matrix/stripe/ms_parse.h"
+#include "kernel/interp/core/missing_values.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ bool element_literal(const char *t, double *out)
     if (k != 0) return false;
     std::string s = t;
     if (exponent) s[static_cast<size_t>(exponent - t)] = 'e';
-    *out = std::strtod(s.c_str(), nullptr);
+    *out = double_from_decimal(std::strtod(s.c_str(), nullptr));
     return true;
 }
 

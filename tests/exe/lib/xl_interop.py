@@ -134,8 +134,8 @@ except Exception as e:  # noqa: BLE001
     sys.exit(1)
 e = out["echo"]
 col = lambda c, n: [e.cell(row=r + 1, column=c).value for r in range(n)]  # noqa: E731
-expect("numbers of column A (text and empty cells missing, boolean 1, formula without cache 0)",
-       col(1, 5), [1.5, "missing", 1, "missing", 0])
+expect("numbers of column A (text, empty cells and a formula without cache missing, boolean 1)",
+       col(1, 5), [1.5, "missing", 1, "missing", "missing"])
 expect("text", e["B1"].value, "text é")
 expect("number B1", e["B2"].value, 3.25)
 serial = (datetime.datetime(2024, 2, 29, 6) - datetime.datetime(1899, 12, 30)).total_seconds() / 86400

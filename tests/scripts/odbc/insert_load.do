@@ -75,3 +75,8 @@ display _N " " %20.0f big[1]
 * Several statements, the result of the last one loaded.
 odbc load, exec("CREATE TABLE m (v INTEGER); INSERT INTO m VALUES (7); SELECT v * 2 AS w FROM m") dsn(testdb) clear multistatement
 display "`:type w' " w[1]
+* A number past the largest double is "."; one below it loads.
+shell sqlite3 test.db "CREATE TABLE h (x REAL); INSERT INTO h VALUES (8.99e307), (1e308), (8.98e307), (-1.7e308), (1.5)"
+odbc load, table(h) dsn(testdb) clear
+format x %21x
+list, clean

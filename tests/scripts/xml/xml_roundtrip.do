@@ -44,3 +44,41 @@ list
 _describe
 xmluse sheet, firstrow clear nocompress allstring
 _describe
+* Names beyond ASCII are escaped like every other text (the file is
+* US-ASCII), a carriage return is written as a reference (a reader would
+* turn the byte into a line feed), and a control character, which XML
+* cannot hold, is refused like invalid UTF-8; no file is written.
+drop _all
+_label drop _all
+set obs 2
+gen double größe = .
+replace größe = 1 in 2
+gen str10 s = "a" + char(13) + "b"
+replace s = "tab" + char(9) + "x" in 2
+_label define größel 1 "eins"
+_label values größe größel
+xmlsave names, replace legible
+type names.xml
+xmlsave sheetn, doctype(excel) replace
+drop _all
+_label drop _all
+xmluse names
+list, nolabel
+display strpos(s[1], char(13)) " " strpos(s[2], char(9))
+_label list
+* the spreadsheet form with a missing number first: the column is numeric,
+* settled by its first cell with a value, with or without missing
+xmluse sheetn, firstrow clear
+_describe
+list
+display strpos(s[1], char(13))
+xmluse sheetn, firstrow missing clear
+_describe
+list
+replace s = "c" + char(1) in 1
+capture noisily xmlsave ctl, replace
+display _rc
+capture noisily xmlsave ctl, doctype(excel) replace
+display _rc
+capture confirm file ctl.xml
+display _rc

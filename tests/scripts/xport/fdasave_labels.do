@@ -38,3 +38,43 @@ fdasave plain, vallabfile(both)
 _label values y nolabelset
 fdasave nolab
 fdasave nolab, vallabfile(none)
+* an extended missing value's label goes out by its name (.a), in the
+* formats file and the program, and comes back
+drop _all
+_label drop _all
+set obs 3
+gen g = _n
+replace g = .a in 3
+_label define gm 1 "one" .a "missing a" .z "missing z"
+_label values g gm
+fdasave xm, vallabfile(both) replace
+type xm.sas
+drop _all
+_label drop _all
+fdause xm
+_label list gm
+list
+* a row whose value cannot carry a label (the stored code an older writer
+* put there) is left out, and the rows after it are read
+drop _all
+set obs 3
+gen str8 fmtname = "GM"
+gen str12 start = "1"
+replace start = "2147483622" in 2
+replace start = "2" in 3
+gen str40 label = "one"
+replace label = "old a" in 2
+replace label = "two" in 3
+fdasave formats.xpf, replace vallabfile(none)
+drop _all
+_label drop _all
+set obs 1
+gen g = 2
+_label define gm 2 "x"
+_label values g gm
+fdasave old, replace vallabfile(none)
+drop _all
+_label drop _all
+fdause old
+_label list gm
+list

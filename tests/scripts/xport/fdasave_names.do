@@ -29,3 +29,24 @@ _label define date 1 "d"
 _label values d date
 fdasave labels, vallabfile(none) rename replace
 fdadescribe labels
+* names cut to 8 bytes and labels cut to 40 end at a character boundary:
+* what comes back is valid UTF-8
+drop _all
+_label drop _all
+set obs 1
+gen aäöüäöü = 1
+gen aäöüäöx = 2
+gen größe = 3
+_label variable aäöüäöü "aääääääääääääääääääää"
+_label define aäöüäöü 1 "bääääääääääääääääääää"
+_label values aäöüäöü aäöüäöü
+fdasave utf, rename replace
+drop _all
+_label drop _all
+fdause utf
+_describe
+_label list
+foreach v of varlist _all {
+    display "`v' " ustrinvalidcnt("`v'") " " ustrinvalidcnt(`"`: variable label `v''"')
+}
+display ustrinvalidcnt(`"`: label aäöü 1'"')

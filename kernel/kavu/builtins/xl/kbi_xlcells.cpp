@@ -218,8 +218,9 @@ void kbi_xlshwriteformula(int32_t n, int32_t)
     if (!f.empty() && f[0] == '=') f.erase(0, 1);
     xl_cell *cell = xl_cell_put(s->book, sheet, r, c);
     if (!cell || f.empty()) return kbi_xl_set(st, 10), kbi_return_empty(n);
-    // No cached value: the spreadsheet program computes it on opening.
-    cell->kind = XLC_NUMBER;
+    // No cached value (the cell is written without one): the spreadsheet
+    // program computes it on opening.
+    cell->kind = XLC_BLANK;
     cell->num = 0;
     cell->str.clear();
     cell->formula = f;

@@ -17,6 +17,7 @@
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_builtins.h"
 #include "kernel/output/text/numfmt.h"
+#include "kernel/interp/core/missing_values.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ double text_number(const std::string &s0)
     char *end;
     const double v = std::strtod(s.c_str(), &end);
     if (end == s.c_str() || *end || !std::isfinite(v)) return MATH_MISSING;
-    return v;
+    return double_from_decimal(v);
 }
 
 int32_t fmt_code(const xl_book *b, const xl_cell *c)
@@ -131,9 +132,11 @@ double cell_number(const xl_book *b, const xl_cell *c)
 {
     std::string k;
     xlb_format_to_korva(b, fmt_code(b, c), &k);
-    if (k.compare(0, 3, "%td") == 0) return xlb_serial_to_korva(c->num, b->date1904, true);
-    if (k.compare(0, 3, "%tc") == 0) return xlb_serial_to_korva(c->num, b->date1904, false);
-    return c->num;
+    // A number past the largest double (the book keeps it as the file has
+    // it, and a huge serial can give one) is no value Korva holds: ".".
+    if (k.compare(0, 3, "%td") == 0) return double_from_decimal(xlb_serial_to_korva(c->num, b->date1904, true));
+    if (k.compare(0, 3, "%tc") == 0) return double_from_decimal(xlb_serial_to_korva(c->num, b->date1904, false));
+    return double_from_decimal(c->num);
 }
 
 void kbi_xlshreadnumcolforce(int32_t n, int32_t)

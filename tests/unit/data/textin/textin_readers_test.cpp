@@ -23,6 +23,7 @@
 #include "kernel/data/textin/insheet_fields.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
+#include "kernel/interp/core/missing_values.h"
 #include "kernel/interp/core/names.h"
 #include "tests/unit/data/test_dataset.h"
 
@@ -53,7 +54,8 @@ TEST(Ebcdic, TheTableOfTheDataFiles)
     for (int i = 0; i < 256; ++i) EXPECT_EQ(t[static_cast<size_t>(i)], want[i]) << i;
 }
 
-// The full check and strtod, as numbers were read before the one-pass path.
+// The full check and strtod, as numbers were read before the one-pass path
+// (a number past the largest double is ".").
 bool reference_number(const char *text, double *out)
 {
     const char *dletter = nullptr;
@@ -65,7 +67,7 @@ bool reference_number(const char *text, double *out)
     if (kind != 0) return true;
     std::string copy(text);
     if (dletter) copy[static_cast<size_t>(dletter - text)] = 'e';
-    *out = std::strtod(copy.c_str(), nullptr);
+    *out = double_from_decimal(std::strtod(copy.c_str(), nullptr));
     return false;
 }
 

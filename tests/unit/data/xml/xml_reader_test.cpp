@@ -295,6 +295,12 @@ TEST(XmlEscape, EntitiesReferencesAndCapacity)
         {"caf\xC3\xA9", "caf&#233;"},
         {"\xF0\x9F\x98\x80", "&#128512;"},
         {"", ""},
+        // a carriage return as a reference (a reader turns the byte into a
+        // line feed); tab and line feed as they are; DEL is an XML character
+        {"a\rb", "a&#13;b"},
+        {"a\r\nb", "a&#13;\nb"},
+        {"t\tn\n", "t\tn\n"},
+        {"\x7F", "\x7F"},
     };
     for (const auto &c : cases) {
         std::string t = c.in;
@@ -305,7 +311,11 @@ TEST(XmlEscape, EntitiesReferencesAndCapacity)
     EXPECT_EQ(xml_escape(&t, 5), 950);
     EXPECT_EQ(t, "a<b");
     EXPECT_EQ(xml_escape(&t, 6), 0);
-    for (const char *bad : {"\xC3", "\xE9t\xE9", "\xC0\x80", "\xED\xA0\x80"}) {
+    // Invalid UTF-8, and the characters no XML document holds, even as a
+    // reference: the control characters but tab, line feed and carriage
+    // return, and U+FFFE and U+FFFF.
+    for (const char *bad : {"\xC3", "\xE9t\xE9", "\xC0\x80", "\xED\xA0\x80", "c\x01", "\x1F", "\x0B", "\x0C",
+                            "x\x1By", "\xEF\xBF\xBE", "\xEF\xBF\xBF"}) {
         std::string b = bad;
         EXPECT_EQ(xml_escape(&b, 1000), 109) << bad;
     }

@@ -301,6 +301,43 @@ TEST(NumericLiterals, Conversion)
         EXPECT_TRUE(num_text_to_double_opt(bad, &v, std::strcmp(bad, ".") != 0)) << bad;
 }
 
+TEST(NumericLiterals, PastTheLargestDoubleIsMissing)
+{
+    // The largest double, its negative and what lies between are numbers;
+    // a decimal past them, up to the largest double of the machine and
+    // beyond (an overflow), is ".", with or without missing values.
+    struct C {
+        const char *text;
+        double value;
+    } cases[] = {
+        {"8.988465674311579e307", 0x1.fffffffffffffp1022},
+        {"-8.988465674311579e307", -0x1.fffffffffffffp1022},
+        {"-1.7e308", 0x1p1023},
+        {"8.99e307", 0x1p1023},
+        {"8.99e+307", 0x1p1023},
+        {"1e+308", 0x1p1023},
+        {"9e307", 0x1p1023},
+        {"1.7e308", 0x1p1023},
+        {"1.7976931348623157e308", 0x1p1023},
+        {"1d308", 0x1p1023},
+        {"  1e308", 0x1p1023},
+        {"1e400", 0x1p1023},
+        {"-1e400", 0x1p1023},
+        {"8.98846567431158e307", 0x1p1023},
+        {"89884656743115800000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "000000000000000",
+         0x1p1023},
+    };
+    for (const C &c : cases)
+        for (bool allow : {false, true}) {
+            double v = 0;
+            ASSERT_FALSE(num_text_to_double_opt(c.text, &v, allow)) << c.text;
+            EXPECT_EQ(bits_of(v), bits_of(c.value)) << c.text;
+        }
+}
+
 TEST(NumericLiterals, ThirtyTwoBit)
 {
     struct I {
@@ -326,7 +363,7 @@ TEST(NumericLiterals, HexadecimalRoundTrip)
 {
     const double values[] = {1.0,     -2.0,   0.5,       0.1,     1.0 / 3,    -1e-300, 1e300,
                              123.456, 65536,  -0.0001,   2.2250738585072014e-308,
-                             1.7976931348623157e308, 8.98846567431158e307 /* "." */};
+                             8.988465674311579e307 /* the largest double */, 8.98846567431158e307 /* "." */};
     for (double x : values) {
         std::string text = dfmt_number("%21x", x, 0);
         EXPECT_EQ(num_text_check(text.c_str(), nullptr), 1) << text;
@@ -339,6 +376,14 @@ TEST(NumericLiterals, HexadecimalRoundTrip)
         double back = 0;
         ASSERT_FALSE(num_text_to_double_opt(text.c_str(), &back, false)) << text;
         EXPECT_EQ(bits_of(back), bits_of(missing_double(k))) << text;
+    }
+    // The other patterns above the largest double are no value a cell can
+    // hold: ".".
+    for (const char *text : {"+1.fffffffffffffX+3ff", "+1.000b300000000X+3ff", "+1.0000000000001X+3ff",
+                             "+1.001aX+3ff", "1.8X+3ff"}) {
+        double back = 0;
+        ASSERT_FALSE(num_text_to_double_opt(text, &back, false)) << text;
+        EXPECT_EQ(bits_of(back), bits_of(missing_double(0))) << text;
     }
     double zero = 1;
     num_from_text(&zero, "+0.0X-3FF");
