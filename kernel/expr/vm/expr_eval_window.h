@@ -8,6 +8,7 @@
 
 #include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/vm/by_values.h"
+#include "kernel/interp/core/missing_values.h"
 
 // The observation fields of e: range_first and range_last from the
 // command's in range first..last when `command` is set, else from the
@@ -22,10 +23,6 @@ inline void expr_eval_fill_window(compiled_expr *e, bool command, int64_t first,
     e->group_last = gl;
 }
 
-// An infinity or NaN (all exponent bits set) becomes ".".
-inline double expr_eval_clean(double x)
-{
-    uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return (b & 0x7FF0000000000000ull) == 0x7FF0000000000000ull ? 0x1p1023 : x;
-}
+// An infinity, NaN or any value past the doubles' range that is no
+// missing code becomes ".".
+inline double expr_eval_clean(double x) { return double_result_clean(x); }

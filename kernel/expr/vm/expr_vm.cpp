@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kernel/expr/vm/by_values.h"
+#include "kernel/interp/core/missing_values.h"
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/data/store/dsa_store.h"
@@ -38,11 +39,12 @@ constexpr double SUBSCRIPT_MAX = 1099511627775.0;  // 2^40 - 1
 inline bool is_miss(double x) { return !(x < MISS); }
 
 
-// Operand of a comparison: infinity and NaN read as ".", and below version 8
+// Operand of a comparison: infinity, NaN and any value past the doubles'
+// range that is no missing code read as ".", and below version 8
 // every missing value reads as ".".
 inline double cmp_operand(double x, bool old_missing)
 {
-    if ((std::bit_cast<uint64_t>(x) & 0x7FF0000000000000ull) == 0x7FF0000000000000ull) return MISS;
+    x = double_result_clean(x);
     if (old_missing && !(x < MISS)) return MISS;
     return x;
 }
@@ -1002,11 +1004,9 @@ stopped:
     return rc;
 }
 
-// An infinity or NaN (all exponent bits set) becomes ".".
-inline double clean_number(double x)
-{
-    return (std::bit_cast<uint64_t>(x) & 0x7FF0000000000000ull) == 0x7FF0000000000000ull ? MISS : x;
-}
+// An infinity, NaN or any value past the doubles' range that is no
+// missing code becomes ".".
+inline double clean_number(double x) { return double_result_clean(x); }
 
 // The observations first..last for the sink, each run by run(obs,
 // record, &x, &v) (the record from the sink, or null), which leaves a
@@ -1520,11 +1520,9 @@ void expr_run_block(compiled_expr *e, int depth, int64_t first, int64_t count, d
             fill_records(st, static_cast<uint64_t>(o0), k, recs.data());
             run_program(e, table_recs{recs.data()}, o0, k, depth, dst, scratch.data(), old_missing);
         }
-        // An infinity or NaN (all exponent bits set) becomes ".".
-        for (int i = 0; i < k; ++i) {
-            const uint64_t bits = std::bit_cast<uint64_t>(dst[i]);
-            if ((bits & 0x7FF0000000000000ull) == 0x7FF0000000000000ull) dst[i] = MISS;
-        }
+        // An infinity, NaN or any value past the doubles' range that is
+        // no missing code becomes ".".
+        for (int i = 0; i < k; ++i) dst[i] = double_result_clean(dst[i]);
         done += k;
     }
 }

@@ -65,6 +65,16 @@ inline double double_from_bits(double v)
     return v < 0x1p1023 || double_is_missing_code(v) ? v : 0x1p1023;
 }
 
+// The value an expression hands out: a finite number below "." or one of
+// the 27 missing values is itself; anything else (a sum or product past
+// the largest double, an infinity, NaN, a pattern between the missing
+// codes) is ".", so that no cell, scalar or result holds a pattern that is
+// neither a number nor a missing value.
+inline double double_result_clean(double v)
+{
+    return (v >= -0x1.fffffffffffffp1023 && v < 0x1p1023) || double_is_missing_code(v) ? v : 0x1p1023;
+}
+
 // A double missing value converted to an integer type gives the type's "."
 // plus k (k above 26 gives ".").
 int32_t double_missing_to_long(double v);

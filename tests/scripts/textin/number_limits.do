@@ -55,3 +55,21 @@ assert m[1] == c(maxdouble)
 insheet using big.csv, clear
 assert m[1] == c(maxdouble)
 display "read back"
+* arithmetic past the largest double gives "." wherever
+* the result goes: a cell of any storage type, a scalar, display; a
+* missing code computed stays that code
+clear
+set obs 3
+gen double big = 8e307
+gen double y = big + big
+replace y = -big * 3 * big in 2
+replace y = .b in 3
+gen float f = big * 2
+gen double z = (big + big) - big
+format y z %21x
+list y f z, clean
+display 8e307 * 2
+display %21x -8e307 * 2
+scalar t = 8e307 + 8e307
+display %21x scalar(t)
+display (8e307 * 2 == .) + (.a + 0 == .) + (.c == .c)
