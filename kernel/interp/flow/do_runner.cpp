@@ -26,6 +26,7 @@
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/settings/unit_settings.h"
 #include "kernel/interp/core/nobj_store.h"
+#include "kernel/interp/core/run_nesting.h"
 #include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/core/textfile_reader.h"
 #include "kernel/interp/core/utilities.h"
@@ -267,10 +268,6 @@ void drop_level_temp_vars(int32_t saved_counter)
 
 int do_setup(do_frame *f, int mode)
 {
-    // 1. The nesting limit.
-    if (interp.do_depth >= DO_DEPTH_MAX)
-        return err_report(1000);
-
     // 3, 4. The program's arguments are already in the parse context; a
     // file unit names its file first.
     bool include_search = false;
@@ -623,6 +620,11 @@ int do_run(int mode, int class_member_flag)
     // 1. Files may not run under the by prefix.
     if (interp.by_recall_running && mode != DO_MODE_PROGRAM)
         return err_report(190);
+
+    // The unit is one level of commands running commands.
+    const run_nest_level level;
+    if (level.rc)
+        return level.rc;
 
     do_frame f;
     dd_state doc;

@@ -14,6 +14,7 @@
 #include "kernel/interp/core/line_refusal.h"
 #include "kernel/interp/macros/macro_expand.h"
 #include "kernel/interp/core/parse_ctx.h"
+#include "kernel/interp/core/run_nesting.h"
 #include "kernel/interp/settings/settings_library.h"
 #include "kernel/kavu/compiler/klib_list.h"
 #include "kernel/kavu/commands.h"
@@ -115,6 +116,9 @@ bool banner_shown() { return interp.quiet_level < QUIET_PREFIX && !interp.from_p
 // text, the way the dispatcher runs a typed one.
 int run_command(const char *word, const std::string &args)
 {
+    const run_nest_level nest;
+    if (nest.rc)
+        return nest.rc;
     const kavu_driver_state saved = kavu_drv;
     const int32_t level = kv_stmt_level;
     --kv_stmt_level;

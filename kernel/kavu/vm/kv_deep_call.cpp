@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "kernel/kavu/vm/kv_run.h"
+#include "platform/stack_room.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KV_ASAN_FIBERS 1
@@ -82,7 +83,9 @@ bool kv_run_on_new_stack(KavuValue *f, int32_t n)
     void *fake = nullptr;
     __sanitizer_start_switch_fiber(&fake, c.callee.uc_stack.ss_sp, STACK_BYTES);
 #endif
+    const plat_stack_saved thread_stack = plat_stack_enter(c.callee.uc_stack.ss_sp, STACK_BYTES);
     const int rc = swapcontext(&c.caller, &c.callee);
+    plat_stack_leave(thread_stack);
 #ifdef KV_ASAN_FIBERS
     __sanitizer_finish_switch_fiber(fake, nullptr, nullptr);
 #endif
