@@ -25,6 +25,7 @@
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
+#include "kernel/data/textin/textin_common.h"
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parse_ctx.h"
@@ -288,5 +289,32 @@ std::string case_name(const ::testing::TestParamInfo<sweep_case> &info)
 void PrintTo(const sweep_case &c, std::ostream *os) { *os << c.line; }
 
 INSTANTIATE_TEST_SUITE_P(Commands, AllocSweep, ::testing::ValuesIn(cases), case_name);
+
+// The text readers on four threads over chunks of a few bytes: a request
+// refused to a thread of the team (whichever it is in each run) is carried
+// back to the command, which fails with 909 as on one thread.
+class AllocSweepThreads : public ::testing::TestWithParam<sweep_case> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(run("set processors 4"), 0);
+        textin_sys.chunk_min = 16;
+    }
+    void TearDown() override
+    {
+        textin_sys.chunk_min = textin_state{}.chunk_min;
+        ASSERT_EQ(run("set processors 1"), 0);
+    }
+};
+
+TEST_P(AllocSweepThreads, OnlyTheNthRequestRefused) { sweep(GetParam(), false); }
+TEST_P(AllocSweepThreads, EveryRequestFromTheNthRefused) { sweep(GetParam(), true); }
+
+const sweep_case threaded_cases[] = {
+    {"insheet using base.csv, clear", KEEPS},
+    {"infile x y g using base.raw, clear", KEEPS},
+};
+
+INSTANTIATE_TEST_SUITE_P(Readers, AllocSweepThreads, ::testing::ValuesIn(threaded_cases), case_name);
 
 }  // namespace
