@@ -136,6 +136,9 @@ public:
         };
         for (const char *line : setup)
             ASSERT_EQ(run(line), 0) << line;
+        // The workbook of the Excel import's tests.
+        const std::string copy = "cp '" KORVA_SOURCE_DIR "/tests/data/excel/book.xlsx' book.xlsx";
+        ASSERT_EQ(std::system(copy.c_str()), 0);
         FILE *f = std::fopen("base.dct", "w");
         ASSERT_NE(f, nullptr);
         std::fputs("dictionary using base.raw {\n  double x\n  float y\n  byte g\n}\n", f);
@@ -155,8 +158,12 @@ Session *session = static_cast<Session *>(::testing::AddGlobalTestEnvironment(ne
 
 // KEEPS: a failure leaves the data as before. STEPS: a command that works
 // variable by variable may have finished some of them, each whole, with
-// the values unchanged (compress).
-enum kind { KEEPS, STEPS };
+// the values unchanged (compress). BUILDS: the Excel import, which builds
+// the new data in place of the old, so that a failure late in the load is
+// not held to the old data here; it gives its workbook back through a
+// further command after a failure, which cannot run when every request is
+// refused, so it is swept with the Nth request alone refused.
+enum kind { KEEPS, STEPS, BUILDS };
 
 struct sweep_case {
     const char *line;
@@ -210,7 +217,8 @@ void sweep(const sweep_case &c, bool persist)
                     std::printf("%s: rc %d at request %lld left %s", c.line, rc, static_cast<long long>(n),
                                 now.substr(0, now.find('\n') + 1).c_str());
                 ++kept_bad;
-                ADD_FAILURE() << c.line << ": rc " << rc << " at request " << n << " changed the data";
+                if (c.what != BUILDS)
+                    ADD_FAILURE() << c.line << ": rc " << rc << " at request " << n << " changed the data";
             }
         }
         // The session goes on.
@@ -234,10 +242,13 @@ const sweep_case cases[] = {
     {"infile x y g using base.raw, clear", KEEPS},
     {"infile using base.dct, clear", KEEPS},
     {"infix x 1-10 using base.raw, clear", KEEPS},
+    {"use x s using base if g == 1, clear", KEEPS},
+    {"import excel book.xlsx, sheet(\"Sales\") cellrange(B3:E63) firstrow clear", BUILDS},
     {"xmluse base, clear", KEEPS},
     {"fdause base, clear", KEEPS},
     // Writers.
     {"save out, replace", KEEPS},
+    {"saveold out, replace", KEEPS},
     {"outsheet using out.csv, comma replace", KEEPS},
     {"outfile using out.raw, replace", KEEPS},
     {"xmlsave out, replace", KEEPS},
@@ -257,6 +268,8 @@ const sweep_case cases[] = {
     {"correlate x y", KEEPS},
     {"_regress y x g", KEEPS},
     {"_logit g x", KEEPS},
+    {"_probit g x y", KEEPS},
+    {"tabulate g s", KEEPS},
     // Kavu statements.
     {"kavu: A = J(40, 40, 1); B = A * A'; st_numscalar(\"t\", sum(B))", KEEPS},
     {"kavu: X = st_data(., (\"x\", \"y\")); st_matrix(\"M\", cross(X, X))", KEEPS},
@@ -267,7 +280,11 @@ const sweep_case cases[] = {
 class AllocSweep : public ::testing::TestWithParam<sweep_case> {};
 
 TEST_P(AllocSweep, OnlyTheNthRequestRefused) { sweep(GetParam(), false); }
-TEST_P(AllocSweep, EveryRequestFromTheNthRefused) { sweep(GetParam(), true); }
+TEST_P(AllocSweep, EveryRequestFromTheNthRefused)
+{
+    if (GetParam().what != BUILDS)
+        sweep(GetParam(), true);
+}
 
 // The command's words as the test's name (letters, digits and "_"), with
 // its place in the table.

@@ -36,6 +36,7 @@
 #include "kernel/kavu/vm/kv_vm.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/interp/core/break_poll.h"
+#include "kernel/interp/core/alloc_refusal.h"
 
 namespace {
 
@@ -1402,8 +1403,10 @@ int kv_run_statement()
     if (refused) {
         call_frames_n = frames_before;
         loops_running = loops_before;
-        kv_vm.error_word = 0;
-        kv_error_msg(3900, "insufficient memory");
+        // The code stands even when its traceback finds no memory either.
+        kv_vm.error_word = 3900;
+        if (kv_vm.first_error == 0) kv_vm.first_error = 3900;
+        alloc_optional([] { kv_error_msg(3900, "insufficient memory"); });
     }
     if (kv_vm.more_flag) kbi_more_setting(kv_vm.more_value != 0);
     interp.output_level = 0;
