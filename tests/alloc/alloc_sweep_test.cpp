@@ -8,7 +8,8 @@
 // is refused, never a half-changed dataset. A command that succeeds in
 // spite of the refusal leaves what it leaves when nothing is refused.
 // After every run the session goes on: the next commands run, and no
-// level of commands running commands is left open. Each command is swept
+// level of commands running commands, of units or of local macros is left
+// open. Each command is swept
 // twice: with only the Nth request refused, and with every request from
 // the Nth on refused, as when memory runs out for good.
 #include <gtest/gtest.h>
@@ -139,6 +140,13 @@ public:
         // The workbook of the Excel import's tests.
         const std::string copy = "cp '" KORVA_SOURCE_DIR "/tests/data/excel/book.xlsx' book.xlsx";
         ASSERT_EQ(std::system(copy.c_str()), 0);
+        FILE *u = std::fopen("unit.do", "w");
+        ASSERT_NE(u, nullptr);
+        std::fputs("local k = 3\nforvalues i = 1/`k' {\n  quietly summarize x if g == mod(`i', 3)\n}\n"
+                   "capture program drop twice\nprogram twice\n  syntax varname\n  tempvar t\n"
+                   "  generate double `t' = 2 * `1'\n  summarize `t'\nend\ntwice y\n",
+                   u);
+        std::fclose(u);
         FILE *f = std::fopen("base.dct", "w");
         ASSERT_NE(f, nullptr);
         std::fputs("dictionary using base.raw {\n  double x\n  float y\n  byte g\n}\n", f);
@@ -188,6 +196,7 @@ void sweep(const sweep_case &c, bool persist)
         ASSERT_EQ(run(setup), 0) << c.line << " at " << n;
         ASSERT_EQ(data_signature(), before);
         const int depth = run_nest_depth();
+        const int32_t units = interp.do_depth, locals = interp.local_kind;
         int rc = -1;
         fail_alloc_arm(n, persist);
         try {
@@ -204,6 +213,8 @@ void sweep(const sweep_case &c, bool persist)
         }
         ++refusals;
         EXPECT_EQ(run_nest_depth(), depth) << c.line << " at " << n;
+        EXPECT_EQ(interp.do_depth, units) << c.line << " at " << n;
+        EXPECT_EQ(interp.local_kind, locals) << c.line << " at " << n;
         const std::string now = data_signature();
         if (rc == 0) {
             EXPECT_EQ(now, after_ok) << c.line << ": succeeded at request " << n << " with other data";
@@ -270,6 +281,10 @@ const sweep_case cases[] = {
     {"_logit g x", KEEPS},
     {"_probit g x y", KEEPS},
     {"tabulate g s", KEEPS},
+    // Units of lines: a do-file with a loop, a program with a temporary
+    // variable.
+    {"do unit", KEEPS},
+    {"run unit", KEEPS},
     // Kavu statements.
     {"kavu: A = J(40, 40, 1); B = A * A'; st_numscalar(\"t\", sum(B))", KEEPS},
     {"kavu: X = st_data(., (\"x\", \"y\")); st_matrix(\"M\", cross(X, X))", KEEPS},
