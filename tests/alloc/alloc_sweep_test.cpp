@@ -1,6 +1,7 @@
 // The allocation sweep: every command of the table runs again and again
-// with the allocator refusing its first request, then its second, and so
-// on until a run makes no request that is refused (see fail_alloc.h).
+// with the allocator refusing its first request (of new or malloc), then
+// its second, and so on until a run makes no request that is refused (see
+// fail_alloc.h).
 // Every run ends with a return code: nothing throws out of the kernel and
 // the program does not end. A command that fails gives a code and leaves
 // the data in memory as they were before it, loaders too; when only its

@@ -1,11 +1,21 @@
 // The failing allocator of the sweep (see fail_alloc.h). The counter is
-// shared by every thread; the sweep runs its commands with one processor,
-// so that the Nth request is the same one in every run.
+// shared by every thread. The C library's own allocator does the work:
+// the replacements of malloc, calloc and realloc call its entry points
+// under their internal names, and free is replaced with them, so that
+// every block goes back where it came from.
 #include "tests/alloc/fail_alloc.h"
 
 #include <atomic>
-#include <cstdlib>
+#include <cstddef>
 #include <new>
+
+extern "C" {
+void *__libc_malloc(size_t);
+void *__libc_calloc(size_t, size_t);
+void *__libc_realloc(void *, size_t);
+void *__libc_memalign(size_t, size_t);
+void __libc_free(void *);
+}
 
 namespace {
 
@@ -33,7 +43,7 @@ void *plain(std::size_t n)
 {
     if (refuse_now())
         return nullptr;
-    return std::malloc(n ? n : 1);
+    return __libc_malloc(n ? n : 1);
 }
 
 void *aligned(std::size_t n, std::align_val_t al)
@@ -43,8 +53,7 @@ void *aligned(std::size_t n, std::align_val_t al)
     std::size_t a = static_cast<std::size_t>(al);
     if (a < sizeof(void *))
         a = sizeof(void *);
-    void *p = nullptr;
-    return posix_memalign(&p, a, n ? n : 1) == 0 ? p : nullptr;
+    return __libc_memalign(a, n ? n : 1);
 }
 
 }  // namespace
@@ -65,6 +74,15 @@ bool fail_alloc_disarm()
 }
 
 int64_t fail_alloc_count() { return counted.load(); }
+
+extern "C" {
+
+void *malloc(size_t n) { return refuse_now() ? nullptr : __libc_malloc(n); }
+void *calloc(size_t count, size_t size) { return refuse_now() ? nullptr : __libc_calloc(count, size); }
+void *realloc(void *p, size_t n) { return n && refuse_now() ? nullptr : __libc_realloc(p, n); }
+void free(void *p) { __libc_free(p); }
+
+}  // extern "C"
 
 void *operator new(std::size_t n)
 {
@@ -95,15 +113,15 @@ void *operator new[](std::size_t n, std::align_val_t al)
 void *operator new(std::size_t n, std::align_val_t al, const std::nothrow_t &) noexcept { return aligned(n, al); }
 void *operator new[](std::size_t n, std::align_val_t al, const std::nothrow_t &) noexcept { return aligned(n, al); }
 
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete[](void *p) noexcept { std::free(p); }
-void operator delete(void *p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void *p, std::size_t) noexcept { std::free(p); }
-void operator delete(void *p, const std::nothrow_t &) noexcept { std::free(p); }
-void operator delete[](void *p, const std::nothrow_t &) noexcept { std::free(p); }
-void operator delete(void *p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void *p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void *p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void *p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void *p, std::align_val_t, const std::nothrow_t &) noexcept { std::free(p); }
-void operator delete[](void *p, std::align_val_t, const std::nothrow_t &) noexcept { std::free(p); }
+void operator delete(void *p) noexcept { __libc_free(p); }
+void operator delete[](void *p) noexcept { __libc_free(p); }
+void operator delete(void *p, std::size_t) noexcept { __libc_free(p); }
+void operator delete[](void *p, std::size_t) noexcept { __libc_free(p); }
+void operator delete(void *p, const std::nothrow_t &) noexcept { __libc_free(p); }
+void operator delete[](void *p, const std::nothrow_t &) noexcept { __libc_free(p); }
+void operator delete(void *p, std::align_val_t) noexcept { __libc_free(p); }
+void operator delete[](void *p, std::align_val_t) noexcept { __libc_free(p); }
+void operator delete(void *p, std::size_t, std::align_val_t) noexcept { __libc_free(p); }
+void operator delete[](void *p, std::size_t, std::align_val_t) noexcept { __libc_free(p); }
+void operator delete(void *p, std::align_val_t, const std::nothrow_t &) noexcept { __libc_free(p); }
+void operator delete[](void *p, std::align_val_t, const std::nothrow_t &) noexcept { __libc_free(p); }

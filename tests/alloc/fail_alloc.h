@@ -1,9 +1,10 @@
 // An allocator that fails on request, for the allocation sweep: this test
-// program replaces the global operator new (every form) with one that
-// counts the requests made while it is armed and refuses the Nth, as the
-// system does when it has no memory left: the throwing forms throw
-// std::bad_alloc, the nothrow forms give null. Requests made while it is
-// not armed are never refused.
+// program replaces the global operator new (every form) and the C
+// library's malloc, calloc and realloc with versions that count the
+// requests made while the allocator is armed and refuse the Nth, as the
+// system does when it has no memory left: the throwing forms of new throw
+// std::bad_alloc, the others give null. Requests made while it is not armed
+// are never refused.
 #pragma once
 #include <cstdint>
 
