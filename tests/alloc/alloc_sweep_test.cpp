@@ -148,6 +148,14 @@ public:
                    "  generate double `t' = 2 * `1'\n  summarize `t'\nend\ntwice y\n",
                    u);
         std::fclose(u);
+        FILE *w = std::fopen("writers.do", "w");
+        ASSERT_NE(w, nullptr);
+        std::fputs("capture postclose h\npostfile h double a str5 b using pf, replace\npost h (1) (\"u\")\n"
+                   "postclose h\ncapture file close f\nfile open f using t.txt, write replace\n"
+                   "file write f \"x\" _n\nfile close f\ncapture log close lg\n"
+                   "log using lg.log, replace name(lg)\ndisplay 1\nlog close lg\n",
+                   w);
+        std::fclose(w);
         FILE *f = std::fopen("base.dct", "w");
         ASSERT_NE(f, nullptr);
         std::fputs("dictionary using base.raw {\n  double x\n  float y\n  byte g\n}\n", f);
@@ -163,7 +171,7 @@ public:
     }
 };
 
-Session *session = static_cast<Session *>(::testing::AddGlobalTestEnvironment(new Session));
+[[maybe_unused]] const ::testing::Environment *const session = ::testing::AddGlobalTestEnvironment(new Session);
 
 // KEEPS: a failure leaves the data as before. STEPS: a command that works
 // variable by variable may have finished some of them, each whole, with
@@ -265,6 +273,10 @@ const sweep_case cases[] = {
     {"outfile using out.raw, replace", KEEPS},
     {"xmlsave out, replace", KEEPS},
     {"fdasave out, replace", KEEPS},
+    {"_export_delimited x s using out.txt, replace", KEEPS},
+    // postfile and post, file write, a log: each begins by closing what
+    // an earlier run that failed left open.
+    {"do writers", KEEPS},
     // Changes of the data.
     {"sort y x", KEEPS},
     {"generate double z = x * y", KEEPS},
