@@ -10,7 +10,7 @@
 // spite of the refusal leaves what it leaves when nothing is refused.
 // After every run the session goes on: the next commands run, and no
 // level of commands running commands, of units or of local macros is left
-// open. Each command is swept
+// open, and the quiet setting of a prefix is put back. Each command is swept
 // twice: with only the Nth request refused, and with every request from
 // the Nth on refused, as when memory runs out for good.
 #include <gtest/gtest.h>
@@ -206,6 +206,7 @@ void sweep(const sweep_case &c, bool persist)
         ASSERT_EQ(data_signature(), before);
         const int depth = run_nest_depth();
         const int32_t units = interp.do_depth, locals = interp.local_kind;
+        const uint8_t quiet = interp.quiet_level;
         int rc = -1;
         fail_alloc_arm(n, persist);
         try {
@@ -224,6 +225,7 @@ void sweep(const sweep_case &c, bool persist)
         EXPECT_EQ(run_nest_depth(), depth) << c.line << " at " << n;
         EXPECT_EQ(interp.do_depth, units) << c.line << " at " << n;
         EXPECT_EQ(interp.local_kind, locals) << c.line << " at " << n;
+        EXPECT_EQ(interp.quiet_level, quiet) << c.line << " at " << n;
         const std::string now = data_signature();
         if (rc == 0) {
             EXPECT_EQ(now, after_ok) << c.line << ": succeeded at request " << n << " with other data";
@@ -286,6 +288,9 @@ const sweep_case cases[] = {
     {"_merge x using more", KEEPS},
     {"keep if g == 1", KEEPS},
     {"compress", STEPS},
+    // Prefixes: their settings come back whatever the command met.
+    {"capture noisily summarize x y", KEEPS},
+    {"quietly tabulate g", KEEPS},
     // The estimators' fronts and summaries.
     {"summarize x y", KEEPS},
     {"tabulate g", KEEPS},
