@@ -34,9 +34,9 @@ stack_extent find_extent()
     return e;
 }
 
-const stack_extent &extent()
+stack_extent &extent()
 {
-    thread_local const stack_extent e = find_extent();
+    thread_local stack_extent e = find_extent();
     return e;
 }
 
@@ -74,3 +74,21 @@ size_t plat_stack_reserve()
 }
 
 bool plat_stack_low() { return plat_stack_room() < plat_stack_reserve(); }
+
+plat_stack_saved plat_stack_enter(const void *low, size_t size)
+{
+    stack_extent &e = extent();
+    const plat_stack_saved saved{e.known, static_cast<size_t>(e.low), e.size};
+    e.known = true;
+    e.low = reinterpret_cast<uintptr_t>(low);
+    e.size = size;
+    return saved;
+}
+
+void plat_stack_leave(plat_stack_saved saved)
+{
+    stack_extent &e = extent();
+    e.known = saved.known;
+    e.low = static_cast<uintptr_t>(saved.low);
+    e.size = saved.size;
+}

@@ -17,3 +17,15 @@ size_t plat_stack_reserve();
 
 // True when less than plat_stack_reserve() bytes of stack are left.
 bool plat_stack_low();
+
+// The calling thread goes over to a stack of its own, the bytes
+// [low, low + size) (a call run on a mapped block), until plat_stack_leave
+// puts back what plat_stack_enter gave: the room is measured on that block
+// meanwhile.
+struct plat_stack_saved {
+    bool known;
+    size_t low;
+    size_t size;
+};
+plat_stack_saved plat_stack_enter(const void *low, size_t size);
+void plat_stack_leave(plat_stack_saved saved);

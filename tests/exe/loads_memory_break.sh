@@ -2,7 +2,8 @@
 # Loads and growth at the limits of memory, and Break while xmluse reads
 # input without end. Under a virtual-memory limit (ulimit -v) a request the
 # system cannot give ends in r(909) and a load that cannot be held ends the
-# same way, with the dataset in memory as it was; a header claiming two
+# same way (insheet and infile of text larger than the memory left too,
+# which ended the program), with the dataset in memory as it was; a header claiming two
 # billion observations takes no memory; Ctrl-C ends xmluse of endless input
 # (a link to /dev/zero) and its wait for the writer of a FIFO with r(1), the
 # data kept.
@@ -22,6 +23,19 @@ check "fixture big.dta written" test -s big.dta
   printf '<variable_labels></variable_labels><expansion></expansion>\n<data><o><v>1</v></o><o><v>2</v></o></data>\n'
   printf '<value_labels></value_labels>\n</dta>\n'
 } > claim.xml
+
+# Text files of about 100 MB for insheet and infile, which read them into
+# more than the headroom given below.
+python3 -c "
+import random
+random.seed(2)
+with open('big.csv', 'w') as f:
+    f.write('a,b,c,d,s\\n')
+    for i in range(2800000):
+        f.write('%d,%.6f,%d,%.3f,word%d\\n' % (i, random.random(), i % 97, random.random() * 1000, i % 1000))
+"
+tail -n +2 big.csv | tr ',' ' ' > big.raw
+check "fixture big.csv written" test -s big.csv
 
 # The sanitizer build reserves terabytes of address space for its shadow
 # memory and cannot run under a virtual-memory limit at all: there the
@@ -47,6 +61,10 @@ capture use big, clear
 display "use: " _rc " " _N
 capture noisily xmluse claim, clear
 display "xmluse: " _rc " " _N
+capture insheet using big.csv, clear
+display "insheet: " _rc " " _N
+capture infile a b c d str8 s using big.raw, clear
+display "infile: " _rc " " _N
 _datasignature
 assert "`r(datasignature)'" == "`sig'"
 display "kept"
@@ -59,6 +77,8 @@ EOF2
   check "limited: use refused with 909" grep -qx 'use: 909 10' limited.out
   check "limited: xmluse refuses the count with 610" grep -qx 'xmluse: 610 10' limited.out
   check "limited: fewer o elements than nobs" grep -qx 'fewer o elements than nobs' limited.out
+  check "limited: insheet refused with 909" grep -qx 'insheet: 909 10' limited.out
+  check "limited: infile refused with 909" grep -qx 'infile: 909 10' limited.out
   check "limited: data as before" grep -qx 'kept' limited.out
 fi
 

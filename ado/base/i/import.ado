@@ -47,8 +47,14 @@ program _import_excel
 	}
 	confirm file `"`file'"'
 	_import_clear_check `clear'
-	* Everything is read and checked before the data in memory go.
-	kavu: _import_xl_run()
+	* Everything is read and checked before the data in memory go. A run
+	* stopped on the way (memory refused to a step, Break) gives back the
+	* workbook it held open, whose handle it left in xlh.
+	local xlh
+	capture noisily kavu: _import_xl_run()
+	local rc = _rc
+	if `rc' & "`xlh'" != "" capture kavu: _xlbkrelease(`xlh')
+	exit `rc'
 end
 
 * import haver: each entry of the series list is a database (all its
@@ -192,6 +198,7 @@ void _import_xl_fail(real scalar h, string scalar msg, real scalar rc)
 	real scalar st
 	st = .
 	if (h >= 0) _xlbkreleaseex(h, st)
+	kr_local("xlh", "")
 	errprintf("%s\n", msg)
 	exit(rc)
 }
@@ -346,6 +353,7 @@ void _import_xl_run()
 	if (st) _import_xl_fail(-1, "file " + file + " could not be loaded", 603)
 
 	sheets = _xlbksheetlistex(h, st)
+	kr_local("xlh", strofreal(h))
 	if (st | rows(sheets) == 0) _import_xl_fail(h, "file " + file + " has no worksheets", 603)
 	if (sheet == "") sh = 0
 	else {
@@ -462,6 +470,7 @@ void _import_xl_run()
 		N[., nslot[j]] = x
 	}
 	_xlbkreleaseex(h, st)
+	kr_local("xlh", "")
 
 	// The data in memory give way to the sheet's.
 	korva("quietly drop _all")

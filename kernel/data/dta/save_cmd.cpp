@@ -32,6 +32,7 @@
 #include "kernel/interp/core/files/path_rules.h"
 #include "kernel/programs/store/program_lookup.h"
 #include "kernel/interp/core/break_poll.h"
+#include "kernel/interp/core/alloc_refusal.h"
 
 int32_t save_internal_marker = 0;
 uint8_t io_write_failed = 0;
@@ -285,7 +286,7 @@ int save_write_file(int replace, int label, int orphans, int release, int all)
     }
     if ((rc = close_target(io, t, false)) != 0) return rc;
     // A typed save (not in batch mode, not preserve's) joins the recent files.
-    data_note_recent_file(file.c_str(), save_internal_marker);
+    alloc_optional([&file] { data_note_recent_file(file.c_str(), save_internal_marker); });
 
     print_text("file " + t.name + " saved\n");
     data_changed_count() = 0;

@@ -41,6 +41,7 @@
 #include "kernel/data/data_hooks.h"
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/interp/core/break_poll.h"
+#include "kernel/interp/core/alloc_refusal.h"
 
 namespace {
 
@@ -594,8 +595,11 @@ int cmd_use(int)
             char shown[PATH_BUF_SIZE];
             char given[PATH_BUF_SIZE];
             str_copy_n(given, syntax_global.using_name, sizeof given);
-            path_display_form(shown, given);
-            data_note_recent_file(shown, save_internal_marker);
+            // The data are loaded: a note that finds no memory is left out.
+            alloc_optional([&shown, &given] {
+                path_display_form(shown, given);
+                data_note_recent_file(shown, save_internal_marker);
+            });
         }
     }
     interp.committed_vars = (int32_t)dsa_sys.mirror.K;

@@ -36,6 +36,7 @@
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/interp/core/files/file_open.h"
+#include "kernel/interp/core/alloc_refusal.h"
 
 namespace {
 
@@ -338,87 +339,80 @@ int end_job(merge_ctx *job, int rc)
     return 0;
 }
 
-}  // namespace
-
-int cmd_merge(int)
+// The command after its job's keep block is taken; its return code, the
+// job released by the caller.
+int merge_command(merge_ctx *job)
 {
-    merge_ctx job;
-    job.master = dsa_sys.cur;
-    job.is_merge = 1;
-    if (int rc = take_keep_block(&job)) return rc;
     syntax_ctx *sc = &syntax_global;
     syntax_elements(sc, true);
     int rc = syntax_parse(&interp.parse, sc);
-    if (rc) return end_job(&job, rc);
+    if (rc) return rc;
     if (sc->has_varlist)
         for (int i = 0; i < sc->var_count; ++i) {
             merge_key k;
             k.mvar = sc->varlist[i];
-            k.mtype = job.master->typ[k.mvar - 1];
+            k.mtype = job->master->typ[k.mvar - 1];
             k.numeric = storage_type_is_numeric(k.mtype);
-            k.moff = job.master->off[k.mvar - 1];
-            job.keys.push_back(k);
+            k.moff = job->master->off[k.mvar - 1];
+            job->keys.push_back(k);
         }
     parse_ctx tok{};
-    job.label = (uint8_t)opt_switch(&tok, sc, "label", 1, 1);
-    job.update = (uint8_t)opt_switch(&tok, sc, "update", 6, 0);
-    job.keep = (uint8_t)opt_switch(&tok, sc, "keep", 1, 1);
-    job.notes = (uint8_t)opt_switch(&tok, sc, "notes", 4, 1);
-    job.msginit = (uint8_t)opt_switch(&tok, sc, "msginit", 7, 0);
-    job.uniqmaster = (uint8_t)opt_switch(&tok, sc, "uniqmaster", 5, 0);
-    job.uniqusing = (uint8_t)opt_switch(&tok, sc, "uniqusing", 6, 0);
-    job.warn = (uint8_t)opt_switch(&tok, sc, "warn", 4, 1);
-    job.force = (uint8_t)opt_switch(&tok, sc, "force", 5, 0);
+    job->label = (uint8_t)opt_switch(&tok, sc, "label", 1, 1);
+    job->update = (uint8_t)opt_switch(&tok, sc, "update", 6, 0);
+    job->keep = (uint8_t)opt_switch(&tok, sc, "keep", 1, 1);
+    job->notes = (uint8_t)opt_switch(&tok, sc, "notes", 4, 1);
+    job->msginit = (uint8_t)opt_switch(&tok, sc, "msginit", 7, 0);
+    job->uniqmaster = (uint8_t)opt_switch(&tok, sc, "uniqmaster", 5, 0);
+    job->uniqusing = (uint8_t)opt_switch(&tok, sc, "uniqusing", 6, 0);
+    job->warn = (uint8_t)opt_switch(&tok, sc, "warn", 4, 1);
+    job->force = (uint8_t)opt_switch(&tok, sc, "force", 5, 0);
     const int unique = opt_switch(&tok, sc, "unique", 4, 0);
-    opt_string_arg(&tok, sc, "_merge", 2, job.match_name, sizeof job.match_name, 1);
-    if (!opt_string_arg_raw(&tok, sc, "keep", 4, job.keep_text, (int)mac_capacity())) return end_job(&job, 9710);
+    opt_string_arg(&tok, sc, "_merge", 2, job->match_name, sizeof job->match_name, 1);
+    if (!opt_string_arg_raw(&tok, sc, "keep", 4, job->keep_text, (int)mac_capacity())) return 9710;
     char tab[129] = {};
     opt_string_arg(&tok, sc, "tabulate", 8, tab, sizeof tab, 1);
-    std::memcpy(job.tab_name, tab, sizeof tab);
-    job.replace = (uint8_t)opt_switch(&tok, sc, "replace", 7, 0);
-    if (unique) job.uniqmaster = job.uniqusing = 1;
-    if (!job.update && job.replace) return end_job(&job, replace_without_update());
-    if ((rc = opt_report_leftover(&tok, sc))) return end_job(&job, rc);
-    if (path_default_ext(sc, "dta")) return end_job(&job, err_report(7197));
-    str_copy_n(job.path, path_typed_name(sc), sizeof job.path);
-    rc = merge_run(&job);
-    if (!rc) rc = merge_walk(&job);
-    return end_job(&job, rc);
+    std::memcpy(job->tab_name, tab, sizeof tab);
+    job->replace = (uint8_t)opt_switch(&tok, sc, "replace", 7, 0);
+    if (unique) job->uniqmaster = job->uniqusing = 1;
+    if (!job->update && job->replace) return replace_without_update();
+    if ((rc = opt_report_leftover(&tok, sc))) return rc;
+    if (path_default_ext(sc, "dta")) return err_report(7197);
+    str_copy_n(job->path, path_typed_name(sc), sizeof job->path);
+    rc = merge_run(job);
+    if (!rc) rc = merge_walk(job);
+    return rc;
 }
 
-int cmd_append(int)
+int append_command(merge_ctx *job)
 {
-    merge_ctx job;
-    job.master = dsa_sys.cur;
-    if (int rc = take_keep_block(&job)) return rc;
     syntax_ctx *sc = &syntax_global;
     syntax_elements(sc, false);
     int rc = syntax_parse(&interp.parse, sc);
-    if (rc) return end_job(&job, rc);
+    if (rc) return rc;
     parse_ctx tok{};
-    job.label = (uint8_t)opt_switch(&tok, sc, "label", 1, 1);
-    job.notes = (uint8_t)opt_switch(&tok, sc, "notes", 4, 1);
-    job.force = (uint8_t)opt_switch(&tok, sc, "force", 5, 0);
-    if (!opt_string_arg_raw(&tok, sc, "keep", 4, job.keep_text, (int)mac_capacity())) return end_job(&job, 9710);
-    if ((rc = opt_report_leftover(&tok, sc))) return end_job(&job, rc);
-    if (interp.version < 1100 && job.master->K == 0) return end_job(&job, err_report(3));
-    if (path_default_ext(sc, "dta")) return end_job(&job, err_report(7197));
-    str_copy_n(job.path, path_typed_name(sc), sizeof job.path);
-    rc = merge_run(&job);
-    if (rc) return end_job(&job, rc);
+    job->label = (uint8_t)opt_switch(&tok, sc, "label", 1, 1);
+    job->notes = (uint8_t)opt_switch(&tok, sc, "notes", 4, 1);
+    job->force = (uint8_t)opt_switch(&tok, sc, "force", 5, 0);
+    if (!opt_string_arg_raw(&tok, sc, "keep", 4, job->keep_text, (int)mac_capacity())) return 9710;
+    if ((rc = opt_report_leftover(&tok, sc))) return rc;
+    if (interp.version < 1100 && job->master->K == 0) return err_report(3);
+    if (path_default_ext(sc, "dta")) return err_report(7197);
+    str_copy_n(job->path, path_typed_name(sc), sizeof job->path);
+    rc = merge_run(job);
+    if (rc) return rc;
 
     // The new variables were made with missing values in every master
     // observation, so the master observations need nothing more.
-    dsa_store *ms = job.master;
-    if (job.UN > 0) {
-        if ((rc = dsa_add_obs(ms, job.UN, 0))) return end_job(&job, rc);
-        job.rollback = MERGE_RB_OBS;
+    dsa_store *ms = job->master;
+    if (job->UN > 0) {
+        if ((rc = dsa_add_obs(ms, job->UN, 0))) return rc;
+        job->rollback = MERGE_RB_OBS;
     }
-    int64_t target = job.N0;
+    int64_t target = job->N0;
     for (;;) {
-        int r = merge_read_using_obs(&job);
+        int r = merge_read_using_obs(job);
         if (r == MERGE_READ_NONE) {
-            rc = merge_finish(&job);
+            rc = merge_finish(job);
             break;
         }
         if (r > 0) {
@@ -430,7 +424,30 @@ int cmd_append(int)
             rc = 9039;
             break;
         }
-        if ((rc = merge_append_obs(&job, target, MERGE_SRC_USING, MERGE_NO_UPDATE, 0))) break;
+        if ((rc = merge_append_obs(job, target, MERGE_SRC_USING, MERGE_NO_UPDATE, 0))) break;
     }
-    return end_job(&job, rc);
+    return rc;
+}
+
+}  // namespace
+
+int cmd_merge(int)
+{
+    merge_ctx job;
+    job.master = dsa_sys.cur;
+    job.is_merge = 1;
+    if (int rc = take_keep_block(&job)) return rc;
+    // Memory refused on the way fails the job with 909, which end_job
+    // rolls back as any failure.
+    return end_job(&job, alloc_guarded([&job] { return merge_command(&job); }));
+}
+
+int cmd_append(int)
+{
+    merge_ctx job;
+    job.master = dsa_sys.cur;
+    if (int rc = take_keep_block(&job)) return rc;
+    // Memory refused on the way fails the job with 909, which end_job
+    // rolls back as any failure.
+    return end_job(&job, alloc_guarded([&job] { return append_command(&job); }));
 }

@@ -12,6 +12,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/utilities.h"
+#include "kernel/interp/core/alloc_refusal.h"
 
 dsa_swap_hooks dsa_swap_hook = {};
 
@@ -84,7 +85,10 @@ void restore_texts(const dsa_held_dataset *h)
     put_macro("S_FNDATE", h->has_fndate, h->s_fndate);
     data_changed_count() = h->data_changed;
     interp.committed_vars = h->committed_vars;
-    if (dsa_swap_hook.window_title_update) dsa_swap_hook.window_title_update(1);
+    // The restore runs where a load failed, memory refused among the causes,
+    // and from the hold's destructor: a title that finds no memory for its
+    // text is left as it was rather than ending the program.
+    if (dsa_swap_hook.window_title_update) alloc_optional([] { dsa_swap_hook.window_title_update(1); });
 }
 
 // Tells the interface that the dataset changed, as dataset_clear does.

@@ -320,6 +320,20 @@ void dsa_drop_vars_after(dsa_store *s, uint32_t k, int clear)
 
 int dsa_drop_marked_repack(dsa_store *s, uint8_t *marks, int clear)
 {
+    // The room the drop works in is had before anything changes (the runs
+    // of the whole list are at least those left after the last variables
+    // go): a refusal leaves the store as it was.
+    const int most_runs = s->K ? dsa_find_runs(nullptr, marks, s->K) : 0;
+    std::vector<uint32_t> runs;
+    std::vector<std::pair<uint64_t, uint64_t>> bytes;
+    std::vector<int32_t> before;
+    try {
+        runs.reserve(2 * static_cast<size_t>(most_runs));
+        bytes.reserve(static_cast<size_t>(most_runs));
+        before.reserve(static_cast<size_t>(s->K) + 1);
+    } catch (...) {
+        return dsa_msg_os_refused(s, 8ull * most_runs + 4ull * s->K);
+    }
     uint32_t last_kept = s->K;
     while (last_kept > 0 && marks[last_kept - 1]) --last_kept;
     if (last_kept < s->K) dsa_drop_vars_after(s, last_kept, clear);
@@ -329,12 +343,7 @@ int dsa_drop_marked_repack(dsa_store *s, uint8_t *marks, int clear)
 
     s->n_strl = strl_release_marked_vars(s, marks, 0, static_cast<int>(s->K) - 1, 1, dsa_nobs(s));
     const int nruns = dsa_find_runs(nullptr, marks, s->K);
-    std::vector<uint32_t> runs;
-    try {
-        runs.resize(2 * static_cast<size_t>(nruns));
-    } catch (...) {
-        return dsa_msg_os_refused(s, 8ull * nruns);
-    }
+    runs.resize(2 * static_cast<size_t>(nruns));
     dsa_find_runs(runs.data(), marks, s->K);
     // Kavu's global views over the dataset in memory follow the drop.
     if (s == dsa_sys.cur) dsa_views_drop_marked(marks, s->K);
@@ -343,7 +352,7 @@ int dsa_drop_marked_repack(dsa_store *s, uint8_t *marks, int clear)
             if (marks[v]) char_drop_all(dsa_slot(s->nam, v));
 
     // Byte ranges of the runs in the old layout.
-    std::vector<std::pair<uint64_t, uint64_t>> bytes(nruns);
+    bytes.resize(static_cast<size_t>(nruns));
     for (int i = 0; i < nruns; ++i) {
         uint32_t a = runs[2 * i], b = runs[2 * i + 1];
         bytes[i] = {s->off[a], b < s->K ? s->off[b] : s->lrec};
@@ -363,7 +372,7 @@ int dsa_drop_marked_repack(dsa_store *s, uint8_t *marks, int clear)
     dsa_pack_slots(s->fmt.data, s->fmt.size, runs.data(), nruns);
     dsa_pack_slots(s->lbl.data, s->lbl.size, runs.data(), nruns);
 
-    std::vector<int32_t> before(s->K + 1, 0);
+    before.assign(s->K + 1, 0);
     for (uint32_t v = 0; v < s->K; ++v) before[v + 1] = before[v] + (marks[v] ? 1 : 0);
     for (uint32_t i = 0; s->srt[i]; ++i) {
         int32_t v = s->srt[i];
@@ -569,18 +578,17 @@ void dsa_move_var(int from, int to, int32_t *renumber, int n)
             }
         }
     }
-    storage_type ty = s->typ[from - 1];
-    std::vector<char> nm(dsa_slot(s->nam, from - 1), dsa_slot(s->nam, from - 1) + s->nam.size);
-    std::vector<char> fm(dsa_slot(s->fmt, from - 1), dsa_slot(s->fmt, from - 1) + s->fmt.size);
-    std::vector<char> lb(dsa_slot(s->lbl, from - 1), dsa_slot(s->lbl, from - 1) + s->lbl.size);
-    if (from < to)
-        for (int v = from; v < to; ++v) dsa_move_var_slot(s, v, v + 1);
-    else
-        for (int v = from; v > to; --v) dsa_move_var_slot(s, v, v - 1);
-    s->typ[to - 1] = ty;
-    std::memcpy(dsa_slot(s->nam, to - 1), nm.data(), s->nam.size);
-    std::memcpy(dsa_slot(s->fmt, to - 1), fm.data(), s->fmt.size);
-    std::memcpy(dsa_slot(s->lbl, to - 1), lb.data(), s->lbl.size);
+    // The variable's type, name, format and label go to their new place by
+    // rotating the slots between in place: nothing is allocated, so the
+    // move cannot stop half done.
+    const auto rotate_slots = [a, b, from, to](char *base, size_t size) {
+        char *first = base + a * size, *last = base + (b + 1) * size;
+        std::rotate(first, from < to ? first + size : last - size, last);
+    };
+    rotate_slots(reinterpret_cast<char *>(s->typ), sizeof(storage_type));
+    rotate_slots(s->nam.data, s->nam.size);
+    rotate_slots(s->fmt.data, s->fmt.size);
+    rotate_slots(s->lbl.data, s->lbl.size);
     dsa_recompute_offsets(s);
 
     auto renum = [&](int32_t v) -> int32_t {

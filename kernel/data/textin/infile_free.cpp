@@ -27,6 +27,7 @@
 #include "kernel/output/text/numfmt.h"
 #include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/break_poll.h"
+#include "kernel/interp/core/alloc_refusal.h"
 
 namespace {
 
@@ -311,7 +312,9 @@ int cmd_infile(int)
         syntax_ctx_free(&sc);
         return rc;
     }
-    const int rc = textin_hold_end(&hold, infile_free(&sc));
+    // A refused allocation ends the reading with 909 here, so that the held
+    // data come back and the syntax context is freed.
+    const int rc = textin_hold_end(&hold, alloc_guarded([&sc] { return infile_free(&sc); }));
     syntax_ctx_free(&sc);
     return rc;
 }

@@ -26,6 +26,7 @@
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/break_poll.h"
+#include "kernel/interp/core/alloc_refusal.h"
 
 namespace {
 
@@ -341,7 +342,7 @@ int cmd_infix(int)
     if (rc == 0) rc = dict_layout_alloc(&layout);
     textin_hold hold;
     if (rc == 0 && (rc = textin_hold_begin(&interp.parse, &hold)) == 0)
-        rc = textin_hold_end(&hold, infix_cmd(&sc, &r, &layout));
+        rc = textin_hold_end(&hold, alloc_guarded([&sc, &r, &layout] { return infix_cmd(&sc, &r, &layout); }));
     dict_reader_close(&r);
     dict_layout_free(&layout);
     syntax_ctx_free(&sc);

@@ -31,6 +31,7 @@
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/break_poll.h"
+#include "kernel/interp/core/alloc_refusal.h"
 
 struct insheet_job {
     // options
@@ -557,7 +558,10 @@ int cmd_insheet(int)
         syntax_ctx_free(&sc);
         return rc;
     }
-    const int rc = textin_hold_end(&hold, insheet_parse(&interp.parse, &sc, &job));
+    // A refused allocation ends the reading with 909 here, so that the file
+    // is closed and the held data come back.
+    const int rc =
+        textin_hold_end(&hold, alloc_guarded([&sc, &job] { return insheet_parse(&interp.parse, &sc, &job); }));
     if (job.fd >= 0) {
         textin_bytes_release(&job.in);
         file_close(job.fd);

@@ -24,6 +24,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/output/text/numfmt.h"
 #include "kernel/interp/core/break_poll.h"
+#include "kernel/interp/core/alloc_refusal.h"
 
 #if KORVA_PARALLEL
 #include <omp.h>
@@ -262,13 +263,24 @@ int textout_write_rows(text_sink *s, syntax_ctx *sc, const void *layout, textout
     std::atomic<int64_t> grab{0};      // the next piece to format
     std::atomic<int64_t> written{0};   // the pieces written so far
     std::atomic<bool> stop{false};
+    // Memory refused to a thread of the team fails its piece with 909 (an
+    // exception may not leave the thread); the message follows the team.
+    std::atomic<bool> refused{false};
     auto format_one = [&](int64_t k) {
         const size_t slot = static_cast<size_t>(k % window);
         const int64_t lo = first + k * PIECE_OBS;
         const int64_t hi = std::min(last, lo + PIECE_OBS - 1);
         std::string &out = text[slot];
         out.clear();
-        piece_rc[slot] = fn(layout, lo, hi, has_keep ? keep.data() + (lo - first) : nullptr, &out);
+        try {
+            piece_rc[slot] = fn(layout, lo, hi, has_keep ? keep.data() + (lo - first) : nullptr, &out);
+        } catch (const std::bad_alloc &) {
+            piece_rc[slot] = RC_NO_MEMORY;
+            refused.store(true);
+        } catch (const std::length_error &) {
+            piece_rc[slot] = RC_NO_MEMORY;
+            refused.store(true);
+        }
         ready[slot].store(k, std::memory_order_release);
     };
 #pragma omp parallel num_threads(threads)
@@ -284,7 +296,13 @@ int textout_write_rows(text_sink *s, syntax_ctx *sc, const void *layout, textout
                         rc = piece_rc[slot];
                         break;
                     }
-                    text_sink_put(s, text[slot]);
+                    try {
+                        text_sink_put(s, text[slot]);
+                    } catch (const std::bad_alloc &) {
+                        refused.store(true);
+                        rc = RC_NO_MEMORY;
+                        break;
+                    }
                     if (s->failed) break;
                     written.store(++w, std::memory_order_release);
                     if (w % window == 0) {
@@ -316,6 +334,7 @@ int textout_write_rows(text_sink *s, syntax_ctx *sc, const void *layout, textout
         }
     }
     omp_set_num_threads(par_processors());
+    if (rc == RC_NO_MEMORY && refused.load()) err_report(RC_NO_MEMORY);
 #endif
     return rc;
 }

@@ -22,6 +22,7 @@
 #include "kernel/data/store/varname.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/interp/core/break_poll.h"
+#include "kernel/interp/core/alloc_refusal.h"
 
 namespace {
 
@@ -159,17 +160,21 @@ void compress_note_change(const char *name, storage_type oldtype, storage_type n
 {
     if (interp.display_mode == 0) interp.display_mode = 1;
     const uint8_t saved = interp.output_level;
-    std::string text = indent ? "  " : "";
-    text += std::string("variable {bf}") + name + "{sf} was ";
-    interp.output_level = 1;
-    disp_kmcl(text.c_str());
-    interp.output_level = 0;
-    disp_kmcl((std::string("{bf}") + storage_type_name(oldtype) + "{sf}").c_str());
-    interp.output_level = 1;
-    disp_kmcl(" now ");
-    interp.output_level = 0;
-    disp_kmcl((std::string("{bf}") + storage_type_name(newtype) + "{sf}").c_str());
-    disp_kmcl("\n");
+    // The variable has changed: a note that finds no memory for its text is
+    // left out, and the command goes on with the next variable.
+    alloc_optional([name, oldtype, newtype, indent] {
+        std::string text = indent ? "  " : "";
+        text += std::string("variable {bf}") + name + "{sf} was ";
+        interp.output_level = 1;
+        disp_kmcl(text.c_str());
+        interp.output_level = 0;
+        disp_kmcl((std::string("{bf}") + storage_type_name(oldtype) + "{sf}").c_str());
+        interp.output_level = 1;
+        disp_kmcl(" now ");
+        interp.output_level = 0;
+        disp_kmcl((std::string("{bf}") + storage_type_name(newtype) + "{sf}").c_str());
+        disp_kmcl("\n");
+    });
     interp.output_level = saved;
 }
 

@@ -18,6 +18,7 @@
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
+#include "kernel/interp/core/run_nesting.h"
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/interp/settings/l10n_texts.h"
 #include "kernel/interp/settings/settings_bound.h"
@@ -129,6 +130,13 @@ int pgm_korva(pgm_state *ps)
         dlg_kbd_push_char(13);
         break;
     case K_IMMEDIATE: {
+        // A command the dialog runs is a level of commands running
+        // commands: a dialog whose command shows it again ends at the bound.
+        const run_nest_level level;
+        if (level.rc) {
+            ps->last_cmd_rc = level.rc;
+            break;
+        }
         dlg_set_cursor(DLG_CURSOR_WAIT);
         int rc = 0;
         // A command of an action the user started runs with the window
@@ -150,7 +158,10 @@ int pgm_korva(pgm_state *ps)
             busy_box(ps);
             return PGM_BUSY;
         }
-        ps->last_cmd_rc = cmd_exec_builtin_string(command.c_str());
+        {
+            const run_nest_level level;
+            ps->last_cmd_rc = level.rc ? level.rc : cmd_exec_builtin_string(command.c_str());
+        }
         cmd_drop_temporaries();
         disp_flush();
         break;

@@ -4,8 +4,10 @@
 // above run through the dispatcher's hooks.
 #include "kernel/interp/core/cmd_dispatch.h"
 
+#include <cstddef>
 #include <cstring>
 
+#include "kernel/interp/core/alloc_refusal.h"
 #include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
@@ -78,9 +80,7 @@ int dispatch_skip()
     return run_entry(e);
 }
 
-}  // namespace
-
-int cmd_dispatch_builtin()
+int dispatch_line()
 {
     if (interp.shutdown) {
         interp.quit_request = 1;
@@ -121,4 +121,22 @@ int cmd_dispatch_builtin()
     if (const cmd_entry *e = cmd_find_entry(word))
         return run_entry(e);
     return dispatch_hook.not_built_in ? dispatch_hook.not_built_in() : RC_UNRECOGNIZED;
+}
+
+}  // namespace
+
+int cmd_dispatch_builtin()
+{
+    // The handler's boundary: memory the library could not give ends the
+    // command with r(909), never the session. The work buffers it took
+    // (last in, first out) are given back, as its own returns would have.
+    const ptrdiff_t work_used = interp.workbuf.base ? interp.workbuf.top - interp.workbuf.base : 0;
+    try {
+        return dispatch_line();
+    } catch (const std::bad_alloc &) {
+    } catch (const std::length_error &) {
+    }
+    if (interp.workbuf.base)
+        interp.workbuf.top = interp.workbuf.base + work_used;
+    return alloc_refused();
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "kernel/interp/core/alloc_refusal.h"
 #include "kernel/interp/core/cmd_dispatch.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/line_refusal.h"
@@ -87,7 +88,7 @@ void read_console(int directive_mode, int prompt_flag)
 
 int expand_line()
 {
-    return line_hook.expand_line ? line_hook.expand_line() : 0;
+    return line_hook.expand_line ? alloc_guarded(line_hook.expand_line) : 0;
 }
 
 // Source: the running program. 0 a line is ready (maybe a comment), 1 no

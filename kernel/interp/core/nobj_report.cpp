@@ -7,6 +7,7 @@
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/output/text/numfmt.h"
+#include "kernel/interp/core/alloc_refusal.h"
 
 namespace {
 
@@ -131,29 +132,29 @@ int name_chain_position(const nobj_rec *target)
 
 void *nobj_report_nomem(const char *name, int kind)
 {
+    // The report of memory that was refused needs none itself: the message
+    // is put together in a buffer of its own, and a display that finds no
+    // memory leaves it out.
     interp.output_level = 3;
     const char *shown = name ? name : "";
     const char *words = words_of_kind(kind);
-    std::string msg = "insufficient memory for ";
+    char msg[512];
     if (words == nullptr) {
-        msg += " ";
-        msg += shown;
+        std::snprintf(msg, sizeof msg, "insufficient memory for  %s\n", shown);
     } else {
-        msg += words;
         size_t n = strlen(words);
         if (words[n - 1] == '(') {
-            msg += shown;
-            msg += ")";
+            std::snprintf(msg, sizeof msg, "insufficient memory for %s%s)\n", words, shown);
         } else if (kind < NOBJ_FVLIST_FIRST || kind > NOBJ_FVLIST_LAST) {
             // Local macros are stored as "_" + name; the marker is not shown.
             if (kind >= NOBJ_LOCAL_MACRO && kind <= NOBJ_LOCAL_MACRO_LAST && shown[0] == '_')
                 shown++;
-            msg += " ";
-            msg += shown;
+            std::snprintf(msg, sizeof msg, "insufficient memory for %s %s\n", words, shown);
+        } else {
+            std::snprintf(msg, sizeof msg, "insufficient memory for %s\n", words);
         }
     }
-    msg += "\n";
-    disp_text(msg.c_str());
+    alloc_optional([&msg] { disp_text(msg); });
     return nullptr;
 }
 

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
+#include <exception>
 
 
 #if KORVA_PARALLEL
@@ -144,12 +146,29 @@ void par_for_chunks(int64_t n, int64_t chunk, int32_t threads, void (*body)(int6
     int64_t pieces = (n + chunk - 1) / chunk;
 #if KORVA_PARALLEL
     if (threads > 1 && pieces > 1) {
+        // An exception may not leave a thread of the team (the program
+        // would end): the first one a piece throws is kept, the pieces not
+        // yet begun are passed over, and it is thrown again here on the
+        // calling thread, as the serial loop would have thrown it.
+        std::exception_ptr thrown;
+        std::atomic<bool> failed{false};
 #pragma omp parallel for num_threads(threads) schedule(static)
         for (int64_t k = 0; k < pieces; ++k) {
+            if (failed.load(std::memory_order_relaxed))
+                continue;
             int64_t lo = k * chunk, hi = lo + chunk < n ? lo + chunk : n;
-            body(lo, hi, (int32_t)k, data);
+            try {
+                body(lo, hi, (int32_t)k, data);
+            } catch (...) {
+#pragma omp critical(par_for_chunks_thrown)
+                if (!thrown)
+                    thrown = std::current_exception();
+                failed.store(true, std::memory_order_relaxed);
+            }
         }
         omp_set_num_threads(par_processors());
+        if (thrown)
+            std::rethrow_exception(thrown);
         return;
     }
 #endif

@@ -46,6 +46,9 @@ void par_partition_min(int32_t n, int32_t min_chunk, int32_t *chunk_out, bool *p
 // same answer with any number of threads. With threads above 1 (and a
 // build with parallel loops) the pieces run on that many OpenMP threads;
 // the OpenMP thread count is then set back to the processors setting.
+// What a piece throws (a refused allocation) is thrown on the calling
+// thread after the team ends, as in the serial loop; the pieces not yet
+// begun are then passed over.
 void par_for_chunks(int64_t n, int64_t chunk, int32_t threads,
                     void (*body)(int64_t lo, int64_t hi, int32_t piece, void *data), void *data);
 

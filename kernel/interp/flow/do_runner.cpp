@@ -19,6 +19,7 @@
 #include "kernel/interp/flow/program_hooks.h"
 #include "kernel/interp/flow/run_hooks.h"
 #include "kernel/data/store/stored_results.h"
+#include "kernel/interp/core/alloc_refusal.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/interp_state.h"
@@ -26,6 +27,7 @@
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/settings/unit_settings.h"
 #include "kernel/interp/core/nobj_store.h"
+#include "kernel/interp/core/run_nesting.h"
 #include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/core/textfile_reader.h"
 #include "kernel/interp/core/utilities.h"
@@ -267,17 +269,13 @@ void drop_level_temp_vars(int32_t saved_counter)
 
 int do_setup(do_frame *f, int mode)
 {
-    // 1. The nesting limit.
-    if (interp.do_depth >= DO_DEPTH_MAX)
-        return err_report(1000);
-
     // 3, 4. The program's arguments are already in the parse context; a
     // file unit names its file first.
     bool include_search = false;
     if (mode == DO_MODE_PROGRAM) {
         f->stop = 1;
     } else {
-        if (int rc = open_unit_file(mode, f, &include_search)) {
+        if (int rc = alloc_guarded([mode, f, &include_search] { return open_unit_file(mode, f, &include_search); })) {
             close_reader(f);
             return rc;
         }
@@ -290,7 +288,7 @@ int do_setup(do_frame *f, int mode)
             return err_report(1000);
         }
         ++interp.local_kind;
-        if (int rc = do_args(&interp.parse)) {
+        if (int rc = alloc_guarded([] { return do_args(&interp.parse); })) {
             level_end_results(interp.tempname_count, 0);
             --interp.local_kind;
             close_reader(f);
@@ -624,6 +622,11 @@ int do_run(int mode, int class_member_flag)
     if (interp.by_recall_running && mode != DO_MODE_PROGRAM)
         return err_report(190);
 
+    // The unit is one level of commands running commands.
+    const run_nest_level level;
+    if (level.rc)
+        return level.rc;
+
     do_frame f;
     dd_state doc;
     if (mode == DO_MODE_DYNTEXT || mode == DO_MODE_DYNDO)
@@ -656,80 +659,84 @@ int do_run(int mode, int class_member_flag)
         }
     }
 
-    // 3. The lines.
-    bool first = true;
-    for (;;) {
-        if (first && rc != 0)
-            break;  // the sortpreserve start failed: no line runs
-        interp.break_flag = 0;
-        interp.pending_break = 0;
-        int end;
-        if (mode == DO_MODE_PROGRAM) {
-            end = cmd_next_line(1, 0);
-        } else if (mode == DO_MODE_DYNTEXT || mode == DO_MODE_DYNDO) {
-            if (mode == DO_MODE_DYNTEXT && !first) {
+    // 3. The lines. Memory refused while a line is read (its echo, the
+    // reader) ends the unit with 909; the unit still ends below.
+    rc = alloc_guarded([&]() -> int {
+        bool first = true;
+        for (;;) {
+            if (first && rc != 0)
+                break;  // the sortpreserve start failed: no line runs
+            interp.break_flag = 0;
+            interp.pending_break = 0;
+            int end;
+            if (mode == DO_MODE_PROGRAM) {
+                end = cmd_next_line(1, 0);
+            } else if (mode == DO_MODE_DYNTEXT || mode == DO_MODE_DYNDO) {
+                if (mode == DO_MODE_DYNTEXT && !first) {
+                    uint8_t saved = interp.output_level;
+                    interp.output_level = LEVEL_TEXT;
+                    disp_newline();
+                    interp.output_level = saved;
+                }
+                end = cmd_next_line_dyndoc(f.reader, 0, f.doc);
+                if (end > 1) {
+                    rc = end;
+                    break;
+                }
+            } else {
                 uint8_t saved = interp.output_level;
                 interp.output_level = LEVEL_TEXT;
                 disp_newline();
                 interp.output_level = saved;
+                end = cmd_next_line(0, 0);
             }
-            end = cmd_next_line_dyndoc(f.reader, 0, f.doc);
-            if (end > 1) {
-                rc = end;
+            first = false;
+            if (end) {
+                // An included file has no closing text: the prompt shown before
+                // its end of input is ended here, so that the caller's next
+                // prompt starts a line of its own.
+                if (mode == DO_MODE_INCLUDE && line_input.dd_showcommand && interp.quiet_level <= 4) {
+                    uint8_t saved = interp.output_level;
+                    interp.output_level = 4;
+                    disp_kmcl("\n");
+                    interp.output_level = saved;
+                }
+                rc = 0;
                 break;
             }
-        } else {
-            uint8_t saved = interp.output_level;
-            interp.output_level = LEVEL_TEXT;
-            disp_newline();
-            interp.output_level = saved;
-            end = cmd_next_line(0, 0);
-        }
-        first = false;
-        if (end) {
-            // An included file has no closing text: the prompt shown before
-            // its end of input is ended here, so that the caller's next
-            // prompt starts a line of its own.
-            if (mode == DO_MODE_INCLUDE && line_input.dd_showcommand && interp.quiet_level <= 4) {
-                uint8_t saved = interp.output_level;
-                interp.output_level = 4;
-                disp_kmcl("\n");
-                interp.output_level = saved;
+            if (interp.break_flag) {
+                rc = 1;
+                break;
             }
-            rc = 0;
-            break;
-        }
-        if (interp.break_flag) {
-            rc = 1;
-            break;
-        }
-        ++interp.file_line;
-        uint8_t quiet = interp.quiet_level;
-        if (f.doc && f.doc->quiet_choice)
-            interp.quiet_level = f.doc->quiet_choice == 1 ? 3 : 0;
-        // A dd_do block without results: only errors show while its
-        // commands run.
-        const bool no_results = f.doc && !settings_bound.dd_showresult && interp.quiet_level < 3;
-        if (no_results)
-            interp.quiet_level = 3;
-        // _dyndo sets the output of each command in a code block.
-        const bool html = f.doc && f.doc->html_output;
-        if (html && run_hook.dyndoc_command_begin)
-            run_hook.dyndoc_command_begin(f.doc);
-        int more = cmd_execute_line();
-        log_report_failures();
-        if (html && run_hook.dyndoc_command_end)
-            run_hook.dyndoc_command_end(f.doc);
-        if ((f.doc && f.doc->quiet_choice) || no_results)
-            interp.quiet_level = quiet;
-        rc = interp.last_rc;
-        if (!more) {
+            ++interp.file_line;
+            uint8_t quiet = interp.quiet_level;
+            if (f.doc && f.doc->quiet_choice)
+                interp.quiet_level = f.doc->quiet_choice == 1 ? 3 : 0;
+            // A dd_do block without results: only errors show while its
+            // commands run.
+            const bool no_results = f.doc && !settings_bound.dd_showresult && interp.quiet_level < 3;
+            if (no_results)
+                interp.quiet_level = 3;
+            // _dyndo sets the output of each command in a code block.
+            const bool html = f.doc && f.doc->html_output;
+            if (html && run_hook.dyndoc_command_begin)
+                run_hook.dyndoc_command_begin(f.doc);
+            int more = cmd_execute_line();
+            log_report_failures();
+            if (html && run_hook.dyndoc_command_end)
+                run_hook.dyndoc_command_end(f.doc);
+            if ((f.doc && f.doc->quiet_choice) || no_results)
+                interp.quiet_level = quiet;
             rc = interp.last_rc;
-            break;
+            if (!more) {
+                rc = interp.last_rc;
+                break;
+            }
+            if (f.stop && rc != 0)
+                break;
         }
-        if (f.stop && rc != 0)
-            break;
-    }
+        return rc;
+    });
     if (interp.break_flag && rc == 0)
         rc = 1;
 

@@ -11,7 +11,6 @@
 
 #include "kernel/interp/core/parse_ctx.h"
 
-constexpr int DO_DEPTH_MAX = 64;       // units that may run one inside the other
 constexpr int DO_BASEDIR_SIZE = 2056;  // base folder of a dynamic document
 
 // Modes of one run.

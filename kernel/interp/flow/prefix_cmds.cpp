@@ -9,6 +9,7 @@
 #include <string>
 
 #include "kernel/interp/commands.h"
+#include "kernel/interp/core/alloc_refusal.h"
 #include "kernel/interp/core/cmd_dispatch.h"
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/interp_state.h"
@@ -140,7 +141,12 @@ int break_enable(int on)
 int cmd_exec_expanded(const char *text, int echo, int newline_after)
 {
     // The text may live in the command-line buffer itself.
-    const std::string line = text ? text : "";
+    std::string line;
+    if (int rc = alloc_guarded([&line, text] {
+            line = text ? text : "";
+            return 0;
+        }))
+        return rc;
     copy_to_cmdline(line.c_str());
     if (echo) {
         interp.output_level = LEVEL_COMMAND;
@@ -155,7 +161,7 @@ int cmd_exec_expanded(const char *text, int echo, int newline_after)
         return 198;
     }
     interp.line_expanded = 1;
-    int rc = mac_expand_line();
+    int rc = alloc_guarded(mac_expand_line);
     if (rc == 0) {
         parse_ctx_point(&interp.parse, interp.cmdline);
         read_command_word(false);
@@ -173,13 +179,16 @@ int cmd_exec_builtin_string(const char *text)
 {
     parse_save saved;
     parse_ctx_save(&interp.parse, &saved);
-    const std::string line = text ? text : "";
-    copy_to_cmdline(line.c_str());
-    parse_ctx_point(&interp.parse, interp.cmdline);
-    read_command_word(false);
-    reset_more_count();
-    int rc = cmd_dispatch_builtin();
-    cmd_drop_temporaries();
+    const int rc = alloc_guarded([text] {
+        const std::string line = text ? text : "";
+        copy_to_cmdline(line.c_str());
+        parse_ctx_point(&interp.parse, interp.cmdline);
+        read_command_word(false);
+        reset_more_count();
+        const int code = cmd_dispatch_builtin();
+        cmd_drop_temporaries();
+        return code;
+    });
     disp_flush();
     parse_ctx_restore(&interp.parse, &saved);
     return rc;

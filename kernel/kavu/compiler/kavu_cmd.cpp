@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kernel/data/store/dsa_store.h"
+#include "kernel/interp/core/alloc_refusal.h"
 #include "kernel/interp/core/cmd_dispatch.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/executor.h"
@@ -14,6 +15,7 @@
 #include "kernel/interp/core/line_refusal.h"
 #include "kernel/interp/macros/macro_expand.h"
 #include "kernel/interp/core/parse_ctx.h"
+#include "kernel/interp/core/run_nesting.h"
 #include "kernel/interp/settings/settings_library.h"
 #include "kernel/kavu/compiler/klib_list.h"
 #include "kernel/kavu/commands.h"
@@ -115,6 +117,9 @@ bool banner_shown() { return interp.quiet_level < QUIET_PREFIX && !interp.from_p
 // text, the way the dispatcher runs a typed one.
 int run_command(const char *word, const std::string &args)
 {
+    const run_nest_level nest;
+    if (nest.rc)
+        return nest.rc;
     const kavu_driver_state saved = kavu_drv;
     const int32_t level = kv_stmt_level;
     --kv_stmt_level;
@@ -343,25 +348,27 @@ int kavu_command(int)
     kavu_drv.delimit_mode = interp.delimit_mode;
     interp.delimit_mode = 0;
     const char *pos = interp.parse.position ? interp.parse.position : "";
-    std::string rest = pos;
-    const size_t a = rest.find_first_not_of(" \t");
-    int rc;
-    if (a == std::string::npos) {
-        kavu_drv.mode = 2;
-        rc = block_form(false);
-    } else if (rest[a] == ':') {
-        const std::string after = rest.substr(a + 1);
-        if (blank(after)) {
-            kavu_drv.mode = 4;
-            rc = block_form(true);
-        } else {
-            kavu_drv.mode = 3;
-            rc = statement_form(after, true);
+    // Memory refused on the way ends the command with 909 here, so that the
+    // driver's state below is put back as after any failure.
+    const int rc = alloc_guarded([pos] {
+        std::string rest = pos;
+        const size_t a = rest.find_first_not_of(" \t");
+        if (a == std::string::npos) {
+            kavu_drv.mode = 2;
+            return block_form(false);
         }
-    } else {
+        if (rest[a] == ':') {
+            const std::string after = rest.substr(a + 1);
+            if (blank(after)) {
+                kavu_drv.mode = 4;
+                return block_form(true);
+            }
+            kavu_drv.mode = 3;
+            return statement_form(after, true);
+        }
         kavu_drv.mode = 1;
-        rc = statement_form(rest.substr(a), false);
-    }
+        return statement_form(rest.substr(a), false);
+    });
     interp.delimit_mode = kavu_drv.delimit_mode;
     kavu_drv = saved;
     kvc_ctl = saved_ctl;

@@ -7,8 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 
 #include "kernel/kavu/vm/kv_run.h"
+#include "platform/stack_room.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KV_ASAN_FIBERS 1
@@ -34,6 +36,10 @@ constexpr size_t STACK_BYTES = size_t(64) << 20;
 struct deep_call {
     KavuValue *f;
     int32_t n;
+    // What the call threw: an exception may not leave the block's stack
+    // (there is no frame below it to unwind into), so it is thrown again
+    // on the caller's.
+    std::exception_ptr thrown;
     ucontext_t caller, callee;
     const void *caller_bottom = nullptr;
     size_t caller_size = 0;
@@ -47,7 +53,11 @@ void trampoline()
 #ifdef KV_ASAN_FIBERS
     __sanitizer_finish_switch_fiber(nullptr, &c->caller_bottom, &c->caller_size);
 #endif
-    kv_run(c->f, c->n);
+    try {
+        kv_run(c->f, c->n);
+    } catch (...) {
+        c->thrown = std::current_exception();
+    }
 #ifdef KV_ASAN_FIBERS
     // This stack ends here: nothing of it is to be kept.
     __sanitizer_start_switch_fiber(nullptr, c->caller_bottom, c->caller_size);
@@ -82,11 +92,15 @@ bool kv_run_on_new_stack(KavuValue *f, int32_t n)
     void *fake = nullptr;
     __sanitizer_start_switch_fiber(&fake, c.callee.uc_stack.ss_sp, STACK_BYTES);
 #endif
+    const plat_stack_saved thread_stack = plat_stack_enter(c.callee.uc_stack.ss_sp, STACK_BYTES);
     const int rc = swapcontext(&c.caller, &c.callee);
+    plat_stack_leave(thread_stack);
 #ifdef KV_ASAN_FIBERS
     __sanitizer_finish_switch_fiber(fake, nullptr, nullptr);
 #endif
     running_call = outer;
     munmap(block, STACK_BYTES + page);
+    if (c.thrown)
+        std::rethrow_exception(c.thrown);
     return rc == 0;
 }

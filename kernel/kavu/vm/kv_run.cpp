@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <array>
 #include <utility>
@@ -35,6 +36,7 @@
 #include "kernel/kavu/vm/kv_vm.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/interp/core/break_poll.h"
+#include "kernel/interp/core/alloc_refusal.h"
 
 namespace {
 
@@ -341,6 +343,8 @@ void op_call_builtin()
     if (kv_builtin_args_ok(id, n)) try {
             kv_builtin_for(id)(n, id);
         } catch (const std::bad_alloc &) {
+            kv_error_msg(3900, "insufficient memory");
+        } catch (const std::length_error &) {
             kv_error_msg(3900, "insufficient memory");
         }
     if (interp_poll_break(winpoll.pollrate[0])) kv_vm.error_word = 1;
@@ -1383,7 +1387,27 @@ int kv_run_statement()
     const int breaks_before = interp.breaks_enabled;
     interp.break_flag = 0;
     interp.pending_break = 0;
-    kv_run(f, 0);
+    // Memory the library refuses outside a built-in (which answers 3900
+    // itself) ends the statement the same way: the loops and calls it left
+    // are dropped and the statement's values go below.
+    const int32_t frames_before = call_frames_n;
+    const int32_t loops_before = loops_running;
+    bool refused = false;
+    try {
+        kv_run(f, 0);
+    } catch (const std::bad_alloc &) {
+        refused = true;
+    } catch (const std::length_error &) {
+        refused = true;
+    }
+    if (refused) {
+        call_frames_n = frames_before;
+        loops_running = loops_before;
+        // The code stands even when its traceback finds no memory either.
+        kv_vm.error_word = 3900;
+        if (kv_vm.first_error == 0) kv_vm.first_error = 3900;
+        alloc_optional([] { kv_error_msg(3900, "insufficient memory"); });
+    }
     if (kv_vm.more_flag) kbi_more_setting(kv_vm.more_value != 0);
     interp.output_level = 0;
     int rc;

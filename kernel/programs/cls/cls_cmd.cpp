@@ -17,6 +17,7 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/core/parse_ctx.h"
+#include "kernel/interp/core/run_nesting.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/programs/cls/cls_array.h"
@@ -348,6 +349,9 @@ int sub_dmm(const char *rest)
 
 int sub_korva(const char *rest)
 {
+    const run_nest_level level;
+    if (level.rc)
+        return level.rc;
     // The dispatched command reads from this copy.
     std::string line = rest;
     parse_ctx_point(&interp.parse, &line[0]);

@@ -18,6 +18,7 @@
 #include "kernel/interp/core/host_services.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/macro_store.h"
+#include "kernel/interp/core/alloc_refusal.h"
 #include "platform/clock.h"
 
 window_title_state window_title;
@@ -51,7 +52,9 @@ void window_title_prompt()
     window_title.starting = 0;
 }
 
-void window_title_update(int force)
+namespace {
+
+void title_update(int force)
 {
     const char *fn = mac_value("S_FN");
     std::string pending = fn ? std::string(fn, strnlen(fn, TITLE_NAME_MAX - 1)) : std::string();
@@ -70,4 +73,13 @@ void window_title_update(int force)
     window_title_set(pending.empty() ? nullptr : pending.c_str());
     window_title.shown = pending;
     window_title.refresh_ms = plat_clock_ms();
+}
+
+}  // namespace
+
+void window_title_update(int force)
+{
+    // The title follows the dataset's name when it can; one that finds no
+    // memory for its text stays as it was, whatever command was running.
+    alloc_optional([force] { title_update(force); });
 }

@@ -19,6 +19,7 @@
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/parse_ctx.h"
+#include "kernel/interp/core/run_nesting.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/winhost/commands.h"
 
@@ -520,7 +521,10 @@ int wdlg_on_button(int index)
         return 0;
     const std::string command = wdlg_macro_value(wdlg_st.controls[index].macro);
     int rc = 0;
-    if (!command.empty() && interp.cmdline && command.size() < interp.line_cap) {
+    const run_nest_level level;
+    if (level.rc) {
+        rc = level.rc;
+    } else if (!command.empty() && interp.cmdline && command.size() < interp.line_cap) {
         // The line runs as the executor runs one after expansion; the line
         // that showed the dialog is put back afterwards.
         const std::string saved_line = interp.cmdline;

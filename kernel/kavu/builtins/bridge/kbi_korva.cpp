@@ -11,6 +11,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_expand.h"
 #include "kernel/interp/core/parse_ctx.h"
+#include "kernel/interp/core/run_nesting.h"
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/builtins/strings/kbi_strings.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
@@ -85,6 +86,13 @@ int run_line(int32_t n, int32_t k_cmd, bool execute, int *rc)
     }
     if (!execute) return 0;
 
+    // The line is a level of commands running commands: a function that
+    // runs itself through korva() ends at the bound with the line's code.
+    const run_nest_level level;
+    if (level.rc) {
+        *rc = level.rc;
+        return 0;
+    }
     parse_ctx_point(&interp.parse, interp.cmdline);
     const char *word = tok_next(&interp.parse, TOK_SEP_COMMAND);
     std::strncpy(interp.command_word, word, 128);

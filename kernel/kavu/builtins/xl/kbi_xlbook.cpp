@@ -16,6 +16,7 @@
 #include "kernel/kavu/vm/kv_builtins.h"
 #include "kernel/kavu/vm/kv_error.h"
 #include "kernel/kavu/vm/kv_files.h"
+#include "kernel/interp/core/alloc_refusal.h"
 #include "platform/fs.h"
 
 namespace {
@@ -94,8 +95,18 @@ int xl_load_steps(int32_t kind, const std::string &name, int32_t *slot, std::str
         xlb_release(s);
         return 4;
     }
-    if (xlb_load(s, name.c_str())) {
-        if (why) *why = xlb_book(s)->last_error;
+    // Memory refused to the reader fails the load like any other reason:
+    // the slot is given back either way.
+    bool loaded = false, refused = false;
+    try {
+        loaded = xlb_load(s, name.c_str()) == 0;
+    } catch (const std::bad_alloc &) {
+        refused = true;
+    } catch (const std::length_error &) {
+        refused = true;
+    }
+    if (!loaded) {
+        if (why) alloc_optional([why, refused, s] { *why = refused ? XL_NO_MEMORY : xlb_book(s)->last_error; });
         xlb_release(s);
         return 5;
     }
