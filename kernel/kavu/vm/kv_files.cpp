@@ -312,7 +312,7 @@ int64_t kv_file_size(const char *name)
     if (n == 0 || n > 5287) return -3602;
     std::vector<char> buf(name, name + n + 1);
     // A FIFO has no size to give, and its open would wait for a writer.
-    const int fd = file_open(buf.data(), FOPEN_QUIET | 0x400 | FOPEN_NO_FIFO);
+    const int fd = file_open(buf.data(), FOPEN_QUIET | 0x400 | FOPEN_NO_SPECIAL);
     if (fd < 0) return -603;
     struct stat st;
     const int rc = fstat(fd, &st);
