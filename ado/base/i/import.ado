@@ -47,8 +47,12 @@ program _import_excel
 	}
 	confirm file `"`file'"'
 	_import_clear_check `clear'
-	* Everything is read and checked before the data in memory go.
+	* Everything is read and checked before the data in memory go; should
+	* the sheet's data then fail to be made (memory, Break), the data in
+	* memory come back as they were.
+	preserve
 	kavu: _import_xl_run()
+	restore, not
 end
 
 * import haver: each entry of the series list is a database (all its
