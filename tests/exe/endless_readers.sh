@@ -138,4 +138,18 @@ for c in "${cases[@]}"; do
     check "$what: the folder holds ${used} KB besides the log" test "$used" -lt 1024
   done
 done
+# A line of more fields than variables may be (20,000,000 in 40 MB) is
+# refused (r(103)) as soon as its count passes the limit, not after all
+# its fields are held: under a limit of 300 MB above the session's size
+# at rest (the fields of the whole line took 860 MB).
+if under_sanitizer; then
+  echo "skipped under the sanitizer build: the run under ulimit -v"
+else
+  /usr/bin/python3 -c "open('wide.csv', 'w').write('1,' * 20000000 + '1\n')"
+  printf 'set obs 3\ncapture noisily insheet using wide.csv, clear\ndisplay "rc=" _rc " N=" _N\n' > wide.do
+  base=$(session_size_kb)
+  check "session size read (${base:-none})" test -n "${base:-}"
+  ( ulimit -v $(( ${base:-200000} + 300000 )); timeout -s KILL 60 "$korva" -q < wide.do > wide.out 2>&1 )
+  check "insheet of a line of 20,000,000 fields: too many variables, r(103)" grep -qx "rc=103 N=3" wide.out
+fi
 exit $fail
