@@ -138,6 +138,32 @@ for c in "${cases[@]}"; do
     check "$what: the folder holds ${used} KB besides the log" test "$used" -lt 1024
   done
 done
+# A FIFO whose writer sends a few lines and then nothing, the FIFO held
+# open: the stream readers wait for more in steps that heed Break, which
+# ends each with r(1).
+while IFS='|' read -r label name cmd; do
+  d="$work/stall_${name%.*}"
+  mkdir "$d"
+  mkfifo "$d/$name"
+  {
+    printf 'program readall\n  file open h using `0'"'"', read\n  file read h line\n  while r(eof) == 0 {\n    file read h line\n  }\nend\n'
+    printf 'display "started"\ncapture noisily %s\ndisplay "rc=" _rc\ndisplay "still here"\n' "${cmd//IN/$name}"
+  } > "$d/job.do"
+  (printf 'line one\nline two\n'; sleep 30) > "$d/$name" &
+  writer=$!
+  run_case "$d"
+  kill "$writer" 2> /dev/null
+  wait "$writer" 2> /dev/null
+  cd "$work"
+  check "$label, a FIFO that stalls: ends at Break within a second ($(cat "$d/status"))" test "$(cat "$d/status")" = broke
+  check "$label, a FIFO that stalls: r(1)" grep -qx "rc=1" "$d/job.log"
+  check "$label, a FIFO that stalls: the do-file goes on" grep -qx "still here" "$d/job.log"
+done <<'CASES'
+file read|fr.txt|readall IN
+insheet|is.csv|insheet using IN, clear
+infile|if.raw|infile str8 a using IN, clear
+CASES
+
 # A line of more fields than variables may be (20,000,000 in 40 MB) is
 # refused (r(103)) as soon as its count passes the limit, not after all
 # its fields are held: under a limit of 300 MB above the session's size
