@@ -160,6 +160,7 @@ while IFS='|' read -r label name cmd; do
   check "$label, a FIFO that stalls: the do-file goes on" grep -qx "still here" "$d/job.log"
 done <<'CASES'
 file read|fr.txt|readall IN
+Kavu fget|kf.txt|kavu: fh = fopen("IN", "r"); while (fget(fh) != J(0, 0, "")) {}
 insheet|is.csv|insheet using IN, clear
 infile|if.raw|infile str8 a using IN, clear
 CASES

@@ -163,7 +163,11 @@ int64_t kv_fh_fill(KavuFile *f, char *dest, int64_t n)
     if (f->error) return -691;
     if (f->at_end) return -1;
     if (n <= 0) return 0;
-    const int64_t got = fd_read_all64(f->fd, dest, n);
+    // Break is asked before every read: a FIFO whose writer stops sending
+    // does not hold the session. After Break the reading ends here (not for
+    // good) and the statement ends with Break's code.
+    const int64_t got = file_read_full(f->fd, dest, static_cast<size_t>(n));
+    if (got == -2) return -1;
     if (got < 0) {
         f->error = 1;
         return -691;
