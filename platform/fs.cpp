@@ -97,7 +97,7 @@ bool plat_regular_readable(const char *path)
     return true;
 }
 
-int plat_open_no_fifo(const char *path)
+int plat_open_no_special(const char *path)
 {
     if (!path) {
         errno = ENOENT;
@@ -106,7 +106,7 @@ int plat_open_no_fifo(const char *path)
     const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return -1;
     struct stat st {};
-    if (fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode)) {
+    if (fstat(fd, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
         ::close(fd);
         return -2;
     }

@@ -31,9 +31,11 @@ int plat_file_opens(const char *path);
 // the file is opened for reading and writing.
 int plat_open_regular(const char *path, bool update = false);
 // Opens path for reading without waiting: the descriptor (made blocking
-// again); -1 when the open fails (errno set); -2 when path is a FIFO,
-// which is not kept open. Devices and folders open as they do.
-int plat_open_no_fifo(const char *path);
+// again); -1 when the open fails (errno set); -2 when path is a FIFO, a
+// device or a socket (symbolic links followed), which is not kept open: a
+// FIFO's open would wait for a writer, and a device such as /dev/zero
+// never ends. A folder opens as it does.
+int plat_open_no_special(const char *path);
 
 // Reading that a stop request can end: the descriptor is waited for in
 // steps of 100 ms, and stop (may be null) is asked before every read and

@@ -187,7 +187,7 @@ int confirm_file(const std::string &qualifier)
     if (!is_new) {
         // Opened without waiting: a FIFO would hold the open until a writer
         // came, and it is no file to read.
-        int fd = plat_open_no_fifo(path);
+        int fd = plat_open_no_special(path);
         if (fd == -2) return file_not_regular(typed.c_str());
         if (fd < 0) return file_error_rc(601, typed.c_str());
         struct stat st {};

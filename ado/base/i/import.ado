@@ -47,14 +47,19 @@ program _import_excel
 	}
 	confirm file `"`file'"'
 	_import_clear_check `clear'
-	* Everything is read and checked before the data in memory go. A run
-	* stopped on the way (memory refused to a step, Break) gives back the
-	* workbook it held open, whose handle it left in xlh.
+	* Everything is read and checked before the data in memory go; should
+	* the sheet's data then fail to be made (memory, Break), the data in
+	* memory come back as they were, and the workbook the run held open
+	* (its handle left in xlh) is given back.
+	preserve
 	local xlh
 	capture noisily kavu: _import_xl_run()
 	local rc = _rc
-	if `rc' & "`xlh'" != "" capture kavu: _xlbkrelease(`xlh')
-	exit `rc'
+	if `rc' {
+		if "`xlh'" != "" capture kavu: _xlbkrelease(`xlh')
+		exit `rc'
+	}
+	restore, not
 end
 
 * import haver: each entry of the series list is a database (all its

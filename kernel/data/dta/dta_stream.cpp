@@ -138,7 +138,7 @@ dtaio *dtaio_open(const char *name, uint32_t flags, int64_t capacity, int noisy,
     {
         quiet_guard q(io);
         // A FIFO is no dataset: refused rather than waited for.
-        fd = file_open(given, (int)flags | FOPEN_NO_FIFO, io->name_opened, DTAIO_NAME_ROOM);
+        fd = file_open(given, (int)flags | FOPEN_NO_SPECIAL, io->name_opened, DTAIO_NAME_ROOM);
     }
     if (fd < 0) {
         *rc = -fd;

@@ -67,14 +67,8 @@ bool write_out(int fd, const uint8_t *p, size_t n)
     return n == 0 || fd_write_all64(fd, p, (int64_t)n) == (int64_t)n;
 }
 
-// Reads up to n bytes, retrying interrupted reads; -1 on failure.
-ssize_t read_in(int fd, uint8_t *p, size_t n)
-{
-    for (;;) {
-        ssize_t r = read(fd, p, n);
-        if (r >= 0 || errno != EINTR) return r;
-    }
-}
+// Reads up to n bytes, Break asked first: -1 on failure, -2 after Break.
+ssize_t read_in(int fd, uint8_t *p, size_t n) { return file_read_stoppable(fd, p, n); }
 
 // Copies the rest of the input unchanged.
 int copy_plain(int in, int out)
@@ -82,10 +76,10 @@ int copy_plain(int in, int out)
     uint8_t buf[PIECE];
     for (;;) {
         ssize_t n = read_in(in, buf, sizeof buf);
+        if (n == -2) return 1;
         if (n < 0) return 692;
         if (n == 0) return 0;
         if (!write_out(out, buf, (size_t)n)) return 693;
-        win_poll(winpoll.pollrate[0]);
     }
 }
 
@@ -210,10 +204,10 @@ int filefilter_replace(int in, int out, const std::string &from, const std::stri
     for (;;) {
         if (!eof) {
             ssize_t n = read_in(in, buf.data() + have, buf.size() - have);
+            if (n == -2) return 1;
             if (n < 0) return 692;
             if (n == 0) eof = true;
             have += (size_t)n;
-            win_poll(winpoll.pollrate[0]);
         }
         size_t pos = 0;
         while (pos < have) {
@@ -254,6 +248,7 @@ int filefilter_translate(int in, int out, filefilter_conversion conversion, int6
     uint8_t buf[PIECE];
     for (;;) {
         ssize_t n = read_in(in, buf, sizeof buf);
+        if (n == -2) return 1;
         if (n < 0) return 692;
         if (n == 0) return 0;
         for (ssize_t i = 0; i < n; ++i) {
@@ -262,7 +257,6 @@ int filefilter_translate(int in, int out, filefilter_conversion conversion, int6
             buf[i] = b;
         }
         if (!write_out(out, buf, (size_t)n)) return 693;
-        win_poll(winpoll.pollrate[0]);
     }
 }
 
@@ -321,8 +315,9 @@ int cmd_filefilter(int)
     // The input is opened first and stays open, so that the tests below and
     // the copy see the same file.
     // A FIFO is refused rather than waited for (its open would wait for a
-    // writer, beyond the reach of Break).
-    int in = plat_open_no_fifo(old_path.c_str());
+    // writer, beyond the reach of Break), and so is a device (/dev/zero
+    // would fill the disk).
+    int in = plat_open_no_special(old_path.c_str());
     if (in == -2) return file_not_regular(old_name.c_str());
     if (in < 0) return file_open_failed(601, old_name.c_str(), errno);
     struct stat old_st {}, new_st {};

@@ -22,7 +22,8 @@ enum filefilter_conversion { FF_NONE = 0, FF_ASCII2EBCDIC, FF_ASCII2ALTEBCDIC, F
 // The streaming copies between two open descriptors: every occurrence of
 // from (not empty) replaced by to, left to right without overlaps, or every
 // byte translated by the conversion's table. *count gets the replacements
-// (or the bytes the table changed). 0, 692 when a read fails, 693 when a
-// write fails; nothing is printed.
+// (or the bytes the table changed). Break is asked before every read.
+// 0, 692 when a read fails, 693 when a write fails, 1 after Break; nothing
+// is printed.
 int filefilter_replace(int in, int out, const std::string &from, const std::string &to, int64_t *count);
 int filefilter_translate(int in, int out, filefilter_conversion conversion, int64_t *count);

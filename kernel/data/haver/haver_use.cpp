@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel/data/store/gen_promote.h"
+#include "kernel/data/load_hold.h"
 #include "kernel/data/haver/haver_cmd.h"
 #include "kernel/data/haver/haver_dlx.h"
 #include "kernel/data/haver/haver_fetch.h"
@@ -473,7 +474,9 @@ int use_options(use_request *q)
 
 }  // namespace
 
-int haver_use_cmd()
+namespace {
+
+int haver_use_run()
 {
     opt_clear_precheck(&interp.parse);
     if (dsa_sys.mirror.K != 0 || dsa_sys.mirror.N != 0) return err_report(18);
@@ -488,4 +491,15 @@ int haver_use_cmd()
         haver_txt("(data from " + (blank ? "\"" + q.database + "\"" : q.database) + " loaded)\n");
     }
     return rc;
+}
+
+}  // namespace
+
+int haver_use_cmd()
+{
+    // Given clear, the data in memory are held aside until the series are
+    // loaded: a failed load leaves them as they were.
+    load_hold hold;
+    if (int rc = load_hold_begin(&interp.parse, &hold)) return rc;
+    return load_hold_end(&hold, haver_use_run());
 }

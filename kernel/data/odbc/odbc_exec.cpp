@@ -182,7 +182,13 @@ int odbc_sqlfile(odbc_conn *c, char *work)
     int rc = 0;
     bool done = false;
     while (!done && rc == 0) {
-        const int got = fd_read_all(fd, block.data(), SQL_READ_BLOCK);
+        // Break is asked before every read: a statement without end (a
+        // device, a FIFO that sends on) is never waited out.
+        const int got = static_cast<int>(file_read_full(fd, block.data(), SQL_READ_BLOCK));
+        if (got == -2) {
+            rc = 1;
+            break;
+        }
         if (got <= 0) break;
         std::vector<std::string> statements;
         split.feed(block.data(), static_cast<size_t>(got), &statements);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/data/load_hold.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/odbc/odbc_cmd.h"
 #include "kernel/data/odbc/odbc_diag.h"
@@ -143,7 +144,11 @@ int load_run(odbc_conn *c, char *work)
 
 int odbc_load(odbc_conn *c, char *work)
 {
-    int rc = load_run(c, work);
+    // Given clear, the data in memory are held aside: a load that fails,
+    // from the statement's error to Break or memory midway, leaves them.
+    load_hold hold;
+    if (int rc = load_hold_begin(&interp.parse, &hold)) return rc;
+    int rc = load_hold_end(&hold, load_run(c, work));
     // The variables made stay, also those of a load that stopped.
     interp.committed_vars = static_cast<int32_t>(dsa_sys.mirror.K);
     return rc;

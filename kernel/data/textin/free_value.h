@@ -13,9 +13,15 @@
 //
 // The reader is written once for any byte source with get() (the next
 // character, 0 to 255, with CR LF and a lone CR given as a line feed, or
-// -1 at the end) and unget() (the last character comes again): the
-// buffered file reader of serial reading and the in-memory chunks of
-// reading on several threads read the same values.
+// -1 at the end), unget() (the last character comes again) and stop()
+// (what is left reads as ended): the buffered file reader of serial
+// reading and the in-memory chunks of reading on several threads read the
+// same values.
+//
+// A value or a run of blanks of any length (a sparse file is gigabytes of
+// NUL bytes in one value) is read in steps of FREE_POLL_STEP bytes, with
+// Break polled after each; after Break the rest of the input reads as
+// ended, and the caller sees the Break flag.
 #pragma once
 #include <cstdint>
 #include <cstdlib>
@@ -23,6 +29,21 @@
 
 #include "kernel/data/store/label_bytes.h"
 #include "kernel/data/textin/textin_common.h"
+#include "kernel/interp/core/break_poll.h"
+
+// Bytes of one value, or of the blanks before it, between two polls for
+// Break; also the longest run of a value looked through in one step.
+constexpr int64_t FREE_POLL_STEP = 1 << 20;
+
+// Polls for Break (nothing on a worker thread, which sees the flag the
+// poll of the first thread set); after Break src's input reads as ended.
+template <class Src>
+inline bool free_value_broke(Src &src)
+{
+    if (!interp_poll_break(1)) return false;
+    src.stop();
+    return true;
+}
 
 // The value just read. buf[0] holds a double quote, the text follows from
 // buf[1] and is NUL-terminated; text() is the text with the quote in front
@@ -75,9 +96,12 @@ bool free_value_reserve(free_value &v, int64_t n);
 template <class Src>
 inline int free_value_start(Src &src, const free_state &st)
 {
-    for (;;) {
+    for (int64_t n = 1;; ++n) {
         const int c = src.get();
-        if (c == ' ' || c == '\t' || (c == '\n' && !st.comma_mode)) continue;
+        if (c == ' ' || c == '\t' || (c == '\n' && !st.comma_mode)) {
+            if (n % FREE_POLL_STEP == 0 && free_value_broke(src)) return -1;
+            continue;
+        }
         return c;
     }
 }
@@ -96,10 +120,17 @@ inline void free_value_take(Src &src, free_state &st, int c, free_value &v, int6
     int64_t lim = keep;
     if (st.limit > 0 && st.limit < lim) lim = st.limit;
     bool stopped = false;   // a NUL ended the text of a pipe value
+    int64_t poll_at = FREE_POLL_STEP;
+    auto poll = [&]() {
+        if (v.full < poll_at) return;
+        poll_at = v.full + FREE_POLL_STEP;
+        free_value_broke(src);
+    };
     // Runs of ordinary bytes are taken whole; the bytes in the tables (the
     // ends of a value, CR and NUL) one at a time.
     auto put_run = [&](const uint8_t *at, size_t k) {
         v.full += static_cast<int64_t>(k);
+        poll();
         if (stopped || v.len >= lim) return;
         int64_t m = static_cast<int64_t>(k);
         if (m > lim - v.len) m = lim - v.len;
@@ -120,6 +151,7 @@ inline void free_value_take(Src &src, free_state &st, int c, free_value &v, int6
     };
     auto put = [&](int ch) {
         ++v.full;
+        poll();
         if (stopped || v.len >= lim) return;
         if (ch == 0) {
             if (st.pipe) {
@@ -202,6 +234,12 @@ struct free_stream_src {
         r->next += k;
         r->left -= static_cast<int32_t>(k);
     }
+    void stop()
+    {
+        held = -2;
+        r->left = 0;
+        r->at_end = 1;
+    }
 };
 
 // Bytes in memory as a source; at() is where the character just taken
@@ -224,11 +262,13 @@ struct free_span_src {
     size_t run(const free_stop_table &stop, const uint8_t **at_out) const
     {
         const uint8_t *q = p;
-        while (q < end && !stop[*q]) ++q;
+        const uint8_t *e = end - p > FREE_POLL_STEP ? p + FREE_POLL_STEP : end;
+        while (q < e && !stop[*q]) ++q;
         *at_out = p;
         return static_cast<size_t>(q - p);
     }
     void skip(size_t k) { p += k; }
+    void stop() { p = last = end; }
 };
 
 // The bytes that end an unquoted value, for values read in place.
@@ -246,7 +286,11 @@ const textin_stops &free_bare_stops();
 {
     if (c == ',' || c == '\n' || c == '"' || c == '\'' || c == 0) return false;
     const uint8_t *b = src.p - 1, *e = src.end;
-    const uint8_t *p = textin_find_stop(stops, src.p, e);
+    // A value longer than one step is left to the general reading, which
+    // polls for Break as it goes.
+    const uint8_t *look = e - src.p > FREE_POLL_STEP ? src.p + FREE_POLL_STEP : e;
+    const uint8_t *p = textin_find_stop(stops, src.p, look);
+    if (p == look && look < e) return false;
     if (p < e && *p == 0) return false;
     *text = reinterpret_cast<const char *>(b);
     *len = p - b;

@@ -14,6 +14,7 @@
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/data/store/gen_promote.h"
 #include "kernel/data/textin/infile_dict.h"
+#include "kernel/data/load_hold.h"
 #include "kernel/data/textin/textin_common.h"
 #include "kernel/data/store/vlab.h"
 #include "kernel/data/store/vlab_format.h"
@@ -307,14 +308,14 @@ int cmd_infile(int)
 {
     syntax_ctx sc;
     if (int rc = syntax_ctx_init(&sc)) return rc;
-    textin_hold hold;
-    if (int rc = textin_hold_begin(&interp.parse, &hold)) {
+    load_hold hold;
+    if (int rc = load_hold_begin(&interp.parse, &hold)) {
         syntax_ctx_free(&sc);
         return rc;
     }
     // A refused allocation ends the reading with 909 here, so that the held
     // data come back and the syntax context is freed.
-    const int rc = textin_hold_end(&hold, alloc_guarded([&sc] { return infile_free(&sc); }));
+    const int rc = load_hold_end(&hold, alloc_guarded([&sc] { return infile_free(&sc); }));
     syntax_ctx_free(&sc);
     return rc;
 }

@@ -14,6 +14,7 @@
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/data/textin/dict_reader.h"
 #include "kernel/data/textin/infile_dict.h"
+#include "kernel/data/load_hold.h"
 #include "kernel/data/textin/textin_common.h"
 #include "kernel/interp/core/cmd_dispatch.h"
 #include "kernel/interp/core/err_msg.h"
@@ -340,9 +341,9 @@ int cmd_infix(int)
     int rc = dict_reader_init(&r);
     dict_layout layout;
     if (rc == 0) rc = dict_layout_alloc(&layout);
-    textin_hold hold;
-    if (rc == 0 && (rc = textin_hold_begin(&interp.parse, &hold)) == 0)
-        rc = textin_hold_end(&hold, alloc_guarded([&sc, &r, &layout] { return infix_cmd(&sc, &r, &layout); }));
+    load_hold hold;
+    if (rc == 0 && (rc = load_hold_begin(&interp.parse, &hold)) == 0)
+        rc = load_hold_end(&hold, alloc_guarded([&sc, &r, &layout] { return infix_cmd(&sc, &r, &layout); }));
     dict_reader_close(&r);
     dict_layout_free(&layout);
     syntax_ctx_free(&sc);

@@ -16,6 +16,7 @@
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/data/store/gen_promote.h"
 #include "kernel/data/textin/insheet_fields.h"
+#include "kernel/data/load_hold.h"
 #include "kernel/data/textin/textin_common.h"
 #include "kernel/data/store/vlab.h"
 #include "kernel/interp/core/err_msg.h"
@@ -553,15 +554,15 @@ int cmd_insheet(int)
     syntax_ctx sc;
     if (int rc = syntax_ctx_init(&sc)) return rc;
     insheet_job job;
-    textin_hold hold;
-    if (int rc = textin_hold_begin(&interp.parse, &hold)) {
+    load_hold hold;
+    if (int rc = load_hold_begin(&interp.parse, &hold)) {
         syntax_ctx_free(&sc);
         return rc;
     }
     // A refused allocation ends the reading with 909 here, so that the file
     // is closed and the held data come back.
     const int rc =
-        textin_hold_end(&hold, alloc_guarded([&sc, &job] { return insheet_parse(&interp.parse, &sc, &job); }));
+        load_hold_end(&hold, alloc_guarded([&sc, &job] { return insheet_parse(&interp.parse, &sc, &job); }));
     if (job.fd >= 0) {
         textin_bytes_release(&job.in);
         file_close(job.fd);

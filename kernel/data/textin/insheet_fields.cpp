@@ -417,6 +417,7 @@ bool insheet_line_fast(insheet_reader *r, int delim, int limit, insheet_line *li
         while (b < fe && *b == ' ') ++b;
         while (fe > b && fe[-1] == ' ') --fe;
         if (n == cap) {
+            if (cap >= line->most) return false;
             line->fields.resize(2 * cap);
             out = line->fields.data();
             cap = line->fields.size();
@@ -491,6 +492,7 @@ int insheet_scan_lines(insheet_reader *r, int delim, int limit, bool dbl, size_t
 {
     insheet_field f;
     insheet_line line;
+    line.most = max_cols;
     bool on_first = first != nullptr;
     for (int64_t k = 0;; ++k) {
         if ((k & 1023) == 0) {
@@ -523,6 +525,12 @@ int insheet_scan_lines(insheet_reader *r, int delim, int limit, bool dbl, size_t
             if (static_cast<size_t>(fields) < max_cols) insheet_type_field(&into->types, static_cast<size_t>(fields), f, dbl);
             ++fields;
             if (f.eol) break;
+            if (static_cast<size_t>(fields) > max_cols) {
+                // More variables than allowed: refused by the caller.
+                into->columns = fields;
+                return 0;
+            }
+            if ((fields & 1023) == 0 && interp_poll_break(winpoll.pollrate[0])) return 1;
         }
         ++into->lines;
         if (fields > into->columns) into->columns = fields;

@@ -62,10 +62,12 @@ struct insheet_span {
     int32_t len;
 };
 
-// The fields of one line read in place; n of them are in use.
+// The fields of one line read in place; n of them are in use. A line of
+// more than most fields is not read in place (its fields are not held).
 struct insheet_line {
     std::vector<insheet_span> fields;
     size_t n = 0;
+    size_t most = SIZE_MAX;
 };
 
 // Column types: 1 byte, 2 int, 3 long, 4 float, 5 double, 6 string.
@@ -125,7 +127,10 @@ uint16_t insheet_storage_type(uint8_t type, int32_t longest);
 
 // Scans the lines from r to its end: counts fields and lines and the types
 // of up to max_cols columns. With first set the first line goes into
-// *first instead (the file's first line, which may hold names). Returns
-// 1 after Break, else 0.
+// *first instead (the file's first line, which may hold names). A line of
+// more than max_cols fields, more variables than the dataset may have,
+// ends the scan as soon as its count passes the limit (its columns are
+// then more than max_cols, which the caller refuses), without the rest of
+// the line read or held. Returns 1 after Break, else 0.
 int insheet_scan_lines(insheet_reader *r, int delim, int limit, bool dbl, size_t max_cols, insheet_scan *out,
                        insheet_scan *first);

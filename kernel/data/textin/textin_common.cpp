@@ -139,20 +139,6 @@ int textin_open(char *name, int flags, const char *cmd)
     return fd;
 }
 
-int textin_hold_begin(parse_ctx *pc, textin_hold *h)
-{
-    if (dsa_sys.mirror.K == 0 && dsa_sys.mirror.N == 0) return 0;
-    if (!opt_clear_given(pc)) return 0;
-    return dsa_hold_begin(&h->held, DSA_HOLD_EMPTY);
-}
-
-int textin_hold_end(textin_hold *h, int rc)
-{
-    if (rc) dsa_hold_restore(&h->held);
-    else dsa_hold_commit(&h->held);
-    return rc;
-}
-
 void textin_finish(bool keep_vars)
 {
     dsa_store *s = dsa_sys.cur;

@@ -51,18 +51,6 @@ void textin_truncation_note(int limit);
 // readers do not read. The descriptor, or minus the return code.
 int textin_open(char *name, int flags, const char *cmd);
 
-// A reading command given `clear` while data are in memory reads into a
-// new dataset and keeps the one in memory aside until it is done, so that
-// a failed (or broken) reading leaves the data in memory exactly as they
-// were. textin_hold_begin holds the data when the rest of the command line
-// gives `clear` (0, or 909 after its message, nothing changed);
-// textin_hold_end puts them back when rc is not 0, else frees them, and
-// returns rc.
-struct textin_hold {
-    dsa_held_dataset held;
-};
-int textin_hold_begin(parse_ctx *pc, textin_hold *h);
-int textin_hold_end(textin_hold *h, int rc);
 
 // The end of a reading into a dataset that was empty: with observations
 // the data-changed counter goes up; without any, unless keep_vars, every

@@ -65,7 +65,10 @@ int reader_next(xml_reader *r)
             r->mem += got;
             r->mem_left -= static_cast<size_t>(got);
         } else {
-            got = static_cast<ssize_t>(fd_read_all(r->fd, chunk, READ_STEP));
+            // Break is asked before every read: a FIFO's writer may stop
+            // sending midway.
+            got = static_cast<ssize_t>(file_read_full(r->fd, chunk, READ_STEP));
+            if (got == -2) return 2;
         }
         if (got < 0) {
             r->state = 0;

@@ -421,7 +421,11 @@ int detect_doctype(const char *file)
             break;
         }
         char chunk[1024];
-        const int64_t got = fd_read_all(fd, chunk, sizeof chunk);
+        const int64_t got = file_read_full(fd, chunk, sizeof chunk);
+        if (got == -2) {
+            rc = 1;
+            break;
+        }
         if (got <= 0) break;
         piece.append(chunk, static_cast<size_t>(got));
         if (piece.find('>', piece.size() - static_cast<size_t>(got)) == std::string::npos && piece.size() < (1u << 26))

@@ -1,4 +1,5 @@
 // Transport file records, numbers and streams.
+#include "kernel/interp/core/files/file_open.h"
 #include "kernel/data/xport/xpt_format.h"
 
 #include <sys/stat.h>
@@ -106,12 +107,14 @@ void put_header(xpt_writer *w, const char *text)
     xpt_put_text(w, text, XPT_RECORD);
 }
 
-// Reads up to 80 bytes into the look-ahead.
+// Reads up to 80 bytes into the look-ahead, Break asked before every read
+// (a FIFO's writer may stop sending); after Break the input ends here.
 void read_look(xpt_reader *r)
 {
     int got = 0;
-    while (got < XPT_RECORD) {
-        const ssize_t n = ::read(r->fd, r->look + got, static_cast<size_t>(XPT_RECORD - got));
+    while (got < XPT_RECORD && !r->broke) {
+        const long n = file_read_stoppable(r->fd, r->look + got, static_cast<size_t>(XPT_RECORD - got));
+        if (n == -2) r->broke = true;
         if (n <= 0) break;
         got += static_cast<int>(n);
     }
@@ -415,6 +418,7 @@ int xpt_read(xpt_reader *r, void *out, int n)
     bool started = false;
     while (n > 0) {
         if (r->pos >= XPT_RECORD || r->status == XPT_NOT_READ) xpt_advance(r);
+        if (r->broke) return 1;
         if (r->status == XPT_END || r->status == XPT_MEMBER_NEXT) return XPT_READ_END;
         if (r->status == XPT_INCOMPLETE) {
             if (r->obs_mode || !started) return invalid_file();
@@ -433,6 +437,7 @@ int xpt_read(xpt_reader *r, void *out, int n)
 int xpt_read_obs(xpt_reader *r, unsigned char *out, int n)
 {
     if (r->pos >= XPT_RECORD || r->status == XPT_NOT_READ) xpt_advance(r);
+    if (r->broke) return 1;
     if (r->status == XPT_END || r->status == XPT_MEMBER_NEXT) return XPT_READ_END;
     const bool last_record = r->look_status == XPT_EOF_NEXT || look_is_member(r);
     if (r->status == XPT_ORDINARY && last_record && r->pos + n <= XPT_RECORD) {

@@ -102,6 +102,7 @@ struct xpt_reader {
     int look_len = 0;           // bytes read into the look-ahead
     uint8_t look_status = XPT_NOT_READ;
     bool obs_mode = false;
+    bool broke = false;         // Break ended the reading: the reads give 1
 };
 
 // The reading results: a read completed, the data ended, or a failure

@@ -349,7 +349,7 @@ int32_t uni_file_convert(const char *in_path, const char *in_enc, const char *in
     }
     // A FIFO is refused rather than waited for.
     file in;
-    const int in_fd = plat_open_no_fifo(in_path);
+    const int in_fd = plat_open_no_special(in_path);
     if (in_fd == -2) return file_not_regular(in_path);
     in.f = in_fd >= 0 ? fdopen(in_fd, "rb") : nullptr;
     if (in_fd >= 0 && !in.f) close(in_fd);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/data/store/dsa_swap.h"
 #include "kernel/data/store/gen_promote.h"
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_number.h"
@@ -378,7 +379,10 @@ int serset_use_cmd()
     serset_store &ss = serset_sys;
     if (!ss.in_use) return no_serset();
     if (data_changed_count() && !clear) return err_report(4);
-    dataset_clear(1);
+    // The serset is loaded into a new dataset; the one in memory comes
+    // back as it was when the load fails.
+    dsa_held_dataset held;
+    if (int rc = dsa_hold_begin(&held, DSA_HOLD_EMPTY)) return rc;
     dsa_store *s = dsa_sys.cur;
     std::string list;
     int rc = 0;
@@ -421,9 +425,10 @@ int serset_use_cmd()
         rc = serset_io_check(0);
     }
     if (rc) {
-        dataset_clear(1);
+        dsa_hold_restore(&held);
         return rc;
     }
+    dsa_hold_commit(&held);
     interp.committed_vars = static_cast<int32_t>(dsa_sys.cur->K);
     if (!list.empty()) ret_set_macro("varnames", list.c_str(), RESULT_VISIBLE);
     return 0;

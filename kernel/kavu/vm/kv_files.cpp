@@ -163,7 +163,11 @@ int64_t kv_fh_fill(KavuFile *f, char *dest, int64_t n)
     if (f->error) return -691;
     if (f->at_end) return -1;
     if (n <= 0) return 0;
-    const int64_t got = fd_read_all64(f->fd, dest, n);
+    // Break is asked before every read: a FIFO whose writer stops sending
+    // does not hold the session. After Break the reading ends here (not for
+    // good) and the statement ends with Break's code.
+    const int64_t got = file_read_full(f->fd, dest, static_cast<size_t>(n));
+    if (got == -2) return -1;
     if (got < 0) {
         f->error = 1;
         return -691;
@@ -312,7 +316,7 @@ int64_t kv_file_size(const char *name)
     if (n == 0 || n > 5287) return -3602;
     std::vector<char> buf(name, name + n + 1);
     // A FIFO has no size to give, and its open would wait for a writer.
-    const int fd = file_open(buf.data(), FOPEN_QUIET | 0x400 | FOPEN_NO_FIFO);
+    const int fd = file_open(buf.data(), FOPEN_QUIET | 0x400 | FOPEN_NO_SPECIAL);
     if (fd < 0) return -603;
     struct stat st;
     const int rc = fstat(fd, &st);

@@ -157,6 +157,7 @@ int compare_copy(const char *local_copy, const sum_record &sum)
     uint64_t len = 0;
     int rc = fd < 0 ? 692 : file_cksum(fd, &crc, &len);
     if (fd >= 0) close(fd);
+    if (rc == 1) return 1;
     if (rc || len != sum.length || crc != sum.checksum) return err_report(639);
     return 0;
 }
@@ -179,15 +180,17 @@ int checksum_of(const char *name, uint32_t *crc, uint64_t *len)
             return file_error_rc(692, name);
         }
     } else {
-        // A FIFO is refused at once (its open would wait for a writer);
-        // the layer says so. Else a name that does not open is not found.
-        fd = file_open_local(name, FOPEN_QUIET | FOPEN_NO_FIFO);
+        // A FIFO (its open would wait for a writer) and a device (it may
+        // never end) are refused at once; the layer says so. Else a name
+        // that does not open is not found.
+        fd = file_open_local(name, FOPEN_QUIET | FOPEN_NO_SPECIAL);
         if (fd == -681) return file_open_failed(681, name, 0);
-        if (fd < 0) return file_names_fifo(name) ? file_not_regular(name) : file_error_rc(601, name);
+        if (fd < 0) return file_names_special(name) ? file_not_regular(name) : file_error_rc(601, name);
     }
     int rc = file_cksum(fd, crc, len);
     close(fd);
     if (copy[0]) file_unlink(copy);
+    if (rc == 1) return 1;
     return rc ? file_error_rc(692, name) : 0;
 }
 
@@ -283,15 +286,12 @@ int crc_region(int fd, uint64_t from, uint64_t to, std::vector<uint8_t> &buf, ui
     if (lseek(fd, (off_t)from, SEEK_SET) < 0) return 692;
     for (uint64_t at = from; at < to;) {
         const size_t want = (size_t)std::min<uint64_t>(buf.size(), to - at);
-        ssize_t n = read(fd, buf.data(), want);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return 692;
-        }
+        const long n = file_read_stoppable(fd, buf.data(), want);
+        if (n == -2) return 1;
+        if (n < 0) return 692;
         if (n == 0) return 692;   // the file shrank under us
         *crc = cksum_update(*crc, buf.data(), (size_t)n);
         at += (uint64_t)n;
-        win_poll(winpoll.pollrate[1]);
     }
     return 0;
 }
@@ -306,8 +306,10 @@ int file_cksum(int fd, uint32_t *checksum, uint64_t *length)
     struct stat st {};
     const off_t start = lseek(fd, 0, SEEK_CUR);
     // A regular file is read region by region: the holes of a sparse file
-    // are known to read as zeros, so their bytes are added without reading.
-    if (start >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && lseek(fd, start, SEEK_DATA) >= 0) {
+    // are known to read as zeros, so their bytes are added without reading
+    // (a file that is all hole from start has no data to seek: ENXIO).
+    if (start >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        (lseek(fd, start, SEEK_DATA) >= 0 || errno == ENXIO)) {
         const uint64_t size = (uint64_t)st.st_size;
         uint64_t at = (uint64_t)start;
         while (at < size) {
@@ -324,15 +326,12 @@ int file_cksum(int fd, uint32_t *checksum, uint64_t *length)
         lseek(fd, (off_t)size, SEEK_SET);
     } else {
         for (;;) {
-            ssize_t n = read(fd, buf.data(), buf.size());
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                return 692;
-            }
+            const long n = file_read_stoppable(fd, buf.data(), buf.size());
+            if (n == -2) return 1;
+            if (n < 0) return 692;
             if (n == 0) break;
             crc = cksum_update(crc, buf.data(), (size_t)n);
             total += (uint64_t)n;
-            win_poll(winpoll.pollrate[1]);
         }
     }
     *checksum = cksum_finish(crc, total);

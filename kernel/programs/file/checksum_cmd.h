@@ -13,8 +13,8 @@ uint32_t cksum_update(uint32_t crc, const void *bytes, size_t n);
 uint32_t cksum_finish(uint32_t crc, uint64_t length);
 
 // The checksum and length of an open file, read from its current position
-// to its end in blocks of 16 KiB. 0, or 692 when a read fails (nothing
-// printed).
+// to its end in blocks of 16 KiB, Break asked before every read. 0, 692
+// when a read fails (nothing printed), or 1 after Break.
 int file_cksum(int fd, uint32_t *checksum, uint64_t *length);
 
 // Verifies the local copy of a fetched file against the checksum file

@@ -243,8 +243,9 @@ int file_copy_local(const char *source, const char *target, int flags)
     const int base = flags & ~(FOPEN_WRITE | FOPEN_APPEND | FOPEN_PUBLIC);
     char in_name[PATH_BUF_SIZE];
     std::snprintf(in_name, sizeof in_name, "%s", source);
-    // A FIFO source is refused rather than waited for.
-    int in = file_open(in_name, base | FOPEN_UNUSED400 | FOPEN_NO_FIFO);
+    // A FIFO source is refused rather than waited for, and so is a device
+    // (/dev/zero would fill the disk).
+    int in = file_open(in_name, base | FOPEN_UNUSED400 | FOPEN_NO_SPECIAL);
     if (in < 0) return -in;
     // The copy goes where a download's body goes: beside the target, which
     // it replaces (or is added to) only once it is complete.
@@ -257,15 +258,15 @@ int file_copy_local(const char *source, const char *target, int flags)
     std::vector<char> buf(PIECE);
     int rc = 0;
     for (;;) {
-        const int n = fd_read_all(in, buf.data(), PIECE);
+        const int n = static_cast<int>(file_read_full(in, buf.data(), PIECE));
         if (n == 0) break;
+        if (n == -2) {
+            rc = 1;
+            break;
+        }
         if (n < 0) {
             if (!(flags & FOPEN_QUIET)) file_error_rc(603, source);
             rc = 603;
-            break;
-        }
-        if (interp_poll_break(winpoll.pollrate[0])) {
-            rc = 1;
             break;
         }
         if (fd_write_all(t.fd, buf.data(), n) != n) {

@@ -63,8 +63,11 @@ int copytextfile(const char *source, const char *target)
         int n = textline_read_line(&in, line, COPY_PIECE);
         if (n == 0) break;
         if (n < 0) {
+            const bool stopped = in.stopped != 0;
             textline_close(&in);
             textline_close(&out);
+            // Break ended the reading: no error of the file's.
+            if (stopped) return 1;
             err_print("error reading from " + std::string(source) + " (copytextfile)\n");
             return 692;
         }

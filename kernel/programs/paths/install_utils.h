@@ -8,7 +8,8 @@
 // Copies a text file (or URL) line by line to a new file, every line end
 // written as CR LF (a last line without one gains it). 0; 601 source not
 // readable; 603 target not writable (an existing target is not replaced);
-// 692 read error; 699 write error; each with its message.
+// 692 read error; 699 write error; each with its message; 1 when Break
+// ended the reading (no message).
 int copytextfile(const char *source, const char *target);
 
 // Creates, writes and deletes a probe file "empty<n>" (the first n from 1

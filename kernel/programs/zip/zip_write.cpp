@@ -87,14 +87,15 @@ int zip_add_folder(zip_job *job, const std::string &path, folder_chain &chain)
 
 void error_line(const std::string &text) { err_print(text + "\n"); }
 
-// The CRC-32 of a file, which the encryption header needs before the data.
+// The CRC-32 of a file, which the encryption header needs before the data;
+// false when it cannot be read or Break ended the reading.
 bool file_crc(const std::string &path, uLong *crc, char *buf)
 {
     int fd = plat_open_regular(path.c_str());
     if (fd < 0) return false;
     uLong c = crc32(0L, Z_NULL, 0);
-    int n;
-    while ((n = fd_read_all(fd, buf, ZIP_BLOCK)) > 0) c = crc32(c, reinterpret_cast<Bytef *>(buf), static_cast<uInt>(n));
+    long n;
+    while ((n = file_read_full(fd, buf, ZIP_BLOCK)) > 0) c = crc32(c, reinterpret_cast<Bytef *>(buf), static_cast<uInt>(n));
     close(fd);
     *crc = c;
     return n == 0;
@@ -162,6 +163,10 @@ bool add_entry(zipFile zf, const zip_job &job, const std::string &path, char *bu
     uLong crc = 0;
     if (fd < 0 || (job.password && !file_crc(path, &crc, buf))) {
         if (fd >= 0) close(fd);
+        if (interp.break_flag) {
+            *fatal = 1;
+            return false;
+        }
         error_line("error reading " + path + " file; skipping");
         return true;
     }
@@ -181,13 +186,19 @@ bool add_entry(zipFile zf, const zip_job &job, const std::string &path, char *bu
     }
     bool write_failed = false;
     for (;;) {
-        int n = fd_read_all(fd, buf, ZIP_BLOCK);
+        long n = file_read_full(fd, buf, ZIP_BLOCK);
+        if (n == -2) {
+            // Break: the archive is not made.
+            close(fd);
+            *fatal = 1;
+            return false;
+        }
         if (n < 0) {
             error_line("error reading " + path + " file; skipping");
             n = 0;
         }
         const bool last = n < ZIP_BLOCK;
-        const bool ok = encrypt ? em.put(buf, n, last)
+        const bool ok = encrypt ? em.put(buf, static_cast<int>(n), last)
                                 : (n == 0 || zipWriteInFileInZip(zf, buf, static_cast<unsigned>(n)) == ZIP_OK);
         if (!ok) {
             error_line("error in writing " + path + " in zip file");
@@ -195,7 +206,6 @@ bool add_entry(zipFile zf, const zip_job &job, const std::string &path, char *bu
             break;
         }
         if (last) break;
-        win_poll(winpoll.pollrate[0]);
     }
     close(fd);
     if (write_failed) return false;

@@ -181,7 +181,14 @@ int filehandle_fill(file_handle *h)
     if (h->pos < h->len) return FH_FILL_DATA;
     if (h->eof) return FH_FILL_END;
     h->pos = 0;
-    const int got = fd_read_all(h->descriptor, h->buffer, FILE_HANDLE_BUFFER);
+    // Break is asked before every read: a FIFO whose writer stops sending
+    // does not hold the session. After Break the input ends for this read
+    // (not for good); the command then ends with Break's code.
+    const int got = static_cast<int>(file_read_full(h->descriptor, h->buffer, FILE_HANDLE_BUFFER));
+    if (got == -2) {
+        h->len = 0;
+        return FH_FILL_END;
+    }
     if (got < 0) {
         h->io_error = 1;
         h->len = 0;

@@ -74,7 +74,8 @@ int64_t filehandle_read(file_handle *h, void *dest, int64_t n, bool binary_requi
 // this write).
 bool filehandle_flush(file_handle *h);
 // Makes the buffer hold unread bytes: FH_FILL_DATA, FH_FILL_END or
-// FH_FILL_ERROR (io_error set).
+// FH_FILL_ERROR (io_error set). Break while it reads gives FH_FILL_END
+// with the Break flag set.
 int filehandle_fill(file_handle *h);
 // The logical position: the descriptor's plus the pending output, less the
 // unread input; -1 when the descriptor's position cannot be read.

@@ -110,7 +110,7 @@ int slot_of(int fd)
 void slot_name(int i, char *out, size_t size) { temp_filename(out, 'W', i, 0, size); }
 
 // Opens a local path for reading. With FOPEN_REGULAR nothing waits and what
-// is no regular file sets *irregular (-1 then); with FOPEN_NO_FIFO the same
+// is no regular file sets *irregular (-1 then); with FOPEN_NO_SPECIAL the same
 // for a FIFO only. Otherwise a FIFO's open, which waits for a writer, waits
 // in steps that notice Break: -2 when Break ended it (code 1, no message).
 // Else the descriptor, or -1.
@@ -121,8 +121,8 @@ int open_reading(const char *path, int flags, bool *irregular)
         if (fd == -2) *irregular = true;
         return fd < 0 ? -1 : fd;
     }
-    if (flags & FOPEN_NO_FIFO) {
-        const int fd = plat_open_no_fifo(path);
+    if (flags & FOPEN_NO_SPECIAL) {
+        const int fd = plat_open_no_special(path);
         if (fd == -2) *irregular = true;
         return fd < 0 ? -1 : fd;
     }
@@ -262,6 +262,14 @@ bool file_names_fifo(const char *name)
     std::string path;
     struct stat st {};
     return file_local_path(name, &path) && ::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+bool file_names_special(const char *name)
+{
+    std::string path;
+    struct stat st {};
+    return file_local_path(name, &path) && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
+           !S_ISDIR(st.st_mode);
 }
 
 bool file_names_irregular(const char *name)
@@ -418,6 +426,25 @@ int url_open_read(const char *url, int flags, char *name_out, size_t name_out_si
     }
     file_layer.url_slot[slot] = fd;
     return fd;
+}
+
+long file_read_stoppable(int fd, void *buf, size_t n)
+{
+    win_poll(winpoll.pollrate[0]);
+    return plat_read_stoppable(fd, buf, n, win_break_now);
+}
+
+long file_read_full(int fd, void *buf, size_t n)
+{
+    char *p = static_cast<char *>(buf);
+    size_t got = 0;
+    while (got < n) {
+        const long k = file_read_stoppable(fd, p + got, n - got);
+        if (k < 0) return k;
+        if (k == 0) break;
+        got += static_cast<size_t>(k);
+    }
+    return static_cast<long>(got);
 }
 
 int file_close(int fd)

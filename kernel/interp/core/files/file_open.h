@@ -7,9 +7,10 @@
 // code; with the quiet bit nothing is printed but the code is the same.
 //
 // No open here waits unheeded: a FIFO read as a stream is waited for in
-// steps that notice Break, FOPEN_REGULAR and FOPEN_NO_FIFO refuse one at
+// steps that notice Break, FOPEN_REGULAR and FOPEN_NO_SPECIAL refuse one at
 // once, and a FIFO named as the target of any write is refused (601, "is
-// not a regular file").
+// not a regular file"). No read waits unheeded either: the readers' loops
+// read through file_read_stoppable, which asks Break before every read.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -37,10 +38,10 @@ enum : int {
     // paragraph "is not a regular file".
     FOPEN_REGULAR = 0x2000,
     // Reading a file that must be a file (a dataset, a copy's source, a
-    // checksum's file): a FIFO, whose open would wait for a writer, is
-    // refused at once with 601 and "is not a regular file"; devices and
-    // other names open as usual.
-    FOPEN_NO_FIFO = 0x4000,
+    // checksum's file): a FIFO, whose open would wait for a writer, a
+    // device (/dev/zero never ends) and a socket are refused at once with
+    // 601 and "is not a regular file"; a folder goes on to the open's 603.
+    FOPEN_NO_SPECIAL = 0x4000,
 };
 
 constexpr int FILE_URL_SLOTS = 10;
@@ -92,6 +93,16 @@ int file_open_rw(const char *name, int flags);
 int file_open_flags(const char *name, int oflags);
 int file_open_mode(const char *name, int oflags, int pmode);
 int url_open_read(const char *url, int flags, char *name_out = nullptr, size_t name_out_size = PATH_BUF_SIZE);
+// The read of every loop that reads a file by its name: Break is asked
+// before each read (the host's events pumped now and then), and a pipe, a
+// FIFO or a device that sends nothing is waited for in steps that notice
+// it, so that no input, endless or silent, holds the session. The bytes
+// read, 0 at the end, -1 after a failed read (errno set), -2 when Break
+// was pressed (the reader then ends with code 1).
+long file_read_stoppable(int fd, void *buf, size_t n);
+// The same, reading on until n bytes are had or the input ends (the short
+// count then), as fd_read_all does; -1 and -2 as above.
+long file_read_full(int fd, void *buf, size_t n);
 // Closes a descriptor; the copy of a downloaded URL is deleted with it.
 int file_close(int fd);
 // 0 when the file was deleted, non-zero otherwise.
@@ -159,6 +170,9 @@ bool file_local_path(const char *name, std::string *out);
 // True when the typed name ("~" expanded, a leading double quote dropped)
 // is a FIFO; nothing is opened.
 bool file_names_fifo(const char *name);
+// True when the typed name is a FIFO, a device or a socket (symbolic links
+// followed), what FOPEN_NO_SPECIAL refuses; nothing is opened.
+bool file_names_special(const char *name);
 // True when the typed name names something that exists and is no regular
 // file (a FIFO, a device, a socket, a folder; symbolic links followed);
 // nothing is opened. For the commands that hand a file on to a library or

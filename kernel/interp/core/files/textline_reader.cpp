@@ -38,12 +38,14 @@ int next_byte(textline_reader *r)
     if (r->pos >= r->len) {
         if (r->state == TEXTLINE_AT_END) return SUPPLY_END;
         if (r->state == TEXTLINE_ERROR) return SUPPLY_ERROR;
-        if (win_break_now()) {
+        // Break is asked before every read, also while a pipe or a FIFO
+        // whose writer stopped sending is waited for.
+        const int got = static_cast<int>(file_read_full(r->fd, r->buffer, TEXTLINE_BUFFER));
+        if (got == -2) {
             r->stopped = 1;
             r->state = TEXTLINE_ERROR;
             return SUPPLY_ERROR;
         }
-        const int got = fd_read_all(r->fd, r->buffer, TEXTLINE_BUFFER);
         r->pos = 0;
         r->len = got > 0 ? got : 0;
         if (got <= 0) {
