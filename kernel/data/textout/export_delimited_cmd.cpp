@@ -20,8 +20,7 @@ namespace {
 // widest general format of the storage type.
 void export_format(const char *display, storage_type t, char *out)
 {
-    const int kind = fmt_kind(display);
-    if (kind >= FMT_KIND_TC_LEAP && kind <= FMT_KIND_TB) {
+    if (fmt_is_date(display)) {
         fmt_widen(out, display);
         return;
     }

@@ -114,8 +114,8 @@ int summarize_output(ms_stripe *ms, ms_elinfo *info, int i, const char *value_fo
         else vf = "%d";
     }
     const std::string ty = vf == "%ty" ? "     " : "";
-    const int k = fmt_kind(vf.c_str());
-    const char *sd_format = k >= FMT_KIND_TC_LEAP && k <= FMT_KIND_TB ? "%9.0g" : vf.c_str();
+    // The standard deviation of dates is a number of days (or milliseconds).
+    const char *sd_format = fmt_is_date(vf.c_str()) ? "%9.0g" : vf.c_str();
     line += fill + ty + num(vf.c_str(), r.mean) + "  " + (wcol ? "" : " ") + num(sd_format, r.sd) + fill + "  " + ty +
             num(vf.c_str(), r.min) + "  " + fill + ty + num(vf.c_str(), r.max) + "\n";
     const int rc = result(line);

@@ -178,9 +178,11 @@ int detail_report(syntax_ctx *ctx, const char *vf, const detail_numbers &d)
             else f = "%d";
         }
         const char *v = f.c_str();
-        const int k = fmt_kind(v);
-        const char *sd_format = k >= FMT_KIND_TC_LEAP && k <= FMT_KIND_TB ? "%9.0g" : v;
-        const char *moment_format = f.compare(0, 2, "%d") == 0 || f.compare(0, 2, "%t") == 0 ? "%9.0g" : v;
+        // The standard deviation, variance and higher moments of dates are
+        // numbers, whatever the date format's justification.
+        const bool date = fmt_is_date(v);
+        const char *sd_format = date ? "%9.0g" : v;
+        const char *moment_format = sd_format;
         const bool fw = ctx->has_weight && ctx->weight_kind == WEIGHT_FW;
         auto end = []() { return disp_text_at(LEVEL_TEXT, "\n"); };
         struct line {

@@ -52,12 +52,12 @@ void format_setup(tabdisp_dim *d, int w, const char *option_format, bool cellvar
     const int v = d->var;
     std::snprintf(d->format, TABDISP_FORMAT, "%s", format_of(v));
     if (d->is_str || d->is_strl) return;
-    const bool date = fmt_kind(d->format) >= FMT_KIND_TC_LEAP;
+    const bool date = fmt_is_date(d->format);
     if (cellvar && option_format && option_format[0] && !date)
         std::snprintf(d->format, TABDISP_FORMAT, "%s", option_format);
     if (format_width(d->format) <= w) return;
     char out[TABDISP_FORMAT + 8];
-    if (fmt_kind(d->format) >= FMT_KIND_TC_LEAP) {
+    if (fmt_is_date(d->format)) {
         char wide[16];
         std::snprintf(wide, sizeof wide, "%%%d.0g", w);
         dfmt_merge_widths_t(wide, d->format, out);

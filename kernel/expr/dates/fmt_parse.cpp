@@ -158,6 +158,12 @@ int fmt_kind(const char *text)
     }
 }
 
+bool fmt_is_date(const char *text)
+{
+    fmt_spec f;
+    return !fmt_parse(text, 0, &f) && f.type == 't' && f.date_kind != 'g';
+}
+
 void fmt_widen(char *out, const char *text)
 {
     static const char deflt[] = "%9.0g";

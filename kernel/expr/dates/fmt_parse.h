@@ -27,6 +27,12 @@ const char *fmt_number_part(const char *text, int *out);
 // The kind of a format text, from the text alone (fmt_kind_code).
 int fmt_kind(const char *text);
 
+// Whether text is a valid date or time format, one of the kinds
+// FMT_KIND_TC_LEAP to FMT_KIND_TB (so not %tg, which shows a number):
+// right-justified, left-justified ("-") or centred ("~") alike. Unlike
+// fmt_kind, a centred date format counts.
+bool fmt_is_date(const char *text);
+
 // Writes into out (at least FMT_TEXT_MAX + 1 bytes) the form of a format
 // that text export uses: right-justified, without thousands separators
 // unless the format has its own decimal comma; "%9.0g" for an invalid

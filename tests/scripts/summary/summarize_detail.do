@@ -24,6 +24,13 @@ _label variable x "Averyveryveryveryveryveryveryveryveryveryverylongwordofsixty 
 summarize x, detail
 format x %td
 summarize x, detail format
+* the standard deviation, variance, skewness and kurtosis of a left-justified
+* or centred date format are numbers as well
+foreach f in %-td %~td {
+    format x `f'
+    summarize x, detail format
+}
+format x %td
 generate t = _n
 char _dta[_TStvar] t
 char _dta[_TSdelta] 1

@@ -30,6 +30,12 @@ replace y = 1990 + _n
 summarize y, format
 format y %td
 summarize y, format
+* left-justified and centred date formats are date formats too: the
+* standard deviation is a number
+foreach f in %-td %~td %~tdDD/NN/CCYY {
+    format y `f'
+    summarize y, format
+}
 * a string variable, an empty sample and meanonly
 summarize s
 return list

@@ -34,3 +34,15 @@ tabdisp t, cellvar(sales)
 tabdisp t, cellvar(sales) totals
 tabdisp t, cellvar(sales) dotz
 tabdisp t, cellvar(sales) dotz totals
+* a date cell variable keeps its date format, or its kind at the column's
+* width, whatever the format's justification
+generate g = _n in 1/2
+generate d = 14610 + _n in 1/2
+foreach f in %td %-td %~td {
+    format d `f'
+    tabdisp g if g < ., cellvar(d) format(%9.2f)
+}
+foreach f in %tdDayname_dd_Month_CCYY %~tdDayname_dd_Month_CCYY {
+    format d `f'
+    tabdisp g if g < ., cellvar(d)
+}

@@ -42,3 +42,11 @@ outsheet d f using dpcomma in 1/2
 outfile d f using dpcomma in 1/2
 display 1.5
 set dp period
+* a centred or left-justified date format writes dates too; %tg is a number
+gen long cday = 21915 + _n
+format cday %~td
+gen long lday = cday
+format lday %-td
+gen double g = 21915.25 + _n
+format g %tg
+_export_delimited cday lday g using centred in 1/2
