@@ -81,6 +81,7 @@ struct do_frame {
     uint8_t class_word = 0;
     uint8_t loop_exit = 0;
     uint8_t in_loop = 0;
+    uint8_t last_condition = 0;            // what an else after the unit reads
     uint8_t program_by_group = 0;
     by_prog_state by_current{};            // the caller's by state, back when the unit ends
     uint8_t use_console_font_length = 0;
@@ -330,6 +331,7 @@ int do_setup(do_frame *f, int mode)
     f->class_word = interp.class_word;
     f->loop_exit = interp.loop_exit;
     f->in_loop = interp.in_loop;
+    f->last_condition = interp.last_condition;
     f->program_by_group = interp.program_by_group;
     f->by_current = interp.by_prog_current;
     f->use_console_font_length = interp.use_console_font_length;
@@ -495,6 +497,7 @@ void do_teardown(do_frame *f, int mode, int class_member_flag)
     interp.line_index = f->line_index;
     interp.line_count = f->line_count;
     interp.private_lookup = f->private_lookup;
+    interp.last_condition = f->last_condition;
     interp.program_by_group = f->program_by_group;
     interp.by_prog_current = f->by_current;
 
