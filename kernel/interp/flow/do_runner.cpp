@@ -82,6 +82,8 @@ struct do_frame {
     uint8_t rmsg = 0;
     uint8_t class_word = 0;
     uint8_t loop_exit = 0;
+    uint8_t in_loop = 0;
+    uint8_t last_condition = 0;            // what an else after the unit reads
     uint8_t program_by_group = 0;
     by_prog_state by_current{};            // the caller's by state, back when the unit ends
     uint8_t use_console_font_length = 0;
@@ -326,6 +328,8 @@ int do_setup(do_frame *f, int mode)
     f->rmsg = interp.rmsg;
     f->class_word = interp.class_word;
     f->loop_exit = interp.loop_exit;
+    f->in_loop = interp.in_loop;
+    f->last_condition = interp.last_condition;
     f->program_by_group = interp.program_by_group;
     f->by_current = interp.by_prog_current;
     f->use_console_font_length = interp.use_console_font_length;
@@ -427,10 +431,12 @@ int do_setup(do_frame *f, int mode)
 
     // 10. The version in force is the caller's version of the new unit (a
     // program then sets its own through its first line); the loop state
-    // starts clear in every unit.
+    // starts clear in every unit, so that a continue in a do-file or a
+    // program never reaches a loop of its caller.
     if (mode != DO_MODE_INCLUDE) {
         interp.caller_version = interp.version;
         interp.loop_exit = 0;
+        interp.in_loop = 0;
     }
     return 0;
 }
@@ -474,6 +480,7 @@ void do_teardown(do_frame *f, int mode, int class_member_flag)
         interp.modern_missing = f->modern_missing;
         interp.class_word = f->class_word;
         interp.loop_exit = f->loop_exit;
+        interp.in_loop = f->in_loop;
         line_input.dd_showcommand = f->dd_showcommand;
         line_input.dd_showprompt = f->dd_showprompt;
         settings_bound.dd_showresult = f->dd_showresult;
@@ -488,6 +495,7 @@ void do_teardown(do_frame *f, int mode, int class_member_flag)
     interp.line_index = f->line_index;
     interp.line_count = f->line_count;
     interp.private_lookup = f->private_lookup;
+    interp.last_condition = f->last_condition;
     interp.program_by_group = f->program_by_group;
     interp.by_prog_current = f->by_current;
 
