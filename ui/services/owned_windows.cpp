@@ -315,6 +315,23 @@ protected:
                 bring_back();
             return false;
         }
+        // A box over the window the program waits on has closed: the window
+        // manager gives the focus back to a window of its own kind only, and
+        // the waited window (which it offers no minimise, and so treats as
+        // a helper window) would be passed over for a window it disables.
+        if (e->type() == QEvent::Hide) {
+            if (w->isWindow() && is_dialog_type(w))
+                if (QWidget *top = gui_waited_window(); top && top != w && w->windowHandle() &&
+                                                        top->windowHandle() &&
+                                                        owned_by(w->windowHandle(), top->windowHandle())) {
+                    const QPointer<QWidget> back(top);
+                    QTimer::singleShot(0, qApp, [back] {
+                        if (back && back->isVisible() && back == gui_waited_window() && !back->isActiveWindow())
+                            back->activateWindow();
+                    });
+                }
+            return false;
+        }
         // The show event comes before the window is mapped: what is set
         // here is what the window manager reads when it takes the window.
         if (e->type() != QEvent::Show)

@@ -220,11 +220,21 @@ struct waiter {
     bool owner_kept = true;                    // the window it belongs to stays too
 };
 
+// Escape typed into the window once it is active: asked for, else clicked
+// at its corner (its margin, away from its controls); once more when the
+// first Escape went elsewhere (a loaded machine may hand the focus late).
 void escape_in(QWidget *box)
 {
-    box->activateWindow();
-    QTest::qWaitFor([box] { return box->isActiveWindow(); }, 10000);
-    ui_x_keys({QStringLiteral("Escape")});
+    const QPointer<QWidget> w(box);
+    for (int attempt = 0; attempt < 2 && w && w->isVisible(); ++attempt) {
+        w->activateWindow();
+        if (!QTest::qWaitFor([w] { return !w || w->isActiveWindow(); }, 10000) && w)
+            ui_x_click(w, QPoint(3, 3));
+        if (!QTest::qWaitFor([w] { return !w || w->isActiveWindow(); }, 20000))
+            continue;
+        ui_x_keys({QStringLiteral("Escape")});
+        (void)QTest::qWaitFor([w] { return !w || !w->isVisible(); }, 10000);
+    }
 }
 
 QWidget *modal_up()
