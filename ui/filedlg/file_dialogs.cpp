@@ -40,12 +40,18 @@ constexpr size_t NAME_MAX_BYTES = 5285;   // the chosen name as UTF-8
 
 std::string ui(const char *key) { return gui_msgbox_text(key); }
 
-void error_box(const std::string &text, const std::string &detail = std::string())
+// The window a chooser and the boxes after it belong to: the one given,
+// else the window the user asked from, taken before the chooser opens (once
+// it has closed no window of the program is active until the window manager
+// gives the focus back, and a box would go to the main window).
+QWidget *owner_of(QWidget *given) { return gui_asking_window(given); }
+
+void error_box(QWidget *owner, const std::string &text, const std::string &detail = std::string())
 {
-    gui_msgbox(GUI_MB_ERROR, nullptr, text.c_str(), detail.empty() ? nullptr : detail.c_str(), (const char *)nullptr);
+    gui_msgbox(GUI_MB_ERROR, owner, text.c_str(), detail.empty() ? nullptr : detail.c_str(), (const char *)nullptr);
 }
 
-bool quoted(const std::string &path, std::string *out) { return gui_quote_path(path, out); }
+bool quoted(const std::string &path, std::string *out, QWidget *owner) { return gui_quote_path(path, out, owner); }
 
 // A command into the caller's buffer, else submitted as if typed.
 void deliver(const std::string &command, std::string *out)
@@ -244,6 +250,7 @@ void file_dialog_show(const file_dialog_request &r, file_dialog_answer *a)
 void win_choose_folder()
 {
     file_dialog_request r;
+    r.owner = owner_of(nullptr);
     r.folder = true;
     file_dialog_answer a = run(r);
     if (!a.accepted)
@@ -253,17 +260,17 @@ void win_choose_folder()
         std::snprintf(text, sizeof text,
                       "The folder you selected, \"%s\", cannot be mapped to a local or network directory.",
                       a.path.c_str());
-        gui_msgbox_plain(GUI_MB_ERROR, nullptr, text, nullptr, (const char *)nullptr);
+        gui_msgbox_plain(GUI_MB_ERROR, r.owner, text, nullptr, (const char *)nullptr);
         return;
     }
     std::string q;
-    if (quoted(a.path, &q))
+    if (quoted(a.path, &q, r.owner))
         deliver("cd " + q, nullptr);
 }
 
 void win_insert_file_name()
 {
-    file_dialog_request r = request(nullptr, false, "%s (*.dta)|*.dta|%s (*.*)|*.*||",
+    file_dialog_request r = request(owner_of(nullptr), false, "%s (*.dta)|*.dta|%s (*.*)|*.*||",
                                     {"FILE_TYPE_DTA_FILES", "FILE_TYPE_ALL_FILES"}, "dta");
     r.must_exist = false;
     r.confirm_overwrite = true;
@@ -271,7 +278,7 @@ void win_insert_file_name()
     if (!a.accepted)
         return;
     std::string q;
-    if (!quoted(a.path, &q))
+    if (!quoted(a.path, &q, r.owner))
         return;
     // Into the Command window at its caret, in place of its selection, for
     // the user to go on with the line; with no Command window the pieces
@@ -283,35 +290,38 @@ void win_insert_file_name()
     host_session_push_text((" " + q + " ").c_str());
 }
 
-void file_open_dialog(QWidget *owner, std::string *out)
+void file_open_dialog(QWidget *given, std::string *out)
 {
+    QWidget *owner = owner_of(given);
     if (host_data_changed() && !gui_confirm_lose_changed_data(owner))
         return;
     file_dialog_answer a = run(request(owner, false, "%s (*.dta)|*.dta|%s (*.*)|*.*||",
                                        {"FILE_TYPE_DTA_FILES", "FILE_TYPE_ALL_FILES"}, "dta"));
     std::string q;
-    if (a.accepted && quoted(a.path, &q))
+    if (a.accepted && quoted(a.path, &q, owner))
         deliver("use " + q + ", clear", out);
 }
 
 void win_do_dialog()
 {
-    file_dialog_answer a = run(request(nullptr, false, "%s (*.do)|*.do|%s (*.*)|*.*||",
+    QWidget *owner = owner_of(nullptr);
+    file_dialog_answer a = run(request(owner, false, "%s (*.do)|*.do|%s (*.*)|*.*||",
                                        {"FILE_TYPE_DO_FILES", "FILE_TYPE_ALL_FILES"}, "do"));
     std::string q;
-    if (a.accepted && quoted(a.path, &q))
+    if (a.accepted && quoted(a.path, &q, owner))
         deliver("do " + q, nullptr);
 }
 
-bool file_save_dialog(QWidget *owner, std::string *out)
+bool file_save_dialog(QWidget *given, std::string *out)
 {
+    QWidget *owner = owner_of(given);
     file_dialog_answer a =
         run(request(owner, true, "%s (*.dta)|*.dta|%s (*.dta)|*.dta|%s (*.dta)|*.dta|%s (*.*)|*.*||",
                     {"FILE_TYPE_DTA", "FILE_TYPE_DTA_13", "FILE_TYPE_DTA_12", "FILE_TYPE_ALL_FILES"}, "dta"));
     if (!a.accepted)
         return false;
     std::string q;
-    if (!quoted(a.path, &q))
+    if (!quoted(a.path, &q, owner))
         return false;
     const bool old = a.filter_index == 2 || a.filter_index == 3;
     std::string command = std::string(old ? "saveold " : "save ") + q;
@@ -327,8 +337,9 @@ bool file_save_dialog(QWidget *owner, std::string *out)
     return true;
 }
 
-bool save_as_prompt(QWidget *owner, std::string *out)
+bool save_as_prompt(QWidget *given, std::string *out)
 {
+    QWidget *owner = owner_of(given);
     std::string name = host_data_filename().substr(0, 5400);
     if (name.empty())
         return file_save_dialog(owner, nullptr);
@@ -338,39 +349,41 @@ bool save_as_prompt(QWidget *owner, std::string *out)
                    (const char *)nullptr) != 0)
         return false;
     std::string q;
-    if (!quoted(name, &q))
+    if (!quoted(name, &q, owner))
         return false;
     deliver("save " + q + ", replace", out);
     return true;
 }
 
-int graph_write_asis(gr_device *dev, const std::string &file)
+int graph_write_asis(gr_device *dev, const std::string &file, QWidget *given)
 {
+    QWidget *owner = owner_of(given);
     int err = 0;
     const int rc = host_graph_write_asis(dev, file.c_str(), &err);
     if (rc == 0)
         return 0;
     if (rc == HOST_ASIS_NO_LIST) {
         const std::string t = gui_format_ui_ex("GRAPH_MSGBOX_COULD_NOT_SAVE_GRAPH_MSGFMT", "%s", file.c_str()).toStdString();
-        error_box(t.empty() ? file : t);
+        error_box(owner, t.empty() ? file : t);
     } else if (err != 0 || rc == 608) {
         // The file could not be made.
-        error_box(rc == 608 || err == EACCES || err == EISDIR || err == EROFS ? "File is read only or is a directory:"
+        error_box(owner, rc == 608 || err == EACCES || err == EISDIR || err == EROFS ? "File is read only or is a directory:"
                   : err == ENOENT                                             ? "Path or file not found:"
                   : err == EMFILE                                             ? "Too many open files:"
                                                                               : "File error, could not save graph:",
                   file);
     } else {
-        error_box(rc == 699 ? "Insufficient disk space:" : "File error, could not save graph:", file);
+        error_box(owner, rc == 699 ? "Insufficient disk space:" : "File error, could not save graph:", file);
     }
     return 1;
 }
 
-bool win_export_dialog(gr_device *dev, bool save_as)
+bool win_export_dialog(gr_device *dev, bool save_as, QWidget *given)
 {
+    QWidget *owner = owner_of(given);
     const host_graph_save_info info = host_graph_save_info_of(dev);
     if (!dev || !info.shown || !info.drawing) {
-        gui_msgbox(GUI_MB_INFO, nullptr, "There is no current graph to save.", nullptr, (const char *)nullptr);
+        gui_msgbox(GUI_MB_INFO, owner, "There is no current graph to save.", nullptr, (const char *)nullptr);
         return false;
     }
     enum fmt { SEM, GPH, ASIS, EMF, WMF, PNG, TIF, PS, EPS_PREVIEW, EPS, PDF, SVG };
@@ -406,7 +419,7 @@ bool win_export_dialog(gr_device *dev, bool save_as)
     std::string chosen;
     fmt format = formats.front();
     if (save_as || info.last_file.empty()) {
-        file_dialog_request r = request(nullptr, true, pattern.c_str(), keys, "");
+        file_dialog_request r = request(owner, true, pattern.c_str(), keys, "");
         r.initial_name = !info.last_file.empty() ? info.last_file : info.name;
         file_dialog_answer a = run(r);
         if (!a.accepted)
@@ -449,7 +462,7 @@ bool win_export_dialog(gr_device *dev, bool save_as)
     }
     // A target that is no regular file is refused before anything is
     // remembered or written.
-    if (gui_refuse_irregular(nullptr, QString::fromStdString(file)))
+    if (gui_refuse_irregular(owner, QString::fromStdString(file)))
         return false;
     // Metafiles are never written here: their name is not remembered, so
     // the window is not titled with a file that was not saved and the next
@@ -457,7 +470,7 @@ bool win_export_dialog(gr_device *dev, bool save_as)
     if (format != EMF && format != WMF)
         host_graph_set_last_file(dev, chosen.c_str());
     std::string q;
-    if (!quoted(file, &q))
+    if (!quoted(file, &q, owner))
         return false;
 
     switch (format) {
@@ -477,7 +490,7 @@ bool win_export_dialog(gr_device *dev, bool save_as)
         // rule; a diagram's name that the rule cannot carry saves nothing.
         std::string statement;
         if (!host_sem_signal_statement(info.name.c_str(), "Save", file.c_str(), "", &statement)) {
-            gui_unquotable_text_box(nullptr, info.name);
+            gui_unquotable_text_box(owner, info.name);
             return false;
         }
         if (statement.size() + 100 <= host_session_line_capacity() || host_session_line_capacity() == 0) {
@@ -496,7 +509,7 @@ bool win_export_dialog(gr_device *dev, bool save_as)
     }
     case ASIS: {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        graph_write_asis(dev, file);
+        graph_write_asis(dev, file, owner);
         QGuiApplication::restoreOverrideCursor();
         return false;
     }
@@ -508,7 +521,7 @@ bool win_export_dialog(gr_device *dev, bool save_as)
                                                              : "GRAPH_MSGBOX_COULD_NOT_SAVE_WMF_MSGFMT.WIN",
                                                "%s", file.c_str())
                                   .toStdString();
-        error_box(t.empty() ? file : t);
+        error_box(owner, t.empty() ? file : t);
         return false;
     }
     }

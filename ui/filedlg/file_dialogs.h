@@ -87,8 +87,9 @@ bool file_save_dialog(QWidget *owner, std::string *out);
 bool save_as_prompt(QWidget *owner, std::string *out);
 
 // The save and save-as of a graph window: graph save, graph export, or an
-// as-is graph file written here. True only for a native graph save.
-bool win_export_dialog(gr_device *dev, bool save_as);
+// as-is graph file written here. True only for a native graph save. The
+// chooser and every box belong to owner (null: the window asked from).
+bool win_export_dialog(gr_device *dev, bool save_as, QWidget *owner = nullptr);
 // Writes the device's display list as an as-is graph file (the list and
-// the end byte 15); 0, or 1 after its error box.
-int graph_write_asis(gr_device *dev, const std::string &file);
+// the end byte 15); 0, or 1 after its error box, which belongs to owner.
+int graph_write_asis(gr_device *dev, const std::string &file, QWidget *owner = nullptr);

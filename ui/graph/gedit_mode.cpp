@@ -33,6 +33,7 @@
 #include "ui/prefs/pref_manager.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
+#include "ui/services/owned_windows.h"
 #include "ui/shell/gui_ui_helpers.h"
 
 namespace {
@@ -203,8 +204,12 @@ void graph_editor_start_stop(GraphFrame *frame)
         apply_edit_placement(frame);
     else
         apply_view_placement(frame);
-    if (host_graph_editor_debug_level() == 0)
+    if (host_graph_editor_debug_level() == 0) {
         gui_modal_windows(frame, frame->m_bEditing, 0);
+        // While it is edited the program waits on it: the window manager
+        // offers it no minimise, and it never leaves the screen.
+        gui_window_offers_no_minimise(frame, frame->m_bEditing != 0);
+    }
     frame->SetEditMode(frame->m_bEditing, 1);
 }
 

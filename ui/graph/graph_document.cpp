@@ -20,7 +20,12 @@
 
 namespace {
 
-bool default_export_dialog(gr_device *dev, bool ask) { return win_export_dialog(dev, ask); }
+// The chooser and its boxes belong to the graph's window.
+bool default_export_dialog(gr_device *dev, bool ask)
+{
+    GraphView *v = GraphView::ofDevice(dev);
+    return win_export_dialog(dev, ask, v ? v->window() : nullptr);
+}
 
 int default_save_question(QWidget *owner, const std::string &text, const std::string &detail)
 {

@@ -54,6 +54,7 @@
 #include "ui/services/modal_windows.h"
 #include "ui/prefs/pref_manager.h"
 #include "ui/services/gui_windows.h"
+#include "ui/services/owned_windows.h"
 
 namespace {
 
@@ -701,8 +702,10 @@ bool GraphFrame::tryClose()
         if (closed == 0)
             break;
     }
-    if (m_bEditing)
+    if (m_bEditing) {
         gui_modal_windows(this, 0, 0);
+        gui_window_offers_no_minimise(this, false);
+    }
     m_bEditing = 0;
     CGraphPrefManager::Instance().Save();
     return true;

@@ -306,10 +306,10 @@ bool GraphView::OnCommand(int id)
     gr_device *dev = dev_;
     switch (id) {
     case GRAPH_CMD_SAVE:
-        win_export_dialog(dev, false);
+        win_export_dialog(dev, false, window());
         return true;
     case GRAPH_CMD_SAVE_AS:
-        win_export_dialog(dev, true);
+        win_export_dialog(dev, true, window());
         return true;
     case GRAPH_CMD_COPY:
         host_graph_copy(dev);

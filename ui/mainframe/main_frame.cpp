@@ -49,6 +49,7 @@
 #include "ui/prefs/pref_manager.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
+#include "ui/services/owned_windows.h"
 #include "ui/shell/gui_break_key.h"
 #include "ui/textwin/results_device.h"
 #include "ui/textwin/text_window.h"
@@ -243,14 +244,11 @@ bool main_close_refused(QWindow *window, QWindow *closing)
 
 bool main_raise_open_question()
 {
-    QWidget *modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible())
+    // The question, dialog or window the program waits on, with the windows
+    // it belongs to, on the screen.
+    if (!gui_waited_window())
         return false;
-    QWidget *w = modal->window();
-    if (w->isMinimized())
-        w->showNormal();
-    w->raise();
-    w->activateWindow();
+    gui_bring_back_waited_window();
     return true;
 }
 

@@ -40,7 +40,9 @@ constexpr const char *LAYOUT_COMPACT = "CompactLayout";
 // blocks it (it is neither the question's window nor one above it), or it
 // is the window whose own close (closing, when given) still asks.
 bool main_close_refused(QWindow *window, QWindow *closing);
-// Brings an open question to the front; false when none is open.
+// Brings the window the program waits on (an open question, a modal
+// dialog, a window that disables the others) to the front with the windows
+// it belongs to; false when it waits on none.
 bool main_raise_open_question();
 bool main_large_screen_update(int width, int height, double dpi_scale);
 bool main_large_screen();

@@ -531,7 +531,7 @@ int CReviewView::WriteRows(const QString &path, const std::vector<int> &rows)
         return 0;
     const QByteArray msg =
         gui_format_ui_ex("MSGBOX_UNABLE_TO_WRITE_FILE_FMT", "%s", path.toUtf8().constData()).toUtf8();
-    gui_msgbox(GUI_MB_ERROR, nullptr, msg.constData(), nullptr, nullptr);
+    gui_msgbox(GUI_MB_ERROR, window(), msg.constData(), nullptr, nullptr);
     return 603;
 }
 

@@ -99,7 +99,7 @@ bool SemBuilderDoc::Save(bool save_as)
     gr_device *dev = device();
     if (!dev) return false;
     const std::string saved = host_graph_last_file(dev);
-    const bool ok = win_export_dialog(dev, save_as);
+    const bool ok = win_export_dialog(dev, save_as, view_ ? view_->window() : nullptr);
     if (!ok) host_graph_set_last_file(dev, saved.c_str());
     UpdateTitle();
     return ok;

@@ -14,6 +14,7 @@
 #include "include/korva/host/prefs.h"
 #include "include/korva/host/session.h"
 #include "ui/services/gui_windows.h"
+#include "ui/services/owned_windows.h"
 
 main_modal_state main_modal;
 
@@ -159,6 +160,34 @@ void add_window(std::vector<main_window_record> &list, QWidget *w)
     list.push_back(rec);
 }
 
+// The dialogs the bracket marked as holding the program back: a dialog that
+// disables the other windows without being modal to the toolkit (the Notes
+// dialog, the value-label manager) is, to the window manager, a modal
+// window: it offers no minimise, and it and its owner stay on the screen.
+std::vector<QPointer<QWidget>> marked;
+
+void mark_held(QWidget *modal, bool begin)
+{
+    std::erase_if(marked, [](const QPointer<QWidget> &w) { return !w; });
+    if (!modal || !modal->isWindow())
+        return;
+    const auto it = std::find(marked.begin(), marked.end(), QPointer<QWidget>(modal));
+    if (!begin) {
+        if (it != marked.end()) {
+            marked.erase(it);
+            gui_window_offers_no_minimise(modal, false);
+        }
+        return;
+    }
+    const Qt::WindowType type = modal->windowType();
+    if (it != marked.end() || (type != Qt::Dialog && type != Qt::Sheet) ||
+        (modal->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)) ||
+        gui_window_marked_held(modal))
+        return;
+    marked.emplace_back(modal);
+    gui_window_offers_no_minimise(modal, true);
+}
+
 void frame_modal_windows(QWidget *w, int disable, int include_viewers)
 {
     main_enable_other_windows(w, disable != 0, include_viewers != 0, true);
@@ -211,6 +240,7 @@ void main_enable_other_windows(QWidget *modal, bool begin, bool include_viewers,
     }
     main_modal.stack.erase(std::remove(main_modal.stack.begin(), main_modal.stack.end(), QPointer<QWidget>()),
                            main_modal.stack.end());
+    mark_held(modal, begin);
     if (begin) {
         if (!main_modal.stack.empty()) {
             if (QWidget *top = main_modal.stack.back()) {

@@ -138,8 +138,10 @@ void SigtermQuestionXwmTest::questionComesToTheFront()
         QVERIFY2(!hidden(question), "the question was minimised");
     }
     if (minimise_main) {
-        QVERIFY(xdo({"windowminimize", "--sync", owner}));
-        QTRY_VERIFY_WITH_TIMEOUT(hidden(owner), 20000);
+        // The main window's minimise takes the question with it; the
+        // program brings both back at once, before any SIGTERM.
+        QVERIFY(xdo({"windowminimize", owner}));
+        QTRY_VERIFY_WITH_TIMEOUT(!hidden(owner) && !hidden(question), 20000);
     }
     if (cover) {
         other.setGeometry(other.screen()->availableGeometry());

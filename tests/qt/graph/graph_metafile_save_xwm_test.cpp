@@ -2,9 +2,11 @@
 // write, as a user does it under a window manager: Ctrl+Shift+S typed to
 // the graph window, the metafile type chosen in the save dialog with the X
 // pointer, a name typed, Return; the message box that says the metafile
-// cannot be written answered with Return. The window is then not titled
-// with the file that was not saved, and the next Ctrl+S asks for a name
-// again instead of trying that file once more.
+// cannot be written answered with Return. The box belongs to the graph
+// window (the window manager is told so, and keeps the graph window over
+// the main window after it). The window is then not titled with the file
+// that was not saved, and the next Ctrl+S asks for a name again instead
+// of trying that file once more.
 #include <QtTest>
 
 #include <QAbstractItemView>
@@ -97,6 +99,7 @@ private slots:
         // box that follows answered with Return too.
         bool typed_in = false;
         QString said;
+        WId box_owner = 0;
         QWidget *dialog = nullptr;
         QTimer box_poll;
         box_poll.setInterval(50);
@@ -106,6 +109,9 @@ private slots:
                 return;
             box_poll.stop();
             said = label_texts(m);
+            // The window the window manager was told the box belongs to.
+            (void)QTest::qWaitFor([m] { return ui_x_transient_for(m) != 0; }, 20000);
+            box_owner = ui_x_transient_for(m);
             qt_keep_picture(m, QStringLiteral("graph_metafile_save_box.png"));
             if (QTest::qWaitForWindowActive(m))
                 ui_x_keys({QStringLiteral("Return")});
@@ -143,6 +149,18 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget() && !box_poll.isActive() && dialog, 20000);
         QVERIFY(typed_in);
         QVERIFY2(said.contains(QLatin1String("cannot be written on this system")), qPrintable(said));
+        QWidget *main = gui_main_frame();
+        QVERIFY2(box_owner == graph_window()->winId(),
+                 qPrintable(QStringLiteral("the box belongs to 0x%1, not to the graph window 0x%2 (main window 0x%3)")
+                                .arg(QString::number(box_owner, 16), QString::number(graph_window()->winId(), 16),
+                                     QString::number(main ? main->winId() : 0, 16))));
+        // After OK the graph window is still over the main window.
+        const auto graph_over_main = [main] {
+            const QList<WId> order = ui_x_stacking();
+            return main && order.indexOf(graph_window()->winId()) > order.indexOf(main->winId());
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(graph_over_main(), 20000);
+        qt_keep_screen(graph_window(), QStringLiteral("graph_metafile_after_box.png"));
         QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
         // The title names no file that was not saved.
         QCOMPARE(tab_title(), before);
