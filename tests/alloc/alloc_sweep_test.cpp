@@ -265,7 +265,7 @@ const sweep_case cases[] = {
     {"infile using base.dct, clear", KEEPS},
     {"infix x 1-10 using base.raw, clear", KEEPS},
     {"use x s using base if g == 1, clear", KEEPS},
-    {"import excel book.xlsx, sheet(\"Sales\") cellrange(B3:E63) firstrow clear", BUILDS},
+    {"import excel book.xlsx, sheet(\"Sales\") cellrange(B3:E63) firstrow clear", KEEPS},
     {"xmluse base, clear", KEEPS},
     {"fdause base, clear", KEEPS},
     // Writers.
