@@ -1,10 +1,14 @@
 // The desktop's one file chooser over QFileDialog.
 #include "ui/shell/gui_file_chooser.h"
 
-#include <QDir>
+#include <QAbstractItemView>
 #include <QFileIconProvider>
+#include <QFileSystemModel>
 #include <QFileInfo>
 #include <QIcon>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QListView>
 #include <QMimeDatabase>
 #include <QMimeType>
 
@@ -64,6 +68,20 @@ QAbstractFileIconProvider *name_icons()
     return provider;
 }
 
+// The text the chooser puts into its File name box for the rows selected
+// in its list: the one name, or each name between double quotes.
+QString selection_text(const QModelIndexList &rows)
+{
+    QStringList names;
+    for (const QModelIndex &i : rows)
+        if (!QFileInfo(i.data(QFileSystemModel::FilePathRole).toString()).isDir())
+            names << i.data().toString();
+    if (names.size() > 1)
+        for (QString &n : names)
+            n = QLatin1Char('"') + n + QLatin1Char('"');
+    return names.join(QLatin1Char(' '));
+}
+
 }  // namespace
 
 GuiFileChooser::GuiFileChooser(QWidget *parent, const QString &caption, const QString &folder, const QString &filter)
@@ -72,6 +90,23 @@ GuiFileChooser::GuiFileChooser(QWidget *parent, const QString &caption, const QS
     setOption(DontUseNativeDialog, true);
     setOption(DontUseCustomDirectoryIcons, true);
     setIconProvider(name_icons());
+}
+
+void GuiFileChooser::accept()
+{
+    // Several names typed between quotes select, in the list, those it
+    // shows: a name that the filter hides stays unselected, and the dialog
+    // would answer the selected rows alone, dropping that name without a
+    // word. When the field holds names that are not the text the selected
+    // rows give it, they were typed: the selection is let go, and the dialog
+    // takes the field's names (and tells of any that is not there).
+    const auto *field = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    const auto *list = findChild<QListView *>(QStringLiteral("listView"));
+    QItemSelectionModel *sel = list ? list->selectionModel() : nullptr;
+    if (field && sel && fileMode() == ExistingFiles && sel->hasSelection() && field->text().contains(QLatin1Char('"')) &&
+        field->text() != selection_text(sel->selectedRows()))
+        sel->clearSelection();
+    QFileDialog::accept();
 }
 
 QStringList gui_choose_open_files(QWidget *owner, const QString &title, const QString &folder, const QString &filter)

@@ -5,6 +5,9 @@
 //   never from its contents: a folder of devices or of kernel files (/proc,
 //   /dev, a FIFO) lists at once, where reading an entry to guess its type
 //   would block the whole program.
+// - It answers every name typed into its File name box, also the names that
+//   the filter shown keeps out of the list: the list's selection holds only
+//   the names it shows, and the dialog otherwise answers the selection.
 #pragma once
 #include <QFileDialog>
 #include <QString>
@@ -18,6 +21,9 @@ class GuiFileChooser : public QFileDialog {
 public:
     explicit GuiFileChooser(QWidget *parent, const QString &caption = QString(), const QString &folder = QString(),
                             const QString &filter = QString());
+
+protected:
+    void accept() override;
 };
 
 // The forms of QFileDialog's own one-call choosers, through GuiFileChooser:
