@@ -47,7 +47,7 @@ struct pause_watch {
 // A double click where a user double-clicks, through the X server.
 bool x_double_click(QWidget *w, QPoint at)
 {
-    if (!ui_x_pointer_to(w->mapToGlobal(at)))
+    if (!ui_x_pointer_to(ui_x_screen_point(w, at)))
         return false;
     QTest::qWait(50);
     return ui_xdotool({"click", "--repeat", "2", "--delay", "60", "1"});
