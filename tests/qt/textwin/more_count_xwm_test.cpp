@@ -31,7 +31,7 @@ struct pause_watch {
         from = desktop_results_total();
         poll.setInterval(20);
         QObject::connect(&poll, &QTimer::timeout, [this] {
-            if (!host_session_key_wait())
+            if (!host_session_single_key_wait())
                 return;
             if (pauses++ == 0) {
                 shown_at_first = desktop_results_after(from);
@@ -67,6 +67,7 @@ private slots:
     void cleanupTestCase() { qt_run_typed("set more off"); }
     void eachCommandCountsAfresh_data();
     void eachCommandCountsAfresh();
+    void keysTypedAtAPauseAreKept();
 };
 
 void MoreCountXwmTest::eachCommandCountsAfresh_data()
@@ -127,6 +128,55 @@ void MoreCountXwmTest::eachCommandCountsAfresh()
     QVERIFY2(!again.join(' ').contains(QStringLiteral("r(199)")), qPrintable(again.join(QLatin1String(" / "))));
     QVERIFY2(again.contains(QStringLiteral("14. | 14 |")), qPrintable(again.join(QLatin1String(" / "))));
     QCOMPARE(interp.last_rc, 0);
+    qt_run_typed("set more off");
+}
+
+// A line typed into the Command window while a list waits at --more--:
+// its first key, no key of the pause (space, Enter, l, q, b), lets the
+// output go on and stays in the line with the keys after it, as typed
+// ahead on a terminal; once the list has ended the line runs whole.
+void MoreCountXwmTest::keysTypedAtAPauseAreKept()
+{
+    QVERIFY(ui_xdotool({"windowactivate", "--sync", QString::number(frame->winId())}));
+    QTRY_VERIFY_WITH_TIMEOUT(frame->isActiveWindow(), 20000);
+    QVERIFY(desktop_x_type_command(QStringLiteral("set more on")));
+    QVERIFY(desktop_x_type_command(QStringLiteral("set pagesize 20")));
+    CCmdEdit *cmd = gui_command_window();
+    QVERIFY(cmd && ui_x_click(cmd->viewport(), QPoint(20, 8)));
+    const int32_t before = desktop_results_total();
+    bool typed = false;
+    QTimer poll;
+    poll.setInterval(30);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (typed || !host_session_single_key_wait())
+            return;
+        typed = true;
+        poll.stop();
+        qt_keep_screen(frame, QStringLiteral("more_count_pause_typed.png"));
+        ui_xdotool({"type", "--delay", "40", "display 6*7"});
+        ui_x_keys({"Return"});
+    });
+    poll.start();
+    QVERIFY(ui_xdotool({"type", "--delay", "10", "list in 1/200"}) && ui_x_keys({"Return"}));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            qt_run_queued_lines();
+            return desktop_results_after(before).contains(QStringLiteral("200. | 200 |"));
+        },
+        60000));
+    poll.stop();
+    QVERIFY2(typed, "the list did not stop at --more--");
+    const bool ran = QTest::qWaitFor(
+        [&] {
+            qt_run_queued_lines();
+            return desktop_results_after(before).contains(QStringLiteral("42"));
+        },
+        20000);
+    const QStringList out = desktop_results_after(before);
+    QVERIFY2(ran, qPrintable(out.mid(out.size() - 6).join(" / ") + " | command window: " + cmd->text()));
+    qt_keep_screen(frame, QStringLiteral("more_count_pause_typed_after.png"));
+    QVERIFY2(out.contains(QStringLiteral(". display 6*7")), qPrintable(out.mid(out.size() - 6).join(" / ")));
+    QVERIFY2(!out.join(' ').contains(QStringLiteral("r(199)")), qPrintable(out.mid(out.size() - 6).join(" / ")));
     qt_run_typed("set more off");
 }
 
