@@ -34,11 +34,13 @@ printf '%s\n' \
 rc=$?
 plain pager.raw | grep -E '^(topic line [0-9]+|)$' > pager.lines
 check "pager: session ran (got $rc)" test "$rc" -eq 0
-# The first chelp: lines 1 to 5, "b", lines 1 to 5 again and on to 12; the
-# lines shown again start with two empty lines and the text's first line,
-# which is empty too.
+# The first chelp counts its pages from its own first line (the lines of
+# the commands before it count for nothing): the text's empty first line
+# and lines 1 to 4, then lines 5 to 9, "b", lines 1 to 9 again and on to
+# 12; the lines shown again start with two empty lines and the text's first
+# line, which is empty too.
 first=$(awk '/^topic line/{n++} /^topic line 12/{exit} END{print n}' pager.lines)
-check "pager: the lines before b shown twice ($first topic lines)" test "$first" -eq 17
+check "pager: the lines before b shown twice ($first topic lines)" test "$first" -eq 21
 check "pager: b repeats line 01" test "$(sed -n '1,/topic line 12/p' pager.lines | grep -c '^topic line 01$')" -eq 2
 check "pager: the empty lines before the lines shown again" \
   test "$(awk '/topic line 05/{on=1; next} on && /topic line 01/{exit} on && /^$/{n++} END{print n}' pager.lines)" = 3

@@ -9,16 +9,18 @@
 # xvfbwm: the same X server with a window manager (openbox, where it is
 # installed), for the tests that send real X events with xdotool.
 # dbus: the offscreen platform on a private session bus (dbus-run-session).
-# Each run gets its own settings file and temporary folder, so that no test
-# reads or writes the user's preferences.
+# Each run gets its own home folder, settings file, caches and temporary
+# folder, so that no test reads or writes the user's preferences or what a
+# test beside it left there (a chooser's history, a cache, a file under ~);
+# its X server, and with it its clipboard, is its own too.
 set -u
 mode=$1; shift
 work=$(mktemp -d "${TMPDIR:-/tmp}/korva-qt.XXXXXX")
 xpid=
 trap '[ -n "$xpid" ] && kill "$xpid" 2>/dev/null; rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run"
-export KORVA_PREFS="$work/settings" KORVATMP="$work/tmp"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$KORVATMP"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
+export XDG_RUNTIME_DIR="$work/run" KORVA_PREFS="$work/settings" KORVATMP="$work/tmp"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR" "$KORVATMP"
 chmod 700 "$XDG_RUNTIME_DIR"
 export KORVA_QT_TEST_WORK="$work"
 case $mode in
@@ -34,8 +36,9 @@ case $mode in
     fi
     Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
     xpid=$!
-    # The server writes its display number once it accepts clients.
-    for _ in $(seq 300); do
+    # The server writes its display number once it accepts clients; a
+    # loaded machine may take many seconds to start it.
+    for _ in $(seq 1200); do
       [ -s "$work/display" ] && break
       kill -0 "$xpid" 2>/dev/null || break
       sleep 0.1

@@ -550,6 +550,47 @@ inline WId ui_x_transient_for(QWidget *w)
 // The managed windows bottom to top, as the window manager stacks them.
 inline QList<WId> ui_x_stacking() { return ui_x_ids(ui_x_prop(0, QStringLiteral("_NET_CLIENT_LIST_STACKING"))); }
 
+// Where the X server has the top-level window now: the screen point of its
+// client area's corner; false when it could not be read.
+inline bool ui_x_window_origin(QWidget *top, QPoint *at)
+{
+    // xwininfo's absolute corner (xdotool's getwindowgeometry adds the
+    // window's place inside the manager's frame a second time).
+    QProcess p;
+    p.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(top->winId())});
+    if (!p.waitForFinished(10000) || p.exitCode() != 0)
+        return false;
+    bool x_ok = false, y_ok = false;
+    int x = 0, y = 0;
+    for (const QString &line : QString::fromLatin1(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QString t = line.trimmed();
+        if (t.startsWith(QLatin1String("Absolute upper-left X:")))
+            x = t.section(QLatin1Char(':'), 1).trimmed().toInt(&x_ok);
+        else if (t.startsWith(QLatin1String("Absolute upper-left Y:")))
+            y = t.section(QLatin1Char(':'), 1).trimmed().toInt(&y_ok);
+    }
+    if (!x_ok || !y_ok)
+        return false;
+    *at = QPoint(x, y);
+    return true;
+}
+
+// The screen point of the widget's point where the X server shows it, and
+// so where a user sees it. Qt learns where the window manager put a window
+// (a dialog just mapped, a pane just floated into a window of its own, a
+// window the manager moved) only from the manager's notice, which a loaded
+// machine brings late or, for a pane floated where it stood, not at all:
+// a point worked out from Qt's idea of the place lies beside the widget,
+// and a click there goes to whatever stands there instead.
+inline QPoint ui_x_screen_point(QWidget *w, QPoint at)
+{
+    QWidget *top = w->window();
+    QPoint origin;
+    if (top->windowHandle() && ui_x_window_origin(top, &origin))
+        return origin + w->mapTo(top, at);
+    return w->mapToGlobal(at);
+}
+
 // Moves the X pointer to the screen point and waits until it is there.
 // xdotool's --sync waits for the pointer to move, so a pointer already
 // there is left alone (it would keep xdotool waiting for some 15 seconds).
@@ -569,8 +610,8 @@ inline bool ui_x_click_close_box(QWidget *w)
     int left = 0, right = 0, top = 0;
     if (!QTest::qWaitFor([&] { return ui_x_frame_extents(w, &left, &right, &top); }, 20000))
         return false;
-    const QRect g = w->geometry();
-    const QPoint at(g.right() + right - 10, g.top() - top / 2);
+    const QPoint corner = ui_x_screen_point(w, QPoint(0, 0));
+    const QPoint at(corner.x() + w->width() - 1 + right - 10, corner.y() - top / 2);
     if (!ui_x_pointer_to(at))
         return false;
     QTest::qWait(50);
@@ -581,7 +622,7 @@ inline bool ui_x_click_close_box(QWidget *w)
 // there, through the X server.
 inline bool ui_x_click(QWidget *w, QPoint at)
 {
-    if (!ui_x_pointer_to(w->mapToGlobal(at)))
+    if (!ui_x_pointer_to(ui_x_screen_point(w, at)))
         return false;
     QTest::qWait(50);
     return ui_xdotool({QStringLiteral("click"), QStringLiteral("1")});
@@ -596,7 +637,7 @@ inline bool ui_x_click(QWidget *w, QPoint at)
 inline bool ui_x_drag(QWidget *w, QObject *source, QPoint from, QPoint to)
 {
     auto move_to = [w](QPoint at) {
-        return ui_x_pointer_to(w->mapToGlobal(at));
+        return ui_x_pointer_to(ui_x_screen_point(w, at));
     };
     bool began = false, released = false;
     QTimer poll;

@@ -16,6 +16,7 @@
 #include "include/korva/host/dialog_windows.h"
 #include "ui/dialogs/dialog_registry.h"
 #include "ui/msgbox/gui_msgbox.h"
+#include "ui/shell/gui_file_chooser.h"
 
 namespace {
 
@@ -32,8 +33,7 @@ bool file_dialog(const dlg_file_request *req, std::vector<std::string> *paths)
 {
     if (!gui_msgbox_can_show())
         return false;   // nobody can choose: as if cancelled
-    QFileDialog dlg(owner_of(req->owner));
-    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    GuiFileChooser dlg(owner_of(req->owner));
     if (req->title && *req->title)
         dlg.setWindowTitle(text_of(req->title));
     else
@@ -83,8 +83,7 @@ int folder_dialog(dlg_window owner, const char *start, std::string *path)
 {
     if (!gui_msgbox_can_show())
         return DLG_FOLDER_UNAVAILABLE;
-    QFileDialog dlg(owner_of(owner));
-    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    GuiFileChooser dlg(owner_of(owner));
     dlg.setFileMode(QFileDialog::Directory);
     dlg.setOption(QFileDialog::ShowDirsOnly, true);
     dlg.setDirectory(text_of(start));

@@ -2,6 +2,7 @@
 #include "ui/doedit/doedit_view.h"
 #include "ui/doedit/doedit_edit_cmds.h"
 #include "ui/doedit/doedit_encoding_dialogs.h"
+#include "ui/shell/gui_file_chooser.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -390,7 +391,7 @@ void DoEditView::InsertFile()
                                         gui_text_ui_ex("FILE_TYPE_KRHLP_FILES"), gui_text_ui_ex("FILE_TYPE_KMCL_FILES"),
                                         gui_text_ui_ex("FILE_TYPE_KAVU_FILES"), gui_text_ui_ex("FILE_TYPE_KRBCAL"),
                                         gui_text_ui_ex("FILE_TYPE_KRPR_FILES"), gui_text_ui_ex("FILE_TYPE_ALL_FILES"));
-        const QStringList names = QFileDialog::getOpenFileNames(this, QString(), QString(), filter);
+        const QStringList names = gui_choose_open_files(this, QString(), QString(), filter);
         chosen = !names.isEmpty();
         for (const QString &n : names)
             paths.push_back(n.toStdString());

@@ -20,6 +20,7 @@
 #include "include/korva/host/session.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/gui_services.h"
+#include "ui/shell/gui_file_chooser.h"
 #include "ui/shell/gui_regular_files.h"
 #include "ui/shell/gui_ui_helpers.h"
 
@@ -198,8 +199,7 @@ void file_dialog_show(const file_dialog_request &r, file_dialog_answer *a)
     }
     if (!gui_msgbox_can_show())
         return;   // nobody can choose: as if cancelled
-    QFileDialog dlg(gui_asking_window(r.owner), QString::fromStdString(r.title));
-    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    GuiFileChooser dlg(gui_asking_window(r.owner), QString::fromStdString(r.title));
     dlg.setDirectory(QString::fromStdString(!r.initial_folder.empty() ? r.initial_folder
                                             : dialog_folder.empty() ? QDir::currentPath().toStdString()
                                                                     : dialog_folder));

@@ -25,6 +25,7 @@
 #include "ui/graph/graph_object_cmds.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/gui_services.h"
+#include "ui/shell/gui_file_chooser.h"
 #include "ui/shell/gui_ui_helpers.h"
 
 namespace {
@@ -40,7 +41,7 @@ QString browse_save(QWidget *owner)
 {
     const QString filter = gui_text_ui_ex("FILE_TYPE_GREC") + " (*.grec);;" + gui_text_ui_ex("FILE_TYPE_ALL_FILES") +
                            " (*)";
-    QFileDialog dlg(owner, gui_text_ui_ex("GRAPH_TITLE_SAVE_GRAPH_RECORDING"), QString(), filter);
+    GuiFileChooser dlg(owner, gui_text_ui_ex("GRAPH_TITLE_SAVE_GRAPH_RECORDING"), QString(), filter);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setDefaultSuffix("grec");
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
@@ -75,7 +76,7 @@ bool browse_open(QWidget *owner, std::string *path)
 {
     const QString filter = gui_text_ui_ex("FILE_TYPE_GREC_FILES") + " (*.grec);;" +
                            gui_text_ui_ex("FILE_TYPE_ALL_FILES") + " (*)";
-    QFileDialog dlg(owner, gui_text_ui_core("TB_GRAPH_PLAY_RECORDING"), QString::fromStdString(*path), filter);
+    GuiFileChooser dlg(owner, gui_text_ui_core("TB_GRAPH_PLAY_RECORDING"), QString::fromStdString(*path), filter);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(QFileDialog::ExistingFile);
     dlg.setDefaultSuffix("grec");

@@ -20,6 +20,7 @@
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
+#include "ui/shell/gui_file_chooser.h"
 #include "ui/shell/gui_ui_helpers.h"
 
 namespace {
@@ -50,7 +51,7 @@ bool graph_prompt_graph_files(GraphFrame *frame, std::string *text)
                                .arg(text_of("ui_ex", "FILE_TYPE_GPH_FILES"), text_of("ui_ex", "FILE_TYPE_ALL_FILES"));
     // The chooser belongs to the graph window that asks, over it.
     const QStringList files =
-        QFileDialog::getOpenFileNames(frame, text_of("ui_ex", "DLG_TITLE_OPEN"), QString(), filter);
+        gui_choose_open_files(frame, text_of("ui_ex", "DLG_TITLE_OPEN"), QString(), filter);
     if (files.isEmpty())
         return false;
     // The dialog's answer: one path, or the folder and the names.

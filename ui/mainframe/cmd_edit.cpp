@@ -460,13 +460,21 @@ void CCmdEdit::keyPressEvent(QKeyEvent *e)
         return;
     }
     if (waiting) {
-        // A single-key wait (the more pause) takes the character itself.
+        // A single-key wait (the more pause) takes its own keys; any other
+        // character goes into the line, kept for the prompt, and the
+        // output goes on.
         const QByteArray t = e->text().toUtf8();
-        for (char c : t)
-            host_session_push_key((unsigned char)c);
-        if (enter && t.isEmpty())
-            host_session_push_key(13);
-        return;
+        if (t.isEmpty()) {
+            if (enter)
+                host_session_push_key(13);
+            return;
+        }
+        if (t.size() == 1 && gui_pause_key((unsigned char)t[0], length() > 0))
+            return;
+        // Enter after a line begun hands it over to run once the output
+        // has ended; other control keys do nothing at the pause.
+        if (t.size() == 1 && (unsigned char)t[0] < 32 && !enter)
+            return;
     }
     const int vk = virtual_key(e);
     if (enter) {

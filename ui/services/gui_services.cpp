@@ -112,6 +112,17 @@ bool gui_submit_command(const std::string &command, bool to_review)
 
 bool gui_submit_command_text(const std::string &command) { return gui_submit_command(command, true); }
 
+bool gui_pause_key(unsigned char c, bool line_begun)
+{
+    if (!line_begun && (c == ' ' || c == '\r' || c == '\n' || c == 'l' || c == 'q' || c == 'b' || c == 3)) {
+        host_session_push_key(c);
+        return true;
+    }
+    // An empty text wakes the waiting pause (as a space) and queues nothing.
+    host_session_push_text("");
+    return false;
+}
+
 void gui_refresh_apply(const gui_refresh_plan *plan)
 {
     if (!plan || !gui_main_frame())

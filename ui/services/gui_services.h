@@ -32,6 +32,14 @@ bool gui_submit_command(const std::string &command, bool to_review);
 // The same without the marker byte.
 bool gui_submit_command_text(const std::string &command);
 
+// A character typed while the "more" pause waits for its key. The pause's
+// own keys (space, Enter, l, q, b) answer it, unless a line is being typed
+// already (line_begun); any other character starts or goes on with the next
+// command line: it is kept for the prompt (the caller puts it into the
+// Command window's line, as a terminal keeps keys typed ahead) and the
+// output goes on. True when the character answered the pause.
+bool gui_pause_key(unsigned char c, bool line_begun = false);
+
 // The views that the refresh after a command brings up to date; each is
 // set by the window that owns it while that window exists (null: none).
 struct gui_refresh_views_t {

@@ -20,6 +20,7 @@
 #include "include/korva/host/memory.h"
 #include "platform/process.h"
 #include "ui/msgbox/gui_msgbox.h"
+#include "ui/shell/gui_file_chooser.h"
 #include "ui/shell/gui_regular_files.h"
 #include "ui/shell/gui_text_conv.h"
 
@@ -171,7 +172,7 @@ bool gui_save_file_dialog(QString *out, const QString &title, const QString &fil
     // Nobody could answer the dialog (no display, batch mode): cancelled.
     if (!gui_msgbox_hooks.run && !gui_msgbox_can_show())
         return false;
-    QFileDialog dialog(parent, title);
+    GuiFileChooser dialog(parent, title);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     const QStringList filters = filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);

@@ -30,6 +30,7 @@
 #include "include/korva/host/memory.h"
 #include "platform/process.h"
 #include "ui/msgbox/gui_msgbox.h"
+#include "ui/shell/gui_file_chooser.h"
 
 namespace {
 
@@ -302,7 +303,7 @@ QString gui_browse_folder(const QString &title, QWidget *owner, const QString &i
     if (!gui_msgbox_hooks.run && !gui_msgbox_can_show())
         return QString();
     const QString start = browse_preset.isEmpty() ? QDir::currentPath() : browse_preset;
-    QFileDialog dialog(owner, title, start);
+    GuiFileChooser dialog(owner, title, start);
     dialog.setObjectName(QStringLiteral("gui_browse_folder"));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);

@@ -653,11 +653,11 @@ void TextWindow::keyPressEvent(QKeyEvent *e)
 {
     const Qt::KeyboardModifiers mods = e->modifiers();
     const bool ctrl = mods & Qt::ControlModifier;
-    // During the "more" pause a key answers it.
-    if (pausing_ && !e->text().isEmpty()) {
-        host_session_push_key((unsigned char)e->text().toLatin1().at(0));
+    // During the "more" pause its own keys answer it; any other character
+    // is kept for the prompt (a letter or digit goes to the Command window
+    // below) and the output goes on.
+    if (pausing_ && !e->text().isEmpty() && gui_pause_key((unsigned char)e->text().toLatin1().at(0)))
         return;
-    }
     if (ctrl && e->key() == Qt::Key_C) {
         const bool shift = mods & Qt::ShiftModifier;
         const bool alt = mods & Qt::AltModifier;

@@ -18,6 +18,7 @@
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
+#include "ui/shell/gui_file_chooser.h"
 #include "ui/viewer/viewer_record.h"
 
 viewer_lookup_state viewer_lookup;
@@ -250,7 +251,7 @@ bool viewer_browse_file(std::string *path, QWidget *owner)
                                .arg(ui("FILE_TYPE_KMCL"), ui("FILE_TYPE_LOG"), ui("FILE_TYPE_DO_FILES"),
                                     ui("FILE_TYPE_ADO_FILES"), ui("FILE_TYPE_TXT_FILES"), ui("FILE_TYPE_KRHLP"),
                                     ui("FILE_TYPE_ALL_FILES"));
-    const QString chosen = QFileDialog::getOpenFileName(owner, ui("DLG_TITLE_OPEN"), folder, filter);
+    const QString chosen = gui_choose_open_file(owner, ui("DLG_TITLE_OPEN"), folder, filter);
     if (chosen.isEmpty()) return false;
     folder = QFileInfo(chosen).absolutePath();
     std::string p = chosen.toStdString();
@@ -261,7 +262,7 @@ bool viewer_browse_file(std::string *path, QWidget *owner)
 
 bool viewer_browse_folder(std::string *path, QWidget *owner)
 {
-    const QString chosen = QFileDialog::getExistingDirectory(owner, QString(), QDir::currentPath());
+    const QString chosen = gui_choose_folder(owner, QString(), QDir::currentPath());
     if (chosen.isEmpty()) return false;
     std::string p = chosen.toStdString();
     viewer_cut_utf8(&p, 258);

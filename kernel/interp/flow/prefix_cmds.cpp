@@ -200,6 +200,9 @@ bool exec_for_interface(const char *text, int *rc_out, int echo, bool keep_polli
 {
     if (interp.busy || interp.main_busy || interp.gui_command)
         return false;
+    // A command of its own: its echo and its output count toward a page
+    // afresh (cmd_exec_builtin_string starts the count again after the echo).
+    kmcl_more_restart(interp.results_stream);
     if (echo) {
         // The echo stands after the prompt as a typed line's would; the
         // prompt is used up, so the line reader shows a new one afterwards.

@@ -595,6 +595,12 @@ bool kmcl_has_directive(const char *m)
 // ---------------------------------------------------------------------------
 // The "more" pause
 
+void kmcl_more_restart(kmcl_stream *s)
+{
+    if (s)
+        s->lines_since_pause = 0;
+}
+
 int32_t kmcl_more_wait(kmcl_stream *s)
 {
     s->at_more = 0;

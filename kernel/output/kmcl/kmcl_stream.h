@@ -161,6 +161,10 @@ void kmcl_set_mode(kmcl_stream *s, uint32_t mode);
 void kmcl_end_line(int skip_text_log);
 int32_t kmcl_replay_line(kmcl_stream *s, const uint8_t *line, int copy_to_text_log);
 int32_t kmcl_more_wait(kmcl_stream *s);
+// A command begins: the count of lines toward the next "more" pause starts
+// again, so that the pause comes after a page of the command's own output,
+// never after what earlier commands left on the page.
+void kmcl_more_restart(kmcl_stream *s);
 bool kmcl_has_directive(const char *line_markers);
 
 // --- line building, for the directive interpreter and the renderer ---

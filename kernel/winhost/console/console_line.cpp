@@ -269,6 +269,9 @@ int wait_command_line(int64_t capacity, int from_file, int blank_line, int show_
             if (!line_input.line_hidden && line_reader.length > 0)
                 history_push(line);
             uint8_t saved_style = interp.output_level;
+            // The line is a command of its own, typed or handed over by a
+            // window: its echo and its output count toward a page afresh.
+            kmcl_more_restart(results);
             if (line_input.line_hidden) {
                 // The prompt stays open for the hidden line's output, if any.
                 if (line_input.line_hidden_shows_prompt)
@@ -288,6 +291,7 @@ int wait_command_line(int64_t capacity, int from_file, int blank_line, int show_
                     disp_newline();
                 }
             }
+            kmcl_more_restart(results);
             interp.output_level = saved_style;
             interp.more = saved_more;
             start_busy_timer();

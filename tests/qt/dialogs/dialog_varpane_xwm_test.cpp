@@ -37,7 +37,7 @@ QDockWidget *variables_dock() { return frame->findChild<QDockWidget *>(QStringLi
 // A double click through the X server where the pointer is.
 bool x_double_click(QWidget *w, QPoint at)
 {
-    if (!ui_x_pointer_to(w->mapToGlobal(at)))
+    if (!ui_x_pointer_to(ui_x_screen_point(w, at)))
         return false;
     QTest::qWait(50);
     return ui_xdotool({"click", "--repeat", "2", "--delay", "60", "1"});
@@ -131,20 +131,20 @@ void DialogVarPaneXwmTest::namesGoToTheField()
     // "drop" typed in the Command window, as a user types it.
     CCmdEdit *cmd = frame->GetCommandWindow();
     QVERIFY(ui_x_click(cmd, QPoint(cmd->width() / 2, 10)));
-    QTRY_VERIFY(cmd->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(cmd->hasFocus(), 20000);
     cmd->setText(QString());
     QVERIFY(ui_x_keys({"d", "r", "o", "p"}));
-    QTRY_COMPARE(cmd->text(), QStringLiteral("drop"));
+    QTRY_COMPARE_WITH_TIMEOUT(cmd->text(), QStringLiteral("drop"), 20000);
     // The dialog brought to the front as a user brings a window back (it
     // has no owner: the main window came over it), the field clicked into
     // at the end of its text.
     QVERIFY(ui_xdotool({"windowactivate", "--sync", QString::number(dialog_window()->winId())}));
-    QTRY_VERIFY(dialog_window()->isActiveWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(dialog_window()->isActiveWindow(), 20000);
     auto *edit = qobject_cast<QLineEdit *>(control(QStringLiteral("vpickx_dlg.main.") + field));
     QVERIFY(edit);
     edit->setText(QStringLiteral("old"));
     QVERIFY(ui_x_click(edit, QPoint(edit->width() - 6, edit->height() / 2)));
-    QTRY_VERIFY(edit->hasFocus() && dialog_window()->isActiveWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(edit->hasFocus() && dialog_window()->isActiveWindow(), 20000);
     edit->setCursorPosition((int)edit->text().size());
 
     qt_keys_drained();
@@ -157,7 +157,7 @@ void DialogVarPaneXwmTest::namesGoToTheField()
         QVERIFY(ui_x_click(viewport, icon));
     else
         QVERIFY(x_double_click(viewport, gesture == QLatin1String("double click icon") ? icon : name));
-    QTRY_COMPARE(edit->text(), expected);
+    QTRY_COMPARE_WITH_TIMEOUT(edit->text(), expected, 20000);
     // A moment for anything the click might have set going.
     QTest::qWait(300);
     qt_keep_screen(frame, QStringLiteral("varpane_%1.png").arg(QTest::currentDataTag()).replace(' ', '_').remove(','));

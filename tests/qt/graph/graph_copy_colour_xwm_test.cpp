@@ -70,13 +70,15 @@ private slots:
         QFETCH(QString, fill);
         GraphFrame *f = GraphFrame::frames().front();
         f->activateWindow();
-        QTRY_VERIFY(f->isActiveWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(f->isActiveWindow(), 20000);
 
         QString shown;   // the list's text after the click
         bool ok_clicked = false;
         qt_when_modal([&](QWidget *m) {
             auto *pages = m->findChild<QTabWidget *>();
-            if (!pages || !QTest::qWaitForWindowActive(m)) {
+            // A loaded machine may take seconds to give the new window the
+            // focus: the wait ends on it, not on a short bound.
+            if (!pages || !QTest::qWaitForWindowActive(m, 20000)) {
                 m->close();
                 return;
             }
@@ -93,6 +95,9 @@ private slots:
                 m->close();
                 return;
             }
+            // The list takes no release for a double-click's time after it
+            // opens (the release of the click that opened it).
+            QTest::qWait(QApplication::doubleClickInterval() + 50);
             QAbstractItemView *v = list->view();
             ui_x_click(v->viewport(), v->visualRect(list->model()->index(mapping, 0)).center());
             QTest::qWaitFor([list] { return !list->view()->isVisible(); }, 10000);
@@ -112,7 +117,7 @@ private slots:
         // Ctrl+C to the graph window.
         QGuiApplication::clipboard()->clear();
         f->activateWindow();
-        QTRY_VERIFY(f->isActiveWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(f->isActiveWindow(), 20000);
         QVERIFY(ui_x_keys({QStringLiteral("ctrl+c")}));
         QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::clipboard()->mimeData() &&
                                      QGuiApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("image/png")),

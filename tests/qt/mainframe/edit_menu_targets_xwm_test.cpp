@@ -368,7 +368,7 @@ void EditMenuTargetsXwmTest::tableCopyOptionsKeepTheResultsSelection()
         // the window system's events inside the dialog before it returns.
         if (answered && ok && okay) {
             QTRY_VERIFY(radio->isChecked());
-            answered = ui_x_pointer_to(okay->mapToGlobal(okay->rect().center())) &&
+            answered = ui_x_pointer_to(ui_x_screen_point(okay, okay->rect().center())) &&
                        QProcess::startDetached(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
         } else {
             answered = answered &&

@@ -55,7 +55,7 @@ private slots:
             ui_x_click(menu, menu->actionGeometry(type).center());
         });
         poll.start();
-        QVERIFY(ui_x_pointer_to(h->mapToGlobal(at)));
+        QVERIFY(ui_x_pointer_to(ui_x_screen_point(h, at)));
         QVERIFY(ui_xdotool({QStringLiteral("click"), QStringLiteral("3")}));
         QTRY_VERIFY(clicked);
         QTRY_VERIFY(!h->isSectionHidden(VAR_COL_TYPE));

@@ -23,7 +23,7 @@ CMainFrame *frame = nullptr;
 
 // The X pointer moved to the widget's point (xdotool's --sync waits for a
 // move, so a pointer already there stays).
-bool pointer_to(QWidget *w, QPoint at) { return ui_x_pointer_to(w->mapToGlobal(at)); }
+bool pointer_to(QWidget *w, QPoint at) { return ui_x_pointer_to(ui_x_screen_point(w, at)); }
 
 // The window's tool button whose tip is the text, or null.
 QToolButton *tool_with_tip(QMainWindow *w, const QString &tip)

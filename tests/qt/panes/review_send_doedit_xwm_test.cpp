@@ -78,7 +78,7 @@ void ReviewSendDoeditXwmTest::selectedLinesOpenInNewEditor()
         clicked = ui_x_click(menu, menu->actionGeometry(item).center());
     });
     poll.start();
-    QVERIFY(ui_x_pointer_to(list->viewport()->mapToGlobal(second)));
+    QVERIFY(ui_x_pointer_to(ui_x_screen_point(list->viewport(), second)));
     QVERIFY(ui_xdotool({QStringLiteral("click"), QStringLiteral("3")}));
     QTRY_VERIFY_WITH_TIMEOUT(clicked, 20000);
     poll.stop();

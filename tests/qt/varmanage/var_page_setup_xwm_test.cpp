@@ -90,7 +90,7 @@ bool choose_in_combo(QComboBox *box, const QString &caption)
             QTest::qWait(20);
         return done();
     };
-    auto move_to = [](QWidget *w, QPoint at) { return ui_x_pointer_to(w->mapToGlobal(at)); };
+    auto move_to = [](QWidget *w, QPoint at) { return ui_x_pointer_to(ui_x_screen_point(w, at)); };
     // The dialog on screen where the window manager put it, and active: a
     // loaded machine maps and places it a while after it opened.
     if (!QTest::qWaitForWindowExposed(box->window(), 20000) || !QTest::qWaitForWindowActive(box->window(), 20000))
