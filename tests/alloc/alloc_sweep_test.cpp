@@ -175,12 +175,11 @@ public:
 
 // KEEPS: a failure leaves the data as before. STEPS: a command that works
 // variable by variable may have finished some of them, each whole, with
-// the values unchanged (compress). BUILDS: the Excel import, which builds
-// the new data in place of the old, so that a failure late in the load is
-// not held to the old data here; it gives its workbook back through a
-// further command after a failure, which cannot run when every request is
-// refused, so it is swept with the Nth request alone refused.
-enum kind { KEEPS, STEPS, BUILDS };
+// the values unchanged (compress). NTH_ONLY: the Excel import, which keeps
+// the data as KEEPS does but gives its workbook back through a further
+// command after a failure, which cannot run when every request is refused,
+// so it is swept with the Nth request alone refused.
+enum kind { KEEPS, STEPS, NTH_ONLY };
 
 struct sweep_case {
     const char *line;
@@ -239,8 +238,7 @@ void sweep(const sweep_case &c, bool persist)
                     std::printf("%s: rc %d at request %lld left %s", c.line, rc, static_cast<long long>(n),
                                 now.substr(0, now.find('\n') + 1).c_str());
                 ++kept_bad;
-                if (c.what != BUILDS)
-                    ADD_FAILURE() << c.line << ": rc " << rc << " at request " << n << " changed the data";
+                ADD_FAILURE() << c.line << ": rc " << rc << " at request " << n << " changed the data";
             }
         }
         // The session goes on.
@@ -265,7 +263,7 @@ const sweep_case cases[] = {
     {"infile using base.dct, clear", KEEPS},
     {"infix x 1-10 using base.raw, clear", KEEPS},
     {"use x s using base if g == 1, clear", KEEPS},
-    {"import excel book.xlsx, sheet(\"Sales\") cellrange(B3:E63) firstrow clear", KEEPS},
+    {"import excel book.xlsx, sheet(\"Sales\") cellrange(B3:E63) firstrow clear", NTH_ONLY},
     {"xmluse base, clear", KEEPS},
     {"fdause base, clear", KEEPS},
     // Writers.
@@ -315,7 +313,7 @@ class AllocSweep : public ::testing::TestWithParam<sweep_case> {};
 TEST_P(AllocSweep, OnlyTheNthRequestRefused) { sweep(GetParam(), false); }
 TEST_P(AllocSweep, EveryRequestFromTheNthRefused)
 {
-    if (GetParam().what != BUILDS)
+    if (GetParam().what != NTH_ONLY)
         sweep(GetParam(), true);
 }
 

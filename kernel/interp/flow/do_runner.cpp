@@ -466,11 +466,11 @@ void do_teardown(do_frame *f, int mode, int class_member_flag)
         line_input.dd_showcommand = f->dd_showcommand;
     if (mode != DO_MODE_INCLUDE) {
         if (run_hook.preserve_leave)
-            run_hook.preserve_leave(f->preserve_level);
+            alloc_optional([f] { run_hook.preserve_leave(f->preserve_level); });
         interp.quiet_level = f->quiet_level;
         interp.caller_quiet_level = f->caller_quiet_level;
         if (interp.version >= 310)
-            temp_files_drop(f->tempfile_count);
+            alloc_optional([f] { temp_files_drop(f->tempfile_count); });
         interp.trace = f->trace;
         setv.tracedepth_base = f->trace_base;
         setv.tracedepth = f->trace_limit;
@@ -484,7 +484,7 @@ void do_teardown(do_frame *f, int mode, int class_member_flag)
         line_input.dd_showcommand = f->dd_showcommand;
         line_input.dd_showprompt = f->dd_showprompt;
         settings_bound.dd_showresult = f->dd_showresult;
-        unit_settings_restore(&f->settings);
+        alloc_optional([f] { unit_settings_restore(&f->settings); });
     }
 
     // 4. In all modes. A file that ends in ";" mode leaves its caller
@@ -499,8 +499,10 @@ void do_teardown(do_frame *f, int mode, int class_member_flag)
     interp.program_by_group = f->program_by_group;
     interp.by_prog_current = f->by_current;
 
-    // 5. The level's temporaries and locals.
-    if (mode != DO_MODE_INCLUDE) {
+    // 5. The level's temporaries and locals. Memory refused on the way
+    // (while a refusal unwinds the unit) passes a step over, so that the
+    // level still ends.
+    if (mode != DO_MODE_INCLUDE) alloc_optional([f, ending_class] {
         if (interp.temp_vars_made)
             drop_level_temp_vars(f->tempname_count);
         interp.temp_vars_made = f->temp_vars_made;
@@ -521,6 +523,8 @@ void do_teardown(do_frame *f, int mode, int class_member_flag)
         if (run_hook.class_level_leave)
             run_hook.class_level_leave(f->cls_temp_names, f->tempname_count);
         level_end_results(f->tempname_count, ending_class == 'r');
+    });
+    if (mode != DO_MODE_INCLUDE) {
         interp.tempname_count = f->tempname_count;
         interp.use_console_font_length = f->use_console_font_length;
     }
@@ -528,7 +532,7 @@ void do_teardown(do_frame *f, int mode, int class_member_flag)
     // 6. A gph page the level opened ends with it. One level up, where the
     // trace's end line is shown; the program identity of the caller.
     if (run_hook.gph_level_end)
-        run_hook.gph_level_end();
+        alloc_optional([] { run_hook.gph_level_end(); });
     --interp.do_depth;
     if (interp.trace && mode != DO_MODE_INCLUDE && run_hook.trace_boundary)
         run_hook.trace_boundary(1, f->trace_scope, mode == DO_MODE_PROGRAM ? interp.program_name : nullptr);
@@ -748,14 +752,15 @@ int do_run(int mode, int class_member_flag)
     if (interp.break_flag && rc == 0)
         rc = 1;
 
-    // 4. Data the unit preserved comes back.
+    // 4. Data the unit preserved comes back. Memory refused to the restore
+    // is a return code here, so that the unit is still torn down.
     if (mode != DO_MODE_INCLUDE && run_hook.preserve_restore) {
-        if (int r = run_hook.preserve_restore(); r && rc == 0)
+        if (int r = alloc_guarded([] { return run_hook.preserve_restore(); }); r && rc == 0)
             rc = r;
     }
 
     if (nesting[0]) {
-        if (int r = run_hook.sortpreserve_end(nesting, 1); r && rc == 0)
+        if (int r = alloc_guarded([&nesting] { return run_hook.sortpreserve_end(nesting, 1); }); r && rc == 0)
             rc = r;
         --sortpreserve_nesting;
     }

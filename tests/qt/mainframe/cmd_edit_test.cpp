@@ -174,13 +174,22 @@ void CmdEditTest::keysKeptFromTheComponent()
 
 void CmdEditTest::singleKeyWait()
 {
+    // At the pause its own key answers it and leaves the line alone...
     CCmdEdit edit;
-    edit.setText(QStringLiteral("kept"));
     kbd_ring.single_key_wait = 1;
     QTest::keyClick(&edit, Qt::Key_Q);
     kbd_ring.single_key_wait = 0;
     QCOMPARE(QByteArray::fromStdString(qt_keys_drained()), QByteArray("q"));
-    QCOMPARE(edit.text(), QStringLiteral("kept"));
+    QCOMPARE(edit.text(), QString());
+    // ...but once a line is being typed ahead, the same key goes on with
+    // that line, kept for the prompt, and the pause is only woken.
+    edit.setText(QStringLiteral("kept"));
+    edit.setCursorPosition(0, 4);
+    kbd_ring.single_key_wait = 1;
+    QTest::keyClick(&edit, Qt::Key_Q);
+    kbd_ring.single_key_wait = 0;
+    QCOMPARE(QByteArray::fromStdString(qt_keys_drained()), QByteArray());
+    QCOMPARE(edit.text(), QStringLiteral("keptq"));
 }
 
 void CmdEditTest::pasteLimit_data()
