@@ -416,7 +416,12 @@ void gui_owned_windows_install()
     filter = new owned_windows_filter(qApp);
     qApp->installEventFilter(filter);
 #if defined(KORVA_HAVE_XCB)
-    if (x_connection())
-        qApp->installNativeEventFilter(new desktop_watch);
+    // One watch for the program's life, kept here so that it stays ours.
+    static desktop_watch *watch = nullptr;
+    if (x_connection()) {
+        if (!watch)
+            watch = new desktop_watch;
+        qApp->installNativeEventFilter(watch);
+    }
 #endif
 }

@@ -19,6 +19,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include "kernel/graphics/device/gr_devlist.h"
 #include "tests/qt/desktop_session.h"
 #include "tests/qt/graph/graph_blue_box.h"
 #include "tests/qt/user_input.h"
@@ -107,6 +108,7 @@ private slots:
     }
     void cleanupTestCase()
     {
+        gr_device_free_all();
         delete folder;
         folder = nullptr;
     }
