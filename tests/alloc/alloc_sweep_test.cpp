@@ -338,14 +338,15 @@ void PrintTo(const sweep_case &c, std::ostream *os) { *os << c.line; }
 
 INSTANTIATE_TEST_SUITE_P(Commands, AllocSweep, ::testing::ValuesIn(cases), case_name);
 
-// The text readers on four threads over chunks of a few bytes: a request
-// refused to a thread of the team (whichever it is in each run) is carried
-// back to the command, which fails with 909 as on one thread.
+// The text readers on four threads (or as many as the machine has, when
+// fewer) over chunks of a few bytes: a request refused to a thread of the
+// team (whichever it is in each run) is carried back to the command, which
+// fails with 909 as on one thread.
 class AllocSweepThreads : public ::testing::TestWithParam<sweep_case> {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(run("set processors 4"), 0);
+        ASSERT_EQ(run("set processors `=min(4, c(processors_max))'"), 0);
         textin_sys.chunk_min = 16;
     }
     void TearDown() override
