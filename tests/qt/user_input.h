@@ -591,6 +591,20 @@ inline QPoint ui_x_screen_point(QWidget *w, QPoint at)
     return w->mapToGlobal(at);
 }
 
+// Moves a top-level window and waits until the X server shows it where Qt
+// places it: the window manager moves it when it gets to the request, and
+// a click aimed from the server's place before then lands beside it.
+inline bool ui_x_move(QWidget *top, QPoint to)
+{
+    top->move(to);
+    return QTest::qWaitFor(
+        [top] {
+            QPoint origin;
+            return ui_x_window_origin(top, &origin) && origin == top->geometry().topLeft();
+        },
+        20000);
+}
+
 // Moves the X pointer to the screen point and waits until it is there.
 // xdotool's --sync waits for the pointer to move, so a pointer already
 // there is left alone (it would keep xdotool waiting for some 15 seconds).

@@ -117,7 +117,7 @@ void DialogActionBreakXwmTest::breakStopsTheAction()
     // Beside the Command window, so that clicks reach each.
     CCmdEdit *cmd = frame->GetCommandWindow();
     QVERIFY(cmd);
-    dlg->move(frame->geometry().left() + 20, frame->geometry().top() + 60);
+    QVERIFY(ui_x_move(dlg, QPoint(frame->geometry().left() + 20, frame->geometry().top() + 60)));
     QTRY_VERIFY(!dlg->frameGeometry().intersects(QRect(cmd->mapToGlobal(QPoint(0, 0)), cmd->size())));
     QVERIFY(ui_x_click(dlg, QPoint(dlg->width() - 10, 5)));
     QTRY_VERIFY(dlg->isActiveWindow());

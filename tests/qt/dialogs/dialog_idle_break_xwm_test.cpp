@@ -47,7 +47,7 @@ void DialogIdleBreakXwmTest::breakAtThePromptStopsNoAction()
     // Beside the Command window, so that clicks reach each.
     CCmdEdit *cmd = frame->GetCommandWindow();
     QVERIFY(cmd);
-    dlg->move(frame->geometry().left() + 20, frame->geometry().top() + 60);
+    QVERIFY(ui_x_move(dlg, QPoint(frame->geometry().left() + 20, frame->geometry().top() + 60)));
     QTRY_VERIFY(!dlg->frameGeometry().intersects(QRect(cmd->mapToGlobal(QPoint(0, 0)), cmd->size())));
     QVERIFY(ui_x_click(cmd, QPoint(20, cmd->height() / 2)));
     QTRY_VERIFY(cmd->window()->isActiveWindow());

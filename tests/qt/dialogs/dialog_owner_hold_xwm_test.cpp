@@ -123,7 +123,7 @@ private slots:
         QCOMPARE(qt_run("_dialog show holdpar"), 0);
         QWidget *parent = desktop_dialog_window("holdpar");
         QVERIFY(parent && ui_show(parent));
-        parent->move(frame->geometry().left() + 300, frame->geometry().top() + 200);
+        QVERIFY(ui_x_move(parent, QPoint(frame->geometry().left() + 300, frame->geometry().top() + 200)));
         auto *edit = qobject_cast<QLineEdit *>(desktop_dialog_control("holdpar_dlg.main.e"));
         auto *more = qobject_cast<QAbstractButton *>(desktop_dialog_control("holdpar_dlg.main.b"));
         QVERIFY(edit && more);
@@ -133,7 +133,7 @@ private slots:
         QWidget *kid = object_window("holdpar_c1");
         QVERIFY(QTest::qWaitForWindowExposed(kid));
         // Beside the parent, so that a click on the parent reaches it.
-        kid->move(parent->frameGeometry().right() + 20, parent->geometry().top());
+        QVERIFY(ui_x_move(kid, QPoint(parent->frameGeometry().right() + 20, parent->geometry().top())));
         QTRY_VERIFY(!parent->frameGeometry().intersects(kid->frameGeometry()));
         QTRY_VERIFY(!parent->isEnabled());
         QVERIFY(kid->isEnabled());
@@ -175,8 +175,8 @@ private slots:
         QWidget *other = desktop_dialog_window("holdexb");
         QVERIFY(owner && other && ui_show(owner) && ui_show(other));
         // Both beside the main window's Variables pane, not over it.
-        owner->move(frame->geometry().left() + 250, frame->geometry().top() + 150);
-        other->move(frame->geometry().left() + 250, frame->geometry().top() + 450);
+        QVERIFY(ui_x_move(owner, QPoint(frame->geometry().left() + 250, frame->geometry().top() + 150)));
+        QVERIFY(ui_x_move(other, QPoint(frame->geometry().left() + 250, frame->geometry().top() + 450)));
         auto *pane = frame->findChild<CVariableView *>();
         QVERIFY(pane && pane->isVisible());
         QTRY_VERIFY(paste_cell(pane, QStringLiteral("y")).x() >= 0);
@@ -187,7 +187,7 @@ private slots:
         when_builder_up([&](QWidget *b) {
             QVERIFY(QTest::qWaitForWindowExposed(b));
             // Away from the Variables pane and the other dialog.
-            b->move(frame->geometry().left() + 20, frame->geometry().top() + 60);
+            QVERIFY(ui_x_move(b, QPoint(frame->geometry().left() + 20, frame->geometry().top() + 60)));
             QTRY_VERIFY(!owner->isEnabled());
             QVERIFY(b->isEnabled() && other->isEnabled());
             held = true;

@@ -86,8 +86,8 @@ void DialogSelfCloseXwmTest::actionGoesOnAfterClosingItsDialog()
     QVERIFY(dlg && ui_show(dlg));
     // Side by side over the main window (each showing would cascade them
     // further), so that the click reaches this dialog.
-    witness->move(frame->geometry().left() + 20, frame->geometry().top() + 60);
-    dlg->move(frame->geometry().left() + 20, frame->geometry().top() + 260);
+    QVERIFY(ui_x_move(witness, QPoint(frame->geometry().left() + 20, frame->geometry().top() + 60)));
+    QVERIFY(ui_x_move(dlg, QPoint(frame->geometry().left() + 20, frame->geometry().top() + 260)));
     QTRY_VERIFY(!dlg->frameGeometry().intersects(witness->frameGeometry()));
     QTRY_VERIFY(frame->geometry().contains(dlg->frameGeometry()));
     auto *b = qobject_cast<QAbstractButton *>(desktop_dialog_control("closeself_dlg." + control.toStdString()));
@@ -105,7 +105,7 @@ void DialogSelfCloseXwmTest::programEmptiesTheClassSystem()
     QWidget *dlg = desktop_dialog_window("discarder");
     auto *b = qobject_cast<QAbstractButton *>(desktop_dialog_control("discarder_dlg.main.b"));
     QVERIFY(dlg && b && ui_show(dlg));
-    dlg->move(frame->geometry().left() + 20, frame->geometry().top() + 60);
+    QVERIFY(ui_x_move(dlg, QPoint(frame->geometry().left() + 20, frame->geometry().top() + 60)));
     QTRY_VERIFY(frame->geometry().contains(dlg->frameGeometry()));
     QVERIFY(ui_x_click(b, b->rect().center()));
     QTRY_VERIFY(!desktop_dialog_window("discarder"));

@@ -74,7 +74,7 @@ private slots:
         QTRY_VERIFY(dialog_window());
         QVERIFY(ui_show(dialog_window()));
         // Beside the main window's Variables pane, not over it.
-        dialog_window()->move(frame->geometry().left() + 300, frame->geometry().top() + 250);
+        QVERIFY(ui_x_move(dialog_window(), QPoint(frame->geometry().left() + 300, frame->geometry().top() + 250)));
     }
     void cleanupTestCase()
     {
