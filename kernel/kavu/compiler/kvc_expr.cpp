@@ -795,7 +795,7 @@ void compile_range(int a, int b)
         kvc_ex.no_display = false;
         return;
     }
-    if (first == '-' && (code_at(a + 1) == KT_NUMBER || code_at(a + 1) == KT_IMAG) && b - a >= 2) {
+    if (first == '-' && b - a >= 2 && (code_at(a + 1) == KT_NUMBER || code_at(a + 1) == KT_IMAG)) {
         if (b - a != 2) {
             kvc_fail("invalid expression");
             return;
