@@ -642,6 +642,17 @@ inline bool ui_x_click(QWidget *w, QPoint at)
     return ui_xdotool({QStringLiteral("click"), QStringLiteral("1")});
 }
 
+// Double-clicks the left button at the widget's point, through the X
+// server.
+inline bool ui_x_double_click(QWidget *w, QPoint at)
+{
+    if (!ui_x_pointer_to(ui_x_screen_point(w, at)))
+        return false;
+    QTest::qWait(50);
+    return ui_xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                       QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("1")});
+}
+
 // Drags with the X pointer from one point of the widget to another: the
 // press, the moves that start the drag (one past the start distance), the
 // moves over the target and the release there. The drag runs its own loop

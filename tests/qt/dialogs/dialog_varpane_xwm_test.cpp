@@ -33,16 +33,6 @@ QWidget *dialog_window() { return desktop_dialog_window("vpickx"); }
 
 QDockWidget *variables_dock() { return frame->findChild<QDockWidget *>(QStringLiteral("pane%1").arg(GUI_PANE_VARIABLES)); }
 
-
-// A double click through the X server where the pointer is.
-bool x_double_click(QWidget *w, QPoint at)
-{
-    if (!ui_x_pointer_to(ui_x_screen_point(w, at)))
-        return false;
-    QTest::qWait(50);
-    return ui_xdotool({"click", "--repeat", "2", "--delay", "60", "1"});
-}
-
 }  // namespace
 
 class DialogVarPaneXwmTest : public QObject {
@@ -156,7 +146,7 @@ void DialogVarPaneXwmTest::namesGoToTheField()
     if (gesture == QLatin1String("click icon"))
         QVERIFY(ui_x_click(viewport, icon));
     else
-        QVERIFY(x_double_click(viewport, gesture == QLatin1String("double click icon") ? icon : name));
+        QVERIFY(ui_x_double_click(viewport, gesture == QLatin1String("double click icon") ? icon : name));
     QTRY_COMPARE_WITH_TIMEOUT(edit->text(), expected, 20000);
     // A moment for anything the click might have set going.
     QTest::qWait(300);

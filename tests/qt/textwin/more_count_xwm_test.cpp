@@ -44,15 +44,6 @@ struct pause_watch {
     }
 };
 
-// A double click where a user double-clicks, through the X server.
-bool x_double_click(QWidget *w, QPoint at)
-{
-    if (!ui_x_pointer_to(ui_x_screen_point(w, at)))
-        return false;
-    QTest::qWait(50);
-    return ui_xdotool({"click", "--repeat", "2", "--delay", "60", "1"});
-}
-
 }  // namespace
 
 class MoreCountXwmTest : public QObject {
@@ -106,7 +97,7 @@ void MoreCountXwmTest::eachCommandCountsAfresh()
                 row = r;
         QVERIFY(row >= 0);
         report->scrollTo(m->index(row, REVIEW_COL_COMMAND));
-        QVERIFY(x_double_click(report->viewport(), report->visualRect(m->index(row, REVIEW_COL_COMMAND)).center()));
+        QVERIFY(ui_x_double_click(report->viewport(), report->visualRect(m->index(row, REVIEW_COL_COMMAND)).center()));
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
                 qt_run_queued_lines();
