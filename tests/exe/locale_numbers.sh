@@ -117,6 +117,13 @@ run() {
   for f in $outputs; do [ -e "$f" ] && mv "$f" "$name/"; done
 }
 
+# same A B: the files are byte for byte alike, but for the minute the
+# dataset XML form stamps in its header (the runs may straddle a minute).
+same() {
+  cmp -s <(sed 's|<time_stamp>[^<]*</time_stamp>||' "$1") \
+         <(sed 's|<time_stamp>[^<]*</time_stamp>||' "$2")
+}
+
 progs="korva"
 [ -x "$gui" ] && progs="korva gui"
 variants="0"
@@ -135,7 +142,7 @@ for prog in $progs; do
       run "$name" "$prog" "$j" "$setting"
       check "$name: status 0" test "$(cat "$name.rc")" = 0
       for f in $outputs; do
-        check "$name: $f as under C" cmp -s "$base/$f" "$name/$f"
+        check "$name: $f as under C" same "$base/$f" "$name/$f"
       done
       cmp -s "$base/job.log" "$name/job.log" || diff "$base/job.log" "$name/job.log" | head -20
     done
