@@ -642,6 +642,28 @@ inline bool ui_x_click(QWidget *w, QPoint at)
     return ui_xdotool({QStringLiteral("click"), QStringLiteral("1")});
 }
 
+// Waits until the top-level window has the keyboard focus, as a user does
+// before typing into it: a window the manager has not focused within a
+// few seconds (a loaded machine maps and focuses late, and its focus
+// rules may keep a window from taking the focus by itself) is clicked on
+// the middle of its title bar, through the X server, and waited on again;
+// false when it has no focus after 30 seconds.
+inline bool ui_x_activate(QWidget *w)
+{
+    QWidget *top = w->window();
+    for (int round = 0; round < 6; ++round) {
+        if (QTest::qWaitFor([top] { return top->isActiveWindow(); }, 5000))
+            return true;
+        int left = 0, right = 0, bar = 0;
+        if (!ui_x_frame_extents(top, &left, &right, &bar))
+            continue;
+        const QPoint corner = ui_x_screen_point(top, QPoint(0, 0));
+        if (ui_x_pointer_to(QPoint(corner.x() + top->width() / 2, corner.y() - bar / 2)))
+            ui_xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    }
+    return top->isActiveWindow();
+}
+
 // Double-clicks the left button at the widget's point, through the X
 // server.
 inline bool ui_x_double_click(QWidget *w, QPoint at)

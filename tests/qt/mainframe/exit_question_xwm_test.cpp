@@ -75,7 +75,7 @@ void ExitQuestionXwmTest::closeRequestWhileAsked()
         // The main window on top again, where File > Exit is chosen.
         frame->raise();
         frame->activateWindow();
-        QTRY_VERIFY_WITH_TIMEOUT(frame->isActiveWindow(), 20000);
+        QVERIFY(ui_x_activate(frame));
     }
     const QPointer<QWidget> main = frame;
 
@@ -84,7 +84,7 @@ void ExitQuestionXwmTest::closeRequestWhileAsked()
     qt_when_modal([&](QWidget *box) {
         if (auto *mb = qobject_cast<QMessageBox *>(box))
             asked = mb->text();
-        QTest::qWaitForWindowActive(box);
+        QVERIFY(ui_x_activate(box));
         QTest::qWait(100);
         qt_keep_picture(box, QStringLiteral("exit_question_%1.png").arg(closed));
         // The user's close box on the other window while the question is up.
@@ -99,7 +99,7 @@ void ExitQuestionXwmTest::closeRequestWhileAsked()
             qt_keep_picture(target, QStringLiteral("exit_question_%1_after_close_box.png").arg(closed));
         // The question is answered from the keyboard: Escape is Cancel.
         box->activateWindow();
-        QTest::qWaitForWindowActive(box);
+        QVERIFY(ui_x_activate(box));
         ui_x_keys({QStringLiteral("Escape")});
     });
     QVERIFY(ui_x_click_menu_path(frame->menuBar(), {"File", "Exit"}));
@@ -122,11 +122,11 @@ void ExitQuestionXwmTest::closeRequestWhileAsked()
     qt_when_modal([&](QWidget *box) {
         if (auto *mb = qobject_cast<QMessageBox *>(box))
             again = mb->text();
-        QTest::qWaitForWindowActive(box);
+        QVERIFY(ui_x_activate(box));
         ui_x_keys({QStringLiteral("Escape")});
     });
     main->activateWindow();
-    QTRY_VERIFY_WITH_TIMEOUT(main->isActiveWindow(), 20000);
+    QVERIFY(ui_x_activate(main));
     QVERIFY(ui_x_click_close_box(main));
     QTRY_VERIFY2_WITH_TIMEOUT(!again.isEmpty(), "the close box asked nothing", 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 20000);

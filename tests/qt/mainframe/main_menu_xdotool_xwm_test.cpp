@@ -111,7 +111,7 @@ void MainMenuXdotoolXwmTest::aboutBoxByTheXPointer()
     desktop_observe([&] { QVERIFY(ui_x_click_menu_path(frame->menuBar(), {"Help", "About Korva"})); },
                     [&](QWidget *box) {
                         shown = box->inherits("AboutBox");
-                        QTest::qWaitForWindowActive(box);
+                        QVERIFY(ui_x_activate(box));
                         qt_keep_picture(box, QStringLiteral("about_box_x.png"));
                         ui_x_keys({QStringLiteral("Return")});
                     });

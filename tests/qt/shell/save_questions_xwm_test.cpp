@@ -39,7 +39,7 @@ CMainFrame *frame = nullptr;
 // a user closes it, or ended by the program with no button pressed.
 void close_question(QWidget *box, const QString &how)
 {
-    QTest::qWaitForWindowActive(box);
+    ui_x_activate(box);
     QTest::qWait(100);
     if (how == QLatin1String("close box"))
         ui_x_click_close_box(box);

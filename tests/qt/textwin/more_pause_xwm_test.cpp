@@ -74,8 +74,8 @@ void MorePauseXwmTest::listStopsAtMore()
         poll.stop();
         qt_keep_screen(frame, QStringLiteral("more_pause_%1.png").arg(from_editor ? "editor" : "command"));
         // The user goes to the main window and types q there.
-        ui_xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(frame->winId())});
-        QTRY_VERIFY_WITH_TIMEOUT(frame->isActiveWindow(), 20000);
+        ui_xdotool({QStringLiteral("windowactivate"), QString::number(frame->winId())});
+        QVERIFY(ui_x_activate(frame));
         QVERIFY(ui_x_keys({QStringLiteral("q")}));
     });
     poll.start();
@@ -84,15 +84,15 @@ void MorePauseXwmTest::listStopsAtMore()
         DoEditView *v = d->ActiveView();
         QVERIFY(v);
         v->setText(QStringLiteral("list x in 1/200\n"));
-        QVERIFY(ui_xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(d->winId())}));
-        QTRY_VERIFY_WITH_TIMEOUT(d->isActiveWindow(), 20000);
+        ui_xdotool({QStringLiteral("windowactivate"), QString::number(d->winId())});
+        QVERIFY(ui_x_activate(d));
         v->setFocus();
         QVERIFY(ui_x_keys({QStringLiteral("ctrl+d")}));
         QTRY_VERIFY_WITH_TIMEOUT(kbd_ring_count() > 0, 20000);
         qt_run_queued_lines();
     } else {
-        QVERIFY(ui_xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(frame->winId())}));
-        QTRY_VERIFY_WITH_TIMEOUT(frame->isActiveWindow(), 20000);
+        ui_xdotool({QStringLiteral("windowactivate"), QString::number(frame->winId())});
+        QVERIFY(ui_x_activate(frame));
         QCOMPARE(desktop_type_command(frame, QStringLiteral("list x in 1/200")), 1);
     }
     poll.stop();
