@@ -74,7 +74,7 @@ insheet|in.csv|insheet using IN, clear|1|1|1|1
 infile|in.raw|infile a using IN, clear|1|1|1|1
 infix|in.raw|infix a 1-2 using IN, clear|611|1|611|1
 infile, dictionary|in.raw|infile using dict.dct, using(IN) clear|611|1|611|1
-xmluse|in.xml|xmluse IN, clear|1|1|1|1
+xmluse|in.xml|xmluse IN, clear|601|601|1|601
 fdause|in.xpt|fdause IN, clear|610|610|610|1
 import excel|in.xlsx|import excel IN, clear|601|601|603|601
 hexdump|in.txt|hexdump IN|1|1|1|1

@@ -5,6 +5,7 @@
 // it has been read. Every text taken from the file is checked before it
 // reaches the dataset or the named-object store: names, display formats,
 // storage types and the places observations and values go to.
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -615,8 +616,13 @@ int cmd_xmluse(int)
         file_error_msg(shown.c_str(), "not found");
         rc = 601;
     } else {
+        // The file is read twice, once to tell its form and once to load
+        // it: a FIFO would give its data to the first reading alone and
+        // then wait for another writer, and a device never ends.
+        struct stat st {};
+        const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
         ::close(fd);
-        rc = detect_doctype(shown.c_str());
+        rc = regular ? detect_doctype(shown.c_str()) : file_not_regular(shown.c_str());
     }
     if (rc == 0) {
         if (!xmluse_run.doctype_given) {
