@@ -11,3 +11,9 @@ error 2000
 error 106
 error abc
 err 4
+error 601
+error 688
+error 610
+error 693
+error 661
+error 699

@@ -708,8 +708,9 @@ void file_error_msg(const char *name, const char *msg)
 {
     interp.output_level = 3;
     disp_set_style();
-    std::string k = "{p 0 4 2}\n";
-    if (name && name[0]) k += "file " + kmcl_escape(name) + "\n";
+    // Without a name the paragraph still begins "file": "file is corrupt".
+    std::string k = "{p 0 4 2}\nfile ";
+    if (name && name[0]) k += kmcl_escape(name) + "\n";
     k += msg;
     k += "\n{p_end}\n";
     disp_kmcl(k.c_str());
