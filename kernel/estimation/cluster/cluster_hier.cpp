@@ -170,8 +170,10 @@ int cluster_hier(int32_t code, double arg, int32_t linkage, const char *matrix)
         }
     }
     // An empty sample has no hierarchy (its finish would address
-    // observation 0).
-    if (N == 0) {
+    // observation 0). The matrix input leaves it to the matrix checks,
+    // which refuse an unknown matrix by its lookup and any other, since
+    // none has 0 columns, as nonconformable.
+    if (N == 0 && code != 0) {
         err_report(2000);
         return 2000;
     }
