@@ -724,6 +724,12 @@ int dsa_set_segment_size(uint64_t bytes)
 {
     dsa_store *s = dsa_sys.cur;
     if (!s) return 9620;
+    // Cell positions within a segment are 32-bit: larger segments are
+    // refused before the store is touched.
+    if (bytes > 3 * GIB) {
+        if (s->noisy) dsa_err("{bf:set} {bf:segmentsize} > 3g not allowed\n");
+        return 198;
+    }
     // Restarting the store empties it: refused while data are in memory,
     // like the memory-limit changes.
     if (has_data(s)) {
