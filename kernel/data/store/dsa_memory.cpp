@@ -738,6 +738,9 @@ int dsa_set_segment_size(uint64_t bytes)
     }
     int rc = dsa_check_segment_size(s, nullptr, nullptr, s->memory_min, dsa_sys.memory_max, bytes);
     if (rc) return rc;
+    // A store whose other settings refuse a start would not come back with
+    // its old size either: it is refused while it still runs.
+    if ((rc = dsa_check_tuning(s))) return rc;
     const uint64_t old = s->segment_size_sug;
     const int was = s->noisy;
     dsa_release(s);
