@@ -213,6 +213,7 @@ int dsa_reserve(dsa_store *s, int64_t add_vars, int64_t add_lrec, int64_t add_re
     }
     if (int rc = dsa_check_growth(s, new_lrec, new_n, uint64_t(s->K) + add_vars)) return rc;
     dsa_fsa &f = s->fsa;
+    const uint32_t blocks_before = f.nblocks;
     if (f.on && new_n > FSA_LIMIT) {
         fsa_suspend(s);
     } else if ((f.on || !f.user_off) && new_n <= FSA_LIMIT && f.blocks) {
@@ -225,7 +226,12 @@ int dsa_reserve(dsa_store *s, int64_t add_vars, int64_t add_lrec, int64_t add_re
     }
     if (uint64_t(s->S) * s->n_per_S >= new_n && s->width >= new_lrec) return 0;
     int rc = dsa_repartition(s, static_cast<int64_t>(new_lrec), new_n, uint64_t(s->K) + add_vars);
-    if (rc) return rc;
+    if (rc) {
+        // The store stays as it was, and so does its index: the blocks
+        // grown for the records that did not come are given back.
+        if (f.nblocks > blocks_before) fsa_set_blocks(s, blocks_before);
+        return rc;
+    }
     return dsa_fsa_follow(s, 3);
 }
 
