@@ -130,6 +130,12 @@ static bool next_int(int64_t *out_value)
 static int restart_store(dsa_store *s, bool with_size, uint64_t size)
 {
     const uint64_t old = s->segment_size_sug;
+    // Settings that refuse a start refuse the restart with the old size as
+    // well: the store is not released then, it keeps running as it is.
+    if (int rc = dsa_check_tuning(s)) {
+        dsa_err_plain("COULD NOT RESTART!\n");
+        return rc;
+    }
     dsa_release(s);
     if (with_size) s->segment_size_sug = size;
     int rc = dsa_start(s);

@@ -213,6 +213,7 @@ int dsa_reserve(dsa_store *s, int64_t add_vars, int64_t add_lrec, int64_t add_re
     }
     if (int rc = dsa_check_growth(s, new_lrec, new_n, uint64_t(s->K) + add_vars)) return rc;
     dsa_fsa &f = s->fsa;
+    const uint32_t blocks_before = f.nblocks;
     if (f.on && new_n > FSA_LIMIT) {
         fsa_suspend(s);
     } else if ((f.on || !f.user_off) && new_n <= FSA_LIMIT && f.blocks) {
@@ -225,7 +226,12 @@ int dsa_reserve(dsa_store *s, int64_t add_vars, int64_t add_lrec, int64_t add_re
     }
     if (uint64_t(s->S) * s->n_per_S >= new_n && s->width >= new_lrec) return 0;
     int rc = dsa_repartition(s, static_cast<int64_t>(new_lrec), new_n, uint64_t(s->K) + add_vars);
-    if (rc) return rc;
+    if (rc) {
+        // The store stays as it was, and so does its index: the blocks
+        // grown for the records that did not come are given back.
+        if (f.nblocks > blocks_before) fsa_set_blocks(s, blocks_before);
+        return rc;
+    }
     return dsa_fsa_follow(s, 3);
 }
 
@@ -724,6 +730,12 @@ int dsa_set_segment_size(uint64_t bytes)
 {
     dsa_store *s = dsa_sys.cur;
     if (!s) return 9620;
+    // Cell positions within a segment are 32-bit: larger segments are
+    // refused before the store is touched.
+    if (bytes > 3 * GIB) {
+        if (s->noisy) dsa_err("{bf:set} {bf:segmentsize} > 3g not allowed\n");
+        return 198;
+    }
     // Restarting the store empties it: refused while data are in memory,
     // like the memory-limit changes.
     if (has_data(s)) {
@@ -732,6 +744,9 @@ int dsa_set_segment_size(uint64_t bytes)
     }
     int rc = dsa_check_segment_size(s, nullptr, nullptr, s->memory_min, dsa_sys.memory_max, bytes);
     if (rc) return rc;
+    // A store whose other settings refuse a start would not come back with
+    // its old size either: it is refused while it still runs.
+    if ((rc = dsa_check_tuning(s))) return rc;
     const uint64_t old = s->segment_size_sug;
     const int was = s->noisy;
     dsa_release(s);

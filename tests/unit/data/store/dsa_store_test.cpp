@@ -221,6 +221,7 @@ TEST_F(StoreTest, RefusedSegmentGives909AndChangesNothing)
     ASSERT_EQ(dsa_add_obs(s, 10, 1), 0);
     dsa_put_double(s, v, 10, 42);
     const uint64_t No = s->_No_, S = s->S, W = s->width;
+    const uint32_t blocks = s->fsa.nblocks;
     const int64_t fails = s->stats.adjS_incr_f;
     {
         refuse_guard g(16 * MIB);
@@ -230,6 +231,8 @@ TEST_F(StoreTest, RefusedSegmentGives909AndChangesNothing)
     EXPECT_EQ(s->_No_, No);
     EXPECT_EQ(s->S, S);
     EXPECT_EQ(s->width, W);
+    // The index blocks grown for the refused records are given back.
+    EXPECT_EQ(s->fsa.nblocks, blocks);
     EXPECT_GT(s->stats.adjS_incr_f, fails);
     EXPECT_EQ(dsa_get_double(s, v, 10), 42);
 }
