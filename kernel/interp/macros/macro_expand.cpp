@@ -18,6 +18,7 @@
 #include "kernel/expr/dates/date_names.h"
 #include "kernel/expr/vm/expr_eval.h"
 #include "kernel/data/store/stored_results.h"
+#include "kernel/data/store/strval.h"
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/flow/block_flow.h"
 #include "kernel/interp/settings/creturn.h"
@@ -541,13 +542,12 @@ int mac_eval_text(const char *text, const char *num_format, char *out, size_t ca
             out[k] = '\0';
         }
     } else if (e->result_kind == EXPR_RESULT_STRING) {
-        char v[EXPR_STRING_BUF];
-        rc = expr_eval_string(e.get(), 1, v);
-        if (rc == 0) {
-            size_t k = std::min(strlen(v), cap - 1);
-            memcpy(out, v, k);
-            out[k] = '\0';
-        }
+        // The whole string, however long, cut only by the buffer.
+        strval v = nullptr;
+        rc = expr_eval_value(e.get(), 1, &v);
+        if (rc == 0)
+            strval_copy_n(out, v, (int64_t)cap);
+        strval_free(e->pool_id, v);
     }
     numfmt.dp_comma = saved;
     expr_free_values(e.get());
