@@ -18,6 +18,7 @@
 #include "kernel/expr/dates/date_names.h"
 #include "kernel/expr/vm/expr_eval.h"
 #include "kernel/data/store/stored_results.h"
+#include "kernel/data/store/strval.h"
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/flow/block_flow.h"
 #include "kernel/interp/settings/creturn.h"
@@ -179,6 +180,25 @@ int replace_span_keep_rules(char *line, size_t start, size_t end, const char *te
 
 int expand_at(char *line, size_t p);
 
+// The text that the class system gives for an object reference (the text
+// after its leading "."), "" when it gives none. Its evaluation may run
+// member programs that expand lines of their own: the expander's state is
+// kept around it. A pending class-program return value is released after.
+std::string class_ref_text(const char *ref)
+{
+    const int32_t depth = interp.mac_depth, skip = interp.mac_skip;
+    const uint8_t old_rules = interp.mac_old_rules;
+    std::unique_ptr<parse_save> parse(new parse_save(interp.parse));
+    const std::string value = macro_hook.class_text ? macro_hook.class_text(ref) : std::string();
+    parse_ctx_restore(&interp.parse, parse.get());
+    interp.mac_depth = depth;
+    interp.mac_skip = skip;
+    interp.mac_old_rules = old_rules;
+    if (macro_hook.class_return_clear)
+        macro_hook.class_return_clear();
+    return value;
+}
+
 // The stored result that `r(name)', `e(name)', `s(name)' or `return(name)'
 // names, as text in buf (size bytes): numbers by "%18.0g" without blanks,
 // macros as stored, a matrix as "matrix"; "" when there is none. For e()
@@ -222,7 +242,11 @@ int special_ref(char *line, size_t p, size_t open, size_t close)
         numfmt.dp_comma = 0;
         if (name == "macval") {
             // Only at depth 1: nested inside another reference it gives "".
-            if (interp.mac_depth == 1 && !args.empty() && args[0] != '.' && args.size() <= 127) {
+            // Arguments beginning with "." are a class reference.
+            if (interp.mac_depth == 1 && !args.empty() && args[0] == '.') {
+                out = class_ref_text(args.c_str() + 1);
+                interp.mac_skip = (int32_t)out.size();
+            } else if (interp.mac_depth == 1 && !args.empty() && args.size() <= 127) {
                 const char *v = mac_value(("_" + args).c_str());
                 out = v ? v : "";
                 interp.mac_skip = (int32_t)out.size();
@@ -541,13 +565,12 @@ int mac_eval_text(const char *text, const char *num_format, char *out, size_t ca
             out[k] = '\0';
         }
     } else if (e->result_kind == EXPR_RESULT_STRING) {
-        char v[EXPR_STRING_BUF];
-        rc = expr_eval_string(e.get(), 1, v);
-        if (rc == 0) {
-            size_t k = std::min(strlen(v), cap - 1);
-            memcpy(out, v, k);
-            out[k] = '\0';
-        }
+        // The whole string, however long, cut only by the buffer.
+        strval v = nullptr;
+        rc = expr_eval_value(e.get(), 1, &v);
+        if (rc == 0)
+            strval_copy_n(out, v, (int64_t)cap);
+        strval_free(e->pool_id, v);
     }
     numfmt.dp_comma = saved;
     expr_free_values(e.get());
@@ -618,23 +641,8 @@ int mac_global_value(char *line, size_t start, size_t end, const char *name)
         buf.p[len] = '\0';
         return replace_span(line, start, end, buf.p);
     }
-    if (name[0] == '_' && name[1] == '.') {
-        // The class system gives the text of an object reference. Its
-        // evaluation may run member programs that expand lines of their
-        // own: the expander's state is kept around it.
-        const std::string ref = name + 2;
-        const int32_t depth = interp.mac_depth, skip = interp.mac_skip;
-        const uint8_t old_rules = interp.mac_old_rules;
-        std::unique_ptr<parse_save> parse(new parse_save(interp.parse));
-        const std::string value = macro_hook.class_text ? macro_hook.class_text(ref.c_str()) : std::string();
-        parse_ctx_restore(&interp.parse, parse.get());
-        interp.mac_depth = depth;
-        interp.mac_skip = skip;
-        interp.mac_old_rules = old_rules;
-        if (macro_hook.class_return_clear)
-            macro_hook.class_return_clear();
-        return replace_span(line, start, end, value.c_str());
-    }
+    if (name[0] == '_' && name[1] == '.')
+        return replace_span(line, start, end, class_ref_text(name + 2).c_str());
     if (name[0] == '_' && name[1] == '=') {
         workbuf_scope buf(mac_capacity());
         if (buf.p == nullptr)

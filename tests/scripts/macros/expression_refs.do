@@ -29,3 +29,13 @@ foreach e in z z[1] t t[1] "z+1" "missing(z)" "string(z)" "strlen(t)" _N {
   local viaeq = `e'
   display `"`e': [`=`e'']  local: [`viaeq']"'
 }
+* a string result is inserted whole, however long: as long as local = gives
+local a : display _dup(300) "abcdefghij"
+local b `a'`a'`a'`a'
+foreach e in `""`b'""' `""`b'" + "x""' `"substr("`b'", 2, .)"' {
+  local viaeq = `e'
+  local ref "`=`e''"
+  local n1 : length local ref
+  local n2 : length local viaeq
+  display "[`n1']  local: [`n2']"
+}

@@ -29,5 +29,11 @@ file write h _n
 file classwrite h .p.nosuch
 file close h
 type cw.txt
+* macval() of a class reference gives the member's text unexpanded; the
+* plain reference expands what its text refers to.
+local inner INNER
+global GG gval
+.p.s = "\`inner' and \$GG"
+display `"[`macval(.p.s)'] [`.p.s'] [`macval(.p.nosuch)']"'
 class free _all
 debug class, summary
