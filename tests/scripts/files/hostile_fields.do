@@ -56,6 +56,9 @@ try use t using bign, clear
 try use id using bign, clear
 try use bign in 1/l, clear
 try use id t in 1/2 using bign, clear
+try use bignum, clear
+try use id using bignum, clear
+try _append using bignum
 try use gsolen, clear
 try use vlaboff, clear
 try use chlong, clear

@@ -79,6 +79,13 @@ def dta():
     # N claims 2^39 observations of a file that holds two.
     at = good.index(b'<N>') + 3
     put('bign.dta', patch(good, at, struct.pack('<Q', 2 ** 39)))
+    # The same claim in a file without strL variables.
+    w = dta_writer.Writer(118)
+    w.var('id', 'long', '%12.0g')
+    w.var('x', 'double', '%10.0g')
+    w.rows = [[1, 1.5], [2, 2.5]]
+    b = w.build()
+    put('bignum.dta', patch(b, b.index(b'<N>') + 3, struct.pack('<Q', 2 ** 39)))
     # Release 116 has no strL keys; these strL cells hold bytes all the same.
     w = dta_writer.Writer(117)
     w.var('id', 'long', '%12.0g')
