@@ -512,10 +512,13 @@ int dta_read_descriptors(dtaio *io, dta_header *hdr, dta_section_pos *pos)
         {DTA_MAP_SORTLIST, DTA_TAG_SORTLIST, DTA_TAG_SORTLIST_END, dta_size_sortlist(r, K)},
         {DTA_MAP_FORMATS, DTA_TAG_FORMATS, DTA_TAG_FORMATS_END, dta_size_formats(r, K)},
         {DTA_MAP_VLNAMES, DTA_TAG_VLNAMES, DTA_TAG_VLNAMES_END, dta_size_vlnames(r, K)},
-        {DTA_MAP_VARLABELS, DTA_TAG_VARLABELS, DTA_TAG_VARLABELS_END, dta_size_varlabels(r, K)},
+        // The variable labels are not checked against the map, as when the
+        // file is loaded.
+        {-1, DTA_TAG_VARLABELS, DTA_TAG_VARLABELS_END, dta_size_varlabels(r, K)},
     };
     for (int i = 0; i < 6; ++i) {
-        if (int rc = map_check(io, hdr, secs[i].entry, secs[i].open)) return rc;
+        if (secs[i].entry >= 0)
+            if (int rc = map_check(io, hdr, secs[i].entry, secs[i].open)) return rc;
         if (r >= 116)
             if (int rc = dta_expect_tag(io, secs[i].open)) return rc;
         if (int rc = dta_tell(&pos->pos[9 + i], io)) return rc;

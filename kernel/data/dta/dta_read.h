@@ -50,6 +50,9 @@ int dta_check_room(dtaio *io, int64_t n);
 // from the start of the types on: a K that sizes anything must have its
 // sections in the file.
 int dta_check_sections_room(dtaio *io, const dta_header *hdr);
+// The same for the header's N records of reclen bytes, from anywhere
+// before the data: checked before any memory is sized by N.
+int dta_check_data_room(dtaio *io, const dta_header *hdr, int64_t reclen);
 // A name read from the file that breaks the name rules (name_rule_var,
 // name_rule_label); 688.
 int dta_bad_name(const char *what, const char *name);

@@ -194,6 +194,13 @@ int dta_check_sections_room(dtaio *io, const dta_header *hdr)
                                   dta_size_formats(r, K) + dta_size_vlnames(r, K) + dta_size_varlabels(r, K));
 }
 
+int dta_check_data_room(dtaio *io, const dta_header *hdr, int64_t reclen)
+{
+    int64_t need;
+    if (__builtin_mul_overflow(hdr->N, reclen, &need)) need = INT64_MAX;
+    return dta_check_room(io, need);
+}
+
 namespace {
 // The name as the corrupt-file paragraph shows it: control bytes and braces
 // as "?".

@@ -93,8 +93,9 @@ int store_char(char *rec, int64_t L, int namew, int subset, int collect)
 
 int dta_read_chars(dtaio *io, dta_header *hdr, int subset, int collect)
 {
-    trace(DTA_TAG_CHARS);
     const int rel = hdr->release;
+    // A tagged file's opening tag is traced where it is read.
+    if (rel < 116) trace(DTA_TAG_CHARS);
     if (rel < 105) return 0;
     const int namew = dta_char_name_width(rel);
     std::vector<char> rec;

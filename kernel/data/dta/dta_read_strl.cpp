@@ -296,6 +296,13 @@ dta_strl_reader *dta_strl_reader_open(dtaio *io, dta_header *hdr, const int32_t 
     r->reclen = reclen;
     r->n_file = n_file_strls;
     r->active = hdr->release >= 117 && n_loaded_strls > 0 && last >= first;
+    // The loaded strL cells of a file without keys (release 116) hold
+    // whatever the file put there; each record's are cleared (below).
+    try {
+        if (n_loaded_strls > 0) r->loaded.assign(loaded_strls, loaded_strls + n_loaded_strls);
+    } catch (const std::bad_alloc &) {
+        return fail(err_report(909));
+    }
     if (r->active) {
         if (n_file_strls <= 0 || !file_strls) return fail(err_report(9766));
         try {
@@ -307,7 +314,6 @@ dta_strl_reader *dta_strl_reader_open(dtaio *io, dta_header *hdr, const int32_t 
             r->n_fs = n_file_strls;
             r->file_var.assign((size_t)nvars + 1, 0);
             for (int d = 1; d <= nvars; ++d) r->file_var[(size_t)d] = vars ? vars[d] : d;
-            r->loaded.assign(loaded_strls, loaded_strls + n_loaded_strls);
             size_t cells = (size_t)last * (size_t)r->n_fs;
             r->at_var.assign(cells, 0);
             r->at_obs.assign(cells, 0);
@@ -368,10 +374,16 @@ dta_strl_reader *dta_strl_reader_open(dtaio *io, dta_header *hdr, const int32_t 
 
 int dta_strl_reader_record(dta_strl_reader *r, int64_t file_obs, int64_t mem_obs)
 {
-    if (!r || !r->active) return 0;
+    if (!r) return 0;
+    dsa_store *s = dsa_sys.cur;
+    if (!r->active) {
+        // No keys to resolve: the cells are empty strLs, never the bytes
+        // the file holds in them.
+        for (int32_t d : r->loaded) std::memset(dsa_cell_at(s, d, (uint64_t)mem_obs), 0, 8);
+        return 0;
+    }
     r->current = file_obs;
     r->current_mem = mem_obs;
-    dsa_store *s = dsa_sys.cur;
     const int rel = r->hdr.release;
     for (int32_t d : r->loaded) {
         const int32_t j = r->file_var[(size_t)d];

@@ -92,12 +92,7 @@ void take_label(const use_job *job)
 
 // The observations must fit in what is left of the file before any memory
 // is taken for them.
-int check_data_room(use_job *job)
-{
-    int64_t need;
-    if (__builtin_mul_overflow(job->hdr.N, job->reclen, &need)) return dta_check_room(job->io, INT64_MAX);
-    return dta_check_room(job->io, need);
-}
+int check_data_room(use_job *job) { return dta_check_data_room(job->io, &job->hdr, job->reclen); }
 
 // The strL key variables of the file (type 0x8000), ascending.
 std::vector<int32_t> filepos_vars(const dsa_store *s)
@@ -353,8 +348,8 @@ int use_load_data(use_job *job)
     switch_strl_types(s, strls);
     int rc = use_parse_ifin(job, 0);
     syntax_ctx &sx = syntax_global;
-    if (!rc && !sx.has_if && sx.last >= sx.first) rc = dsa_reserve(s, 0, 0, sx.last - sx.first + 2);
     if (!rc) rc = check_data_room(job);
+    if (!rc && !sx.has_if && sx.last >= sx.first) rc = dsa_reserve(s, 0, 0, sx.last - sx.first + 2);
     if (rc) {
         dataset_clear(1);
         return rc;

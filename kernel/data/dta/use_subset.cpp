@@ -201,14 +201,15 @@ int sections(use_job *job, subset_work &w, const std::vector<int32_t> &file_strl
     if (int e = dta_read_section_close(io, h, DTA_TAG_VARLABELS_END)) return e;
 
     if (int e = dta_read_chars(io, h, 1, 0)) return e;
+    // The file must hold the header's N records before N sizes the
+    // observations or the strL reader's maps.
+    if (int e = dta_check_data_room(io, h, job->reclen)) return e;
     if (!sx.has_if && sx.last >= sx.first)
         if (int e = dsa_reserve(s, 0, 0, sx.last - sx.first + 2)) return e;
 
     if (loaded_strls.empty()) {
         if (int e = dta_read_data_open(io, h)) return e;
-        int64_t need;
-        if (__builtin_mul_overflow(h->N, job->reclen, &need)) need = INT64_MAX;
-        if (int e = dta_check_room(io, need)) return e;
+        if (int e = dta_check_data_room(io, h, job->reclen)) return e;
         if (!sx.has_if) {
             // Only the records of the range are read; the others are passed
             // over by moving the stream.
@@ -252,8 +253,6 @@ int sections(use_job *job, subset_work &w, const std::vector<int32_t> &file_strl
         std::vector<int32_t> vars((size_t)w.n + 1, 0);
         for (int k = 0; k < w.n; ++k) vars[(size_t)k + 1] = w.chosen[(size_t)k];
         int orc = 0;
-        int64_t need;
-        if (__builtin_mul_overflow(h->N, job->reclen, &need)) need = INT64_MAX;
         dta_strl_reader *r =
             dta_strl_reader_open(io, h, vars.data(), w.n, file_strls.data(), (int)file_strls.size(),
                                  loaded_strls.data(), (int)loaded_strls.size(), sx.first, sx.last, job->reclen,

@@ -251,6 +251,9 @@ int ds3_merge_append(merge_ctx *job)
     }
 
     if ((rc = dta_read_data_open(job->io, &job->hdr))) return rc;
+    // _append adds the using observations in one step: the file must hold
+    // the records its header counts.
+    if ((rc = dta_check_data_room(job->io, &job->hdr, job->urec))) return rc;
     if ((rc = dsa_add_obs(us, 2, 0))) return rc;
     job->slot_cur = 1;
     job->slot_next = 2;

@@ -51,6 +51,14 @@ try fdause fmt9/kinds, clear
 * the file; a value-label text offset past the texts; a characteristic
 * above the limit of its release
 try use bign, clear
+* ... and in the other forms of use, before N sizes anything
+try use t using bign, clear
+try use id using bign, clear
+try use bign in 1/l, clear
+try use id t in 1/2 using bign, clear
+try use bignum, clear
+try use id using bignum, clear
+try _append using bignum
 try use gsolen, clear
 try use vlaboff, clear
 try use chlong, clear
@@ -63,6 +71,13 @@ try _describe using bigk
 * an untagged release whose K runs past the end of the file
 try use old114, clear
 try use _all using old114, clear
+* release 116 holds no strL keys: whatever its strL cells hold is read as
+* an empty strL, in every form of use
+foreach form in "strl116 in 2/3" "t id using strl116" "id t if id != 2 using strl116" "strl116" {
+  try use `form', clear
+  list
+}
+use master, clear
 
 * ---- XML ----------------------------------------------------------------------
 try xmluse strtype, clear doctype(dta)

@@ -79,6 +79,25 @@ def dta():
     # N claims 2^39 observations of a file that holds two.
     at = good.index(b'<N>') + 3
     put('bign.dta', patch(good, at, struct.pack('<Q', 2 ** 39)))
+    # The same claim in a file without strL variables.
+    w = dta_writer.Writer(118)
+    w.var('id', 'long', '%12.0g')
+    w.var('x', 'double', '%10.0g')
+    w.rows = [[1, 1.5], [2, 2.5]]
+    b = w.build()
+    put('bignum.dta', patch(b, b.index(b'<N>') + 3, struct.pack('<Q', 2 ** 39)))
+    # Release 116 has no strL keys; these strL cells hold bytes all the same.
+    w = dta_writer.Writer(117)
+    w.var('id', 'long', '%12.0g')
+    w.var('t', 'strL', '%9s')
+    w.rows = [[1, None], [2, None], [3, None]]
+    b = w.build().replace(b'<release>117', b'<release>116')
+    b = b[:b.index(b'<map>')] + b[b.index(b'</map>') + 6:]
+    b = b.replace(b'<strls></strls><value_labels></value_labels>', b'<value_labels></value_labels><blobs></blobs>')
+    d = b.index(b'<data>') + 6
+    cells = b'\x41' * 8 + struct.pack('<Q', 0x12345678) + struct.pack('<Q', 2 ** 63 + 8)
+    rows = b''.join(struct.pack('<i', i + 1) + cells[8 * i:8 * i + 8] for i in range(3))
+    put('strl116.dta', patch(b, d, rows))
     # A strL value whose length runs past the end of the file.
     g = good.index(b'GSO')
     put('gsolen.dta', patch(good, g + 3 + 4 + 8 + 1, struct.pack('<I', 2 ** 31 - 1)))
