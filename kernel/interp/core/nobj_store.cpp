@@ -17,6 +17,17 @@ nobj_reload_hooks nobj_reload_hook = {};
 
 namespace {
 
+uint64_t programs_freed = 0;
+
+}  // namespace
+
+uint64_t nobj_programs_freed()
+{
+    return programs_freed;
+}
+
+namespace {
+
 uint32_t hash_step(uint32_t h, unsigned char c)
 {
     return h * 31u + c;
@@ -231,6 +242,8 @@ void nobj_free(void *payload)
     unlink_kn(r);
     if (interp.running_program == payload)
         interp.running_program = nullptr;
+    if (r->kind == NOBJ_PROGRAM)
+        ++programs_freed;
     mem_free(r);
 }
 
