@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -14,6 +15,17 @@
 
 nobj_store nobj_tables;
 nobj_reload_hooks nobj_reload_hook = {};
+
+namespace {
+
+uint64_t programs_freed = 0;
+
+}  // namespace
+
+uint64_t nobj_programs_freed()
+{
+    return programs_freed;
+}
 
 namespace {
 
@@ -231,6 +243,8 @@ void nobj_free(void *payload)
     unlink_kn(r);
     if (interp.running_program == payload)
         interp.running_program = nullptr;
+    if (r->kind == NOBJ_PROGRAM)
+        ++programs_freed;
     mem_free(r);
 }
 
@@ -617,13 +631,25 @@ int nobj_reload_tmpfile(int fd)
     int result = 0;
     unsigned char img[216];
     std::vector<unsigned char> piece(SWAP_PIECE);
+    // A payload length is checked against what the file still holds before
+    // it sizes an object: a length past the end is a file cut short.
+    struct stat st;
+    const off_t start = lseek(fd, 0, SEEK_CUR);
+    const bool sized = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && start >= 0 && st.st_size >= start;
+    uint64_t left = sized ? (uint64_t)(st.st_size - start) : 0;
     for (;;) {
         if (read_full(fd, img, sizeof img) < sizeof img)
             return 1;
+        left = left >= sizeof img ? left - sizeof img : 0;
         int kind = (int)(int32_t)get_le(img + 68, 4);
         if (kind == NOBJ_KIND_END)
             return result;
         uint64_t length = get_le(img + 56, 8);
+        if (sized) {
+            if (length > left)
+                return 1;
+            left -= length;
+        }
         int32_t attribute = (int32_t)get_le(img + 76, 4);
         char name[NOBJ_NAME_MAX + 1];
         memcpy(name, img + 84, NOBJ_NAME_MAX);

@@ -105,6 +105,12 @@ void *nobj_first_of_kind(int kind, char *name_out, int *kind_out);
 int nobj_hash(const char *name, int kind);
 int nobj_name_hash(const char *name);
 void *nobj_report_nomem(const char *name, int kind);
+// How many programs (kind 7) the store has freed so far. A level that keeps
+// the payload of a running program to come back to it compares this count
+// with the one it saw: when it moved, the payload may be gone (set maxvar
+// frees every object and makes it again elsewhere), and the level finds
+// its program again by name.
+uint64_t nobj_programs_freed();
 
 // Objects of one kind held outside the store's tables, invisible to every
 // lookup, until they are put back or freed: the objects themselves (taken

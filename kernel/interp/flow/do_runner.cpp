@@ -71,6 +71,7 @@ struct do_frame {
     int32_t line_index = 0;
     int32_t line_count = 0;
     void *running_program = nullptr;
+    uint64_t programs_freed = 0;           // the store's count when the two payloads were taken
     uint8_t from_program = 0;
     uint8_t private_lookup = 0;
     int32_t tempname_count = 0;
@@ -317,6 +318,7 @@ int do_setup(do_frame *f, int mode)
     f->line_index = interp.line_index;
     f->line_count = interp.line_count;
     f->running_program = interp.running_program;
+    f->programs_freed = nobj_programs_freed();
     f->from_program = interp.from_program;
     f->private_lookup = interp.private_lookup;
     f->tempname_count = interp.tempname_count;
@@ -449,6 +451,10 @@ void do_teardown(do_frame *f, int mode, int class_member_flag)
     // 2. The source of the lines.
     if (mode == DO_MODE_PROGRAM) {
         interp.rmsg = f->rmsg;
+        // The program object may have been made again elsewhere while it
+        // ran (set maxvar): it is found again as it was found at the start.
+        if (f->programs_freed != nobj_programs_freed())
+            f->program = stored_program_find(interp.program_name, f->program_scope, 1);
         if (program_cache_fields *pf = program_fields(f->program))
             if (!f->program_was_running && nobj_find_payload(interp.program_name, NOBJ_PROGRAM) == f->program)
                 pf->running = 0;
@@ -538,7 +544,9 @@ void do_teardown(do_frame *f, int mode, int class_member_flag)
         run_hook.trace_boundary(1, f->trace_scope, mode == DO_MODE_PROGRAM ? interp.program_name : nullptr);
     std::memcpy(interp.program_name, f->program_name, sizeof interp.program_name);
     std::memcpy(interp.program_scope, f->program_scope, sizeof interp.program_scope);
-    interp.running_program = f->running_program;
+    // The caller's program is taken again by name by the line reader when
+    // programs were freed meanwhile: its old payload may be gone.
+    interp.running_program = f->programs_freed == nobj_programs_freed() ? f->running_program : nullptr;
 
     // 7. An included file ends here.
     if (mode == DO_MODE_INCLUDE)

@@ -29,6 +29,7 @@ struct identity {
     int32_t line_index;
     int32_t line_count;
     void *running_program;
+    uint64_t programs_freed;   // the store's count when running_program was taken
     uint8_t from_program;
     uint8_t private_lookup;
 };
@@ -41,6 +42,7 @@ identity identity_save()
     s.line_index = interp.line_index;
     s.line_count = interp.line_count;
     s.running_program = interp.running_program;
+    s.programs_freed = nobj_programs_freed();
     s.from_program = interp.from_program;
     s.private_lookup = interp.private_lookup;
     return s;
@@ -52,7 +54,9 @@ void identity_restore(const identity &s)
     std::memcpy(interp.program_scope, s.scope, sizeof s.scope);
     interp.line_index = s.line_index;
     interp.line_count = s.line_count;
-    interp.running_program = s.running_program;
+    // Freed programs may include the caller's (set maxvar makes every
+    // object again elsewhere): the line reader then finds it by name.
+    interp.running_program = s.programs_freed == nobj_programs_freed() ? s.running_program : nullptr;
     interp.from_program = s.from_program;
     interp.private_lookup = s.private_lookup;
 }

@@ -30,7 +30,12 @@ struct refusing_source {
     static inline bool refuse_heap = false;
     static inline bool refuse_pages = false;
     static inline int page_maps = 0;
-    static void *heap(size_t n) { return refuse_heap ? nullptr : mem_default_source()->heap_alloc(n); }
+    static inline int heap_allocs = 0;
+    static void *heap(size_t n)
+    {
+        heap_allocs++;
+        return refuse_heap ? nullptr : mem_default_source()->heap_alloc(n);
+    }
     static void heap_free(void *p) { mem_default_source()->heap_free(p); }
     static void *pages(size_t n)
     {
@@ -471,6 +476,35 @@ TEST_F(NobjStore, SwapFileFaults)
         EXPECT_EQ(nobj_reload_tmpfile(g.fd), 1);
         EXPECT_NE(nobj_find_payload("a", NOBJ_GLOBAL_MACRO), nullptr);
         EXPECT_NE(nobj_find_payload("b", NOBJ_GLOBAL_MACRO), nullptr);
+    }
+
+    // A record whose length runs past the end of the file is a file cut
+    // short: nothing is allocated for it (a heap-sized and a page-sized
+    // length), and the object before it stays.
+    for (uint64_t length : {uint64_t{1} << 20, uint64_t{1} << 40}) {
+        temp_fd g;
+        ASSERT_EQ(nobj_write_tmpfile(g.fd), 0);
+        unsigned char le[8];
+        for (int i = 0; i < 8; i++)
+            le[i] = (unsigned char)(length >> (8 * i));
+        // The second record: after the first record and its 2 payload bytes.
+        ASSERT_EQ(pwrite(g.fd, le, 8, 216 + 2 + 56), 8);
+        g.rewind();
+        store_clear();
+        mem_set_source(refusing_source::get());
+        refusing_source::heap_allocs = refusing_source::page_maps = 0;
+        EXPECT_EQ(nobj_reload_tmpfile(g.fd), 1) << length;
+        const int heap = refusing_source::heap_allocs, pages = refusing_source::page_maps;
+        mem_set_source(nullptr);
+        EXPECT_EQ(pages, 0) << length;
+        EXPECT_EQ(heap, 1) << length << ": only the object before the long record";
+        int loaded = 0;
+        for (nobj_rec *r = nobj_tables.kind_heads[NOBJ_GLOBAL_MACRO]; r; r = r->kind_next)
+            loaded++;
+        EXPECT_EQ(loaded, 1) << length;
+        store_clear();
+        nobj_alloc_copy("a", NOBJ_GLOBAL_MACRO, 2, "1", 2);
+        nobj_alloc_copy("b", NOBJ_GLOBAL_MACRO, 2, "2", 2);
     }
 
     // A refused allocation: the payload is skipped, the rest still loads, result 2.
