@@ -246,6 +246,13 @@ int expr_resolve_name(compiled_expr *e, const char *first, const char *end)
         double x;
         if (!num_text_to_double_opt(name.c_str(), &x, true)) return expr_push_number(e, x);
     }
+    // Where names are stored matrices and scalars only (the arguments of
+    // lnwishartden() and its kin), a word that reads as a number is still
+    // one: the scanner takes 1e5 for a word because of its letter.
+    if (!expr_cs.variable_mode && !subscript) {
+        double x;
+        if (!num_text_to_double_opt(name.c_str(), &x, true)) return expr_push_number(e, x);
+    }
 
     // 6. An explicit subscript of a variable.
     const char *sub_first = nullptr, *sub_end = nullptr;

@@ -32,6 +32,8 @@ matrix w = lnwishartden(2, nullmat(nosuch), I(2))
 version 10: matrix list w
 display lnwishartden(2, nosuch, I2)
 display lnwishartden(1, I2, I2)
+display lnwishartden(2e0, I2, I2) - lnwishartden(.2e1, I2, I2)
+display lnwishartden(1e101, I2, I2) " " lniwishartden(1.5e1, I2, I2) - lniwishartden(15, I2, I2)
 matrix S = sweep(P, 1)
 version 10: matrix list S
 matrix Pi = invsym(P)
