@@ -275,6 +275,10 @@ int cmd_execute_line()
 {
     const uint8_t busy = interp.busy;
     interp.busy = 1;
+    // Only this line is a rest; the lines it runs in turn (a do-file's)
+    // report as their own.
+    const bool rest = interp.rest_of_line != 0;
+    interp.rest_of_line = 0;
 
     if (interp.shutdown) {
         interp.quit_request = 1;
@@ -359,7 +363,7 @@ int cmd_execute_line()
     }
 
     interp.output_level = 2;
-    if (interp.from_program) {
+    if (interp.from_program || rest) {
         interp.busy = busy;
         return 1;
     }
@@ -384,4 +388,10 @@ int cmd_execute_line()
 
     interp.busy = busy;
     return 1;
+}
+
+int cmd_execute_rest_of_line()
+{
+    interp.rest_of_line = 1;
+    return cmd_execute_line();
 }

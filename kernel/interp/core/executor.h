@@ -55,6 +55,12 @@ int cmd_next_line_dyndoc(void *source, int flag, dd_state *doc);
 // line's code is left in interp.last_rc.
 int cmd_execute_line();
 
+// Runs the current line as the rest of the line being executed (the
+// command behind a one-line if): as cmd_execute_line, except that its
+// code, and with rmsg its timing, are reported once, by the executor of
+// the line it belongs to.
+int cmd_execute_rest_of_line();
+
 // Reports a Break as the end of a broken line does: the Break line and
 // r(1) with its search link.
 void cmd_report_break();
