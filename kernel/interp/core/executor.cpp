@@ -179,6 +179,19 @@ int cmd_next_line(int from_program, int prompt_flag)
     }
 }
 
+int cmd_next_block_line()
+{
+    const int32_t seen = interp.break_flag;
+    if (!seen || !interp.file_reader)
+        return cmd_next_line(1, 0);
+    interp.break_flag = 0;
+    const int end = cmd_next_line(1, 0);
+    if (interp.break_flag)
+        return 1;
+    interp.break_flag = seen;
+    return end;
+}
+
 int cmd_next_raw_line(int from_program, int prompt_flag)
 {
     if (interp.shutdown)
