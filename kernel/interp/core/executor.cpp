@@ -300,8 +300,7 @@ int cmd_execute_line()
         return 0;
     }
 
-    interp.pending_break = 0;
-    interp.break_flag = 0;
+    break_clear_for_line();
     interp.exit_request = 0;
     by_loop_reset();
     // Numbers with a point, whatever a library loaded by the last command

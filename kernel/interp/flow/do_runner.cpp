@@ -20,6 +20,7 @@
 #include "kernel/interp/flow/run_hooks.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/alloc_refusal.h"
+#include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/interp_state.h"
@@ -678,8 +679,7 @@ int do_run(int mode, int class_member_flag)
         for (;;) {
             if (first && rc != 0)
                 break;  // the sortpreserve start failed: no line runs
-            interp.break_flag = 0;
-            interp.pending_break = 0;
+            break_clear_for_line();
             int end;
             if (mode == DO_MODE_PROGRAM) {
                 end = cmd_next_line(1, 0);
