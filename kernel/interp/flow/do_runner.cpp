@@ -313,6 +313,11 @@ int do_setup(do_frame *f, int mode)
     f->trace_base = setv.tracedepth_base;
     f->trace_limit = setv.tracedepth;
     f->delimit_mode = interp.delimit_mode;
+    // A file read is delimited by its own #delimit lines, from line ends at
+    // its start, whatever its caller uses (an ado-file loaded from a file in
+    // ";" mode too); a program's lines are not read through the delimiter.
+    if (mode != DO_MODE_PROGRAM)
+        interp.delimit_mode = 0;
     std::memcpy(f->program_name, interp.program_name, sizeof f->program_name);
     std::memcpy(f->program_scope, interp.program_scope, sizeof f->program_scope);
     f->line_index = interp.line_index;
