@@ -7,6 +7,11 @@ display _rc
 quietly if 1 nosuch
 noisily if 1 nosuch
 if 0 nosuch
+* A loop behind it reports once, after the loop.
+if 1 foreach x in a b {
+  display "`x'"
+  nosuch
+}
 * The lines of a do-file that the command runs report as their own.
 if 1 do fails
 * rmsg reports the line once, with its timing.
