@@ -72,6 +72,13 @@ int win_take_console_break()
     return 1;
 }
 
+void break_clear_for_line()
+{
+    interp.break_flag = 0;
+    if (interp.breaks_enabled)
+        interp.pending_break = 0;
+}
+
 int win_poll(int32_t interval)
 {
     if (on_worker_thread())

@@ -47,6 +47,11 @@ int interp_poll_break(int32_t interval);
 // Takes a Break request of the console (Ctrl-C) into the interpreter: the
 // Break flag with breaks enabled, else the pending Break. 1 when one was taken.
 int win_take_console_break();
+// A line starts without a Break: the Break flag is cleared, and so is a
+// request held back while breaks were off, unless breaks are still off
+// (nobreak around a block or a program): then the request waits for them
+// to come back on.
+void break_clear_for_line();
 // True once Break has been pressed, a Break request of the console taken
 // into the interpreter first (kernel thread only): the stop test of reads
 // and opens that wait on a pipe, a FIFO or a device.

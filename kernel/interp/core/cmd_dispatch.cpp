@@ -103,9 +103,10 @@ int dispatch_line()
 
     if (word[0] == '.') {
         if (word[1] == '\0') {
-            // A line pasted with its ". " prompt runs as typed.
+            // A line pasted with its ". " prompt runs as typed: a comment
+            // stays a comment.
             const char *next = tok_next(&interp.parse, TOK_SEP_COMMAND);
-            if (next[0] == '\0')
+            if (next[0] == '\0' || next[0] == '*')
                 return 0;
             set_command_word(next);
         } else {

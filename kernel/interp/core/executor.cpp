@@ -179,6 +179,19 @@ int cmd_next_line(int from_program, int prompt_flag)
     }
 }
 
+int cmd_next_block_line()
+{
+    const int32_t seen = interp.break_flag;
+    if (!seen || !interp.file_reader)
+        return cmd_next_line(1, 0);
+    interp.break_flag = 0;
+    const int end = cmd_next_line(1, 0);
+    if (interp.break_flag)
+        return 1;
+    interp.break_flag = seen;
+    return end;
+}
+
 int cmd_next_raw_line(int from_program, int prompt_flag)
 {
     if (interp.shutdown)
@@ -275,6 +288,10 @@ int cmd_execute_line()
 {
     const uint8_t busy = interp.busy;
     interp.busy = 1;
+    // Only this line is a rest; the lines it runs in turn (a do-file's)
+    // report as their own.
+    const bool rest = interp.rest_of_line != 0;
+    interp.rest_of_line = 0;
 
     if (interp.shutdown) {
         interp.quit_request = 1;
@@ -283,8 +300,7 @@ int cmd_execute_line()
         return 0;
     }
 
-    interp.pending_break = 0;
-    interp.break_flag = 0;
+    break_clear_for_line();
     interp.exit_request = 0;
     by_loop_reset();
     // Numbers with a point, whatever a library loaded by the last command
@@ -359,7 +375,7 @@ int cmd_execute_line()
     }
 
     interp.output_level = 2;
-    if (interp.from_program) {
+    if (interp.from_program || rest) {
         interp.busy = busy;
         return 1;
     }
@@ -384,4 +400,10 @@ int cmd_execute_line()
 
     interp.busy = busy;
     return 1;
+}
+
+int cmd_execute_rest_of_line()
+{
+    interp.rest_of_line = 1;
+    return cmd_execute_line();
 }

@@ -39,6 +39,13 @@ extern line_hooks line_hook;
 // context at its start; 1 when there is no more input for the caller.
 int cmd_next_line(int from_program, int prompt_flag);
 
+// The next line of the block being run or passed over, as
+// cmd_next_line(1, 0), except that a Break already seen does not end the
+// reading of a do-file: the block is read to its close brace, so that its
+// lines are not left for the file to run as its own (after a capture took
+// the Break). A Break that comes while the line is read ends the input.
+int cmd_next_block_line();
+
 // The same for input that is not command language (Kavu lines): every line,
 // empty ones and those beginning with "*" included, is handed over; 0 when
 // a line is in the command-line buffer, 1 when there is no more input. A
@@ -54,6 +61,12 @@ int cmd_next_line_dyndoc(void *source, int flag, dd_state *doc);
 // report. 1 to go on reading, 0 when input is over for the caller. The
 // line's code is left in interp.last_rc.
 int cmd_execute_line();
+
+// Runs the current line as the rest of the line being executed (the
+// command behind a one-line if): as cmd_execute_line, except that its
+// code, and with rmsg its timing, are reported once, by the executor of
+// the line it belongs to.
+int cmd_execute_rest_of_line();
 
 // Reports a Break as the end of a broken line does: the Break line and
 // r(1) with its search link.

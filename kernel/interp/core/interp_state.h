@@ -107,6 +107,7 @@ struct interp_state : output_state {
     int32_t delimit_mode = 0;         // 0 line ends end commands; 1 ";" ends them
     cmd_history_ring *history = nullptr;  // most recent command lines
     uint8_t line_expanded = 0;        // the current line went through macro expansion
+    uint8_t rest_of_line = 0;         // the next line run is the rest of a line being run: no report
     char *profile_path[2] = {};       // found sysprofile.do and profile.do, null when none
 
     // --- prefix commands and nested execution entries ---

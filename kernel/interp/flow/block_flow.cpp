@@ -691,7 +691,7 @@ int if_single_line(char *rest, int is_while)
     parse_ctx_point(&interp.parse, interp.cmdline);
     interp.exec_switch = 1;
     interp.last_condition = 1;
-    if (cmd_execute_line() == 0) {
+    if (cmd_execute_rest_of_line() == 0) {
         interp.exit_request = 1;
         return 0;
     }

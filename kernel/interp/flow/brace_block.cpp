@@ -71,7 +71,7 @@ int refuse_block(bool old, int open)
     const uint8_t saved = interp.exec_switch;
     interp.exec_switch = 0;
     while (open > 0) {
-        if (cmd_next_line(1, 0) != 0)
+        if (cmd_next_block_line() != 0)
             break;
         const char *p = skip_blanks(interp.cmdline);
         if (!old) {
@@ -178,7 +178,7 @@ int block_run_braced()
             interp.exec_switch = 0;
             rc = 1;
         }
-        if (cmd_next_line(1, 0) != 0) {
+        if (cmd_next_block_line() != 0) {
             if (rc == 0) {
                 print_error("program error:  matching close brace not found\n");
                 rc = 198;
@@ -234,7 +234,7 @@ int block_run_braced_old()
             return 0;
         if (!more)
             break;
-        if (cmd_next_line(1, 0) != 0)
+        if (cmd_next_block_line() != 0)
             break;
     }
     return block_leave(saved, rc);

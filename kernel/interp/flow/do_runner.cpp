@@ -20,6 +20,7 @@
 #include "kernel/interp/flow/run_hooks.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/alloc_refusal.h"
+#include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/interp_state.h"
@@ -313,6 +314,11 @@ int do_setup(do_frame *f, int mode)
     f->trace_base = setv.tracedepth_base;
     f->trace_limit = setv.tracedepth;
     f->delimit_mode = interp.delimit_mode;
+    // A file read is delimited by its own #delimit lines, from line ends at
+    // its start, whatever its caller uses (an ado-file loaded from a file in
+    // ";" mode too); a program's lines are not read through the delimiter.
+    if (mode != DO_MODE_PROGRAM)
+        interp.delimit_mode = 0;
     std::memcpy(f->program_name, interp.program_name, sizeof f->program_name);
     std::memcpy(f->program_scope, interp.program_scope, sizeof f->program_scope);
     f->line_index = interp.line_index;
@@ -686,8 +692,7 @@ int do_run(int mode, int class_member_flag)
         for (;;) {
             if (first && rc != 0)
                 break;  // the sortpreserve start failed: no line runs
-            interp.break_flag = 0;
-            interp.pending_break = 0;
+            break_clear_for_line();
             int end;
             if (mode == DO_MODE_PROGRAM) {
                 end = cmd_next_line(1, 0);

@@ -115,6 +115,10 @@ int nobreak(int flag)
     const int previous = break_enable(flag ? 1 : 0);
     int rc = run_rest(false);
     break_enable(previous);
+    // A Break held back while the command ran is delivered as it ends: the
+    // line ends as broken unless the command failed already.
+    if (!flag && previous && rc == 0 && interp.break_flag)
+        rc = 1;
     return rc;
 }
 

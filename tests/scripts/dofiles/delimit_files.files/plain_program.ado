@@ -1,0 +1,3 @@
+program define plain_program
+  display "the ado-file's program runs"
+end
