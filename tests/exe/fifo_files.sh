@@ -3,7 +3,7 @@
 # file, reading or writing. The commands that need a file refuse it at
 # once ("file NAME is not a regular file", r(601), or the built-in's own
 # failure), before any Break is sent; the stream readers (infile, insheet,
-# infix, translate, xmluse, fdause, hexdump, file read, Kavu fopen "r",
+# infix, translate, fdause, hexdump, file read, Kavu fopen "r",
 # fileread()) wait for a writer and give way to Break (SIGINT to the batch
 # run) with r(1). In every case the do-file goes on after the command and
 # the FIFO is still there, neither written to, replaced nor removed. Each
@@ -123,12 +123,12 @@ Kavu workbook picture out|fo.png|kavu: st = .; h = _xlbkcreate(1); p = _xlbkaddp
 PDF save|fo.pdf|kavu: h = _pdf_new(); printf("result %g\n", _pdf_save(h, "fo.pdf"))|result -6085|0
 kavu kosave|kf.ko|kavu_kosave kf(), replace|file kf.ko is not a regular file|601
 kavu klib create|lk.klib|kavu_klib create lk, replace|lk.klib is not a regular file|601
+xmluse|fi.xml|xmluse fi.xml, clear|file fi.xml is not a regular file|601
 insheet|fi.csv|insheet using fi.csv, clear||break
 insheet, a link to a FIFO|li.csv=fifo|insheet using li.csv, clear||break
 infile|fi.raw|infile a b using fi.raw, clear||break
 infix|fi.raw|infix a 1-2 using fi.raw, clear||break
 infile, dictionary|fi.dct|infile using fi.dct, clear||break
-xmluse|fi.xml|xmluse fi.xml, clear||break
 fdause|fi.xpt|fdause fi.xpt, clear||break
 fdadescribe|fi.xpt|fdadescribe fi.xpt||break
 translate|fi.kmcl|translate fi.kmcl out.txt, translator(kmcl2txt)||break
