@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
-# Loads and growth at the limits of memory, and Break while xmluse reads
-# input without end. Under a virtual-memory limit (ulimit -v) a request the
+# Loads and growth at the limits of memory, and xmluse given input without
+# end. Under a virtual-memory limit (ulimit -v) a request the
 # system cannot give ends in r(909) and a load that cannot be held ends the
 # same way (insheet and infile of text larger than the memory left too,
 # which ended the program), with the dataset in memory as it was; a header claiming two
-# billion observations takes no memory; Ctrl-C ends xmluse of endless input
-# (a link to /dev/zero) and its wait for the writer of a FIFO with r(1), the
-# data kept.
+# billion observations takes no memory; xmluse refuses endless input (a link
+# to /dev/zero) and a FIFO at once, the data kept.
 source "$(dirname "$0")/lib/common.sh" "$1"
 export LC_ALL=C.UTF-8 KORVA_TEST=1
 
@@ -103,30 +102,21 @@ check "unlimited: set obs refused with 909" grep -qx 'set obs: 909 10' unlimited
 check "unlimited: refused at once" test $(( $(date +%s) - start )) -lt 20
 check "unlimited: data as before" grep -qx 'kept' unlimited.out
 
-# Break during xmluse of endless input (a link to /dev/zero), and while
-# xmluse waits for the writer of a FIFO that never gets one.
+# xmluse of endless input (a link to /dev/zero) and of a FIFO that never
+# gets a writer: xmluse reads its file twice (once to tell its form), so it
+# refuses both at once as no regular file, the data kept.
 ln -s /dev/zero zero.xml
 mkfifo endless.xml
 for input in zero endless; do
   (printf 'set obs 3\ngenerate a = _n\n_datasignature\n'
    printf 'xmluse %s.xml, clear\n' "$input"
-   sleep 5
-   printf '_datasignature\ndisplay "next"\n') | timeout 60 "$korva" -q > "break_$input.out" 2>&1 &
-  pid=$!
-  # Break once the command has started, however slow the machine is.
-  for _ in $(seq 300); do
-    grep -q '^\. xmluse' "break_$input.out" 2>/dev/null && break
-    sleep 0.1
-  done
-  sleep 0.5
-  pkill -INT -P "$pid" -x korva 2>/dev/null || true
-  wait "$pid"
+   printf '_datasignature\ndisplay "next"\n') | timeout 60 "$korva" -q > "break_$input.out" 2>&1
   rc=$?
-  check "break $input: session ended normally (got $rc)" test "$rc" -eq 0
-  check "break $input: --Break--" grep -qx -- '--Break--' "break_$input.out"
-  check "break $input: r(1)" grep -qx 'r(1);' "break_$input.out"
-  check "break $input: the next command ran" grep -qx 'next' "break_$input.out"
-  check "break $input: data as before" \
+  check "refused $input: session ended normally (got $rc)" test "$rc" -eq 0
+  check "refused $input: no regular file" grep -q "^file $input.xml is not a regular file" "break_$input.out"
+  check "refused $input: r(601)" grep -qx 'r(601);' "break_$input.out"
+  check "refused $input: the next command ran" grep -qx 'next' "break_$input.out"
+  check "refused $input: data as before" \
     test "$(grep -c '^  3:1(' "break_$input.out")" = 2 -a "$(grep '^  3:1(' "break_$input.out" | sort -u | wc -l)" = 1
 done
 
