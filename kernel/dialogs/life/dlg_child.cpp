@@ -285,6 +285,10 @@ int dlg_create_child(dlg_def *record, cls_item *parent_in, const char *defname, 
         rec = cls_follow_quiet(made);
         cls_set_double(count, n + 1);
         instance = dlg_child_instance_name(base_name.c_str(), n + 1);
+        // The record names its child at once: a child refused as busy, or
+        // whose definition fails to load, opens under this name next time.
+        if (int rc = dlg_set_string(rec, DLG_RSRCNAME, instance.c_str()))
+            return rc;
     } else if (cls_kind_of(rec) != CLS_CLASS || !cls_isofclass(rec, "d_child")) {
         return fail_always(std::string("dialog error: ") + designation + " already used by a different object type\n",
                            4009);

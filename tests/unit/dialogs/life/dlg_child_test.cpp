@@ -106,6 +106,35 @@ TEST_F(ChildDialogs, ClauseErrors)
     }
 }
 
+// A child refused with the busy box, or whose definition fails to load,
+// opens on the next try: the user is told to try again, and the parent's
+// record of the child already names it.
+TEST_F(ChildDialogs, ChildRefusedOrFailedOpensOnTheNextTry)
+{
+    write("sync.dlg", "VERSION 14.0\nSYNCHRONOUS_ONLY\nPOSITION . . 200 100\nOK ok1\nCANCEL can1\n"
+                      "DIALOG main\nBEGIN\nEND\n");
+    fake_host::boxes.clear();
+    interp.busy = 1;
+    EXPECT_EQ(run(".abc_dlg.create CHILD sync, nomodal"), 0);
+    interp.busy = 0;
+    EXPECT_EQ(fake_host::boxes.size(), 1u) << "the busy box";
+    EXPECT_FALSE(dlg_on_screen("abc_c1"));
+    std::string out;
+    EXPECT_EQ(run(".abc_dlg.create CHILD sync, nomodal", &out), 0);
+    EXPECT_EQ(out, "");
+    EXPECT_TRUE(dlg_on_screen("abc_c1"));
+    EXPECT_EQ(str("abc_dlg.sync._dlg_rsrcname"), "abc_c1");
+    EXPECT_EQ(num("abc_dlg._dlg_childCount.value"), 1);
+    // A definition in error, then mended: the same designation opens it.
+    write("broken.dlg", "VERSION 14.0\nPOSITION . . 200 100\nOK ok1\nDIALOG main\nBEGIN\n  NOSUCH x\nEND\n");
+    EXPECT_NE(run(".abc_dlg.create CHILD broken, nomodal"), 0);
+    write("broken.dlg", "VERSION 14.0\nPOSITION . . 200 100\nOK ok1\nDIALOG main\nBEGIN\nEND\n");
+    EXPECT_EQ(run(".abc_dlg.create CHILD broken, nomodal"), 0);
+    EXPECT_TRUE(dlg_on_screen("abc_c2"));
+    EXPECT_EQ(str("abc_dlg.broken._dlg_rsrcname"), "abc_c2");
+    EXPECT_EQ(num("abc_dlg._dlg_childCount.value"), 2);
+}
+
 TEST_F(ChildDialogs, RecordMembersReachTheChild)
 {
     ASSERT_EQ(run(".abc_dlg.create CHILD kid"), 0);
