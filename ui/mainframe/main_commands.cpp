@@ -25,6 +25,7 @@
 #include "include/korva/host/dialogs.h"
 #include "include/korva/host/host_services.h"
 #include "include/korva/host/java.h"
+#include "include/korva/host/prefs.h"
 #include "include/korva/host/session.h"
 #include "include/korva/host/viewer.h"
 #include "ui/dialogs/dialog_windows.h"
@@ -295,6 +296,18 @@ void frame_title(const char *name)
         gui_refresh_views.properties();
 }
 
+// set pinnable, dockingguides and locksplitters reach the panes at once.
+void frame_window_flags()
+{
+    CMainFrame *f = main_frame();
+    if (!f)
+        return;
+    const gui_prefs_state &w = host_pref_windows();
+    f->SetDockingGuides(w.dockingguides && w.dockable);
+    f->SetLockSplitters(w.locksplitters != 0);
+    f->SetPinnable(w.pinnable != 0);
+}
+
 }  // namespace
 
 void (*main_customize_hook)() = nullptr;
@@ -563,6 +576,7 @@ void main_commands_install()
     link.print_window = [](void *window, int flag) { main_print_window(static_cast<QWidget *>(window), flag); };
     link.command_window = gui_command_window();
     host_service_hooks().main_title = frame_title;
+    host_service_hooks().window_flags_changed = frame_window_flags;
     host_java_window_hooks(frame_geometry, frame_background, [](file_chooser_request *req) {
         return main_frame_command(CMD_JAVA_REQUEST, 5, reinterpret_cast<intptr_t>(req)) != 0;
     });
@@ -577,5 +591,6 @@ void main_commands_remove()
     link.print_window = nullptr;
     link.command_window = nullptr;
     host_service_hooks().main_title = nullptr;
+    host_service_hooks().window_flags_changed = nullptr;
     host_java_window_hooks(nullptr, nullptr, nullptr);
 }

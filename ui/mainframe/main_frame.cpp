@@ -596,9 +596,32 @@ void CMainFrame::SetPinnable(bool on)
     ApplyPaneFeatures();
 }
 
+void CMainFrame::SetLockSplitters(bool on)
+{
+    splitters_locked_ = on;
+    if (on)
+        unsetCursor();
+}
+
+bool CMainFrame::event(QEvent *e)
+{
+    // The separators between the docked panes are the frame's own area: a
+    // press there (not on a pane, a bar or the Results) would start moving
+    // one, and the pointer over one would show the resizing cursor.
+    if (splitters_locked_) {
+        const QEvent::Type t = e->type();
+        if (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick || t == QEvent::HoverMove) {
+            e->accept();
+            return true;
+        }
+    }
+    return QMainWindow::event(e);
+}
+
 void CMainFrame::ApplyDockingSettings()
 {
     SetDockingGuides(host_pref_windows().dockingguides && host_pref_windows().dockable);
+    SetLockSplitters(host_pref_windows().locksplitters != 0);
     ApplyPaneFeatures();
 }
 
@@ -614,6 +637,7 @@ void CMainFrame::ApplyLayout(const std::string &name)
     compute_large_screen();
     host_pref_windows().floatwindows = (uint8_t)(prefs_set_w_int("floatwindows", host_pref_windows().floatwindows) != 0);
     SetDockingGuides(host_pref_windows().dockingguides && host_pref_windows().dockable);
+    SetLockSplitters(host_pref_windows().locksplitters != 0);
     SetPinnable(host_pref_windows().pinnable != 0);
 
     if (main_layout_stored(name.c_str())) {

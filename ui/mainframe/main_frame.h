@@ -71,6 +71,10 @@ public:
     void ApplyDockingSettings();
     void SetDockingGuides(bool on);
     void SetPinnable(bool on);
+    // Locked, the separators between the docked panes keep their place: a
+    // press on one starts no resize.
+    void SetLockSplitters(bool on);
+    bool SplittersLocked() const { return splitters_locked_; }
     void FocusNextPane(bool forward);
     void SaveWindowState();
     void SetFloatResults(bool on);
@@ -132,6 +136,7 @@ protected:
     void closeEvent(QCloseEvent *e) override;
     void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
+    bool event(QEvent *e) override;
     void changeEvent(QEvent *e) override;
     // Dropped files (main_drops.cpp).
     void dragEnterEvent(QDragEnterEvent *e) override;
@@ -154,6 +159,7 @@ private:
     bool shown_once_ = false;
     bool app_active_ = false;
     bool pinnable_ = true;
+    bool splitters_locked_ = false;
 };
 
 // The one main frame, or null.

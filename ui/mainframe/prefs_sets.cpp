@@ -266,6 +266,10 @@ void win_save_prefs()
     // its own closing would (the program ends without closing it).
     if (gui_find_varmgr())
         CVePrefManager::Instance().Save();
+    // The Data Editor's values are saved whether one is open or not: the
+    // General Preferences dialog edits its colours and copy and print
+    // choices in memory; an open one also keeps its place and layout.
+    CDePrefManager::Instance().Save();
     // A frame that was never on screen has no placement or layout to keep:
     // it would write over the user's.
     if (CMainFrame *f = main_frame(); f && f->ShownOnce()) {

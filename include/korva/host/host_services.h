@@ -50,6 +50,9 @@ struct host_services {
     // base title alone when name is null; the Properties pane's file name
     // follows it.
     void (*main_title)(const char *name) = nullptr;
+    // The main window's docking settings changed (set pinnable,
+    // dockingguides, locksplitters): the window applies them at once.
+    void (*window_flags_changed)() = nullptr;
 };
 
 // The table the kernel calls, for the host to install its handlers in.

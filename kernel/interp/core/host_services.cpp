@@ -127,6 +127,12 @@ void host_review_set_capacity(int n)
         host.review_set_capacity(n);
 }
 
+void host_window_flags_changed()
+{
+    if (host.window_flags_changed)
+        host.window_flags_changed();
+}
+
 void host_main_title(const char *name)
 {
     if (host.main_title)

@@ -61,3 +61,5 @@ void host_review_command_done(int rc);
 void host_review_set_capacity(int n);
 // Without a main window there is no caption to set.
 void host_main_title(const char *name);
+// Without a main window there are no panes to apply the settings to.
+void host_window_flags_changed();

@@ -174,10 +174,25 @@ int set_xptheme()
 }
 
 int set_autotabgraphs() { return set_flag_family("autotabgraphs", &perm_settings.autotabgraphs, true); }
-int set_pinnable() { return set_flag_family("pinnable", &gui_prefs.pinnable, true); }
+namespace {
+
+// The main window takes these at once, once the flag is stored (also when
+// the rest of the line is then refused).
+int set_window_flag(const char *word, uint8_t *field)
+{
+    const uint8_t was = *field;
+    const int rc = set_flag_family(word, field, true);
+    if (*field != was)
+        host_window_flags_changed();
+    return rc;
+}
+
+}  // namespace
+
+int set_pinnable() { return set_window_flag("pinnable", &gui_prefs.pinnable); }
 int set_dockable() { return set_flag_family("dockable", &gui_prefs.dockable, true); }
-int set_dockingguides() { return set_flag_family("dockingguides", &gui_prefs.dockingguides, true); }
-int set_locksplitters() { return set_flag_family("locksplitters", &gui_prefs.locksplitters, true); }
+int set_dockingguides() { return set_window_flag("dockingguides", &gui_prefs.dockingguides); }
+int set_locksplitters() { return set_window_flag("locksplitters", &gui_prefs.locksplitters); }
 int set_doublebuffer() { return set_flag_family("doublebuffer", &gui_prefs.doublebuffer, true); }
 int set_adobe_close() { return set_flag_family("adobe_close", &perm_settings.adobe_close, true); }
 int set_adobe_newwin() { return set_flag_family("adobe_newwin", &perm_settings.adobe_newwin, true); }

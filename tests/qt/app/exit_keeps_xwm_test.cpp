@@ -3,8 +3,8 @@
 // the Data Editor stays in the recent-file lists of the settings file after
 // Exit, though the File menu was never opened in the session; an exit
 // cancelled at the data question leaves the SEM Builder's diagram open; a
-// do-file editor or the Variables Manager still open at Exit opens, in the
-// next session, where the user left it.
+// do-file editor, the Variables Manager or the Data Editor still open at
+// Exit opens, in the next session, where the user left it.
 #include <QtTest>
 
 #include <QProcess>
@@ -146,6 +146,7 @@ void ExitKeepsXwmTest::placeKept_data()
     QTest::addColumn<QString>("title");
     QTest::newRow("do-file editor") << "doedit" << "Do-file Editor";
     QTest::newRow("Variables Manager") << "varmanage" << "Variables Manager";
+    QTest::newRow("Data Editor") << "browse" << "Data Editor";
 }
 
 void ExitKeepsXwmTest::placeKept()

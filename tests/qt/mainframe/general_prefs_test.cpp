@@ -406,6 +406,39 @@ private slots:
         setv.scrollbufsize = saved_buf;
     }
 
+    // What the Data Editor page changed goes to the settings at exit, also
+    // when no Data Editor was opened in the session.
+    void dataEditorPageSavedAtExit()
+    {
+        gui_dataeditor_prefs *dm = gui_dataeditor_prefs_get();
+        QVERIFY(dm && dm->manager);
+        const gui_dataeditor_prefs saved = *dm;
+        gui_prefs_save_install();
+        QVERIFY(kmcl_terminal_init() == 0);
+        CMainFrame *f = main_frame_create();
+        QVERIFY(f);
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        for (const char *name : {"CopyVariableNames", "CopyVLabel", "PrintColor", "StringColor"})
+            winpref_delete("DataEditor", name);
+        {
+            GuiGeneralPrefsDialog d(f, 2);
+            QWidget *p = d.page(2);
+            QVERIFY(child<QCheckBox>(p, 1102)->isChecked());
+            QVERIFY(!child<QCheckBox>(p, 1140)->isChecked());
+            QVERIFY(ui_press_shown(child<QCheckBox>(p, 1102)));
+            QVERIFY(ui_press_shown(child<QCheckBox>(p, 1140)));
+            QVERIFY(ui_press_shown(d.applyButton()));
+        }
+        prefs_save_all();
+        QCOMPARE(get("DataEditor", "CopyVariableNames"), std::string("0"));
+        QCOMPARE(get("DataEditor", "CopyVLabel"), std::string("1"));
+        QCOMPARE(get("DataEditor", "PrintColor"), std::string("1"));
+        main_frame_destroy();
+        gui_prefs_save_remove();
+        *dm = saved;
+    }
+
     // A look at the Results page with a custom scheme.
     void picture()
     {
