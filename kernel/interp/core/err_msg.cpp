@@ -110,6 +110,15 @@ void err_plain(const char *text)
 // KMCL as written (directives take effect), in the current level.
 void err_kmcl(const char *kmcl) { disp_text_mode(kmcl, 1); }
 
+// A message whose text begins with KMCL as written: markup does not switch
+// the stream's style by itself, so the error style is brought in first.
+void err_kmcl_message(const char *kmcl)
+{
+    interp.output_level = LEVEL_ERROR;
+    disp_set_style();
+    err_kmcl(kmcl);
+}
+
 // The header that switches the stream to KMCL input, written while the
 // process-wide header flag is set.
 void err_header()
@@ -446,8 +455,7 @@ int report_table(int code)
 
     switch (code) {
     case 2:
-        interp.output_level = LEVEL_ERROR;
-        err_kmcl("connection timed out -- see help {help r(2)} for troubleshooting\n");
+        err_kmcl_message("connection timed out -- see help {help r(2)} for troubleshooting\n");
         return code;
     case 102:
     case 103: {
@@ -494,12 +502,10 @@ int report_table(int code)
         err_name_msg(5, err_msg_entry(11));
         return code;
     case 663:
-        interp.output_level = LEVEL_ERROR;
-        err_kmcl("remote connection to proxy failed -- see help {help r(663)} for troubleshooting\n");
+        err_kmcl_message("remote connection to proxy failed -- see help {help r(663)} for troubleshooting\n");
         return code;
     case 677:
-        interp.output_level = LEVEL_ERROR;
-        err_kmcl("remote connection failed -- see help {help r(677)} for troubleshooting\n");
+        err_kmcl_message("remote connection failed -- see help {help r(677)} for troubleshooting\n");
         return code;
     case 900:
         line("no room to add more variables");

@@ -836,7 +836,9 @@ int exit_cmd(int arg)
             } else {
                 interp.output_level = 3;
                 disp_set_style();
-                std::string msg = std::string("option {bf:") + w + "} not allowed\n";
+                // The word is typed text: its braces are shown, never read
+                // as markup.
+                std::string msg = "option {bf:" + kmcl_escape(w) + "} not allowed\n";
                 disp_text_mode(msg.c_str(), 1);
                 return 198;
             }

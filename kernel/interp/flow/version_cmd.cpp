@@ -21,13 +21,11 @@
 
 namespace {
 
-constexpr uint8_t LEVEL_ERROR = 3;
 constexpr double RELEASE_DATE = 21948;   // 03 Feb 2020 as a date value
 
 void error_kmcl(const std::string &t)
 {
-    interp.output_level = LEVEL_ERROR;
-    disp_kmcl(t.c_str());
+    err_print_kmcl(t);
 }
 
 void update_notice(int v)

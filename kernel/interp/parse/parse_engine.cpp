@@ -93,8 +93,7 @@ int type_error(const char *what, int v, const char *option)
     m += "{sf} is a ";
     m += what;
     m += " variable\n";
-    interp.output_level = LEVEL_ERROR;
-    disp_kmcl(m.c_str());
+    err_print_kmcl(m);
     return 109;
 }
 

@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr uint8_t LEVEL_ERROR = 3;
 const double MISSING = std::ldexp(1.0, 1023);
 
 int32_t maxvar_setting()
@@ -213,11 +212,7 @@ bool kind_words(parse_opt_spec *o, const std::vector<std::string> &w, size_t i)
     return false;
 }
 
-void err_line(const std::string &kmcl)
-{
-    interp.output_level = LEVEL_ERROR;
-    disp_kmcl(kmcl.c_str());
-}
+void err_line(const std::string &kmcl) { err_print_kmcl(kmcl); }
 
 int required_msg(const parse_opt_spec &o, bool with_parens)
 {
@@ -329,7 +324,8 @@ int namelist_option(const parse_opt_spec &o, const std::string &text)
         if (o.local) {
             if (int rc = name_check_local(nullptr, w.c_str())) return rc;
         } else if (name_check(w.c_str(), false)) {
-            err_line(w + " invalid name\n");
+            // The name is typed text: shown as characters, never as markup.
+            err_line(kmcl_escape(w) + " invalid name\n");
             return 198;
         }
         ++count;

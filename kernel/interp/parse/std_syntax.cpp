@@ -381,9 +381,7 @@ int syntax_weight_type(syntax_ctx *ctx, const char *typed)
     for (const weight_word &k : kinds) {
         if (!abbreviates(word.c_str(), k.full, k.min)) continue;
         if (!(ctx->weights_allowed & k.kind)) {
-            interp.output_level = LEVEL_ERROR;
-            std::string bold = std::string("{bf}") + k.full + "{sf}s";
-            disp_kmcl(bold.c_str());
+            err_print_kmcl(std::string("{bf}") + k.full + "{sf}s");
             return not_allowed("");
         }
         ctx->weight_typed = k.kind;
