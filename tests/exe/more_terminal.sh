@@ -83,6 +83,47 @@ PYTHONPATH="$lib" timeout 120 python3 more_keys.py "$korva"
 rc=$?
 check "keys at the pause (got $rc)" test "$rc" -eq 0
 
+# The echo of a do-file's commands counts toward no page: a file of
+# comment lines, many more than a page, runs to its end without a pause,
+# and the output of a command after them pauses after a page as before.
+printf '* a comment line\n%.0s' $(seq 1 30) > echoes.do
+printf 'forvalues i = 1/12 {\n    display "out `i'"'"'"\n}\n' >> echoes.do
+
+cat > more_echo.py <<'PY'
+import re
+import sys
+from pty_session import Session
+
+session = Session(sys.argv[1])
+failures = []
+session.read_until(lambda out: session.editor_ready(), 20)
+for line in (b"set more on\r", b"set pagesize 5\r"):
+    session.out = b""
+    session.type(line)
+    session.read_until(lambda out: session.editor_ready(), 20)
+session.out = b""
+session.type(b"do echoes.do\r")
+if not session.read_text_until("--more--", 20):
+    failures.append("no pause at all: %r" % session.text()[-300:])
+text = session.text().replace("\r", "")
+echoed = text.count("* a comment line")
+outs = re.findall(r"^out (\d+)$", text, re.M)
+if echoed != 30 or len(outs) != 5:
+    failures.append("first pause after %d echoed lines and %d output lines, not 30 and 5" % (echoed, len(outs)))
+session.type(b"q")
+session.read_until(lambda out: session.editor_ready(), 10)
+if not session.exit():
+    failures.append("the session did not end at exit")
+for f in failures:
+    print("FAILED:", f)
+if failures:
+    print(session.text()[-2000:])
+sys.exit(1 if failures else 0)
+PY
+PYTHONPATH="$lib" timeout 120 python3 more_echo.py "$korva"
+rc=$?
+check "echoed commands count toward no page (got $rc)" test "$rc" -eq 0
+
 # Piped input: no pause, every row and the next command's output.
 printf 'set more on\nset pagesize 10\ndo rows.do\ndisplay "after " 6*7\n' | timeout 60 "$korva" -q > piped.out 2>&1
 rc=$?

@@ -69,8 +69,17 @@ std::string state_directives(const kmcl_stream *s)
         out += "{asis}\n";
         break;
     case KMCL_MODE_PARA: {
+        // A line that holds no text yet has already been indented, and the
+        // first-line indent has moved on to the following lines' one: the
+        // text that comes next starts at the current line's own indent.
+        int first = s->first_indent;
+        if (s->line_empty) {
+            first = 0;
+            while (first < s->line_length && s->line_text[first] == ' ')
+                ++first;
+        }
         char p[64];
-        std::snprintf(p, sizeof p, "{p %d %d %d}\n", s->first_indent, s->next_indent,
+        std::snprintf(p, sizeof p, "{p %d %d %d}\n", first, s->next_indent,
                       s->saved_width - s->line_width);
         out += p;
         break;

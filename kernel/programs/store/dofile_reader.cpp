@@ -54,15 +54,18 @@ struct reader {
                                 // to its end and refused whole
 };
 
-// Echo text, or a line end when text is null, in the command style.
+// Echo text, or a line end when text is null, in the command style. An
+// echoed command counts toward no page of the "more" pause.
 void echo_show(const char *text)
 {
     uint8_t saved = interp.output_level;
     interp.output_level = 4;
+    kmcl_more_restart(interp.current_stream);
     if (text)
         disp_text(text);
     else
         disp_newline();
+    kmcl_more_restart(interp.current_stream);
     interp.output_level = saved;
 }
 

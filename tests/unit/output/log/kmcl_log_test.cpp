@@ -95,9 +95,10 @@ TEST_F(LogSet, AttachedKmclLogStartsInTheLookOfTheStream)
         {"lines mode", "{res}", "{kmcl}\n{res}{sf}{ul off}"},
         {"bold error", "{err}{bf}", "{kmcl}\n{err}{bf}{ul off}"},
         {"as-is", "{asis}", "{kmcl}\n{txt}{sf}{ul off}{asis}\n"},
-        // The paragraph's first line has begun, so the indent in force for
-        // what follows is the following indent.
-        {"paragraph", "{p 4 8 2}", "{kmcl}\n{txt}{sf}{ul off}{p 8 8 2}\n"},
+        // The paragraph's first line holds no text yet: what follows starts
+        // at its own indent, the first-line one.
+        {"paragraph", "{p 4 8 2}", "{kmcl}\n{txt}{sf}{ul off}{p 4 8 2}\n"},
+        {"hanging paragraph", "{p 0 4}", "{kmcl}\n{txt}{sf}{ul off}{p 0 4 0}\n"},
     };
     for (const auto &c : cases) {
         write("{kmcl}\n{txt}{sf}{ul off}");
