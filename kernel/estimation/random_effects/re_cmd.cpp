@@ -238,7 +238,9 @@ int post(xtre_settings *st, mlk_context *ctx, double *b, double *g, double *H)
     if (st->n_cd) eret_set_scalar("N_cd", static_cast<double>(st->n_cd), RESULT_VISIBLE);
     eret_set_macro("crittype", ctx->crittype[0] ? ctx->crittype : "log likelihood", RESULT_HIDDEN);
     eret_set_macro("properties", "b V", RESULT_VISIBLE);
-    if (int rc = est_post_cmd(FAMILIES[st->family].title, var_name(st->depvar))) return rc;
+    // The outcome is named by its variable (st->depvar may be the temporary
+    // holding an operated outcome's values).
+    if (int rc = est_post_cmd(FAMILIES[st->family].title, var_name(syn_column_var_any(&syntax_global, 0)))) return rc;
     // 18.
     est.est_state = XTRENORM_KIND;
     est.est_fv_stripe_flag = 0;
@@ -315,7 +317,7 @@ int setup(xtre_settings *st, mlk_context *ctx)
     const bool intreg = st->family == 6, quad = st->family != 5;
     // 1, 2.
     const int ncols = xpx_column_count(sc);
-    st->depvar = syn_column_var_any(sc, 0);
+    st->depvar = xtre_column_data_var(sc, 0);
     st->n_obs = sc->last >= sc->first ? sc->last - sc->first + 1 : 0;
     if (int rc = numeric_variables(st, sc, ncols)) return rc;
     const int64_t need = ncols - 1 + (st->has_constant ? 1 : 0) - (intreg ? 1 : 0);
@@ -447,6 +449,7 @@ int xtrenorm(xtre_settings *st, mlk_context *ctx)
     wgt_note_assumed(sc, WEIGHT_IW);
     // 13.
     if (fit) {
+        if (int rc = xtre_operated_to_temps(sc)) return rc;
         if (int rc = syn_fv_expand(sc, 0, 0, false)) return rc;
         settings_scope scope(st);
         int rc = setup(st, ctx);

@@ -102,7 +102,29 @@ int xtre_parse_varlist(syntax_ctx *sc)
     if (int rc = syntax_parse(tok(), sc)) return rc;
     const bool empty = sc->fvlist ? sc->fvlist->n_terms == 0 : sc->var_count == 0;
     if (empty) return err_report(102);
+    if (int rc = xtre_operated_to_temps(sc)) return rc;
     return syn_fv_expand(sc, 0, 0, false);
+}
+
+int xtre_operated_to_temps(syntax_ctx *sc)
+{
+    if (sc->tsop_count > 0 || (sc->fvlist && sc->fvlist->has_tsop)) return syn_fv_tsop_temps(sc);
+    return 0;
+}
+
+int xtre_column_data_var(const syntax_ctx *sc, int j)
+{
+    const int named = syn_column_var_any(sc, j);
+    if (sc->virtual_columns && sc->fvlist) {
+        const fvlist *fv = sc->fvlist;
+        if (j < 0 || j >= fv->n_ivars) return named;
+        const fv_term *t = fv->ivars[j]->term;
+        if (t->kind != FVT_VAR) return named;
+        const int v = static_cast<const fv_svar *>(t->record)->var;
+        return v > 0 ? v : named;
+    }
+    if (j < 0 || j >= sc->var_count) return named;
+    return sc->varlist[j] > 0 ? sc->varlist[j] : named;
 }
 
 int xtre_load_b(const char *name, double *buf, int32_t *cols, bool flush_rows)
@@ -203,12 +225,12 @@ int xtre_cvar(double *coef)
     // 4. The record.
     xtre_panel rec;
     rec.coef = coef;
-    rec.y_var = syn_column_var_any(sc, 0);
+    rec.y_var = xtre_column_data_var(sc, 0);
     const int family = probit ? 1 : logit ? 2 : cloglog ? 3 : poisson ? 4 : 6;
     xtre_family_callbacks(family, &rec.value_fn, &rec.d1_fn, &rec.d2_fn);
     const int k = intreg ? c - 2 : c - 1;
     if (intreg) {
-        rec.y2_var = syn_column_var_any(sc, 1);
+        rec.y2_var = xtre_column_data_var(sc, 1);
         rec.sigma_e = coef[k + 1];
     }
     rec.cens_var = cvar;
@@ -337,7 +359,7 @@ int getrho_run(double *coef)
     if (wvar < 0) return -wvar;
     // 7, 8.
     st.n_quad = quad_option(sc);
-    st.depvar = syn_column_var_any(sc, 0);
+    st.depvar = xtre_column_data_var(sc, 0);
     settings_scope scope(&st);
     // 9.
     const int families = probit + logit + poisson + cloglog;

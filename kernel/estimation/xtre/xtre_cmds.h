@@ -19,8 +19,18 @@ int xtre_fail(const char *text, int code, bool flush = false);
 int xtre_one_var(syntax_ctx *sc, const char *name, int min);
 // The standard syntax of the commands with a varlist: existing variables,
 // factor variables and operators, an in range, no if, weight or =exp; an
-// empty varlist is 102; factor variables expanded.
+// empty varlist is 102; operated columns put into temporaries holding
+// their values, then factor variables expanded.
 int xtre_parse_varlist(syntax_ctx *sc);
+// The columns with time-series operators replaced by temporaries holding
+// their values over the in range, so that the readers of plain columns
+// (syn_value, the columns' variables) see the operated values; 0 or a code.
+// To be called on a parsed varlist before its factor variables are expanded.
+int xtre_operated_to_temps(syntax_ctx *sc);
+// The variable whose cells hold the values of column j of the parsed
+// varlist: the column's own variable, or for an operated column the
+// temporary that xtre_operated_to_temps made for it.
+int xtre_column_data_var(const syntax_ctx *sc, int j);
 // b() copied into the buffer (matsize doubles): 0, or the code after its
 // message; *cols gets the number of elements.
 int xtre_load_b(const char *name, double *buf, int32_t *cols, bool flush_rows);

@@ -19,6 +19,7 @@
 #include "kernel/data/store/gen_promote.h"
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_store.h"
+#include "kernel/estimation/xtre/xtre_cmds.h"
 #include "kernel/estimation/xtre/xtre_eval.h"
 #include "kernel/estimation/xtre/xtre_panel.h"
 #include "kernel/estimation/xtre/xtre_settings.h"
@@ -110,7 +111,7 @@ struct intreg_cells {
     {
         K = st->lnsig_index;
         cons = st->has_constant != 0;
-        y2_var = syn_column_var_any(sc, 1);
+        y2_var = xtre_column_data_var(sc, 1);
     }
     double cell(int v, int64_t obs) const { return expr_cell_number(v, obs); }
     double y1(int64_t t) const { return cell(st->depvar, t); }

@@ -180,7 +180,7 @@ int xtre_lnf(double *b, double *g, double *negH)
     else if (poisson) st.family = 4, plain = xtre_plain_poisson, adaptive = xtre_eval_poisson;
     else st.family = 6, plain = xtre_plain_intreg, adaptive = xtre_eval_intreg;
     st.lnsig_index = n_coef;
-    st.depvar = syn_column_var_any(sc, 0);
+    st.depvar = xtre_column_data_var(sc, 0);
     // The rule needs its points within the dataset, and b() one
     // coefficient per covariate column, the constant and ln sigma_u^2
     // (interval regression: sigma_u and sigma_e).
@@ -213,7 +213,7 @@ int xtre_lnf(double *b, double *g, double *negH)
     rec.y_var = st.depvar;
     rec.logf_var = st.logf_var;
     if (intreg) {
-        rec.y2_var = syn_column_var_any(sc, 1);
+        rec.y2_var = xtre_column_data_var(sc, 1);
         rec.cens_var = st.cens_var;
         rec.sigma_u = b[n_coef];
         rec.sigma_e = b[n_coef + 1];
