@@ -38,7 +38,7 @@ TEST(FileMessages, TextsOfReturnCodes)
         {698, "a.dta", "(note: file a.dta not found)"},
         {699, "a.dta", "insufficient disk space"},
         {650, "a.dta", "file a.dta error 650"},
-        {601, "", "not found"},
+        {601, "", "file not found"},   // without a name the paragraph still begins "file"
     };
     for (auto r : rows) {
         SCOPED_TRACE(r.rc);
