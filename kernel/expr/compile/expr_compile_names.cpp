@@ -471,6 +471,8 @@ int expr_time_range(compiled_expr *e, int within, const char *first, const char 
 
     std::string text;
     if (!call_text(first, end, &text)) return expr_throw(198);
+    // No bounds at all, tin() as tin(,), takes every time.
+    if (text.empty()) return expr_push_number(e, 1.0);
     size_t comma = text.find(',');
     if (comma == std::string::npos) return expr_throw(198);
     std::string lower = text.substr(0, comma), upper = text.substr(comma + 1);
