@@ -216,7 +216,8 @@ int expr_resolve_name(compiled_expr *e, const char *first, const char *end)
     // 3-4. Coefficient references.
     if (subscript && (name.empty() || name == "_b" || name == "_coef" || name == "_se"))
         return coefficient(e, first, end);
-    if (!subscript && !name.empty() && name[0] == '/' && interp.version >= 1500) {
+    // A bare /name follows the user's version, not the running program's.
+    if (!subscript && !name.empty() && name[0] == '/' && interp.user_version >= 1500) {
         std::string text = "_b[" + name + "]";
         return coefficient(e, text.c_str(), text.c_str() + text.size());
     }
