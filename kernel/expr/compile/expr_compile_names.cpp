@@ -216,7 +216,8 @@ int expr_resolve_name(compiled_expr *e, const char *first, const char *end)
     // 3-4. Coefficient references.
     if (subscript && (name.empty() || name == "_b" || name == "_coef" || name == "_se"))
         return coefficient(e, first, end);
-    if (!subscript && !name.empty() && name[0] == '/' && interp.version >= 1500) {
+    // A bare /name follows the user's version, not the running program's.
+    if (!subscript && !name.empty() && name[0] == '/' && interp.user_version >= 1500) {
         std::string text = "_b[" + name + "]";
         return coefficient(e, text.c_str(), text.c_str() + text.size());
     }
@@ -478,6 +479,8 @@ int expr_time_range(compiled_expr *e, int within, const char *first, const char 
 
     std::string text;
     if (!call_text(first, end, &text)) return expr_throw(198);
+    // No bounds at all, tin() as tin(,), takes every time.
+    if (text.empty()) return expr_push_number(e, 1.0);
     size_t comma = text.find(',');
     if (comma == std::string::npos) return expr_throw(198);
     std::string lower = text.substr(0, comma), upper = text.substr(comma + 1);

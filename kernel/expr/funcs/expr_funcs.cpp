@@ -238,11 +238,13 @@ int call_sum(compiled_expr *e, const char *first, const char *end)
     int n;
     if (int rc = count_args(first, end, &n)) return rc;
     if (n != 1) return expr_throw(198);
+    // The argument may hold sum() calls of its own (sum(sum(x))): the slot
+    // is counted once they have taken theirs.
+    if (int rc = compile_args(first, end)) return rc;
     if (e->sum_last >= EXPR_MAX_SUMS - 1) {
         expr_error_text("too many sum() functions\n");
         return expr_unwind(130);
     }
-    if (int rc = compile_args(first, end)) return rc;
     if (int rc = expr_pop_types(ET_NUM, 1)) return rc;
     ++e->sum_last;
     clear_flags(e, EXPR_CLEARS_PARALLEL);
