@@ -54,6 +54,17 @@ prime
 capture list if invokememoryerror()
 display "list if: " _rc
 prime
+capture outsheet using out.csv if invokememoryerror(), replace
+display "outsheet if: " _rc
+prime
+capture outfile using out.raw if invokememoryerror(), replace
+display "outfile if: " _rc
+matrix b = (2)
+matrix colnames b = x
+prime
+capture matrix score sc = b if invokememoryerror()
+display "matrix score if: " _rc
+prime
 capture generate y = invokememoryerror()
 display "generate: " _rc
 * a later call counts again from the first
