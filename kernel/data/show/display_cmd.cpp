@@ -288,8 +288,7 @@ int display_expression(parse_ctx *pc, display_run_state &st, compiled_expr *rec)
         strval v = nullptr;
         int code = expr_eval_value(rec, 1, &v);
         if (code) {
-            int kind = code == 950 ? 1 : code == 699 ? 2 : code == 691 ? 3 : code;
-            rc = strl_memory_error(kind);
+            rc = expr_stop_error(code);
         } else {
             rc = display_string_value(st, v);
         }

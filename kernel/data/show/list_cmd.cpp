@@ -796,7 +796,7 @@ int list_run(parse_ctx *pc, syntax_ctx *ctx, bool is_flist)
     for (int64_t i = first; i <= last; ++i) {
         if (ctx->has_if) {
             double v = 0;
-            if (int rc = expr_eval_obs_rc(ctx, ctx->if_expr, i, &v)) return rc;
+            if (int rc = expr_eval_obs_rc(ctx, ctx->if_expr, i, &v)) return expr_stop_error(rc);
             if (v == 0) continue;
         }
         rows.push_back(i);

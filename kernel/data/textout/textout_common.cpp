@@ -76,7 +76,7 @@ int batch_condition(syntax_ctx *sc, batch *b, int threads)
     if (!b->has_keep) return 0;
     const int64_t n = b->hi - b->lo + 1;
     std::vector<double> v(static_cast<size_t>(n));
-    if (int rc = expr_eval_obs_range(sc, sc->if_expr, b->lo, b->hi, v.data(), threads)) return rc;
+    if (int rc = expr_eval_obs_range(sc, sc->if_expr, b->lo, b->hi, v.data(), threads)) return expr_stop_error(rc);
     b->keep.resize(static_cast<size_t>(n));
     for (int64_t i = 0; i < n; ++i) b->keep[static_cast<size_t>(i)] = v[static_cast<size_t>(i)] != 0;
     return 0;
@@ -180,7 +180,8 @@ int textout_sample(syntax_ctx *sc, std::vector<uint8_t> *keep, int64_t *count)
         keep->assign(static_cast<size_t>(n), 1);
         if (sc->has_if && sc->if_expr && n > 0) {
             std::vector<double> v(static_cast<size_t>(n));
-            if (int rc = expr_eval_obs_range(sc, sc->if_expr, sc->first, sc->last, v.data(), 1)) return rc;
+            if (int rc = expr_eval_obs_range(sc, sc->if_expr, sc->first, sc->last, v.data(), 1))
+                return expr_stop_error(rc);
             for (int64_t i = 0; i < n; ++i) (*keep)[static_cast<size_t>(i)] = v[static_cast<size_t>(i)] != 0;
         }
     } catch (...) {
@@ -249,7 +250,7 @@ int textout_write_rows(text_sink *s, syntax_ctx *sc, const void *layout, textout
             v.resize(static_cast<size_t>(hi - lo + 1));
             rc = expr_eval_obs_range(sc, sc->if_expr, lo, hi, v.data(), threads);
             omp_set_num_threads(par_processors());
-            if (rc) return rc;
+            if (rc) return expr_stop_error(rc);
             for (size_t i = 0; i < v.size(); ++i) keep[static_cast<size_t>(lo - first) + i] = v[i] != 0;
             if (interp_poll_break(winpoll.pollrate[0])) return 1;
         }

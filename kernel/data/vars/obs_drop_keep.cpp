@@ -13,7 +13,6 @@
 #include "kernel/data/store/dsa_changes.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
-#include "kernel/data/store/strl_cell.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/expr/vm/expr_eval.h"
 #include "kernel/interp/core/interp_state.h"
@@ -43,24 +42,6 @@ void run_end(dsa_store *s)
     interp.committed_vars = run.committed_before;
     if (interp.committed_vars > static_cast<int32_t>(s->K)) interp.committed_vars = static_cast<int32_t>(s->K);
     run = drop_run_state{};
-}
-
-// The message and code of a failed evaluation: the evaluator stops with a
-// failure kind of the string store (memory, temporary disk, I/O, internal),
-// reported through the store's reporter, or with a return code.
-int eval_failure(int stop)
-{
-    switch (stop) {
-    case 950: return strl_memory_error(STRL_NOMEM);
-    case 699: return strl_memory_error(STRL_NODISK);
-    case 691: return strl_memory_error(STRL_IOERR);
-    case STRL_NOMEM:
-    case STRL_NODISK:
-    case STRL_IOERR:
-    case STRL_CALLER:
-    case STRL_ASSERT: return strl_memory_error(stop);
-    default: return stop;
-    }
 }
 
 }  // namespace
@@ -142,7 +123,7 @@ int obs_drop_keep(int mode)
             double value = 0;
             if (int rc = expr_eval_obs_rc(ctx, ctx->if_expr, r, &value)) {
                 run_end(s);
-                return eval_failure(rc);
+                return expr_stop_error(rc);
             }
             if (value == 0) mark = static_cast<int8_t>(1 - in_range);
         }

@@ -86,7 +86,10 @@ int result_exp_value(double *out)
     if (int rc = syntax_parse(tok(), sc)) return rc;
     const int rc = expr_eval_obs_rc(sc, sc->exp_expr, sc->first > 0 ? sc->first : 1, out);
     expr_free_values(sc->exp_expr);
-    return rc ? err_report(rc) : 0;
+    if (!rc) return 0;
+    // A stopped evaluation has its own report; other codes the standard one.
+    const int code = expr_stop_error(rc);
+    return code == rc ? err_report(rc) : code;
 }
 
 int return_scalar_cmd(int32_t attr)

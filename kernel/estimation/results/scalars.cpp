@@ -182,14 +182,14 @@ int scalar_definition(const std::string &name)
     if (e->result_kind == EXPR_RESULT_NUMERIC) {
         double x = 0;
         int code = expr_eval_obs_rc(sc, e, 1, &x);
-        if (code) rc = strl_memory_error(code == 950 ? 1 : code == 699 ? 2 : code == 691 ? 3 : code);
+        if (code) rc = expr_stop_error(code);
         else rc = scalar_define_num(name.c_str(), x);
         if (rc == 950) rc = err_report(950);
     } else if (e->result_kind == EXPR_RESULT_STRING) {
         strval v = nullptr;
         int code = expr_eval_value(e, 1, &v);
         if (code) {
-            rc = strl_memory_error(code == 950 ? 1 : code == 699 ? 2 : code == 691 ? 3 : code);
+            rc = expr_stop_error(code);
         } else {
             rc = scalar_define_str(name.c_str(), v ? v : strval_empty());
             if (rc) rc = err_report(rc);

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "kernel/data/store/strl_cell.h"
 #include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/vm/expr_eval_window.h"
 #include "kernel/expr/vm/expr_vm.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parallel.h"
 
 #if KORVA_PARALLEL
@@ -88,6 +90,18 @@ int expr_eval_string(compiled_expr *e, int64_t obs, char *buffer)
     strval_free(e->pool_id, v);
     if (e->stop_code) buffer[0] = '\0';
     return static_cast<int>(e->stop_code);
+}
+
+int expr_stop_error(int stop)
+{
+    switch (stop) {
+    case 950: return strl_memory_error(STRL_NOMEM);
+    case 699: return strl_memory_error(STRL_NODISK);
+    case 691: return strl_memory_error(STRL_IOERR);
+    default:
+        if (stop == 1 && interp.break_flag) return stop;
+        return stop >= 1 && stop <= 7 ? strl_memory_error(stop) : stop;
+    }
 }
 
 // ---- parallel evaluation --------------------------------------------------

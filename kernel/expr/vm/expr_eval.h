@@ -57,6 +57,13 @@ void expr_eval_values(compiled_expr *e, int64_t first, int64_t last, const expr_
 // the record's stop code, so that a failed evaluation is reported as its
 // code rather than taken for an empty text (the buffer then holds "").
 int expr_eval_string(compiled_expr *e, int64_t obs, char *buffer);
+// The return code a command gives for an evaluation that stopped with
+// stop (a record's stop code, 0 for none): a failure of the string store
+// (1 no memory, 2 no temporary disk, 3 an I/O error, the others internal;
+// also as the return codes 950, 699 and 691) is reported with the store's
+// message and becomes 950, 699, 691 or 9377; a 1 while Break is pending
+// is the Break, and every other code (already reported) passes unchanged.
+int expr_stop_error(int stop);
 // Matrix expressions are evaluated by expr_eval_matrix
 // (kernel/matrix/ops/expr_matrix_ops.h).
 

@@ -72,7 +72,7 @@ int gdi_eq_exp(parse_ctx *pc, double *out)
     const int rc = syntax_parse(pc, sc);
     sc->exp_setting = SYNTAX_NOT_ALLOWED;
     if (rc) return rc;
-    return expr_eval_obs_rc(sc, sc->exp_expr, 1, out);
+    return expr_stop_error(expr_eval_obs_rc(sc, sc->exp_expr, 1, out));
 }
 
 bool gdi_any_missing(const double *v, int count)

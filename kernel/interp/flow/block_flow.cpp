@@ -150,7 +150,7 @@ int condition_value(bool *truth)
 {
     double v = 0;
     if (int rc = expr_eval_obs_rc(&syntax_global, syntax_global.exp_expr, 1, &v))
-        return rc;
+        return expr_stop_error(rc);
     *truth = v != 0.0;
     return 0;
 }

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "kernel/data/store/stored_results.h"
-#include "kernel/data/store/strl_cell.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/vm/expr_eval.h"
@@ -150,12 +149,12 @@ int expression_value(char *buffer)
             strval_copy_n(buffer, v, cap);
         } else {
             buffer[0] = '\0';
-            rc = strl_memory_error(rc);
+            rc = expr_stop_error(rc);
         }
         strval_free(e->pool_id, v);
     } else {
         double x = 0;
-        rc = expr_eval_obs_rc(&syntax_global, e, 1, &x);
+        rc = expr_stop_error(expr_eval_obs_rc(&syntax_global, e, 1, &x));
         buffer[0] = '\0';
         if (rc == 0) {
             char num[64];

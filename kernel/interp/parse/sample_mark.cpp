@@ -200,11 +200,12 @@ void mark_piece(int64_t lo, int64_t hi, int32_t piece, void *data)
     (*job.codes)[static_cast<size_t>(piece)] = mark_chunk(job, lo + 1, hi + 1, piece, true);
 }
 
-// Prints the weight errors the workers return without a message.
+// Prints the weight errors and the evaluation failures the workers return
+// without a message.
 int report_worker_rc(int rc)
 {
     if (rc == 401 || rc == 402 || rc == 909) return err_report(rc);
-    return rc;
+    return expr_stop_error(rc);
 }
 
 int mark_run(bool parallel_allowed)

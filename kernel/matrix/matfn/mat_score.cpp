@@ -252,7 +252,7 @@ int compute(score_state *st, syntax_ctx *ctx)
     if (n > 0 && ctx->has_if) {
         mask.resize(static_cast<size_t>(n));
         const int rc = expr_eval_obs_range(ctx, ctx->if_expr, first, last, mask.data(), par_processors());
-        if (rc) return rc;
+        if (rc) return expr_stop_error(rc);
     }
     const bool any_missing = std::any_of(st->coef.begin(), st->coef.end(), [](double b) { return mat_is_missing(b); });
     if (any_missing) {

@@ -22,6 +22,7 @@
 
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/expr/compile/compiled_expr.h"
+#include "kernel/expr/vm/expr_eval.h"
 #include "kernel/expr/vm/expr_eval_window.h"
 #include "kernel/expr/vm/expr_ops.h"
 #include "kernel/expr/vm/expr_vm.h"
@@ -490,8 +491,9 @@ int expr_eval_matrix(compiled_expr *e, const char *target, double *number_out)
     expr_run(e, 1, &x, &v);
     work_release();
     if (e->stop_code) {
-        // A failing matrix instruction: drop what it made and pass its code on.
-        int rc = static_cast<int>(e->stop_code);
+        // A failing matrix instruction (already reported) or a failure of
+        // the loop itself: drop what was made and pass the code on.
+        int rc = expr_stop_error(static_cast<int>(e->stop_code));
         strval_free(e->pool_id, v);
         expr_drop_temp_matrices();
         e->stop_code = 0;

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "kernel/programs/programs_hooks.h"
-#include "kernel/data/store/strl_cell.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/vm/expr_eval.h"
@@ -33,11 +32,7 @@ bool blank(char c) { return c == ' ' || c == '\t'; }
 std::string next_word(parse_ctx *pc) { return tok_next(pc, " "); }
 
 // The string value's failure as the strL store reports it.
-int value_error(int code)
-{
-    int kind = code == 950 ? 1 : code == 699 ? 2 : code == 691 ? 3 : code;
-    return strl_memory_error(kind);
-}
+int value_error(int code) { return expr_stop_error(code); }
 
 }  // namespace
 
