@@ -10,7 +10,6 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/mem_block.h"
-#include "kernel/interp/core/nobj_store.h"
 #include "kernel/matrix/ops/mat_ops.h"
 #include "kernel/matrix/store/mat_store.h"
 #include "kernel/matrix/stripe/ms_build.h"
@@ -97,10 +96,11 @@ int mat_submatrix(const char *dst, const char *src, int32_t first_row, int32_t f
         for (int32_t j = 0; j < nc; ++j) buffer[i * ms + j] = mat_el(&h, first_row - 1 + i, first_col - 1 + j);
     const bool same = std::strcmp(dst, src) == 0;
     if (!same) {
-        // The old target goes; its matrix kind may be the source's when
-        // only the names differ.
+        // The old target goes with its names and with a scalar of its name
+        // in its class: a name holds a matrix or a scalar, never both. Its
+        // kinds may be the source's when only the names differ.
         matst.matrix_class = dk.matrix;
-        nobj_free(nobj_find_payload(dname.c_str(), dk.matrix));
+        mat_drop_with_stripes(dname.c_str(), dk.matrix);
     }
     matst.matrix_class = dk.matrix;
     if (!mat_store(dname.c_str(), MAT_FULL, buffer, ms, 0, nr - 1, 0, nc - 1)) {

@@ -67,6 +67,15 @@ version 10: matrix list B
 version 5: matrix B = A[3..2, 1]
 version 5: matrix B = A[1, 2] junk
 version 5: matrix B = nosuch[1, 1]
+* a name holds a matrix or a scalar: the block replaces a scalar of its
+* name, with or without a matrix of that name beside it
+scalar B = 5
+version 5: matrix B = A[1..2, 1]
+capture noisily scalar list B
+scalar C = 7
+version 5: matrix C = A[3, 2]
+capture noisily scalar list C
+version 10: matrix list C
 * mat_put_rr needs estimation results
 matrix input R = (1, 2)
 mat_put_rr R
