@@ -85,6 +85,14 @@ const char *mac_value(const char *name)
     return static_cast<const char *>(nobj_find(name, mac_kind_of(name), nullptr));
 }
 
+void mac_by_index_names(std::string *sortindex, std::string *byindex)
+{
+    const char *s = mac_value("__sortindex");
+    const char *b = mac_value("__byindex");
+    *sortindex = s ? std::string(s).substr(0, 128) : std::string();
+    *byindex = b ? std::string(b).substr(0, 128) : std::string();
+}
+
 char *mac_fetch(const char *name, char *buffer, size_t size)
 {
     if (size == 0)

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 constexpr int MAC_DEFAULT_MAXVAR = 5000;
 constexpr int MAC_MAXVAR_MAX = 120000;
@@ -28,6 +29,11 @@ int mac_store_new(const char *name, const char *value);
 char *mac_fetch(const char *name, char *buffer, size_t size);
 // The stored value (payload) or null when undefined; no reordering.
 const char *mac_value(const char *name);
+// The names of the index variables that the by prefix and sortpreserve
+// make for the running program: its locals _sortindex and _byindex
+// (stored as "__sortindex" and "__byindex"), at most 128 bytes of each;
+// empty when the local does not exist.
+void mac_by_index_names(std::string *sortindex, std::string *byindex);
 void *mac_iterate(void *previous, char *name_out);
 
 // Work buffers, strictly last in first out. workbuf_take gives M bytes,

@@ -282,8 +282,8 @@ int parse_engine(char *out)
         if (int rc = parse_varlist_spec(e.name, e.rec)) return rc;
 
     // 3. The by-prefix variables.
-    std::string sortindex = parse_local_get("__sortindex").substr(0, 128);
-    std::string byindex = parse_local_get("__byindex").substr(0, 128);
+    std::string sortindex, byindex;
+    mac_by_index_names(&sortindex, &byindex);
 
     // 4. =exp and weights exclude each other; weights are never required.
     if ((ex.setting != 3 && wt.setting != 3) || wt.setting == 1) return err_report(198);

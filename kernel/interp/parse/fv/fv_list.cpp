@@ -345,11 +345,10 @@ void fv_slot_drop_unregistered_fvars()
 
 int fvlist_terms_text(const fvlist *fv, std::string *out, int from, int to)
 {
-    // The by prefix's index variables are the locals __sortindex and
-    // __byindex; a list that reaches one of them ends there.
+    // The index variables of by and sortpreserve (the program's locals
+    // _sortindex and _byindex): a list that reaches one of them ends there.
     std::string sortindex, byindex;
-    if (const char *v = mac_value("___sortindex")) sortindex = std::string(v).substr(0, 128);
-    if (const char *v = mac_value("___byindex")) byindex = std::string(v).substr(0, 128);
+    mac_by_index_names(&sortindex, &byindex);
     const bool skip_test = !sortindex.empty() || !byindex.empty();
     out->clear();
     if (from < 0) return err_report(1000);

@@ -163,8 +163,10 @@ TEST_F(ParseEngine, OperatorsRefusedAndOptionVarlists)
 TEST_F(ParseEngine, ByPrefixVariablesStayOutOfVarlists)
 {
     std::string out;
-    mac_store("___sortindex", "foreign");
-    mac_store("___byindex", "notes");
+    // The program's locals _sortindex and _byindex, as by and sortpreserve
+    // leave them.
+    mac_store("__sortindex", "foreign");
+    mac_store("__byindex", "notes");
     clear_locals();
     mac_store("_0", "");
     mac_store("_varlist", "opt ex");
@@ -181,8 +183,8 @@ TEST_F(ParseEngine, ByPrefixVariablesStayOutOfVarlists)
     }
     EXPECT_EQ(local("varlist"), "price");
     EXPECT_EQ(local("by"), "mpg");
-    mac_store("___sortindex", "");
-    mac_store("___byindex", "");
+    mac_store("__sortindex", "");
+    mac_store("__byindex", "");
 }
 
 TEST_F(ParseEngine, RequiredIfAndOptionsRequiredOrRefused)
