@@ -11,3 +11,5 @@ host_log_state host_log_unnamed()
 }
 
 int host_log_type_text() { return log_type_is_text() ? 1 : 0; }
+
+std::string host_log_status_pane(int pane) { return pane == 1 || pane == 2 ? logs.pane[pane] : std::string(); }
