@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include "include/korva/host/app_link.h"
+#include "include/korva/host/logs.h"
 #include "include/korva/host/session.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/gui_windows.h"
@@ -147,6 +148,9 @@ void gui_refresh_apply(const gui_refresh_plan *plan)
         v.value_label_manager();
     if (plan->notes_dialog && v.notes_dialog)
         v.notes_dialog();
+    // The Results window's panes 1 and 2 follow the log and the command log.
+    for (int pane = 1; pane <= 2; ++pane)
+        gui_results_status_text(QString::fromStdString(host_log_status_pane(pane)), pane);
 }
 
 QLabel *gui_status_message_pane(QMainWindow *w)

@@ -12,3 +12,8 @@ struct host_log_state {
 host_log_state host_log_unnamed();
 // A new log is a plain text log by default (set logtype text), else KMCL.
 int host_log_type_text();
+// The text the log commands keep for a status pane of the Results window:
+// pane 1 the unnamed log ("log on (text)", "log off (kmcl)", ...), pane 2 the
+// command log ("cmdlog on", "cmdlog off"); empty while the file is closed
+// and for any other pane.
+std::string host_log_status_pane(int pane);

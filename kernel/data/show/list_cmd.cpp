@@ -596,11 +596,10 @@ int list_fv_columns(syntax_ctx *ctx, parsed *p)
             p->virtual_vars.insert(var);
             std::vector<std::string> lines;
             const strpool *pool = pools[j];
-            // Entry 0 is the equation; the label's lines follow it, or the
-            // label in one piece when it fits.
+            // Entry 0 is the equation; the label follows it, in one piece
+            // when it fits, else as its lines.
             for (int q = 1; pool && q < pool->count; ++q)
                 if (pool->items[q] && pool->items[q][0]) lines.emplace_back(pool->items[q]);
-            if (lines.size() > 1) lines.erase(lines.begin());
             p->labels[var] = lines;
         }
         p->listed.push_back(var);

@@ -109,14 +109,16 @@ void list_display_merge(tline &above, tline &below)
 
 bool is_rule_char(char ch) { return is_in(ch, "-=T+<>()[]"); }
 
+// A drawing program: its share of the listing's one program area.
 struct program {
-    std::vector<int32_t> code;
+    int32_t *code = nullptr;
+    size_t capacity = 0;
     size_t used = 0;
     bool full = false;
 
     void put(int32_t x)
     {
-        if (used >= code.size()) {
+        if (used >= capacity) {
             full = true;
             return;
         }
@@ -240,14 +242,19 @@ void area_full_message(int size)
     disp_kmcl(msg.c_str());
 }
 
+// Room of each program: ALLOC2(), or a size from the columns and header lines.
+int program_size(const list_job &job)
+{
+    const list_columns &c = *job.cols;
+    if (job.opt.alloc2 > 0) return job.opt.alloc2;
+    return static_cast<int>(c.var.size()) * (9 * c.header_lines + (job.opt.header_interval != 0 ? 9 : 18)) + 510;
+}
+
 int list_display_compile(const list_job &job, const packing &p, bool framed, bool header_prog, program *pg)
 {
     const list_columns &c = *job.cols;
-    int size = job.opt.alloc2;
-    if (size <= 0)
-        size = static_cast<int>(c.var.size()) * (9 * c.header_lines + (job.opt.header_interval != 0 ? 9 : 18)) + 510;
+    const int size = static_cast<int>(pg->capacity);
     if (job.opt.debug) out("allocating " + std::to_string(size) + " to dipgm\n", LEVEL_RESULT, false);
-    if (int rc = list_area_alloc(&pg->code, static_cast<size_t>(size))) return rc;
     std::vector<tline> lines = layout_lines(c, p, framed, header_prog);
     for (size_t i = 0; i + 1 < lines.size(); ++i) {
         if (lines[i].kind == LINE_RULE || lines[i + 1].kind == LINE_RULE) list_display_merge(lines[i], lines[i + 1]);
@@ -332,7 +339,17 @@ int list_display_form(const list_job &job, const std::vector<int64_t> &rows, int
     const list_options &o = job.opt;
     const packing p = list_display_pack(c, o.linesize);
     const bool framed = o.header_interval != 0;
+    // Both programs of the listing live in one work area.
+    const size_t size = static_cast<size_t>(program_size(job));
+    std::vector<int32_t> area;
+    if (int rc = list_area_alloc(&area, framed ? 2 * size : size)) return rc;
     program block, header;
+    block.code = area.data();
+    block.capacity = size;
+    if (framed) {
+        header.code = area.data() + size;
+        header.capacity = size;
+    }
     if (int rc = list_display_compile(job, p, framed, false, &block)) return rc;
     if (framed)
         if (int rc = list_display_compile(job, p, true, true, &header)) return rc;

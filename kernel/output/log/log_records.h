@@ -32,7 +32,6 @@ struct cmdlog_state {
 struct log_module_state {
     log_record unnamed;                 // "<unnamed>"
     cmdlog_state cmdlog;
-    uint8_t logtype_text = 0;           // set logtype: 0 kmcl (the default), 1 text
     std::string pane[3];                // status-bar panes 1 (log) and 2 (cmdlog)
     // The clock of the status blocks; tests put in a fixed one.
     void (*now)(int *year, int *month, int *day, int *hour, int *minute, int *second) = nullptr;

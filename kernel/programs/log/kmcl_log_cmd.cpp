@@ -31,6 +31,7 @@
 #include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/host_services.h"
 #include "kernel/interp/parse/std_syntax.h"
+#include "kernel/interp/settings/startup_prefs.h"
 
 namespace {
 
@@ -299,9 +300,10 @@ int log_open(int cmdlog_flag)
         return cmdlog_open(&tok, how, retvals != 0);
 
     // The format: the setting decides which option is looked at first.
-    bool kmcl = !logs.logtype_text, explicit_format = false;
-    const char *first = logs.logtype_text ? "kmcl" : "text";
-    const char *second = logs.logtype_text ? "text" : "kmcl";
+    const bool type_text = log_type_is_text();
+    bool kmcl = !type_text, explicit_format = false;
+    const char *first = type_text ? "kmcl" : "text";
+    const char *second = type_text ? "text" : "kmcl";
     int v = opt_switch(&tok, sc, first, 1, -1);
     const char *which = first;
     if (v < 0) {
@@ -525,6 +527,8 @@ bool old_cmdlog_redirect()
 }
 
 }  // namespace
+
+bool log_type_is_text() { return perm_settings.logtype == 1; }
 
 int log_cmd(int cmdlog_flag)
 {

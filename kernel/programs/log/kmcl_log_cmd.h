@@ -12,3 +12,7 @@ void log_report_failed_writes();
 
 // Closes every log and the command log without messages (shutdown).
 void log_close_all_quiet();
+
+// The format of a new log when neither text nor kmcl is asked: the
+// logtype setting (true for text, false for KMCL).
+bool log_type_is_text();

@@ -25,6 +25,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/macro_store.h"
+#include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/output/log/log_records.h"
 #include "kernel/winhost/console/kbd_ring.h"
 #include "kernel/winhost/window/app_link.h"
@@ -147,7 +148,7 @@ private slots:
         act = nullptr;
         dialogs = 0;
         reply = file_dialog_answer{};
-        logs.logtype_text = 0;
+        perm_settings.logtype = 2;
     }
 
     void noLogGoesToTheSaveDialog()
@@ -175,7 +176,7 @@ private slots:
         };
         for (const row &r : rows) {
             init();
-            logs.logtype_text = r.text;
+            perm_settings.logtype = r.text ? 1 : 2;
             answer(r.chosen, r.filter, r.accepted);
             QCOMPARE(log_menu_action('O'), 0);
             QCOMPARE(dialogs, 1);
@@ -191,7 +192,7 @@ private slots:
         QCOMPARE(asked.filters.size(), size_t(3));
         QCOMPARE(asked.filters[0], gui_msgbox_text("FILE_TYPE_KMCL") + " (*.kmcl)");
         QCOMPARE(asked.filters[1], gui_msgbox_text("FILE_TYPE_LOG") + " (*.log)");
-        logs.logtype_text = 1;
+        perm_settings.logtype = 1;
         answer("", 1, false);
         log_menu_action('\\');
         QCOMPARE(asked.initial_name, std::string("Untitled.log"));
