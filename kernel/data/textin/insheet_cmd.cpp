@@ -33,6 +33,7 @@
 #include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/core/alloc_refusal.h"
+#include "kernel/expr/unicode/uni_layer.h"
 
 struct insheet_job {
     // options
@@ -289,9 +290,8 @@ int make_names(insheet_job *job)
                            : !field.empty()                           ? field
                                                                       : def;
         if (interp.version < 700 && cand.size() > 8) cand.resize(8);
-        std::vector<char> clean(cand.begin(), cand.end());
-        clean.push_back('\0');
-        std::string name = insheet_clean_name(clean.data(), job->keep_case) ? std::string(clean.data()) : def;
+        std::string name = cand;
+        if (!insheet_clean_name(&name, job->keep_case)) name = def;
         if (!name_free(name)) {
             name = def;
             if (!name_free(name)) {
@@ -324,27 +324,36 @@ int make_names(insheet_job *job)
 
 }  // namespace
 
-bool insheet_clean_name(char *text, bool keep_case)
+bool insheet_clean_name(std::string *name, bool keep_case)
 {
     // Of a text of single bytes, whatever comes before the first letter or
     // underscore goes (so that a name never begins with a digit that
-    // followed other characters); a text with multi-byte characters is
-    // lowered like one of single bytes.
+    // followed other characters); a text with multi-byte characters goes
+    // to lower case by the Unicode case rules.
     bool ascii = true;
-    for (const char *p = text; *p; ++p)
-        if (static_cast<unsigned char>(*p) >= 0x80) ascii = false;
+    for (const char c : *name)
+        if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
     if (ascii) {
-        char *p = text;
-        while (*p && !((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z') || *p == '_')) ++p;
-        std::memmove(text, p, std::strlen(p) + 1);
+        size_t p = 0;
+        while (p < name->size()) {
+            const char c = (*name)[p];
+            if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_') break;
+            ++p;
+        }
+        name->erase(0, p);
+    } else if (!keep_case) {
+        int32_t n = 0;
+        char *lower = uni_case_map(name->c_str(), static_cast<int32_t>(name->size()), "", &n, 0);
+        if (lower && n >= 0) name->assign(lower, static_cast<size_t>(n));
+        delete[] lower;
     }
-    const bool usable = name_check_strict(text, keep_case);
-    if (!ascii && !keep_case)
-        for (char *p = text; *p; ++p)
-            if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
+    std::vector<char> text(name->size() + 1);
+    std::memcpy(text.data(), name->c_str(), name->size() + 1);
+    const bool usable = name_check_strict(text.data(), keep_case);
+    name->assign(text.data());
     if (!usable) return false;
     // A reserved word or a type word cannot name a variable.
-    return name_rule_var(text) == NAME_OK;
+    return name_rule_var(name->c_str()) == NAME_OK;
 }
 
 int insheet_read(syntax_ctx *sc, insheet_job *job)

@@ -12,6 +12,7 @@
 // starts outside quotes, with the results of the serial reading.
 #pragma once
 #include <cstdint>
+#include <string>
 
 struct syntax_ctx;
 struct parse_ctx;
@@ -21,4 +22,4 @@ int insheet_parse(parse_ctx *pc, syntax_ctx *sc, insheet_job *job);
 // 0, 1 after Break, or a return code (its message printed).
 int insheet_read(syntax_ctx *sc, insheet_job *job);
 // Cleans a text into a name in place; true when it is a usable name.
-bool insheet_clean_name(char *text, bool keep_case);
+bool insheet_clean_name(std::string *name, bool keep_case);

@@ -254,9 +254,11 @@ int insheet_reader_char(insheet_reader *r)
 
 int insheet_rewind(const uint8_t *data, size_t size, size_t *start, int64_t *lines)
 {
-    size_t line_begin = 0;
+    // The byte-order mark of a UTF-8 file belongs to no line.
+    const size_t mark = size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF ? 3 : 0;
+    size_t line_begin = mark;
     int64_t n = 0;
-    for (size_t i = 0; i < size; ++i) {
+    for (size_t i = mark; i < size; ++i) {
         const uint8_t c = data[i];
         if (c == '\n' || c == '\r') {
             // A CR LF or LF CR pair is one line end.

@@ -94,8 +94,9 @@ void insheet_reader_init(insheet_reader *r, const uint8_t *data, size_t begin, s
 int insheet_reader_byte(insheet_reader *r);
 int insheet_reader_char(insheet_reader *r);
 
-// Finds the start of the data: leading bytes that are line ends, blanks,
-// tabs or commas are passed over, up to the start of the line of the first
+// Finds the start of the data: a UTF-8 byte-order mark at the start of the
+// file, then leading bytes that are line ends, blanks, tabs or commas are
+// passed over, up to the start of the line of the first
 // other byte. 0 with *start and *lines (line ends passed) set, or 612 when
 // the file holds nothing else.
 int insheet_rewind(const uint8_t *data, size_t size, size_t *start, int64_t *lines);

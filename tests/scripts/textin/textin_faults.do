@@ -57,7 +57,7 @@ set obs 2
 generate z = 1
 keeps infix a 1-2 using short, clear
 list
-* a byte-order mark of UTF-8 is read as before
+* a byte-order mark of UTF-8 is passed over: the first name has no label
 insheet using bom8.csv, clear
 _describe
 list
