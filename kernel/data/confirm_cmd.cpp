@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
@@ -368,9 +367,15 @@ int confirm_qualified(const char *word, const std::string &qualifier, bool *matc
 
 void confirm_found_where(const char *token, const char *expected)
 {
-    char cut[40];
-    std::snprintf(cut, sizeof cut, "%s", token ? token : "");
-    err_print(std::string("'") + cut + "' found where " + expected + " expected\n");
+    // At most the token's first 39 bytes, ending on a whole character: a cut
+    // inside a character would leave a stray byte in the message.
+    std::string cut = token ? token : "";
+    if (cut.size() > 39) {
+        size_t n = 39;
+        while (n > 0 && (static_cast<unsigned char>(cut[n]) & 0xC0) == 0x80) --n;
+        cut.resize(n);
+    }
+    err_print("'" + cut + "' found where " + expected + " expected\n");
 }
 
 int cmd_confirm(int)

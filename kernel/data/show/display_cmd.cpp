@@ -1,6 +1,7 @@
 // The display command.
 #include "kernel/data/show/display_cmd.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -60,6 +61,18 @@ struct display_run_state {
 
 bool shows() { return interp.output_level >= interp.quiet_level; }
 
+// A repeat count times a directive's number; _dup may be given again and
+// again, so the product stops at the largest count instead of overflowing.
+int64_t times(int64_t a, int64_t b)
+{
+    if (a <= 0 || b <= 0) return 0;
+    return a > INT64_MAX / b ? INT64_MAX : a * b;
+}
+
+// The test of every loop that writes an item repeat-count times: a large
+// count must give way to Break.
+bool stopped() { return interp_poll_break(winpoll.pollrate[0]) != 0; }
+
 // The padding a text of width w gets under the current format.
 void layout_padding(const display_run_state &st, int64_t w, int64_t *before, int64_t *after)
 {
@@ -77,24 +90,27 @@ void layout_padding(const display_run_state &st, int64_t w, int64_t *before, int
     }
 }
 
-// Writes a text laid out in the current format, repeat-count times.
-void write_laid_out(display_run_state &st, const char *text, int64_t len)
+// Writes a text laid out in the current format, repeat-count times; the
+// Break code when Break stopped it, else 0.
+int write_laid_out(display_run_state &st, const char *text, int64_t len)
 {
     int64_t w = ustr_display_width(text, len, 0);
     int64_t before, after;
     layout_padding(st, w, &before, &after);
     std::string t(text, static_cast<size_t>(len));
     for (int64_t i = 0; i < st.repeat; ++i) {
+        if (stopped()) return interp.break_flag;
         display_blanks(st.target, before);
         display_write(st.target, t.c_str());
         display_blanks(st.target, after);
         st.column += before + w + after;
     }
+    return 0;
 }
 
 // The quoted string at the token's start in the command text; the parse
 // position moves past its closing quote(s).
-void display_string_literal(parse_ctx *pc, display_run_state &st)
+int display_string_literal(parse_ctx *pc, display_run_state &st)
 {
     const char *p = pc->token_start ? pc->token_start : pc->position;
     while (*p == ' ') ++p;
@@ -124,7 +140,7 @@ void display_string_literal(parse_ctx *pc, display_run_state &st)
     }
     pc->position = const_cast<char *>(after);
     pc->pushed_back = 0;
-    write_laid_out(st, start, end - start);
+    return write_laid_out(st, start, end - start);
 }
 
 int display_string_value(display_run_state &st, strval v)
@@ -133,25 +149,22 @@ int display_string_value(display_run_state &st, strval v)
     // the listings show it): written as C text it would end at its first NUL.
     const char *data = strval_data(v);
     const int64_t len = strval_length(v);
-    if (strval_count_nuls(data, data + len) == 0) {
-        write_laid_out(st, data, len);
-        return 0;
-    }
+    if (strval_count_nuls(data, data + len) == 0) return write_laid_out(st, data, len);
     int64_t width = 0;
     strval_print_width(v, &width);
     strval shown = nullptr;
     const int fit = strval_fit_width(&shown, v, width, 0);
     const char *text = strval_data(shown);
-    write_laid_out(st, text, static_cast<int64_t>(std::strlen(text)));
+    int rc = write_laid_out(st, text, static_cast<int64_t>(std::strlen(text)));
     strval_free(-1, shown);
-    return fit ? strl_memory_error(fit) : 0;
+    return fit ? strl_memory_error(fit) : rc;
 }
 
 void write_newlines(display_run_state &st, int64_t n)
 {
     for (int64_t i = 0; i < n; ++i) {
+        if (stopped()) break;
         if (st.console) {
-            win_poll(winpoll.pollrate[0]);
             display_write(st.target, nullptr);  // keeps the style in mode 1
             disp_kmcl("\n");
         } else {
@@ -281,6 +294,10 @@ int display_expression(parse_ctx *pc, display_run_state &st, compiled_expr *rec)
         }
         int64_t w = ustr_display_width(text.c_str(), static_cast<int64_t>(text.size()), 0);
         for (int64_t i = 0; i < st.repeat; ++i) {
+            if (stopped()) {
+                rc = interp.break_flag;
+                break;
+            }
             display_write(st.target, text.c_str());
             st.column += w;
         }
@@ -305,7 +322,7 @@ int run_items(parse_ctx *pc, display_run_state &st, compiled_expr *rec, bool *re
         if (!*tok) return 0;
         std::string t = tok;
         if (t[0] == '"') {
-            display_string_literal(pc, st);
+            if (int rc = display_string_literal(pc, st)) return rc;
             st.reset_item();
             continue;
         }
@@ -326,8 +343,10 @@ int run_items(parse_ctx *pc, display_run_state &st, compiled_expr *rec, bool *re
             case D_SKIP:
                 if (int rc = display_arg(pc, &n, 1)) return rc;
                 if (n < 0) n = 0;
-                display_blanks(st.target, n * st.repeat);
-                st.column += n * st.repeat;
+                n = times(n, st.repeat);
+                display_blanks(st.target, n);
+                if (interp.break_flag) return interp.break_flag;
+                st.column += n;
                 st.repeat = 1;
                 break;
             case D_CHAR: {
@@ -335,7 +354,10 @@ int run_items(parse_ctx *pc, display_run_state &st, compiled_expr *rec, bool *re
                 if (n < 1 || n > 255) return err_report(198);
                 if (n < 128) {
                     std::string c(1, static_cast<char>(n));
-                    for (int64_t i = 0; i < st.repeat; ++i) display_write(st.target, c.c_str());
+                    for (int64_t i = 0; i < st.repeat; ++i) {
+                        if (stopped()) return interp.break_flag;
+                        display_write(st.target, c.c_str());
+                    }
                     st.column += st.repeat;
                 } else {
                     display_write(st.target, latin1_to_utf8(static_cast<int>(n)).c_str());
@@ -359,17 +381,20 @@ int run_items(parse_ctx *pc, display_run_state &st, compiled_expr *rec, bool *re
             case D_DUP:
                 if (int rc = display_arg(pc, &n, -1)) return rc;
                 if (n < 0) return err_report(198);
-                st.repeat *= n;
+                st.repeat = times(st.repeat, n);
                 break;
             case D_NEWLINE:
                 if (int rc = display_arg(pc, &n, 1)) return rc;
                 if (n < 0) return err_report(198);
-                write_newlines(st, n * st.repeat);
+                write_newlines(st, times(n, st.repeat));
                 if (interp.break_flag) return interp.break_flag;
                 st.repeat = 1;
                 break;
             case D_QUOTE:
-                for (int64_t i = 0; i < st.repeat; ++i) display_write(st.target, "\"");
+                for (int64_t i = 0; i < st.repeat; ++i) {
+                    if (stopped()) return interp.break_flag;
+                    display_write(st.target, "\"");
+                }
                 st.column += st.repeat;
                 st.repeat = 1;
                 break;
@@ -463,7 +488,7 @@ void display_blanks(display_target *target, int64_t n)
         disp_kmcl(std::string(static_cast<size_t>(n), ' ').c_str());
         return;
     }
-    for (int64_t i = 0; i < n; ++i) disp_text_nostyle(" ");
+    for (int64_t i = 0; i < n && !stopped(); ++i) disp_text_nostyle(" ");
 }
 
 int display_arg(parse_ctx *pc, int64_t *out, int64_t dflt)
