@@ -420,8 +420,15 @@ bool DialogEventFilter::eventFilter(QObject *watched, QEvent *e)
             ch = DLG_KEY_BACK;
             break;
         default:
-            if (!k->text().isEmpty())
-                ch = (int)k->text().toUcs4().value(0);
+            // Only a key that types a character reaches the character
+            // handling: the control codes a key's event may carry as its
+            // text (DEL for Delete) type nothing, so a field of numbers
+            // does not refuse them.
+            if (!k->text().isEmpty()) {
+                const int c = (int)k->text().toUcs4().value(0);
+                if (c >= 0x20 && c != 0x7f)
+                    ch = c;
+            }
             break;
         }
         if (ch && host_dialog_control_event(w, DLG_EVENT_CHAR, ch, mods))

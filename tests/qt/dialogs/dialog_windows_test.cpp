@@ -304,6 +304,15 @@ private slots:
         QTest::keyClicks(n, "-");
         QCOMPARE(F::str("lim_dlg.main.n.value"), "1.53-");
         QCOMPARE(F::beeps, 1);
+        // Keys that type no character edit the field as in any other:
+        // Delete removes the character after the caret, without a beep
+        // (its key event carries the DEL code as its text, as the X
+        // keyboard gives it).
+        n->home(false);
+        QTest::sendKeyEvent(QTest::Click, n, Qt::Key_Delete, QString(QChar(0x7f)), Qt::NoModifier);
+        QCOMPARE(n->text(), QStringLiteral(".53-"));
+        QCOMPARE(F::str("lim_dlg.main.n.value"), ".53-");
+        QCOMPARE(F::beeps, 1);
     }
 
     void checkBoxClicksAndItsActionAtCreation()
