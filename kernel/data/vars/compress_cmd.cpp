@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/store/dsa_changes.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/data/store/strl_cell.h"
@@ -27,6 +28,16 @@
 #include "kernel/output/text/numfmt.h"
 
 namespace {
+
+// A type change the user asked for is a change of the data: the dataset no
+// longer matches what was last loaded or saved.
+int recast_counted(int v, storage_type t, uint64_t N)
+{
+    const bool same = dsa_sys.cur->typ[v - 1] == t;
+    if (int rc = var_recast(v, t, static_cast<int64_t>(N))) return rc;
+    if (!same) data_changed_var(v);
+    return 0;
+}
 
 const char *var_name(int v) { return dsa_sys.mirror.nam + static_cast<size_t>(v - 1) * DSA_NAME_SLOT; }
 
@@ -171,7 +182,7 @@ int compress_numeric(int v, uint64_t N, uint64_t *total)
     int rc = 0;
     storage_type t = smallest_numeric(v, old, N, &rc);
     if (rc || t == old) return rc;
-    if ((rc = var_recast(v, t, static_cast<int64_t>(N)))) return rc;
+    if ((rc = recast_counted(v, t, N))) return rc;
     compress_note_change(var_name(v), old, t, 1);
     *total += static_cast<uint64_t>(storage_type_width(old) - storage_type_width(t)) * N;
     return 0;
@@ -185,7 +196,7 @@ int compress_fixed(int v, uint64_t N, uint64_t *total)
     int64_t w = longest_fixed(v, old, N, &rc);
     if (rc || w >= old) return rc;
     storage_type t = static_cast<storage_type>(w);
-    if ((rc = var_recast(v, t, static_cast<int64_t>(N)))) return rc;
+    if ((rc = recast_counted(v, t, N))) return rc;
     compress_note_change(var_name(v), old, t, 1);
     *total += static_cast<uint64_t>(old - w) * N;
     return 0;
@@ -203,7 +214,7 @@ int compress_strl(int v, uint64_t N, int do_coalesce, uint64_t *total)
     uint64_t now = strl_var_bytes(v);
     if (w > 0 && N * static_cast<uint64_t>(w) < now) {
         storage_type t = static_cast<storage_type>(w);
-        if ((rc = var_recast(v, t, static_cast<int64_t>(N)))) return rc;
+        if ((rc = recast_counted(v, t, N))) return rc;
         compress_note_change(var_name(v), ST_STRL, t, 1);
         *total += coalesced + (now - N * static_cast<uint64_t>(w));
         return 0;
@@ -284,5 +295,5 @@ int cmd_recast(int)
     if (v < 0) return -v;
     if (v < 1 || v > static_cast<int>(dsa_sys.mirror.K)) return err_variable_not_found(name.c_str());
     if (tok_next(pc, TOK_SEP_COMMAND)[0] != '\0') return err_report(198);
-    return var_recast(v, type, static_cast<int64_t>(dsa_sys.mirror.N));
+    return recast_counted(v, type, dsa_sys.mirror.N);
 }

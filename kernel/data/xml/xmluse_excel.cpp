@@ -461,7 +461,10 @@ int finish(const char *file, int rc)
     const uint8_t saved = interp.quiet_level;
     const bool raise = saved < 3;
     if (raise) interp.quiet_level = 3;
+    // The loader's own compress is part of the load: the data stay as loaded.
+    const int32_t changed = data_changed_count();
     const int crc = cmd_exec_builtin_string("compress");
+    data_changed_count() = changed;
     if (raise && interp.quiet_level == 3) interp.quiet_level = saved;
     if (crc) return crc;
     return settle();
