@@ -92,11 +92,15 @@ void list_line(int32_t n)
     disp_kmcl_at(1, line);
 }
 
+// The words of label, use and restore end only at blanks (a sign belongs
+// to its number, a hyphen to its label); a quoted text is one word.
+constexpr const char WORD_SEP[] = " ";
+
 // The number argument of label, use and restore: an optional sign and
 // digits, then 1 .. next - 1.
 int number_arg(parse_ctx *pc, int32_t *out)
 {
-    std::string t = tok_next(pc, SYNTAX_SEP_STD);
+    std::string t = tok_next(pc, WORD_SEP);
     if (t.empty() || int_text_check(t.c_str()) != 0) {
         err_print("'" + t + "' found where integer expected\n");
         return 7;
@@ -167,7 +171,7 @@ int snap_label(parse_ctx *pc)
 {
     int32_t n = 0;
     if (int rc = number_arg(pc, &n)) return rc;
-    std::string text = tok_next(pc, SYNTAX_SEP_STD);
+    std::string text = tok_next(pc, WORD_SEP);
     if (!text.empty() && text[0] == '"') text.erase(0, 1);
     if (int rc = nothing_more(pc)) return rc;
     char *p = find_header(n);

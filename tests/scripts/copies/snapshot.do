@@ -50,3 +50,13 @@ snapshot erase _all
 snapshot list
 snapshot save
 display r(snapshot)
+* A word ends only at a blank: a sign belongs to its number, a hyphen, an
+* equals sign or a comma to the label.
+snapshot label +1 before-merge
+snapshot list
+snapshot label 1 x=y,z
+snapshot list
+foreach n in -1 +2 {
+    capture noisily snapshot restore `n'
+    display "`n': " _rc
+}
