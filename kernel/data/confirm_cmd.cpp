@@ -24,6 +24,7 @@
 #include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/core/utilities.h"
+#include "kernel/output/text/utf8_text.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/matrix/store/mat_store.h"
 #include "kernel/interp/parse/std_syntax.h"
@@ -370,11 +371,7 @@ void confirm_found_where(const char *token, const char *expected)
     // At most the token's first 39 bytes, ending on a whole character: a cut
     // inside a character would leave a stray byte in the message.
     std::string cut = token ? token : "";
-    if (cut.size() > 39) {
-        size_t n = 39;
-        while (n > 0 && (static_cast<unsigned char>(cut[n]) & 0xC0) == 0x80) --n;
-        cut.resize(n);
-    }
+    cut.resize(static_cast<size_t>(ustr_whole_prefix(cut.data(), static_cast<int64_t>(cut.size()), 39)));
     err_print("'" + cut + "' found where " + expected + " expected\n");
 }
 

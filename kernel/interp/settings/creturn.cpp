@@ -24,6 +24,7 @@
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/core/edition.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/core/num_limits.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/macro_store.h"
@@ -594,13 +595,16 @@ const char *creturn_value_text(const char *name, char *dest, int size)
     }
     size_t n = value.size();
     if (static_cast<int64_t>(size) != creturn_macrolen() && n > static_cast<size_t>(size - 1)) {
-        if (size >= 3) {
-            std::memcpy(dest, value.data(), static_cast<size_t>(size - 3));
-            std::memcpy(dest + size - 3, "..", 3);
-        } else {
-            std::memcpy(dest, value.data(), static_cast<size_t>(size - 1));
-            dest[size - 1] = '\0';
-        }
+        // The cut ends on a whole character: half of one would leave a
+        // stray byte in the listing, the dialog or the query line.
+        const bool dots = size >= 3;
+        const size_t keep = static_cast<size_t>(
+            ustr_whole_prefix(value.data(), static_cast<int64_t>(n), dots ? size - 3 : size - 1));
+        std::memcpy(dest, value.data(), keep);
+        if (dots)
+            std::memcpy(dest + keep, "..", 3);
+        else
+            dest[keep] = '\0';
         return dest;
     }
     std::memcpy(dest, value.c_str(), n + 1);

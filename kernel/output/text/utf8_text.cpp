@@ -300,6 +300,22 @@ int64_t ustr_left_adjust(const char *s, int64_t p, int64_t len)
     return ustr_byte_pos(s, p, len) - 1;
 }
 
+int64_t ustr_whole_prefix(const char *s, int64_t len, int64_t n)
+{
+    if (!s || n <= 0) return 0;
+    len = resolve_len(s, len);
+    if (n >= len) return len;
+    int64_t p = 0;
+    while (p < len) {
+        int32_t cp = 0;
+        int nb = 0;
+        ustr_next_char(s + p, len - p, &cp, &nb);
+        if (nb <= 0 || p + nb > n) break;
+        p += nb;
+    }
+    return p;
+}
+
 // ---------------------------------------------------------------------------
 // Display columns
 

@@ -1,0 +1,1 @@
+/c(httpproxyhost)\|^\. \|^> \|^r(/!d
