@@ -15,6 +15,12 @@
 #include "kernel/matrix/ops/expr_matrix_ops.h"
 #include "kernel/matrix/stripe/ms_exprterm.h"
 #include "kernel/matrix/stripe/ms_parse.h"
+#include "kernel/matrix/stripe/ms_text.h"
+#include "kernel/interp/settings/settings_hooks.h"
+#include "kernel/interp/core/parse_ctx.h"
+#include "kernel/interp/core/interp_state.h"
+
+#include <string>
 
 namespace {
 
@@ -44,6 +50,34 @@ bool est_matrix_exists(const char *name)
     return canon && nobj_find_payload(canon, MAT_CLASS_EST);
 }
 
+// One word of a margins variable list read as a stripe term (the grammar
+// of version 15 at least, so that every form it refuses is recognised) and
+// written back in its canonical form.
+int margins_term(const char *word, std::string *text, const char **refused)
+{
+    ms_desc_scope desc;
+    if (!desc.p) return 950;
+    parse_ctx pc{};
+    const int version = interp.version < 1500 ? 1500 : interp.version;
+    if (ms_desc_parse(&pc, desc.p, word, version, 1, 2, 1) != 0) return 198;
+    const ms_eldesc &d = *desc.p;
+    if (d.type == MS_TT_error)
+        *refused = "e. operator not allowed";
+    else if (d.type == MS_TT_latent || d.nLvars > 0)
+        *refused = "latent variables not allowed";
+    else if (d.type == MS_TT_function || d.nfuncs > 0)
+        *refused = "functions not allowed";
+    else if (d.type == MS_TT_interaction)
+        *refused = "interactions not allowed";
+    else if (d.type == MS_TT_product)
+        *refused = "products not allowed";
+    if (*refused) return 198;
+    char buf[151] = {};
+    ms_desc_format(desc.p, 2, 0, buf, sizeof buf);
+    *text = buf;
+    return 0;
+}
+
 }  // namespace
 
 void matrix_register()
@@ -55,6 +89,7 @@ void matrix_register()
     expr_services.matrix_element = expr_matrix_element_now;
     expr_services.ematrix_canon = eret_matrix_canon;
     expr_services.read_term = read_term;
+    settings_hook.margins_term = margins_term;
     macro_hook.est_matrix_exists = est_matrix_exists;
     macfn_pieces[MACFN_MATRIX_NAMES] = mat_macfn_names;
     macfn_pieces[MACFN_MATRIX_NUMB] = mat_macfn_numb;

@@ -41,3 +41,11 @@ int32_t settings_d2d_load()
 {
     return settings_hook.d2d_load ? settings_hook.d2d_load() : -1;
 }
+
+int settings_margins_term(const char *word, std::string *text, const char **refused)
+{
+    *refused = nullptr;
+    if (settings_hook.margins_term) return settings_hook.margins_term(word, text, refused);
+    *text = word;
+    return 0;
+}

@@ -3,6 +3,7 @@
 // null hook is what the program does without that area.
 #pragma once
 #include <cstdint>
+#include <string>
 
 struct settings_hooks {
     // discard: drops what was loaded from files or built for programs
@@ -32,6 +33,13 @@ struct settings_hooks {
     // graph renderer can be chosen. Set by the graphics; null: there is no
     // drawing library (-1).
     int32_t (*d2d_load)();
+    // One word of a margins variable list read as a stripe term: 0 with the
+    // term written back in its canonical form (at most 150 bytes) in *text;
+    // 198 with the refusal's message in *refused (an e. term, a latent
+    // variable, a function, an interaction or a product), or with *refused
+    // null when the word is no term at all. Set by the matrices; null: the
+    // word is kept as typed.
+    int (*margins_term)(const char *word, std::string *text, const char **refused);
 };
 
 extern settings_hooks settings_hook;
@@ -46,3 +54,4 @@ bool settings_kavu_holds_objects();
 int settings_kavu_library_index();
 bool settings_dialogs_loaded();
 int32_t settings_d2d_load();
+int settings_margins_term(const char *word, std::string *text, const char **refused);

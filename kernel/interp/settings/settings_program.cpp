@@ -1,6 +1,7 @@
 // Random-number, trace and program-level settings.
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/interp/settings/settings_program.h"
+#include "kernel/interp/settings/settings_hooks.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -211,8 +212,9 @@ int margins_varlist_append(std::string *list)
     std::string rest = rest_of_line();
     if (rest.empty())
         return err_found_where_expected(nullptr, false, "variable name", false);
-    // The terms, one per blank-separated word; the operators that these
-    // lists refuse are found in the word itself.
+    // The terms, one per blank-separated word, each read by the stripe
+    // grammar and written back in its canonical form; a word that is no
+    // term is text left after the terms.
     std::string terms;
     size_t i = 0;
     while (i < rest.size()) {
@@ -223,27 +225,21 @@ int margins_varlist_append(std::string *list)
             ++j;
         if (j == i)
             break;
-        std::string term = rest.substr(i, j - i);
+        std::string word = rest.substr(i, j - i);
         i = j;
+        std::string term;
         const char *refused = nullptr;
-        if (term.rfind("e.", 0) == 0 || term.find("#e.") != std::string::npos)
-            refused = "e. operator not allowed";
-        else if (term.find('#') != std::string::npos)
-            refused = "interactions not allowed";
-        else if (term.find('*') != std::string::npos)
-            refused = "products not allowed";
-        else if (term.find('(') != std::string::npos)
-            refused = "functions not allowed";
-        if (refused) {
-            error_line(refused);
-            return 198;
+        if (int rc = settings_margins_term(word.c_str(), &term, &refused)) {
+            if (refused) {
+                error_line(refused);
+                return rc;
+            }
+            return err_report(rc);
         }
         if (!terms.empty())
             terms += ' ';
         terms += term;
     }
-    if (terms.size() > 150)
-        terms.resize(150);
     try {
         std::string updated = *list;
         list_append(&updated, terms);
