@@ -271,10 +271,8 @@ int add_term(expr_var_collector *c, const expr_term_entry *t, expr_term_entry **
 {
     if (!c || !t) return 1;
     if (*count >= c->capacity && collector_grow(c)) return 1;
-    // An operated or factor-variable entry is listed as that term alone:
-    // the plain list holds the variables used without operators.
     (*list)[(*count)++] = *t;
-    return 0;
+    return expr_collector_add_var(c, t->var);
 }
 
 }  // namespace

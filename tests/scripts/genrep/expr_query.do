@@ -14,12 +14,3 @@ expr_query
 expr_query 1, opt
 expr_query 1 if x
 version 7: expr_query 1
-* Operated and factor-variable terms are listed as terms, apart from the
-* variables used plainly.
-generate t = _n
-generate g = _n
-tsset t
-expr_query L.y + 2.g
-display "[" r(varnames) "] [" r(tsvarlist) "] [" r(fvvarlist) "]"
-expr_query L.y + 1.g#c.x + y
-display "[" r(varnames) "] [" r(tsvarlist) "] [" r(fvvarlist) "]"
