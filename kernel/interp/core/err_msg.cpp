@@ -7,6 +7,7 @@
 // the display primitives: plain text (braces escaped, so user text can never
 // turn into directives) unless a piece is marked as KMCL below.
 #include "kernel/interp/core/err_msg.h"
+#include "kernel/output/text/utf8_text.h"
 
 #include <cstdio>
 #include <cstring>
@@ -807,10 +808,13 @@ int err_found_where_expected(const char *text, bool quote_text, const char *what
             // shown as characters so that it cannot open a directive.
             err_plain(text);
         } else {
-            std::string head(text, 19);
+            // Both pieces end and begin on whole characters: half of one
+            // would leave a stray byte in the message.
+            const int64_t len = static_cast<int64_t>(n);
+            std::string head(text, static_cast<size_t>(ustr_whole_prefix(text, len, 19)));
             head += "...";
             err_plain(head.c_str());
-            err_plain(text + n - 3);
+            err_plain(text + ustr_whole_suffix(text, len, 3));
         }
         err_plain("'");
     } else {

@@ -316,6 +316,23 @@ int64_t ustr_whole_prefix(const char *s, int64_t len, int64_t n)
     return p;
 }
 
+int64_t ustr_whole_suffix(const char *s, int64_t len, int64_t n)
+{
+    if (!s) return 0;
+    len = resolve_len(s, len);
+    if (n >= len) return 0;
+    if (n <= 0) return len;
+    int64_t p = 0;
+    while (p < len && len - p > n) {
+        int32_t cp = 0;
+        int nb = 0;
+        ustr_next_char(s + p, len - p, &cp, &nb);
+        if (nb <= 0) break;
+        p += nb;
+    }
+    return p;
+}
+
 // ---------------------------------------------------------------------------
 // Display columns
 

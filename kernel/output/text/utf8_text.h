@@ -39,6 +39,9 @@ int64_t ustr_left_adjust(const char *s, int64_t p, int64_t len);
 // Byte length of the longest start of the text that holds at most n bytes
 // and ends on a whole character (an invalid sequence is whole on its own).
 int64_t ustr_whole_prefix(const char *s, int64_t len, int64_t n);
+// Byte offset of the longest end of the text that holds at most n bytes and
+// begins on a whole character.
+int64_t ustr_whole_suffix(const char *s, int64_t len, int64_t n);
 
 // --- display columns (counted from 1) ---
 
