@@ -332,6 +332,12 @@ void fvlist_reset_slot(syntax_ctx *ctx, int slot)
     for (int i = 0; i < FV_FAMILY_COUNT; ++i) nobj_free_kind(FVK_TOC + FV_FAMILY_STEP * i + slot);
 }
 
+void fvlist_reset_command_slots(syntax_ctx *ctx)
+{
+    for (int slot = 0; slot < FV_SLOT_COUNT; ++slot)
+        if (slot != FV_SLOT_BY && slot != FV_SLOT_KAVU) fvlist_reset_slot(ctx, slot);
+}
+
 void fv_slot_drop_unregistered_fvars()
 {
     nobj_rec *r = nobj_tables.kind_heads[FVK_FVAR];

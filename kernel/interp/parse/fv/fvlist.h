@@ -23,6 +23,7 @@
 #include "kernel/interp/parse/syntax_ctx.h"
 
 constexpr int FV_SLOT_COUNT = 50;
+constexpr int FV_SLOT_BY = 19;         // the by prefix's kept copy of the first group's list
 constexpr int FV_SLOT_KAVU = 20;       // the lists held by matrix-language values
 constexpr int FV_FAMILY_COUNT = 12;
 constexpr int FV_FAMILY_STEP = 50;
@@ -227,6 +228,11 @@ void fv_slot_move_iterms(int from, int to);
 // context's list pointer is cleared too, with FV_SLOT_KAVU every reference
 // a matrix-language value keeps to one of the slot's lists.
 void fvlist_reset_slot(syntax_ctx *ctx, int slot);
+
+// Frees the lists a command made, in every slot but the two whose lists
+// outlive a command: the by prefix's kept copy, which the later groups
+// parse from, and the lists of matrix-language values.
+void fvlist_reset_command_slots(syntax_ctx *ctx);
 
 // What clearing the matrix language's slot needs of it: before the slot's
 // lists are freed, every value that refers to one lets go of it. Set by the
