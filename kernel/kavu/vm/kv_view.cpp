@@ -251,7 +251,7 @@ void kv_view_ops_drop(kv_view_ops *d)
 {
     if (!d || --d->refs > 0) return;
     if (d->prev) d->prev->next = d->next;
-    else live_ops = d->next;
+    else if (live_ops == d) live_ops = d->next;
     if (d->next) d->next->prev = d->prev;
     if (d->fv) fvlist_free(d->fv, true);
     mem_free(d);
