@@ -1,5 +1,6 @@
-* Views over factor-variable terms when discard clears every slot of the
-* factor-variable lists: the views let go of their lists first, so their
+* Views over factor-variable terms keep their lists when a command frees
+* its own lists (_tobit here). When discard clears every slot of the
+* factor-variable lists, the views let go of their lists first, so their
 * cells read as missing and dropping or copying them touches no freed
 * memory; a view made afterwards reads the data again.
 set obs 4
@@ -13,6 +14,10 @@ kr_view(X, ., "i.a x")
 X
 S = .
 kr_subview(S, X, ., (1, 3))
+end
+quietly _tobit x i.a, ll(1)
+kavu
+X
 end
 discard
 kavu
