@@ -7,6 +7,7 @@
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/flow/ado_autoload.h"
 #include "kernel/interp/settings/settings_hooks.h"
+#include "kernel/interp/parse/fv/fvlist.h"
 #include "kernel/kavu/compiler/klib_list.h"
 #include "kernel/expr/vm/expr_handlers.h"
 #include "kernel/expr/vm/expr_ops.h"
@@ -70,6 +71,7 @@ bool holds_objects()
 void kavu_register()
 {
     dsa_view_hook.drop_var = kv_views_drop_var;
+    fv_slot_hook.kavu_lists_released = kv_view_ops_forget;
     dsa_view_hook.drop_marked = kv_views_drop_marked;
     dsa_view_hook.drop_after = kv_views_drop_after;
     jni_hook.register_kavu = jni_register_kavu;

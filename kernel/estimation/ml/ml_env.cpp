@@ -273,7 +273,7 @@ void ml_columns_release(syntax_ctx *ctx)
 {
     ctx->fvlist = nullptr;
     ctx->virtual_columns = 0;
-    for (int slot = 0; slot < FV_SLOT_COUNT; ++slot) fvlist_reset_slot(ctx, slot);
+    fvlist_reset_command_slots(ctx);
 }
 
 // ---- columns ----------------------------------------------------------------------------

@@ -500,6 +500,6 @@ int cmd_tobit(int mode)
     if (int rc = syntax_ctx_ensure(sc)) return rc;
     if (interp.by_phase <= 1) pending_430 = 0;
     const int rc = body(mode);
-    for (int slot = 0; slot < FV_SLOT_COUNT; ++slot) fvlist_reset_slot(sc, slot);
+    fvlist_reset_command_slots(sc);
     return rc;
 }

@@ -179,7 +179,7 @@ int body(rvce_design *d, std::vector<int32_t> *xvars, std::vector<ts_operator *>
         if (void *p = nobj_find_payload(name, MAT_CLASS_TEMP)) nobj_free(p);
     if (rc) return rc;
     // 11. The factor-variable list objects.
-    for (int slot = 0; slot < FV_SLOT_COUNT; ++slot) fvlist_reset_slot(ctx, slot);
+    fvlist_reset_command_slots(ctx);
     // 12. The results.
     if (d->n_obs == 0) {
         ret_set_scalar("N", 0.0, RESULT_VISIBLE);

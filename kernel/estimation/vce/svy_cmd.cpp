@@ -339,7 +339,7 @@ int cmd_svy(int)
     if (int rc = syntax_ctx_ensure(ctx)) return rc;
     svy_work w;
     const int rc = body(&w);
-    for (int slot = 0; slot < FV_SLOT_COUNT; ++slot) fvlist_reset_slot(ctx, slot);
+    fvlist_reset_command_slots(ctx);
     matst.matrix_class = MAT_CLASS_GLOBAL;
     return rc;
 }

@@ -438,9 +438,9 @@ int syntax_parse(parse_ctx *pc, syntax_ctx *ctx)
     if (!interp.by_last_group && ctx->fvlist) {
         // The first group's list is kept for the later groups in slot 19;
         // the command works on a copy in slot 0.
-        fvlist_reset_slot(nullptr, 19);
+        fvlist_reset_slot(nullptr, FV_SLOT_BY);
         fvlist *kept = ctx->fvlist;
-        fvlist_move_to_slot(kept, 19);
+        fvlist_move_to_slot(kept, FV_SLOT_BY);
         nobj_rename(kept, "varlist");
         fvlist *copy = fvlist_clone(kept);
         if (!copy) return err_report(950);

@@ -66,7 +66,7 @@ int syntax_save_by(syntax_ctx *ctx)
 void syntax_restore_by(syntax_ctx *ctx)
 {
     // A factor-variable list waits in slot 19 under the name "varlist".
-    ctx->fvlist = ctx->fv_setting == 1 ? static_cast<fvlist *>(nobj_find_payload("varlist", FVK_TOC + 19)) : nullptr;
+    ctx->fvlist = ctx->fv_setting == 1 ? static_cast<fvlist *>(nobj_find_payload("varlist", FVK_TOC + FV_SLOT_BY)) : nullptr;
     int32_t n = 0;
     auto *p = static_cast<const unsigned char *>(nobj_find("symbol", NOBJ_KIND_SYMBOL, &n));
     if (!p) {

@@ -228,24 +228,45 @@ void kv_sview_put(KavuValue *v, int64_t i, int64_t j, const char *text)
     dsa_put_str(dsa_sys.cur, var, obs, text);
 }
 
+namespace {
+
+kv_view_ops *live_ops = nullptr;
+
+}  // namespace
+
 kv_view_ops *kv_view_ops_new(fvlist *fv)
 {
     kv_view_ops *d = static_cast<kv_view_ops *>(mem_alloc(sizeof(kv_view_ops)));
     if (!d) return nullptr;
     d->refs = 1;
     d->fv = fv;
+    d->prev = nullptr;
+    d->next = live_ops;
+    if (live_ops) live_ops->prev = d;
+    live_ops = d;
     return d;
+}
+
+void kv_view_ops_drop(kv_view_ops *d)
+{
+    if (!d || --d->refs > 0) return;
+    if (d->prev) d->prev->next = d->next;
+    else if (live_ops == d) live_ops = d->next;
+    if (d->next) d->next->prev = d->prev;
+    if (d->fv) fvlist_free(d->fv, true);
+    mem_free(d);
+}
+
+void kv_view_ops_forget()
+{
+    for (kv_view_ops *d = live_ops; d; d = d->next) d->fv = nullptr;
 }
 
 void kv_view_release_ops(KavuValue *v)
 {
     if ((v->view != 3 && v->view != 4) || !v->data) return;
     kv_view_ops *&d = *reinterpret_cast<kv_view_ops **>(v->data);
-    if (!d) return;
-    if (--d->refs <= 0) {
-        if (d->fv) fvlist_free(d->fv, true);
-        mem_free(d);
-    }
+    kv_view_ops_drop(d);
     d = nullptr;
 }
 

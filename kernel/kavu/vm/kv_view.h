@@ -23,6 +23,7 @@ struct fvlist;
 struct kv_view_ops {
     int32_t refs;
     fvlist *fv;  // owned: freed with the last reference
+    kv_view_ops *prev, *next;  // every live descriptor, for kv_view_ops_forget
 };
 
 // Element (i, j) of a numeric view as a double.
@@ -64,6 +65,12 @@ void kv_sview_put(KavuValue *v, int64_t i, int64_t j, const char *text);
 // becomes null; the list is freed with the last reference).
 kv_view_ops *kv_view_ops_new(fvlist *fv);
 void kv_view_release_ops(KavuValue *v);
+// One reference fewer to descriptor d (null does nothing); the last frees
+// it with its list.
+void kv_view_ops_drop(kv_view_ops *d);
+// Every live descriptor lets go of its list, which its slot's clean-up is
+// about to free: the views then read as missing values.
+void kv_view_ops_forget();
 // Before numeric access to a kind-3 or kind-4 view whose list uses
 // time-series operators: reloads the time-series settings. False on
 // success; true with the error word 3598 when they cannot be loaded.

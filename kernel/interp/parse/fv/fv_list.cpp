@@ -320,13 +320,22 @@ void fv_slot_move_iterms(int from, int to)
     nobj_move_kind(FVK_CELLS + from, FVK_CELLS + to);
 }
 
+fv_slot_hooks fv_slot_hook = {};
+
 void fvlist_reset_slot(syntax_ctx *ctx, int slot)
 {
     if (slot < 0 || slot >= FV_SLOT_COUNT) return;
     if (slot == 0 && ctx) ctx->fvlist = nullptr;
+    // The views of the matrix language hold their lists in their slot: they
+    // drop the references before the objects go, so none reads freed memory.
+    if (slot == FV_SLOT_KAVU && fv_slot_hook.kavu_lists_released) fv_slot_hook.kavu_lists_released();
     for (int i = 0; i < FV_FAMILY_COUNT; ++i) nobj_free_kind(FVK_TOC + FV_FAMILY_STEP * i + slot);
-    // Slot 20 holds the lists of matrix-language values; without the matrix
-    // language no value refers to one.
+}
+
+void fvlist_reset_command_slots(syntax_ctx *ctx)
+{
+    for (int slot = 0; slot < FV_SLOT_COUNT; ++slot)
+        if (slot != FV_SLOT_BY && slot != FV_SLOT_KAVU) fvlist_reset_slot(ctx, slot);
 }
 
 void fv_slot_drop_unregistered_fvars()

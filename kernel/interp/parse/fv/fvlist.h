@@ -23,6 +23,8 @@
 #include "kernel/interp/parse/syntax_ctx.h"
 
 constexpr int FV_SLOT_COUNT = 50;
+constexpr int FV_SLOT_BY = 19;         // the by prefix's kept copy of the first group's list
+constexpr int FV_SLOT_KAVU = 20;       // the lists held by matrix-language values
 constexpr int FV_FAMILY_COUNT = 12;
 constexpr int FV_FAMILY_STEP = 50;
 constexpr int FV_PARTS_MAX = 8;          // parts of one kind in an interaction
@@ -223,8 +225,22 @@ void fvlist_move_terms_to_slot(fvlist *fv, int slot);
 void fv_slot_move_fvars(int from, int to);
 void fv_slot_move_iterms(int from, int to);
 // Frees every object of the twelve kinds of slot (0..49); with slot 0 the
-// context's list pointer is cleared too.
+// context's list pointer is cleared too, with FV_SLOT_KAVU every reference
+// a matrix-language value keeps to one of the slot's lists.
 void fvlist_reset_slot(syntax_ctx *ctx, int slot);
+
+// Frees the lists a command made, in every slot but the two whose lists
+// outlive a command: the by prefix's kept copy, which the later groups
+// parse from, and the lists of matrix-language values.
+void fvlist_reset_command_slots(syntax_ctx *ctx);
+
+// What clearing the matrix language's slot needs of it: before the slot's
+// lists are freed, every value that refers to one lets go of it. Set by the
+// matrix language's registration; null without it (no value refers to one).
+struct fv_slot_hooks {
+    void (*kavu_lists_released)();
+};
+extern fv_slot_hooks fv_slot_hook;
 // Frees every factor record of slot 0 that no list registers.
 void fv_slot_drop_unregistered_fvars();
 // The slot a list lives in.

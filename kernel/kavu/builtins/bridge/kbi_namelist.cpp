@@ -24,7 +24,7 @@ namespace {
 
 // The slot whose lists the matrix-language values hold: the parser's
 // clean-up of slot 0 leaves them.
-constexpr int KAVU_SLOT = 20;
+constexpr int KAVU_SLOT = FV_SLOT_KAVU;
 
 int64_t nobs() { return dsa_sys.cur ? static_cast<int64_t>(dsa_nobs(dsa_sys.cur)) : 0; }
 

@@ -29,7 +29,7 @@
 namespace {
 
 constexpr double MISSING = 0x1p1023;
-constexpr int KAVU_SLOT = 20;  // where the lists of Kavu views are filed
+constexpr int KAVU_SLOT = FV_SLOT_KAVU;  // where the lists of Kavu views are filed
 
 uint64_t *entries(KavuValue *v) { return static_cast<uint64_t *>(v->data); }
 const uint64_t *entries(const KavuValue *v) { return static_cast<const uint64_t *>(v->data); }
@@ -383,10 +383,7 @@ void kbi_subview(int32_t n, int32_t)
     if (kind >= 3 && !(d = sub_descriptor(V, &slots))) return;
     KavuValue *t = kv_new_view(V->eltype, kind, static_cast<uint64_t>(R), static_cast<uint64_t>(C));
     if (!t) {
-        if (d && --d->refs <= 0) {
-            fvlist_free(d->fv, true);
-            mem_free(d);
-        }
+        kv_view_ops_drop(d);
         return kbi_fail(3900);
     }
     uint64_t *e = entries(t);
