@@ -236,6 +236,7 @@ int infile_free_open(syntax_ctx *sc, std::vector<vlab_set *> *labels, int64_t by
     }
     auto rd = std::make_unique<text_reader>();
     text_reader_init(rd.get(), fd);
+    rd->skip_mark = 1;
     infile_job job;
     job.sc = sc;
     job.rd = rd.get();

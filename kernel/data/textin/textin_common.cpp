@@ -135,9 +135,6 @@ int textin_open(char *name, int flags, const char *cmd)
                                          .c_str());
             return -610;
         }
-        // The byte-order mark of UTF-8 text belongs to no line: every reader
-        // starts after it.
-        if (n >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) ::lseek(fd, 3, SEEK_SET);
     }
     return fd;
 }
@@ -227,14 +224,8 @@ bool textin_number_text_full(const char *p, size_t n, double *out, bool allow_mi
 
 int textin_bytes_load(int fd, textin_bytes *in, int64_t squeeze, int delim)
 {
-    in->base = plat_file_map(fd, &in->base_size);
-    if (in->base) {
-        // From where the descriptor stands (after a byte-order mark that
-        // textin_open passed over).
-        const off_t at = ::lseek(fd, 0, SEEK_CUR);
-        in->skip = at > 0 && static_cast<size_t>(at) <= in->base_size ? static_cast<size_t>(at) : 0;
-        in->data = in->base + in->skip;
-        in->size = in->base_size - in->skip;
+    in->data = plat_file_map(fd, &in->size);
+    if (in->data) {
         in->mapped = true;
         return 0;
     }
@@ -275,9 +266,9 @@ int textin_bytes_load(int fd, textin_bytes *in, int64_t squeeze, int delim)
 
 void textin_bytes_release(textin_bytes *in)
 {
-    if (in->mapped) plat_file_unmap(in->base, in->base_size);
-    in->base = in->data = nullptr;
-    in->base_size = in->skip = in->size = 0;
+    if (in->mapped) plat_file_unmap(in->data, in->size);
+    in->data = nullptr;
+    in->size = 0;
     in->mapped = false;
     std::vector<uint8_t>().swap(in->copy);
 }
@@ -288,12 +279,9 @@ void textin_bytes_done(const textin_bytes *in, size_t begin, size_t end)
     const long ps = sysconf(_SC_PAGESIZE);
     const size_t page = ps > 0 ? static_cast<size_t>(ps) : 4096;
     // The mapping starts on a page; its last page holds the file's end.
-    // Offsets in the mapping lie skip bytes after those in the data.
-    begin += in->skip;
-    end += in->skip;
     const size_t from = (begin + page - 1) / page * page;
-    const size_t to = end >= in->base_size ? (in->base_size + page - 1) / page * page : end / page * page;
-    if (to > from) madvise(const_cast<uint8_t *>(in->base) + from, to - from, MADV_DONTNEED);
+    const size_t to = end >= in->size ? (in->size + page - 1) / page * page : end / page * page;
+    if (to > from) madvise(const_cast<uint8_t *>(in->data) + from, to - from, MADV_DONTNEED);
 }
 
 void textin_plan(size_t size, int *chunks, int *threads)

@@ -48,8 +48,7 @@ void textin_truncation_note(int limit);
 // a FIFO is waited for until a writer comes, and Break ends the wait
 // (-1, nothing printed); a regular file that begins with the byte-order
 // mark of UTF-16 or UTF-32 is refused (610), being in an encoding the
-// readers do not read, and one that begins with the mark of UTF-8 is left
-// positioned after it. The descriptor, or minus the return code.
+// readers do not read. The descriptor, or minus the return code.
 int textin_open(char *name, int flags, const char *cmd);
 
 
@@ -319,16 +318,11 @@ inline bool textin_put_plain_integer(char *cell, storage_type t, const char *p, 
     return true;
 }
 
-// The input file as bytes from where its descriptor stands to its end:
-// mapped when the descriptor is a regular file, else read to its end into
-// memory. A mapping holds the whole file (base, base_size), the data
-// beginning skip bytes into it.
+// The whole input file as bytes: mapped when the descriptor is a regular
+// file, else read to its end into memory.
 struct textin_bytes {
     const uint8_t *data = nullptr;
     size_t size = 0;
-    const uint8_t *base = nullptr;
-    size_t base_size = 0;
-    size_t skip = 0;
     bool mapped = false;
     std::vector<uint8_t> copy;
 };

@@ -29,6 +29,17 @@ infile using bd.dct, clear using(bx.raw)
 list
 infix using bi.dct, clear
 list
+* from pipes
+infile x y using pipe3, clear
+list
+infile x y using pipe4, clear pipe
+list
+infix a 1 b 2 using pipe5, clear
+list
+infix using bp, clear
+list
+infile using pipe7, clear
+list
 * a mark inside a line is data
 infile x y using inside.raw, clear
 list
