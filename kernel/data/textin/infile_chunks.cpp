@@ -330,6 +330,7 @@ int infile_read_chunks(infile_job *job, int fd)
     if (interp.break_flag) {
         textin_bytes_release(&in);
         file_close(fd);
+        job->rd->fd = -1;
         textin_finish(false);
         note_obs_read();
         return 1;
@@ -354,6 +355,7 @@ int infile_read_chunks(infile_job *job, int fd)
         if (int rc = dsa_add_obs_unfilled(s, nobs)) {
             textin_bytes_release(&in);
             file_close(fd);
+            job->rd->fd = -1;
             return rc;
         }
         fill_shared_records(pj);
@@ -372,6 +374,7 @@ int infile_read_chunks(infile_job *job, int fd)
     textin_run_chunks(np, threads, store_body, &pj);
     textin_bytes_release(&in);
     file_close(fd);
+    job->rd->fd = -1;
 
     // The notes in file order, up to a chunk that stopped.
     int64_t done = 0;
