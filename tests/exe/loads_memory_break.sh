@@ -67,6 +67,21 @@ display "infile: " _rc " " _N
 _datasignature
 assert "`r(datasignature)'" == "`sig'"
 display "kept"
+* From an empty dataset the refused reading leaves none of its variables
+* and no file open.
+clear
+capture infile a b c d str8 s using big.raw
+display "infile, empty: " _rc " " c(k) " " _N
+capture infile a using big.raw, byvariable(1000000000)
+display "infile byvariable, empty: " _rc " " c(k) " " _N
+! sh open_files.sh big.raw
+EOF2
+  # The files the session (the korva above the shell it starts) holds open
+  # under the name given.
+  cat > open_files.sh <<'EOF2'
+p=$$
+while [ "$p" -gt 1 ] && [ "$(cat /proc/$p/comm)" != korva ]; do p=$(awk '{print $4}' /proc/$p/stat); done
+echo "open: $(ls -l /proc/$p/fd 2>/dev/null | grep -c "/$1\$")"
 EOF2
   ( ulimit -v "$limit"; timeout 120 "$korva" -q < limited.do > limited.out 2>&1 )
   rc=$?
@@ -79,6 +94,10 @@ EOF2
   check "limited: insheet refused with 909" grep -qx 'insheet: 909 10' limited.out
   check "limited: infile refused with 909" grep -qx 'infile: 909 10' limited.out
   check "limited: data as before" grep -qx 'kept' limited.out
+  check "limited, empty: infile refused with 909, no variables" grep -qx 'infile, empty: 909 0 0' limited.out
+  check "limited, empty: infile byvariable refused with 909, no variables" \
+    grep -qx 'infile byvariable, empty: 909 0 0' limited.out
+  check "limited, empty: big.raw closed" grep -qx 'open: 0' limited.out
 fi
 
 # The same refusals without a limit: the request is checked against the

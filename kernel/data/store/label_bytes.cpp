@@ -23,6 +23,7 @@ void text_reader_init(text_reader *r, int fd)
     r->user = 0;
     r->next = r->buf;
     r->keep_open = 0;
+    r->skip_mark = 0;
     r->at_end = 0;
 }
 
@@ -38,6 +39,13 @@ void reader_fill(text_reader *r)
         got += static_cast<int32_t>(n);
     }
     r->left = got;
+    r->next = r->buf;
+    if (r->skip_mark) {
+        const size_t mark = text_mark_length(r->buf, static_cast<size_t>(got));
+        r->next += mark;
+        r->left -= static_cast<int32_t>(mark);
+        r->skip_mark = 0;
+    }
     if (got < TEXT_READER_BUF) {
         r->at_end = 1;
         if (!r->keep_open && r->fd >= 0) {
@@ -45,7 +53,6 @@ void reader_fill(text_reader *r)
             r->fd = -1;
         }
     }
-    r->next = r->buf;
 }
 
 int reader_next_byte(text_reader *r)

@@ -4,6 +4,7 @@
 // a numeric variable, falling back on (and optionally extending) the
 // variable's value labels.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -21,14 +22,24 @@ struct text_reader {
     const uint8_t *next;   // next byte in the buffer
     uint8_t buf[TEXT_READER_BUF];
     uint8_t keep_open;     // set by the caller: the file stays open at the end
+    uint8_t skip_mark;     // set by the caller: a byte-order mark at the start is passed over
     uint8_t at_end;        // the end of the input has been met
 };
+
+// The length of the byte-order mark of UTF-8 at the start of [p, p + n):
+// 3 when the bytes begin with it, else 0. The mark belongs to no line of
+// a text: the readers of text data start after it.
+inline size_t text_mark_length(const uint8_t *p, size_t n)
+{
+    return n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF ? 3 : 0;
+}
 
 void text_reader_init(text_reader *r, int fd);
 
 // Refills the buffer: reads until it is full or a read gives nothing or
 // fails. With fewer bytes than the buffer holds the end is marked and, unless keep_open
-// is set, the descriptor is closed and set to -1.
+// is set, the descriptor is closed and set to -1. The first fill passes
+// over a byte-order mark when skip_mark is set.
 void reader_fill(text_reader *r);
 
 // The next byte (0..255) or -1 at the end of the input. Callers take the

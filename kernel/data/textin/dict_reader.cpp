@@ -12,6 +12,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/files/ebcdic.h"
 #include "kernel/data/store/vlab.h"
+#include "kernel/data/store/label_bytes.h"
 #include "kernel/data/textin/textin_common.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
@@ -197,6 +198,7 @@ int dict_data_open(syntax_ctx *sc, dict_reader *r, const char *name, bool quiet)
     r->closed = false;
     r->token_back = false;
     r->spent = false;
+    r->at_start = true;
     r->buffered = r->readpos = 0;
     r->pushed = -2;
     r->reclen = 0;
@@ -221,7 +223,10 @@ int dict_reader_byte(dict_reader *r)
         r->readpos = 0;
         // A short read is the end: the file goes, what came is still given.
         if (got < DICT_RECORD_SIZE) dict_reader_close(r);
-        if (got == 0) return END;
+        // The data begin after a byte-order mark at the start of the file.
+        if (r->at_start) r->readpos = static_cast<int32_t>(text_mark_length(r->readbuf.get(), static_cast<size_t>(got)));
+        r->at_start = false;
+        if (r->readpos >= got) return END;
     }
     return r->readbuf[static_cast<size_t>(r->readpos++)];
 }

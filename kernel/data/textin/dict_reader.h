@@ -33,6 +33,7 @@ struct dict_reader {
     bool token_back = false;        // the next token request gives the current token again
     bool inline_columns = false;      // infix: the columns are described on the command line
     bool spent = false;             // a line was too long: the file reads as ended
+    bool at_start = false;          // nothing read yet since the file was opened
     int failed = 0;                 // 611 once a line was too long
     const char *command = "infile"; // the command reading, for messages
     std::string data_name;          // the last name dict_data_open tried

@@ -246,7 +246,8 @@ void fill_shared_records(const chunks_job &pj)
 bool comma_soon(const chunks_job &pj, size_t hi)
 {
     free_state st = pj.st0;
-    free_span_src src{pj.data, pj.data + std::min(hi, COMMA_PROBE)};
+    const size_t lo = pj.parts->front().lo;
+    free_span_src src{pj.data + lo, pj.data + std::max(lo, std::min(hi, COMMA_PROBE))};
     free_value v;
     for (;;) {
         const int c = free_value_start(src, st);
@@ -273,7 +274,8 @@ int infile_read_chunks(infile_job *job, int fd)
         return -1;
     }
     syntax_ctx *sc = job->sc;
-    const std::vector<size_t> starts = textin_line_chunks(in.data, 0, in.size, nchunks, threads, false);
+    const size_t mark = text_mark_length(in.data, in.size);
+    const std::vector<size_t> starts = textin_line_chunks(in.data, mark, in.size, nchunks, threads, false);
     std::vector<chunk> parts(starts.size() - 1);
     for (size_t k = 0; k < parts.size(); ++k) {
         parts[k].lo = starts[k];
@@ -328,6 +330,7 @@ int infile_read_chunks(infile_job *job, int fd)
     if (interp.break_flag) {
         textin_bytes_release(&in);
         file_close(fd);
+        job->rd->fd = -1;
         textin_finish(false);
         note_obs_read();
         return 1;
@@ -352,6 +355,7 @@ int infile_read_chunks(infile_job *job, int fd)
         if (int rc = dsa_add_obs_unfilled(s, nobs)) {
             textin_bytes_release(&in);
             file_close(fd);
+            job->rd->fd = -1;
             return rc;
         }
         fill_shared_records(pj);
@@ -370,6 +374,7 @@ int infile_read_chunks(infile_job *job, int fd)
     textin_run_chunks(np, threads, store_body, &pj);
     textin_bytes_release(&in);
     file_close(fd);
+    job->rd->fd = -1;
 
     // The notes in file order, up to a chunk that stopped.
     int64_t done = 0;

@@ -236,6 +236,12 @@ int infile_free_open(syntax_ctx *sc, std::vector<vlab_set *> *labels, int64_t by
     }
     auto rd = std::make_unique<text_reader>();
     text_reader_init(rd.get(), fd);
+    rd->skip_mark = 1;
+    // The file is closed however the reading ends, refused memory included.
+    struct reader_closer {
+        text_reader *r;
+        ~reader_closer() { close_reader(r); }
+    } closer{rd.get()};
     infile_job job;
     job.sc = sc;
     job.rd = rd.get();
@@ -246,18 +252,26 @@ int infile_free_open(syntax_ctx *sc, std::vector<vlab_set *> *labels, int64_t by
     job.st.pipe = pipe;
     job.st.limit = interp.version < 1300 ? 244 : pipe ? 2046 : 0;
     job.st.comma_mode = false;
-    if (byvar > 0) return infile_read_byvar(&job, byvar);
-    bool strl = false;
-    for (int j = 0; j < sc->var_count; ++j)
-        if (sc->varlist[j] > 0 && s->typ[sc->varlist[j] - 1] == ST_STRL) strl = true;
-    if (!pipe && !automatic && !sc->has_if && !strl) {
-        const int rc = infile_read_chunks(&job, fd);
-        if (rc != -1) {
-            rd->fd = -1;   // closed by the reading on several threads
-            return rc;
+    int rc = -1;
+    if (byvar > 0) {
+        rc = infile_read_byvar(&job, byvar);
+    } else {
+        bool strl = false;
+        for (int j = 0; j < sc->var_count; ++j)
+            if (sc->varlist[j] > 0 && s->typ[sc->varlist[j] - 1] == ST_STRL) strl = true;
+        if (!pipe && !automatic && !sc->has_if && !strl) {
+            rc = infile_read_chunks(&job, fd);
         }
+        if (rc == -1) rc = infile_read_byobs(&job);
     }
-    return infile_read_byobs(&job);
+    // A reading stopped by a failure (memory refused, a full store, a
+    // failed read) ends as the others do: the file is closed, and the
+    // variables go again when no observation was read.
+    if (rc != 0 && rc != 1) {
+        close_reader(rd.get());
+        textin_finish(false);
+    }
+    return rc;
 }
 
 int infile_free(syntax_ctx *sc)

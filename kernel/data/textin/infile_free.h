@@ -59,5 +59,6 @@ int infile_byvar_finish(infile_job *job, int64_t filled);
 // The reading of a large regular file on several threads, when nothing in
 // the command needs the serial order (no if, pipe, automatic, byvariable
 // or strL variable). -1 when it does not apply (nothing read, the file
-// left at its start), else the command's code.
+// left at its start), else the command's code, the file closed (its reader
+// marked so).
 int infile_read_chunks(infile_job *job, int fd);

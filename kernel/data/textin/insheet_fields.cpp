@@ -6,6 +6,7 @@
 
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/data/store/gen_promote.h"
+#include "kernel/data/store/label_bytes.h"
 #include "kernel/data/textin/textin_common.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
@@ -255,7 +256,7 @@ int insheet_reader_char(insheet_reader *r)
 int insheet_rewind(const uint8_t *data, size_t size, size_t *start, int64_t *lines)
 {
     // The byte-order mark of a UTF-8 file belongs to no line.
-    const size_t mark = size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF ? 3 : 0;
+    const size_t mark = text_mark_length(data, size);
     size_t line_begin = mark;
     int64_t n = 0;
     for (size_t i = mark; i < size; ++i) {

@@ -264,6 +264,8 @@ int textin_bytes_load(int fd, textin_bytes *in, int64_t squeeze, int delim)
     return 0;
 }
 
+textin_bytes::~textin_bytes() { textin_bytes_release(this); }
+
 void textin_bytes_release(textin_bytes *in)
 {
     if (in->mapped) plat_file_unmap(in->data, in->size);

@@ -319,12 +319,17 @@ inline bool textin_put_plain_integer(char *cell, storage_type t, const char *p, 
 }
 
 // The whole input file as bytes: mapped when the descriptor is a regular
-// file, else read to its end into memory.
+// file, else read to its end into memory. Released when it goes, also
+// when refused memory ends a reading.
 struct textin_bytes {
     const uint8_t *data = nullptr;
     size_t size = 0;
     bool mapped = false;
     std::vector<uint8_t> copy;
+    textin_bytes() = default;
+    textin_bytes(const textin_bytes &) = delete;
+    textin_bytes &operator=(const textin_bytes &) = delete;
+    ~textin_bytes();
 };
 // 0, 691 when a read fails, or 1 after Break (nothing printed). With
 // squeeze > 0 a file that is no regular file keeps, of every stretch of
