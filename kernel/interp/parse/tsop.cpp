@@ -290,7 +290,7 @@ const char *ts_op_text(const ts_operator *op, bool with_dot)
 namespace {
 
 // The grammar of both readers; `canonical` reads a text written by
-// ts_op_text: quietly, and without the per-letter limit on D.
+// ts_op_text, without the per-letter limit on D.
 int parse_operator(ts_operator *op, const char *text, bool canonical)
 {
     std::memset(op, 0, sizeof *op);
@@ -363,14 +363,7 @@ int parse_operator(ts_operator *op, const char *text, bool canonical)
 
 int ts_op_parse(ts_operator *op, const char *text) { return parse_operator(op, text, false); }
 
-int ts_op_reread(ts_operator *op, const char *text)
-{
-    const uint8_t saved = interp.varname_internal;
-    interp.varname_internal = 1;
-    const int rc = parse_operator(op, text, true);
-    interp.varname_internal = saved;
-    return rc;
-}
+int ts_op_reread(ts_operator *op, const char *text) { return parse_operator(op, text, true); }
 
 const char *ts_op_varname(const ts_operator *op, int var)
 {

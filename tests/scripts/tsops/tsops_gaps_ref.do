@@ -52,3 +52,20 @@ forvalues i = 25/30 {
 }
 capture noisily generate double bad = D25.x
 display _rc
+* The stored texts D25 of a stripe and of a dependent variable read back
+* too: matrix score, and predict after a regression on D15D10 terms.
+matrix A = (2)
+matrix colnames A = D15D10.x
+matrix score double sc = A
+count if sc != 2*d25
+generate double y = mod(_n*31, 17) + mod(_n*_n, 7)
+quietly _regress y D15D10.x
+matrix b = e(b)
+_predict double p
+count if reldif(p, b[1,1]*d25 + b[1,2]) > 1e-12 & !missing(d25)
+count if missing(p) != missing(d25)
+quietly _regress D15D10.y x
+_predict double r, residuals
+generate double y25 = D15D10.y
+count if reldif(r, y25 - _b[x]*x - _b[_cons]) > 1e-12 & !missing(y25)
+count if missing(r) != missing(y25)
