@@ -39,12 +39,12 @@ void drop_vars_after(int32_t count)
         dsa_drop_vars_after(store, (uint32_t)count, 0);
 }
 
-// The value of a variable under a time-series operator's text, for the
-// evaluator; "." when the text is no operator.
+// The value of a variable under a time-series operator's canonical text,
+// for the evaluator; "." when the text is no operator.
 double ts_value(const char *op, int var, int64_t obs)
 {
     ts_operator parsed;
-    return ts_op_parse(&parsed, op) ? 0x1p1023 : ts_op_value_mt(&parsed, var, obs);
+    return ts_op_reread(&parsed, op) ? 0x1p1023 : ts_op_value_mt(&parsed, var, obs);
 }
 
 // The services the expression language takes from the parser and the

@@ -399,7 +399,7 @@ int predict_colmap_plain(predict_ctx *ctx, const ms_stripe *ms, int first, int e
         map[j] = v;
         if (!prefix[0]) continue;
         ts_operator op{};
-        if (int rc = ts_op_parse(&op, prefix)) return rc;
+        if (int rc = ts_op_reread(&op, prefix)) return rc;
         if (!ts_op_is_active(&op)) continue;
         // Interned in the command's table of operators (at most 100).
         if (int rc = syntax_intern_tsop(ctx->syn, 0, &op)) return rc;

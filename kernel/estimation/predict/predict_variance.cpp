@@ -34,7 +34,7 @@ int take_dependent(predict_ctx *ctx, const reg_results &rec)
     op[sizeof rec.depop] = '\0';
     if (op[0]) {
         ctx->depop_rec = ts_operator{};
-        if (int rc = ts_op_parse(&ctx->depop_rec, op)) return rc;
+        if (int rc = ts_op_reread(&ctx->depop_rec, op)) return rc;
         if (ts_op_is_active(&ctx->depop_rec)) ctx->depop = &ctx->depop_rec;
     }
     return 0;

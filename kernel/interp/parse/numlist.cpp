@@ -71,12 +71,13 @@ int fill_range(slots<double> &sl, double a, double b, double s, int flags)
 
 int fill_range(slots<int32_t> &sl, int64_t a, int64_t b, int64_t s, int)
 {
+    // The integer reader refuses a step of 0 even for a range of one value.
+    if (s == 0) return -121;
     if (a == b) {
         if (sl.n >= sl.max) return -123;
         sl.out[sl.n++] = static_cast<int32_t>(a);
         return 0;
     }
-    if (s == 0) return -121;
     const int64_t step = a < b ? std::llabs(s) : -std::llabs(s);
     for (int64_t v = a; a < b ? v <= b : v >= b; v += step) {
         if (sl.n >= sl.max) return -123;

@@ -287,7 +287,11 @@ const char *ts_op_text(const ts_operator *op, bool with_dot)
     return text_buf;
 }
 
-int ts_op_parse(ts_operator *op, const char *text)
+namespace {
+
+// The grammar of both readers; `canonical` reads a text written by
+// ts_op_text, without the per-letter limit on D.
+int parse_operator(ts_operator *op, const char *text, bool canonical)
 {
     std::memset(op, 0, sizeof *op);
     std::string typed;
@@ -320,7 +324,8 @@ int ts_op_parse(ts_operator *op, const char *text)
         case 'F': case 'f': lag -= count; break;
         case 'D': case 'd':
             if (count < 0) return op_invalid(typed);
-            if (count > 20) return op_invalid(typed, "operator invalid:  D20 is maximum allowed difference");
+            if (count > 20 && !canonical)
+                return op_invalid(typed, "operator invalid:  D20 is maximum allowed difference");
             diff += count;
             break;
         case 'S': case 's': {
@@ -353,6 +358,12 @@ int ts_op_parse(ts_operator *op, const char *text)
     if (canon.size() >= static_cast<size_t>(TS_OP_TEXT_MAX)) return op_too_long(canon);
     return 0;
 }
+
+}  // namespace
+
+int ts_op_parse(ts_operator *op, const char *text) { return parse_operator(op, text, false); }
+
+int ts_op_reread(ts_operator *op, const char *text) { return parse_operator(op, text, true); }
 
 const char *ts_op_varname(const ts_operator *op, int var)
 {

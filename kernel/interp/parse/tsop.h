@@ -34,6 +34,13 @@ extern tsset_state tsset;
 // invalid", the D20 message), 1000 ("operator too long") or 101 (B, I, O)
 // after the message; 1 for every failure while the quiet-parse flag is set.
 int ts_op_parse(ts_operator *op, const char *text);
+// Reads back a canonical text that ts_op_text wrote for a record (the
+// operator an expression keeps, a stripe element's operator, the
+// dependent variable's operator of stored results) into that record. The
+// limit of 20 on the count of one D letter is a rule for what is typed: an
+// order of 25 typed as D15D10 is written D25 and reads back here. Codes
+// and messages otherwise as ts_op_parse.
+int ts_op_reread(ts_operator *op, const char *text);
 // The canonical text (F2, L2D, S4S12, D2S12), with a final full stop when
 // asked; "" for a null or empty operator. A static buffer, overwritten by
 // the next call.

@@ -49,7 +49,7 @@ int part_op(const char *text, ts_operator *op, bool *has_ts)
     std::memset(op, 0, sizeof *op);
     if (!text || !text[0]) return 0;
     if (has_ts) *has_ts = true;
-    return ts_op_parse(op, text);
+    return ts_op_reread(op, text);
 }
 
 // The specification of one factor level taken from a stripe: that level

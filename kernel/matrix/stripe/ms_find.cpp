@@ -924,7 +924,7 @@ int ms_var_lookup(const char *name, const char *prefix, int quiet, ts_operator *
     if (ref) *ref = syntax_var_ref{nullptr, v};
     if (prefix && prefix[0]) {
         ts_operator rec;
-        if (int rc = ts_op_parse(&rec, prefix)) return rc;
+        if (int rc = ts_op_reread(&rec, prefix)) return rc;
         syntax_ctx *sc = &syntax_global;
         if (int rc = syntax_ctx_ensure(sc)) return rc;
         // The shared record is interned through entry 0, which is put back.
