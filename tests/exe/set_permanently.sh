@@ -21,6 +21,28 @@ want=$(printf '%s\n' 600 off 90 4 6000 79 2000 comma 1,5 off off)
 got=$(grep -v '^\.' second.out | grep -v '^$')
 check "the second run starts with the recorded values (got: $got)" test "$got" = "$want"
 
+# set fvlabel records the word on or off; the next process starts with
+# the recorded value, and reads a number written into the file as well
+# (a word it does not know leaves the default, on).
+fv_case() {  # fv_case HOW VALUE WANT: HOW is "set" (the command) or "file"
+  rm -f fv.settings
+  if [ "$1" = set ]; then
+    printf 'set fvlabel %s, permanently\nexit\n' "$2" | KORVA_PREFS=$work/fv.settings "$korva" -q > fv1.out 2>&1
+    check "set fvlabel $2: recorded" grep -q "(set fvlabel preference recorded)" fv1.out
+  else
+    printf '[set_w]\nfvlabel=%s\n' "$2" > fv.settings
+  fi
+  got=$(printf 'display c(fvlabel)\nexit\n' | KORVA_PREFS=$work/fv.settings "$korva" -q | grep -v -e '^\.' -e '^$')
+  check "fvlabel $1 $2: the next process starts with $3 (got $got)" test "$got" = "$3"
+}
+fv_case set off off
+fv_case set on on
+fv_case file off off
+fv_case file on on
+fv_case file 0 off
+fv_case file 1 on
+fv_case file no on
+
 # permanently once is refused before anything is recorded
 printf '%s\n' 'set segmentsize 16m, permanently once' 'exit' | "$korva" -q > third.out 2>&1
 check "permanently once is refused" grep -q "options permanent and once may not be combined" third.out

@@ -254,8 +254,12 @@ int special_ref(char *line, size_t p, size_t open, size_t close)
         }
         const int size = static_cast<int>(mac_capacity());
         if (name == "c") {
-            // The c() value as text; a size of M copies it whole.
-            creturn_value_text(args.c_str(), value.p, size);
+            // The c() value as text; a size of M copies it whole. The
+            // settings are read as they stand (c(dp) names the decimal
+            // comma in force); only the number written keeps its period.
+            numfmt.dp_comma = saved;
+            creturn_macro_text(args.c_str(), value.p, size);
+            numfmt.dp_comma = 0;
             out = value.p;
         } else if (name == "ferest") {
             out = foreach_rest();

@@ -575,7 +575,9 @@ int creturn_value(const char *name, char *text, int size, double *x)
     return kind;
 }
 
-const char *creturn_value_text(const char *name, char *dest, int size)
+namespace {
+
+const char *value_text(const char *name, char *dest, int size, bool period)
 {
     if (!dest || size <= 0) return dest;
     double x = 0;
@@ -585,7 +587,10 @@ const char *creturn_value_text(const char *name, char *dest, int size)
     if (kind == CRETURN_NUMBER) {
         bool short_fmt = std::strcmp(name, "version") == 0 || std::strcmp(name, "userversion") == 0 ||
                          std::strcmp(name, "korva_version") == 0;
+        const uint8_t dp = numfmt.dp_comma;
+        if (period) numfmt.dp_comma = 0;
         const char *s = dfmt_number(short_fmt ? "%11.0g" : "%18.0g", x, 0);
+        numfmt.dp_comma = dp;
         value = s ? s : "";
         size_t a = value.find_first_not_of(' ');
         size_t b = value.find_last_not_of(' ');
@@ -609,6 +614,18 @@ const char *creturn_value_text(const char *name, char *dest, int size)
     }
     std::memcpy(dest, value.c_str(), n + 1);
     return dest;
+}
+
+}  // namespace
+
+const char *creturn_value_text(const char *name, char *dest, int size)
+{
+    return value_text(name, dest, size, false);
+}
+
+const char *creturn_macro_text(const char *name, char *dest, int size)
+{
+    return value_text(name, dest, size, true);
 }
 
 const char *creturn_path_text(const char *path)

@@ -40,6 +40,10 @@ int creturn_value(const char *name, char *text, int size, double *x);
 // without blanks, "." for missing; a text longer than size - 1 bytes is cut
 // to size - 3 bytes and ".." unless size is the macro length limit.
 const char *creturn_value_text(const char *name, char *dest, int size);
+// The same as a macro reference inserts it: a number is written with a
+// period whatever set dp says, while the settings (c(dp) among them) are
+// read as they stand.
+const char *creturn_macro_text(const char *name, char *dest, int size);
 // A path for display: a trailing backslash shown as "/" (paths shorter than
 // CRETURN_PATH_MAX bytes); any other path unchanged.
 const char *creturn_path_text(const char *path);

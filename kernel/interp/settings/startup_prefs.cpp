@@ -35,6 +35,24 @@ template <class T> void number(const char *name, T &target)
     target = (T)(int64_t)std::atof(buf.data());
 }
 
+// A flag whose set handler records the word on or off (fvlabel): the word
+// as well as a number.
+void on_off_flag(const char *name, uint8_t &target)
+{
+    char buf[8];
+    if (winpref_get("set_w", name, nullptr, buf, (int)sizeof buf)) {
+        if (std::strcmp(buf, "on") == 0) {
+            target = 1;
+            return;
+        }
+        if (std::strcmp(buf, "off") == 0) {
+            target = 0;
+            return;
+        }
+    }
+    number(name, target);
+}
+
 template <size_t N> void text(const char *name, char (&field)[N], const char *dflt)
 {
     winpref_get("set_w", name, dflt, field, (int)N);
@@ -118,7 +136,7 @@ void prefs_load_early()
     number("fvwrap", p.fvwrap);
     number("fvwrapon", p.fvwrapon);
     number("fvtrack", p.fvtrack);
-    number("fvlabel", p.fvlabel);
+    on_off_flag("fvlabel", p.fvlabel);
     text("cformat", p.cformat, "");
     text("pformat", p.pformat, "");
     text("sformat", p.sformat, "");
