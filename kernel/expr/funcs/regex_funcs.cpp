@@ -174,6 +174,11 @@ double bif_regexm(char *buffer, const char *pattern, const char *replacement, do
     return 0;
 }
 
+double regex_fn_subexpression(char *buffer, double n)
+{
+    return retrieve(buffer, -n);
+}
+
 double bif_regex(int, strval s, strval re)
 {
     int own_s = 0, own_re = 0;
@@ -222,7 +227,7 @@ strval bif_regexs(int k, double n)
     if (!ensure_buffers())
         return strval_make(k, STRVAL_TEXT, 1, nullptr);
     regex_fn.exbuf[0] = '\0';
-    bif_regexm(regex_fn.exbuf, nullptr, nullptr, -n);
+    regex_fn_subexpression(regex_fn.exbuf, n);
     regex_fn.exbuf[REGEX_FN_EXPR_TEXT] = '\0';
     size_t len = std::strlen(regex_fn.exbuf);
     return strval_make(k, STRVAL_TEXT, static_cast<int64_t>(len) + 1, regex_fn.exbuf);

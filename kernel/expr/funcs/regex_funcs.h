@@ -32,6 +32,11 @@ extern regex_fn_state regex_fn;
 // -110: the longest pair.
 double bif_regexm(char *buffer, const char *pattern, const char *replacement, double mode);
 
+// Subexpression n of the last match into buffer, as regexs() retrieves it:
+// the messages (and an empty buffer) for no match yet, a number outside 0
+// to 9 or a pair that took no part. Never one of the counting queries.
+double regex_fn_subexpression(char *buffer, double n);
+
 // The built-ins; k is the evaluating thread's string pool.
 double bif_regex(int k, strval s, strval re);
 strval bif_regexr(int k, strval s1, strval re, strval s2);

@@ -189,13 +189,13 @@ void kbi_regexr(int32_t n, int32_t)
     answer(n, r);
 }
 
-// Subexpression k of the last match (k = -mode of the shared routine),
-// with the engine's messages when there is none.
+// Subexpression k of the last match, with the engine's messages when
+// there is none.
 bool put_subexpression(KavuValue *r, int64_t at, double k)
 {
     const int64_t longest = static_cast<int64_t>(bif_regexm(nullptr, nullptr, nullptr, -110));
     std::string buf(static_cast<size_t>(longest) + 1, '\0');
-    bif_regexm(buf.data(), nullptr, nullptr, -k);
+    regex_fn_subexpression(buf.data(), k);
     return kbi_put_cstr(r, at, buf.c_str());
 }
 
