@@ -4,7 +4,7 @@
 // caret, in every control whose field takes inserts (an edit, a combo box
 // of each style with a field, a file field, an expression field). The keys
 // and clicks go through the X server to whichever widget holds the focus,
-// as a user's do.
+// as a user's do; a click into a field leaves the focus in it.
 #include <QLineEdit>
 #include <QtTest>
 
