@@ -71,8 +71,13 @@ void dlg_ctrlinfo(ctrlinfo *ci, bool quiet)
         ci->cck = window_object(ci->hc);
     if (!ci->hc && ci->cck)
         ci->hc = (dlg_window)(uintptr_t)blob_member(ci->cck, "cwnd");
-    if (!ci->hp && ci->hc)
+    if (!ci->hp && ci->hc) {
         ci->hp = window_parent(ci->hc);
+        // A field inside its control's own window (a combo box's edit
+        // field) has the control's page above that window.
+        if (ci->hp && ci->cck && window_object(ci->hp) == ci->cck)
+            ci->hp = window_parent(ci->hp);
+    }
     if (!ci->dck && ci->hp)
         ci->dck = window_object(ci->hp);
     if (!ci->hr && ci->hp)

@@ -524,9 +524,13 @@ bool combobox_on_pick(const ctrlinfo *ci)
 
 bool combobox_event(dlg_window w, cls_item *control, int event, int key, int mods)
 {
-    if (w == edit_window(control) &&
+    // The field's caret is noted whichever of the two windows the focus
+    // and the keys reach: a drop-down combo box holds the focus for its
+    // field and passes the keys on to it.
+    dlg_window field = edit_window(control);
+    if (field && (w == field || w == combo_window(control)) &&
         (event == DLG_EVENT_FOCUS_IN || event == DLG_EVENT_FOCUS_OUT || event == DLG_EVENT_KEY_DOWN))
-        dlg_record_selection(control, w);
+        dlg_record_selection(control, field);
     if (event == DLG_EVENT_KEY_DOWN && key != DLG_KEY_TAB && key != DLG_KEY_PRIOR && key != DLG_KEY_NEXT)
         return false;
     return control_window_event(w, control, event, key, mods);
