@@ -176,7 +176,7 @@ while IFS='|' read -r label open first each want; do
   mkfifo "$d/kept.txt"
   printf '%s\ndisplay "started"\ncapture noisily %s\ndisplay "rc=" _rc\nforvalues i = 1/3 {\n  %b\n}\n' \
     "$open" "$first" "$each" > "$d/job.do"
-  (printf 'line one\nline two\n'; sleep 3) > "$d/kept.txt" &
+  (printf 'line one\nline two\n'; sleep 6) > "$d/kept.txt" &
   writer=$!
   run_case "$d"
   wait "$writer" 2> /dev/null
