@@ -165,6 +165,30 @@ insheet|is.csv|insheet using IN, clear
 infile|if.raw|infile str8 a using IN, clear
 CASES
 
+# Break while a reader that stays open (a file handle, a Kavu file) waits on
+# such a FIFO ends that read only: the lines that had come before Break are
+# not dropped, the same handle reads them next, and then the end once the
+# writer is done. The table: label | the open | the read that Break ends |
+# each later read (printf %b: \n ends a line) | what the three later reads show.
+while IFS='|' read -r label open first each want; do
+  d="$work/kept_${label// /_}"
+  mkdir "$d"
+  mkfifo "$d/kept.txt"
+  printf '%s\ndisplay "started"\ncapture noisily %s\ndisplay "rc=" _rc\nforvalues i = 1/3 {\n  %b\n}\n' \
+    "$open" "$first" "$each" > "$d/job.do"
+  (printf 'line one\nline two\n'; sleep 6) > "$d/kept.txt" &
+  writer=$!
+  run_case "$d"
+  wait "$writer" 2> /dev/null
+  cd "$work"
+  got=$(grep '^got=' "$d/job.log" | tr '\n' ' ')
+  check "$label, Break on a FIFO that stalls: r(1)" grep -qx "rc=1" "$d/job.log"
+  check "$label, after Break: the lines that had come, then the end ($got)" test "$got" = "$want"
+done <<'CASES'
+file read|file open h using kept.txt, read|file read h line|file read h line\n  display `"got=[`line']"' r(status)|got=[line one]unix got=[line two]unix got=[]eof 
+Kavu fget|kavu: fh = fopen("kept.txt", "r")|kavu: fget(fh)|kavu: l = fget(fh); printf("got=[%s]\\n", length(l) ? l : "EOF")|got=[line one] got=[line two] got=[EOF] 
+CASES
+
 # A line of more fields than variables may be (20,000,000 in 40 MB) is
 # refused (r(103)) as soon as its count passes the limit, not after all
 # its fields are held: under a limit of 300 MB above the session's size

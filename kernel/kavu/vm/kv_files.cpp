@@ -158,16 +158,21 @@ void kv_fh_sync_pos(KavuFile *f)
     f->consumed = f->filled = 0;
 }
 
-int64_t kv_fh_fill(KavuFile *f, char *dest, int64_t n)
+namespace {
+
+// kv_fh_fill, with *kept (when given) the bytes put at dest before Break.
+int64_t fill_keeping(KavuFile *f, char *dest, int64_t n, size_t *kept)
 {
+    if (kept) *kept = 0;
     if (f->error) return -691;
     if (f->at_end) return -1;
     if (n <= 0) return 0;
     // Break is asked before every read: a FIFO whose writer stops sending
     // does not hold the session. After Break the reading ends here (not for
     // good) and the statement ends with Break's code.
-    const int64_t got = file_read_full(f->fd, dest, static_cast<size_t>(n));
+    const int64_t got = file_read_full(f->fd, dest, static_cast<size_t>(n), kept);
     if (got == -2) return -1;
+    if (kept) *kept = 0;
     if (got < 0) {
         f->error = 1;
         return -691;
@@ -179,6 +184,10 @@ int64_t kv_fh_fill(KavuFile *f, char *dest, int64_t n)
     return got;
 }
 
+}  // namespace
+
+int64_t kv_fh_fill(KavuFile *f, char *dest, int64_t n) { return fill_keeping(f, dest, n, nullptr); }
+
 int kv_fh_refill(KavuFile *f)
 {
     if (f->error) return -691;
@@ -189,7 +198,14 @@ int kv_fh_refill(KavuFile *f)
     f->consumed = 0;
     f->filled = keep;
     f->cr_known = 0;
-    const int64_t got = kv_fh_fill(f, f->buffer + keep, KV_FILE_BUFFER - keep);
+    size_t kept = 0;
+    const int64_t got = fill_keeping(f, f->buffer + keep, KV_FILE_BUFFER - keep, &kept);
+    if (got < 0 && kept > 0) {
+        // Break came after some bytes: they stay for the next read (a pipe
+        // cannot give them again) and this one ends here.
+        f->filled += static_cast<int>(kept);
+        return -1;
+    }
     if (got < 0) return keep > 0 ? 0 : static_cast<int>(got);
     f->filled += static_cast<int>(got);
     return 0;

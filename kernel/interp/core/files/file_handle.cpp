@@ -183,10 +183,13 @@ int filehandle_fill(file_handle *h)
     h->pos = 0;
     // Break is asked before every read: a FIFO whose writer stops sending
     // does not hold the session. After Break the input ends for this read
-    // (not for good); the command then ends with Break's code.
-    const int got = static_cast<int>(file_read_full(h->descriptor, h->buffer, FILE_HANDLE_BUFFER));
+    // (not for good); the command then ends with Break's code, and the
+    // bytes that had come stay in the buffer for the next read: a pipe
+    // cannot give them again.
+    size_t kept = 0;
+    const int got = static_cast<int>(file_read_full(h->descriptor, h->buffer, FILE_HANDLE_BUFFER, &kept));
     if (got == -2) {
-        h->len = 0;
+        h->len = static_cast<int32_t>(kept);
         return FH_FILL_END;
     }
     if (got < 0) {

@@ -434,13 +434,17 @@ long file_read_stoppable(int fd, void *buf, size_t n)
     return plat_read_stoppable(fd, buf, n, win_break_now);
 }
 
-long file_read_full(int fd, void *buf, size_t n)
+long file_read_full(int fd, void *buf, size_t n, size_t *kept)
 {
     char *p = static_cast<char *>(buf);
     size_t got = 0;
+    if (kept) *kept = 0;
     while (got < n) {
         const long k = file_read_stoppable(fd, p + got, n - got);
-        if (k < 0) return k;
+        if (k < 0) {
+            if (kept) *kept = got;
+            return k;
+        }
         if (k == 0) break;
         got += static_cast<size_t>(k);
     }

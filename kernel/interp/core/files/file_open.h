@@ -101,8 +101,10 @@ int url_open_read(const char *url, int flags, char *name_out = nullptr, size_t n
 // was pressed (the reader then ends with code 1).
 long file_read_stoppable(int fd, void *buf, size_t n);
 // The same, reading on until n bytes are had or the input ends (the short
-// count then), as fd_read_all does; -1 and -2 as above.
-long file_read_full(int fd, void *buf, size_t n);
+// count then), as fd_read_all does; -1 and -2 as above. *kept, when given,
+// receives the bytes read before a -1 or -2, so that a reader that stays
+// open (a file handle on a pipe) keeps what had come before Break.
+long file_read_full(int fd, void *buf, size_t n, size_t *kept = nullptr);
 // Closes a descriptor; the copy of a downloaded URL is deleted with it.
 int file_close(int fd);
 // 0 when the file was deleted, non-zero otherwise.
