@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Reference correlations and covariances for
 tests/scripts/data/correlate_ref.do from numpy (corrcoef and cov with
-divisor N - 1, unweighted and with frequency weights). The data are exact
+divisor N - 1, unweighted, with frequency weights, and with analytic
+weights rescaled to sum to the number of observations). The data are exact
 binary fractions, so that korva builds the same numbers. It writes
 correlate_ref.values, a do-file that the test runs quietly.
 
@@ -30,6 +31,10 @@ def generate():
     out.append(mat("ref_rho", np.corrcoef(x, rowvar=False)))
     out.append(mat("ref_cov", np.cov(x, rowvar=False)))
     out.append(mat("ref_cov_fw", np.cov(x, rowvar=False, fweights=f)))
+    # Analytic weights count as the observations they are rescaled to.
+    a = f * len(n) / f.sum()
+    d = x - (a[:, None] * x).sum(0) / a.sum()
+    out.append(mat("ref_cov_aw", (a[:, None, None] * d[:, :, None] * d[:, None, :]).sum(0) / (len(n) - 1)))
     return "".join(out)
 
 

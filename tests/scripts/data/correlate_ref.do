@@ -54,6 +54,23 @@ display mreldif(C, ref_cov) < 1e-12 " " reldif(r(Var_2), el(ref_cov, 2, 2)) < 1e
 quietly correlate x1-x4 [fw=f], covariance
 matrix C = r(C)
 display r(N) " " (mreldif(C, ref_cov_fw) < 1e-12)
+quietly correlate x1-x4 [aw=f], covariance
+matrix C = r(C)
+display r(N) " " (mreldif(C, ref_cov_aw) < 1e-12)
+* Moving every variable far from zero moves no correlation or covariance.
+forvalues j = 1/4 {
+    generate double s`j' = x`j' + 1e7
+}
+quietly correlate s1-s4
+matrix C = r(C)
+display mreldif(C, ref_rho) < 1e-12
+quietly correlate s1-s4 [fw=f], covariance
+matrix C = r(C)
+display mreldif(C, ref_cov_fw) < 1e-12
+quietly correlate s1-s4 [aw=f], covariance
+matrix C = r(C)
+display mreldif(C, ref_cov_aw) < 1e-12
+drop s1-s4
 generate double x5 = x1 + x2
 generate double x6 = x2 - x3
 generate double x7 = x3 * 2
