@@ -165,7 +165,8 @@ int log_translate(int kind)
             if (rc) return err_report(rc);
         }
     }
-    if (destination.empty()) {
+    const bool named = !destination.empty();
+    if (!named) {
         if (translate_source_has_suffix(source.c_str())) {
             disp_text_at(LEVEL_ERROR, "must specify file to be written if source has .suffix\n");
             return 198;
@@ -177,6 +178,13 @@ int log_translate(int kind)
     const bool html = kind == TRANSLATE_HTML || kind == TRANSLATE_WEBHTML;
     if ((rc = finish_name(&source, ".kmcl")) || (rc = finish_name(&destination, html ? ".html" : ".log")))
         return err_report(rc);
+    // A source whose only full stop begins its name (.x) keeps that name as
+    // the destination: without a destination named, the translation would
+    // be written over the file it reads.
+    if (!named && destination == source) {
+        disp_text_at(LEVEL_ERROR, "must specify file to be written if source has .suffix\n");
+        return 198;
+    }
 
     char src_name[PATH_BUF_SIZE];
     std::snprintf(src_name, sizeof src_name, "%s", source.c_str());

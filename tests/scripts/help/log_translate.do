@@ -17,3 +17,14 @@ log texman results book, book
 cmdlog translate nonl
 capture noisily log translate nosuch
 capture noisily log translate
+* A source whose only full stop begins its name (.x) would be its own
+* destination: without a destination named it is refused, and the file
+* stays as it was.
+file open h using .x, write text
+file write h "{kmcl}" _n "{com}. display 1" _n "{res}1" _n
+file close h
+capture noisily log translate .x, replace
+display _rc
+type .x
+log translate .x xout, replace
+type xout.log
