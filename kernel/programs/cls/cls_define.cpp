@@ -462,9 +462,16 @@ int cls_definition(const char *text)
     if (cls_find_global(name.c_str(), &kind, nullptr, &existing)) {
         // Outside a file run by the autoloader a second definition is an
         // error; inside one (a file read again) the block is skipped.
+        // The options after the skipped block are still checked and the
+        // classes it inherits from found.
         const int rc = ado.nesting == 0 ? err_name_msg(3, name.c_str()) : 0;
         int r = cls_read_block(rest, skip_line, nullptr, &after);
-        return rc ? rc : r;
+        if (rc || r)
+            return rc ? rc : r;
+        std::string inherit;
+        if ((r = parse_options(after, &inherit)) != 0)
+            return r;
+        return inherit_all(existing, false, inherit);
     }
 
     cls_item *ct = nullptr;
