@@ -437,8 +437,13 @@ int cls_definition(const char *text)
             return -1;
         if (std::strcmp(tok_next(&pc, TOK_SEP_COMMAND), "{") != 0)
             return -1;
-        if (int rc = name_check_reserved(name.c_str()))
+        // A reserved word fails the definition: its block is passed over
+        // like that of any other definition that fails.
+        if (int rc = name_check_reserved(name.c_str())) {
+            std::string after;
+            cls_read_block(pc.position, skip_line, nullptr, &after);
             return rc;
+        }
     } else {
         name = current_program_name();
         if (name.empty()) {
