@@ -103,9 +103,13 @@ uint8_t class_level_enter()
 
 void class_level_leave(uint8_t saved_flag, int32_t saved_counter)
 {
-    if (cls.temp_names_used)
+    const uint8_t used = cls.temp_names_used;
+    if (used)
         cls_release_level(saved_counter);
-    cls.temp_names_used = saved_flag;
+    // The calling level has seen a temporary name enter the table when it
+    // had before this level or when this level entered one: a name it
+    // issued may have been used here.
+    cls.temp_names_used = saved_flag | used;
 }
 
 void class_return_drop()

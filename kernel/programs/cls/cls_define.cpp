@@ -437,8 +437,13 @@ int cls_definition(const char *text)
             return -1;
         if (std::strcmp(tok_next(&pc, TOK_SEP_COMMAND), "{") != 0)
             return -1;
-        if (int rc = name_check_reserved(name.c_str()))
+        // A reserved word fails the definition: its block is passed over
+        // like that of any other definition that fails.
+        if (int rc = name_check_reserved(name.c_str())) {
+            std::string after;
+            cls_read_block(pc.position, skip_line, nullptr, &after);
             return rc;
+        }
     } else {
         name = current_program_name();
         if (name.empty()) {
@@ -462,9 +467,16 @@ int cls_definition(const char *text)
     if (cls_find_global(name.c_str(), &kind, nullptr, &existing)) {
         // Outside a file run by the autoloader a second definition is an
         // error; inside one (a file read again) the block is skipped.
+        // The options after the skipped block are still checked and the
+        // classes it inherits from found.
         const int rc = ado.nesting == 0 ? err_name_msg(3, name.c_str()) : 0;
         int r = cls_read_block(rest, skip_line, nullptr, &after);
-        return rc ? rc : r;
+        if (rc || r)
+            return rc ? rc : r;
+        std::string inherit;
+        if ((r = parse_options(after, &inherit)) != 0)
+            return r;
+        return inherit_all(existing, false, inherit);
     }
 
     cls_item *ct = nullptr;

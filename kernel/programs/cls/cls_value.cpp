@@ -170,6 +170,9 @@ int cls_value_from_text(const char *rhs, int kind, cls_item *classtype, bool all
     const char *p = text.c_str();
 
     cls_item *item = nullptr;
+    // Whether item was there before this value (a reference or a key
+    // text) rather than made from a number or a text.
+    bool existing = false;
     if (!*p) {
         if (!allow_empty)
             return err_report(4026);
@@ -187,9 +190,10 @@ int cls_value_from_text(const char *rhs, int kind, cls_item *classtype, bool all
         cls_eval_result r;
         if (int rc = cls_eval_ref(p, &r))
             return rc;
-        if (r.item)
+        if (r.item) {
             item = r.item;
-        else if (r.has_text) {
+            existing = true;
+        } else if (r.has_text) {
             if (int rc = cls_new_string(nullptr, r.text.c_str(), &item))
                 return err_report(rc);
         } else if (int rc = cls_new_double(nullptr, r.number, &item)) {
@@ -217,10 +221,11 @@ int cls_value_from_text(const char *rhs, int kind, cls_item *classtype, bool all
         if (rc)
             return rc;
         if (is_string) {
-            cls_item *existing = nullptr;
             const char *after = nullptr;
-            if (cls_parse_key(&existing, s.c_str(), &after) == 0 && cls_blank_only(after)) {
-                item = existing;
+            cls_item *keyed = nullptr;
+            if (cls_parse_key(&keyed, s.c_str(), &after) == 0 && cls_blank_only(after)) {
+                item = keyed;
+                existing = true;
             } else if (int r = cls_new_string(nullptr, s.c_str(), &item)) {
                 return err_report(r);
             }
@@ -229,7 +234,9 @@ int cls_value_from_text(const char *rhs, int kind, cls_item *classtype, bool all
         }
     }
 
-    if (kind == CLS_CLASS && classtype && item) {
+    // A number or a text given to a class-typed target fails the type
+    // check below; an existing item must be an instance of the class.
+    if (kind == CLS_CLASS && classtype && item && existing) {
         cls_item *it = cls_follow_quiet(item);
         if (cls_kind_of(it) != CLS_CLASS || !cls_classtype_derives(cls_inst(it)->classtype, classtype)) {
             err_report(4019);
