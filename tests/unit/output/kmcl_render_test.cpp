@@ -8,6 +8,7 @@
 #include "kernel/output/kmcl/kmcl_capture.h"
 #include "kernel/output/kmcl/kmcl_chars.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
+#include "kernel/output/output_state.h"
 
 namespace {
 
@@ -157,6 +158,23 @@ TEST(KmclRender, ColumnsAlignmentAndRepeats)
         {"{bind:a b}\n", {"a b"}},
         {"one {...}\ntwo\n", {"one two"}},
     });
+}
+
+// Repeated text stops at a Break: nested repeats would otherwise write
+// hundreds of millions of characters with no way out.
+TEST(KmclRender, RepeatsStopAtBreak)
+{
+    const std::string nested = "{dup 999:{dup 999:x}}\n";
+    const std::string fill = "{col 200:{dup 999:y}}\n";
+    for (const std::string &kmcl : {nested, fill}) {
+        out_state.break_flag = 1;
+        const lines got = kmcl_render_text(kmcl, 79, 0, 0);
+        out_state.break_flag = 0;
+        size_t written = 0;
+        for (const std::string &l : got)
+            written += l.size();
+        EXPECT_LT(written, 999u) << "KMCL: " << kmcl;
+    }
 }
 
 TEST(KmclRender, Paragraphs)
