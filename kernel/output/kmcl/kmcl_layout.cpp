@@ -9,6 +9,8 @@
 
 #include "kernel/output/kmcl/kmcl_chars.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
+#include "kernel/output/output_hooks.h"
+#include "kernel/output/output_state.h"
 
 // ---------------------------------------------------------------------------
 // Argument cursor
@@ -190,6 +192,14 @@ static void plain_run(kmcl_stream *s, char c, int n, uint16_t bits = 0)
 }
 
 static int column(const kmcl_stream *s) { return kmcl_line_column(s); }
+
+// Break asked for while text is repeated: a Break typed arrives through
+// the pump, so it is let in first.
+static bool break_requested()
+{
+    output_hook.pump_pending(5);
+    return out_state.break_flag != 0;
+}
 
 // ---------------------------------------------------------------------------
 // Measuring
@@ -723,7 +733,7 @@ int kmcl_dir_col(kmcl_args *a, int)
     if (end <= text)
         return 1;
     // A fill leader: the text again and again up to the column.
-    for (int guard = 0; guard < 1024 && column(s) < target; guard++) {
+    for (int guard = 0; guard < 1024 && column(s) < target && !break_requested(); guard++) {
         int before = s->line_length;
         put_text(s, text, end);
         if (s->line_length <= before)
@@ -740,7 +750,8 @@ int kmcl_dir_dup(kmcl_args *a, int)
     const char *text = a->pos, *end = a->end;
     if (end <= text)
         return 0;
-    for (long i = 0; i < n; i++)
+    // Break ends the copies: nested repeats multiply.
+    for (long i = 0; i < n && !break_requested(); i++)
         put_text(a->stream, text, end);
     return 0;
 }

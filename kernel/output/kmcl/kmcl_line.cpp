@@ -213,14 +213,19 @@ static void place_pending(kmcl_stream *s)
 {
     uint16_t saved = s->style;
     int32_t i = 0;
+    bool link_placed = false;  // the link's own text is on the line
     while (i < s->word_length) {
         int32_t j = i;
         while (j < s->word_length && s->word_styles[j] == s->word_styles[i])
             j++;
-        if (s->word_has_link && (s->word_styles[i] & KMCL_ST_CLASS) != 6) {
+        const bool link_run = (s->word_styles[i] & KMCL_ST_CLASS) == 6;
+        // Text after the link's own text ends the link; text before it (the
+        // start of the word the link continues) is covered by it.
+        if (s->word_has_link && !link_run && link_placed) {
             kmcl_link_end(s);
             s->word_has_link = 0;
         }
+        link_placed = link_placed || link_run;
         s->style = s->word_styles[i];
         kmcl_place_wrapped(s, s->word + i, j - i);
         i = j;

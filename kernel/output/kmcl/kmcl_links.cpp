@@ -47,6 +47,9 @@ int kmcl_link_directive(kmcl_args *a, int kind, int target_rule, int bold)
                 w = (int)(b == std::string::npos ? shown.size() : b);
             }
         }
+        // The text continues a word not yet placed: that word goes with it.
+        if (s->word_length > 0)
+            w += kmcl_width(s->word, s->word_length);
         kmcl_make_room(s, w);
     }
     if (kmcl_link_begin(s, (uint8_t)kind, target.c_str()) != 0)

@@ -8,6 +8,7 @@
 #include "kernel/output/kmcl/kmcl_capture.h"
 #include "kernel/output/kmcl/kmcl_chars.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
+#include "kernel/output/output_state.h"
 
 namespace {
 
@@ -159,6 +160,23 @@ TEST(KmclRender, ColumnsAlignmentAndRepeats)
     });
 }
 
+// Repeated text stops at a Break: nested repeats would otherwise write
+// hundreds of millions of characters with no way out.
+TEST(KmclRender, RepeatsStopAtBreak)
+{
+    const std::string nested = "{dup 999:{dup 999:x}}\n";
+    const std::string fill = "{col 200:{dup 999:y}}\n";
+    for (const std::string &kmcl : {nested, fill}) {
+        out_state.break_flag = 1;
+        const lines got = kmcl_render_text(kmcl, 79, 0, 0);
+        out_state.break_flag = 0;
+        size_t written = 0;
+        for (const std::string &l : got)
+            written += l.size();
+        EXPECT_LT(written, 999u) << "KMCL: " << kmcl;
+    }
+}
+
 TEST(KmclRender, Paragraphs)
 {
     check_cases({
@@ -278,6 +296,39 @@ TEST(KmclRender, Links)
     EXPECT_EQ(byte_styles(r[0])[0], 6 | KMCL_ST_BOLD);
     // A link inside a link's text is refused and shows as written.
     EXPECT_EQ(kmcl_render_text("{help a:x{help b}}\n"), lines{"x{help b}"});
+}
+
+// In a paragraph a link whose text continues the word before it covers the
+// whole word, on the line where the word is placed.
+TEST(KmclRender, LinkInsideParagraphWord)
+{
+    struct {
+        const char *kmcl;
+        const char *text;
+        link_rec link;
+    } cases[] = {
+        {"{p}ooo{help regress:regress} tail{p_end}\n", "ooo" "regress tail", {0, 10, 12, "regress"}},
+        {"{p}x ooo{help regress} tail{p_end}\n", "x ooo" "regress tail", {2, 12, 12, "regress"}},
+        {"{pstd}ooo{help regress:regress} tail{p_end}\n", "    ooo" "regress tail", {4, 14, 12, "regress"}},
+        {"{p}" "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll mmmm nnnn"
+         " ooo{help regress:regress}{p_end}\n",
+         "ooo" "regress", {0, 10, 12, "regress"}},
+    };
+    for (auto &c : cases) {
+        auto r = records(c.kmcl);
+        ASSERT_FALSE(r.empty()) << c.kmcl;
+        const std::vector<uint8_t> &last = r.back();
+        EXPECT_EQ(std::string(kmcl_line_text(last.data())), c.text) << c.kmcl;
+        auto l = links_of(last);
+        EXPECT_EQ(l.size(), 1u) << c.kmcl;
+        if (l.size() == 1u)
+            EXPECT_EQ(l[0], c.link) << c.kmcl;
+        // The word moves whole: the line it leaves keeps no blank at its end.
+        for (const auto &rec : r) {
+            const std::string t = kmcl_line_text(rec.data());
+            EXPECT_TRUE(t.empty() || t.back() != ' ') << c.kmcl << ": \"" << t << "\"";
+        }
+    }
 }
 
 TEST(KmclRender, LinkWrapsOntoNextLine)
