@@ -408,10 +408,13 @@ int xtrenorm(xtre_settings *st, mlk_context *ctx)
         // 6.
         st->has_constant = static_cast<uint8_t>(opt_switch(tok(), sc, "constant", 3, 1) != 0);
         // 7.
+        // A panel, weight or censoring variable that is missing, not one
+        // variable or not a variable at all (the option routine has named
+        // it) is refused with 101.
         st->panel_var = xtre_one_var(sc, "i", 1);
-        if (st->panel_var <= 0) return st->panel_var < 0 ? -st->panel_var : 101;
+        if (st->panel_var <= 0) return 101;
         st->pweight_var = xtre_one_var(sc, "w", 1);
-        if (st->pweight_var <= 0) return st->pweight_var < 0 ? -st->pweight_var : 101;
+        if (st->pweight_var <= 0) return 101;
         opt_string_arg(tok(), sc, "b", 1, st->b_name, sizeof st->b_name, 1);
         if (!st->b_name[0]) return 110;
         st->n_quad = opt_int_arg(tok(), sc, "quad", 4, 8);
@@ -430,7 +433,7 @@ int xtrenorm(xtre_settings *st, mlk_context *ctx)
         st->logf_var = -1;
         if (intreg) {
             st->cens_var = xtre_one_var(sc, "cvar", 4);
-            if (st->cens_var <= 0) return st->cens_var < 0 ? -st->cens_var : 101;
+            if (st->cens_var <= 0) return 101;
         }
         // 9.
         const int families = probit + logit + poisson + cloglog + regress + intreg;

@@ -140,7 +140,9 @@ quietly count if e(sample)
 local n = r(N)
 quietly count if e(sample) & inrange(_n, 11, 90)
 display `n' " " r(N) " " e(N)
-* The refusals: codes and messages; e() and the data as they were.
+* The refusals: codes and messages; e() and the data as they were. A
+* panel, weight or censoring variable that does not exist is reported by
+* its option and refused with 101, as a missing one is.
 quietly _XTRENORM y x1 x2, i(id) w(w) b(b0) probit nolog
 matrix bk = e(b)
 quietly summarize x1
@@ -148,7 +150,7 @@ local s1 = r(sum)
 matrix b3 = (0, 0, 0)
 matrix b5 = (0, 0, 0, 0, 0)
 matrix b22 = b0 \ b0
-foreach c in "y x1 x2, i(id) w(w) b(b0)" "y x1 x2, i(id) w(w) b(b0) probit logit" "y x1 x2, w(w) b(b0) probit" "y x1 x2, i(id) b(b0) probit" "lo hi x1 x2, i(id) w(w) b(b1) intreg" "y x1 x2, i(id) w(w) probit" "y x1 x2, i(id) w(w) b(b3) probit" "y x1 x2, i(id) w(w) b(b5) probit" "y x1 x2, i(id) w(w) b(b22) probit" "y x1 x2, i(id) w(w) b(nosuch) probit" "y x1 x2, i(id) w(w) b(b0) probit quad(3.5)" "y x1 x2, i(id x1) w(w) b(b0) probit" "y x1 x2 if x1 > 0, i(id) w(w) b(b0) probit" "i.y x1 x2, i(id) w(w) b(b0) probit" "y x1 x2, i(id) w(w) b(b0) probit bogus" {
+foreach c in "y x1 x2, i(id) w(w) b(b0)" "y x1 x2, i(id) w(w) b(b0) probit logit" "y x1 x2, w(w) b(b0) probit" "y x1 x2, i(id) b(b0) probit" "lo hi x1 x2, i(id) w(w) b(b1) intreg" "y x1 x2, i(id) w(w) probit" "y x1 x2, i(id) w(w) b(b3) probit" "y x1 x2, i(id) w(w) b(b5) probit" "y x1 x2, i(id) w(w) b(b22) probit" "y x1 x2, i(id) w(w) b(nosuch) probit" "y x1 x2, i(id) w(w) b(b0) probit quad(3.5)" "y x1 x2, i(id x1) w(w) b(b0) probit" "y x1 x2, i(nosuch) w(w) b(b0) probit" "y x1 x2, i(id) w(nosuch) b(b0) probit" "lo hi x1 x2, i(id) w(w) b(b1) intreg cvar(nosuch)" "y x1 x2 if x1 > 0, i(id) w(w) b(b0) probit" "i.y x1 x2, i(id) w(w) b(b0) probit" "y x1 x2, i(id) w(w) b(b0) probit bogus" {
   capture noisily _XTRENORM `c'
   display "rc " _rc " cmd " e(cmd)
 }
