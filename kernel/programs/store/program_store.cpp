@@ -24,6 +24,7 @@
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/interp/settings/creturn.h"
+#include "kernel/programs/cls/cls_ref.h"
 #include "kernel/programs/commands.h"
 #include "kernel/programs/plugin/plugin_load.h"
 #include "kernel/programs/store/program_lookup.h"
@@ -437,6 +438,15 @@ std::string version_text()
     else
         std::snprintf(alt, sizeof alt, "%d.%02d", whole, frac);
     return alt;
+}
+
+// The check of a member program's name: the general name rule, and none
+// of the words the class system keeps for itself.
+int member_name_check(const char *name)
+{
+    if (int rc = name_check(name, true))
+        return rc;
+    return cls_is_reserved(false, name, true);
 }
 
 // Defines name (already checked) with the options on the rest of the line.
@@ -933,7 +943,7 @@ int program_define()
         return err_report(198);
     // 3. Member names follow the general name rule.
     if (ado.class_load || member) {
-        if (int rc = name_check(name.c_str(), true))
+        if (int rc = member_name_check(name.c_str()))
             return rc;
     } else if (int rc = program_name_check(name.c_str())) {
         return rc;
@@ -943,12 +953,12 @@ int program_define()
         char *before = pc->position;
         std::string next = tok_next(pc, seps);
         if (next == ".") {
-            if (int rc = name_check(name.c_str(), true))
+            if (int rc = member_name_check(name.c_str()))
                 return rc;
             const std::string member_name = tok_next(pc, seps);
             if (member_name.empty())
                 return err_report(198);
-            if (int rc = name_check(member_name.c_str(), true))
+            if (int rc = member_name_check(member_name.c_str()))
                 return rc;
             const uint8_t class_load = ado.class_load;
             std::snprintf(interp.program_scope, sizeof interp.program_scope, "%s", name.c_str());
