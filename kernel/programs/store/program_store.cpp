@@ -10,6 +10,7 @@
 #include "kernel/data/store/stored_results.h"
 #include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/flow/ado_autoload.h"
+#include "kernel/interp/flow/program_hooks.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/interp_state.h"
@@ -252,6 +253,23 @@ int program_dir()
         std::snprintf(line, sizeof line, "%5s %8d  %s\n", kind, (int)r->length, disp);
         disp_text(line);
         sum += (int64_t)r->length;
+        // A public program's file may have compiled Kavu functions of its own.
+        if (p->scope[0] == '\0' && program_hook.kavu_members) {
+            struct listing {
+                const char *program;
+                int64_t *sum;
+            } each_ctx{r->name, &sum};
+            program_hook.kavu_members(
+                r->name,
+                [](void *ctx, const char *fn, int64_t bytes) {
+                    const listing *c = static_cast<const listing *>(ctx);
+                    char text[400];
+                    std::snprintf(text, sizeof text, "%5s %8lld  %s.%s()\n", "kavu", (long long)bytes, c->program, fn);
+                    disp_text(text);
+                    *c->sum += bytes;
+                },
+                &each_ctx);
+        }
     }
     if (sum != 0) {
         disp_text("      ");
@@ -532,6 +550,8 @@ bool program_drop(const char *name_in)
             nobj_free(nobj_payload(r));
         r = next;
     }
+    // The compiled Kavu functions of the file.
+    stored_program_kavu_members_drop(name.c_str());
     // The plug-ins of that name or scope, their libraries released first.
     for (nobj_rec *r = nobj_tables.kind_heads[NOBJ_PLUGIN_PROGRAM]; r;) {
         nobj_rec *next = r->kind_next;
