@@ -110,11 +110,12 @@ void kv_scope_functions(const char *scope, void (*each)(void *ctx, const char *f
 
 void kv_drop_scope_functions(const char *scope)
 {
-    if (!scope || !*scope) return;
+    // While Kavu code runs, its call chain may hold any function: they stay.
+    if (!scope || !*scope || kv_stmt_level != 0) return;
     std::vector<KavuValue *> found;
     for (void *p = nobj_find_payload(scope, KV_KIND_FUNCTION); p; p = nobj_next_same(p)) {
         KavuValue *f = static_cast<KavuValue *>(p);
-        if (private_to_ado(f) && f->name->name[0] && !kv_on_stack(f)) found.push_back(f);
+        if (private_to_ado(f) && f->name->name[0]) found.push_back(f);
     }
     for (KavuValue *f : found) kv_drop_named(f);
 }

@@ -18,7 +18,7 @@ bool kv_drop_named(KavuValue *v);
 bool kv_on_stack(const KavuValue *v);
 // The functions an ado-file compiled for its own use, filed under the
 // file's name (scope): each is called with every one's name and bytes
-// (record and code); kv_drop_scope_functions drops them (kv_drop_named),
-// leaving alone any that lies on the value stack.
+// (record and code); kv_drop_scope_functions drops them (kv_drop_named)
+// when no Kavu statement runs.
 void kv_scope_functions(const char *scope, void (*each)(void *ctx, const char *fn, int64_t bytes), void *ctx);
 void kv_drop_scope_functions(const char *scope);
