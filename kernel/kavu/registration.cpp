@@ -6,6 +6,7 @@
 #include "kernel/expr/rvlib/rv_common.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/flow/ado_autoload.h"
+#include "kernel/interp/flow/program_hooks.h"
 #include "kernel/interp/settings/settings_hooks.h"
 #include "kernel/interp/parse/fv/fvlist.h"
 #include "kernel/kavu/compiler/klib_list.h"
@@ -78,6 +79,8 @@ void kavu_register()
     docs_hook.kavu_statement_level = [] { return kv_stmt_level; };
     data_hook.kavu_memory_dump = kv_memory_dump;
     data_hook.discard_kavu = kv_clear_autoloaded;
+    program_hook.kavu_members = kv_scope_functions;
+    program_hook.kavu_members_drop = kv_drop_scope_functions;
     // A Kavu statement that runs commands is running.
     settings_hook.kavu_running = [] { return kv_stmt_level != 0; };
     settings_hook.kavu_holds_objects = holds_objects;

@@ -27,6 +27,7 @@
 #include "kernel/interp/macros/macro_hooks.h"
 #include "kernel/programs/cls/cls_eval.h"
 #include "kernel/programs/regex_macfn.h"
+#include "kernel/programs/store/dofile_reader.h"
 #include "kernel/programs/store/program_command.h"
 #include "kernel/programs/store/program_lookup.h"
 #include "kernel/programs/store/program_lines.h"
@@ -133,6 +134,7 @@ void register_program_services()
     };
     run_hook.trace_boundary = trace_program_boundary;
     run_hook.trace_time_clear = trace_time_level_clear;
+    run_hook.profile_record = profiler_record;
     run_hook.class_level_enter = class_level_enter;
     run_hook.class_level_leave = class_level_leave;
     run_hook.class_return_drop = class_return_drop;

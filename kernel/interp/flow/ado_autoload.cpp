@@ -238,7 +238,14 @@ void program_drop_unused()
     while (r) {
         nobj_rec *next = r->kind_next;
         program_cache_fields *f = cache_fields(r);
-        if (f && f->file_id != 0 && !f->running) nobj_free(nobj_payload(r));
+        if (f && f->file_id != 0 && !f->running) {
+            // A file's main program takes its file's Kavu functions along.
+            char name[NOBJ_NAME_MAX + 1];
+            std::memcpy(name, r->name, sizeof name);
+            const bool main_program = f->scope[0] == '\0';
+            nobj_free(nobj_payload(r));
+            if (main_program) stored_program_kavu_members_drop(name);
+        }
         r = next;
     }
 }

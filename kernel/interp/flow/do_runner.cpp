@@ -44,11 +44,26 @@
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/interp/core/host_services.h"
+#include "platform/clock.h"
 #include "platform/fs.h"
 
 run_hooks run_hook;
 
 namespace {
+
+// The clock mark of the profiler: with profiling on, the time since the
+// mark is charged to the program that was running when another starts
+// (no call counted) and to a program when it ends (one call); the mark
+// then moves on.
+uint32_t profile_mark = 0;
+
+void profile_charge(int count)
+{
+    const uint32_t now = plat_clock_ms();
+    if (setv.profiling && run_hook.profile_record)
+        run_hook.profile_record(interp.program_scope, (double)(uint32_t)(now - profile_mark) / 1000.0, count);
+    profile_mark = now;
+}
 
 constexpr int LEVEL_TEXT = 1;
 
@@ -352,6 +367,7 @@ int do_setup(do_frame *f, int mode)
 
     // 7. Where the lines come from.
     if (mode == DO_MODE_PROGRAM) {
+        profile_charge(0);
         interp.rmsg = 0;
         interp.from_program = 1;
         void *prog = stored_program_find(interp.command_word, interp.program_scope, 1);
@@ -454,6 +470,8 @@ void do_teardown(do_frame *f, int mode, int class_member_flag)
     // The class of the unit that ends: step 3 gives back the caller's, but
     // the unit's own class decides whether its pending return() becomes r().
     const uint8_t ending_class = interp.class_word;
+    if (mode == DO_MODE_PROGRAM)
+        profile_charge(1);
     // 2. The source of the lines.
     if (mode == DO_MODE_PROGRAM) {
         interp.rmsg = f->rmsg;

@@ -36,3 +36,9 @@ bool stored_program_sortpreserve(const void *record)
 {
     return program_hook.sortpreserve ? program_hook.sortpreserve(record) : false;
 }
+
+void stored_program_kavu_members_drop(const char *scope)
+{
+    if (program_hook.kavu_members_drop && scope && *scope)
+        program_hook.kavu_members_drop(scope);
+}

@@ -30,6 +30,13 @@ struct program_hooks {
     char (*class_letter)(const void *record);
     // Whether a program record was declared sortpreserve.
     bool (*sortpreserve)(const void *record);
+    // The compiled Kavu functions an ado-file defined for its own use are
+    // filed under the file's name; Kavu sets these two services. The
+    // first calls each with the function's name and its bytes (record and
+    // code) for every such function of scope; the second frees them.
+    void (*kavu_members)(const char *scope, void (*each)(void *ctx, const char *fn, int64_t bytes),
+                         void *ctx);
+    void (*kavu_members_drop)(const char *scope);
 };
 extern program_hooks program_hook;
 
@@ -43,3 +50,5 @@ int stored_program_define_body(const char *name, const char *first_line);
 const char *stored_program_properties(void *program);
 char stored_program_class_letter(const void *record);
 bool stored_program_sortpreserve(const void *record);
+// Frees the compiled Kavu functions of a file's scope; nothing without Kavu.
+void stored_program_kavu_members_drop(const char *scope);

@@ -14,6 +14,9 @@ struct run_hooks {
     // start clear.
     void (*trace_boundary)(int end, const char *scope, const char *name);
     void (*trace_time_clear)(int level);
+    // The profiler (programs area): charges seconds to the running program
+    // of scope, counting one call when count is set.
+    int (*profile_record)(const char *scope, double seconds, int count);
 
     // The class system (programs area): enter gives the level's
     // temporary-names flag and starts it clear; leave releases the class

@@ -3,6 +3,8 @@
 #include "kernel/docs/pdf/pdf_doc.h"
 #include "kernel/kavu/vm/kv_class.h"
 
+#include <vector>
+
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_files.h"
@@ -94,4 +96,26 @@ void kv_clear_autoloaded()
         if (f->view && f->refcount == 1) kv_free_function(f);
         f = next;
     }
+}
+
+void kv_scope_functions(const char *scope, void (*each)(void *ctx, const char *fn, int64_t bytes), void *ctx)
+{
+    if (!scope || !*scope) return;
+    for (void *p = nobj_find_payload(scope, KV_KIND_FUNCTION); p; p = nobj_next_same(p)) {
+        const KavuValue *f = static_cast<const KavuValue *>(p);
+        if (!private_to_ado(f) || !f->name->name[0]) continue;
+        each(ctx, f->name->name, static_cast<int64_t>(nobj_record(p)->length) + static_cast<int64_t>(f->bytes));
+    }
+}
+
+void kv_drop_scope_functions(const char *scope)
+{
+    // While Kavu code runs, its call chain may hold any function: they stay.
+    if (!scope || !*scope || kv_stmt_level != 0) return;
+    std::vector<KavuValue *> found;
+    for (void *p = nobj_find_payload(scope, KV_KIND_FUNCTION); p; p = nobj_next_same(p)) {
+        KavuValue *f = static_cast<KavuValue *>(p);
+        if (private_to_ado(f) && f->name->name[0]) found.push_back(f);
+    }
+    for (KavuValue *f : found) kv_drop_named(f);
 }

@@ -10,6 +10,7 @@
 #include "kernel/data/store/stored_results.h"
 #include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/flow/ado_autoload.h"
+#include "kernel/interp/flow/program_hooks.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/interp_state.h"
@@ -24,6 +25,7 @@
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/interp/settings/creturn.h"
+#include "kernel/programs/cls/cls_ref.h"
 #include "kernel/programs/commands.h"
 #include "kernel/programs/plugin/plugin_load.h"
 #include "kernel/programs/store/program_lookup.h"
@@ -251,6 +253,23 @@ int program_dir()
         std::snprintf(line, sizeof line, "%5s %8d  %s\n", kind, (int)r->length, disp);
         disp_text(line);
         sum += (int64_t)r->length;
+        // A public program's file may have compiled Kavu functions of its own.
+        if (p->scope[0] == '\0' && program_hook.kavu_members) {
+            struct listing {
+                const char *program;
+                int64_t *sum;
+            } each_ctx{r->name, &sum};
+            program_hook.kavu_members(
+                r->name,
+                [](void *ctx, const char *fn, int64_t bytes) {
+                    const listing *c = static_cast<const listing *>(ctx);
+                    char text[400];
+                    std::snprintf(text, sizeof text, "%5s %8lld  %s.%s()\n", "kavu", (long long)bytes, c->program, fn);
+                    disp_text(text);
+                    *c->sum += bytes;
+                },
+                &each_ctx);
+        }
     }
     if (sum != 0) {
         disp_text("      ");
@@ -439,6 +458,15 @@ std::string version_text()
     return alt;
 }
 
+// The check of a member program's name: the general name rule, and none
+// of the words the class system keeps for itself.
+int member_name_check(const char *name)
+{
+    if (int rc = name_check(name, true))
+        return rc;
+    return cls_is_reserved(false, name, true);
+}
+
 // Defines name (already checked) with the options on the rest of the line.
 int define_checked(const char *name)
 {
@@ -522,6 +550,8 @@ bool program_drop(const char *name_in)
             nobj_free(nobj_payload(r));
         r = next;
     }
+    // The compiled Kavu functions of the file.
+    stored_program_kavu_members_drop(name.c_str());
     // The plug-ins of that name or scope, their libraries released first.
     for (nobj_rec *r = nobj_tables.kind_heads[NOBJ_PLUGIN_PROGRAM]; r;) {
         nobj_rec *next = r->kind_next;
@@ -933,7 +963,7 @@ int program_define()
         return err_report(198);
     // 3. Member names follow the general name rule.
     if (ado.class_load || member) {
-        if (int rc = name_check(name.c_str(), true))
+        if (int rc = member_name_check(name.c_str()))
             return rc;
     } else if (int rc = program_name_check(name.c_str())) {
         return rc;
@@ -943,12 +973,12 @@ int program_define()
         char *before = pc->position;
         std::string next = tok_next(pc, seps);
         if (next == ".") {
-            if (int rc = name_check(name.c_str(), true))
+            if (int rc = member_name_check(name.c_str()))
                 return rc;
             const std::string member_name = tok_next(pc, seps);
             if (member_name.empty())
                 return err_report(198);
-            if (int rc = name_check(member_name.c_str(), true))
+            if (int rc = member_name_check(member_name.c_str()))
                 return rc;
             const uint8_t class_load = ado.class_load;
             std::snprintf(interp.program_scope, sizeof interp.program_scope, "%s", name.c_str());

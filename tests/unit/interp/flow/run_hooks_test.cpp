@@ -14,6 +14,7 @@ TEST(RunHooks, EveryAreaFillsItsPiecesOfALevel)
     areas_register();
     EXPECT_NE(run_hook.trace_boundary, nullptr);
     EXPECT_NE(run_hook.trace_time_clear, nullptr);
+    EXPECT_NE(run_hook.profile_record, nullptr);
     EXPECT_NE(run_hook.class_level_enter, nullptr);
     EXPECT_NE(run_hook.class_level_leave, nullptr);
     EXPECT_NE(run_hook.class_return_drop, nullptr);
@@ -41,4 +42,7 @@ TEST(RunHooks, TheProgramStoreServesTheLanguage)
     EXPECT_NE(program_hook.properties, nullptr);
     EXPECT_NE(program_hook.class_letter, nullptr);
     EXPECT_NE(program_hook.sortpreserve, nullptr);
+    // Kavu lists and frees the functions an ado-file compiled for itself.
+    EXPECT_NE(program_hook.kavu_members, nullptr);
+    EXPECT_NE(program_hook.kavu_members_drop, nullptr);
 }

@@ -1,0 +1,7 @@
+program define zprf
+  zprfsub
+  zprfsub
+end
+program define zprfsub
+  display "sub"
+end
