@@ -54,6 +54,18 @@ void host_pref_set_compact_varlist(int compact)
     winpref_set("set_w", "compactvarlist", compact ? "1" : "0");
 }
 
+void host_pref_reset_window_settings()
+{
+    perm_settings.autotabgraphs = 0;
+    set_shared.compactvarlist = 1;
+    perm_settings.adobe_close = 1;
+    perm_settings.adobe_newwin = 1;
+    winpref_set("set_w", "autotabgraphs", "0");
+    winpref_set("set_w", "compactvarlist", "1");
+    winpref_set("set_w", "adobe_close", "1");
+    winpref_set("set_w", "adobe_newwin", "1");
+}
+
 int host_pref_fast_scroll() { return perm_settings.fastscroll != 0; }
 
 int32_t host_pref_refresh_rate() { return perm_settings.result_refresh_rate; }

@@ -117,6 +117,14 @@ void CDePrefManager::LoadBlock() { LoadFont(FONT, &dataed_font_block(), &default
 
 void CDePrefManager::SaveFont() { WriteFont(FONT, dataed_font_block()); }
 
+void dataed_apply_font_all()
+{
+    if (DataGrid *g = de_editor_grid_any()) {
+        g->logfont = &dataed_font_block();
+        if (!g->creating) dataed_apply_font(g);
+    }
+}
+
 void CDePrefManager::Load()
 {
     values.string_color = STRING_COLOR;
@@ -125,10 +133,7 @@ void CDePrefManager::Load()
     SetDefaults(&d);
     LoadPlacement(PLACEMENT, d, &placement);
     LoadBlock();
-    if (DataGrid *g = de_editor_grid_any()) {
-        g->logfont = &dataed_font_block();
-        if (!g->creating) dataed_apply_font(g);
-    }
+    dataed_apply_font_all();
     LoadColor("StringColor", STRING_COLOR, &values.string_color);
     LoadColor("ValueLabelColor", LABEL_COLOR, &values.label_color);
     values.copy_varnames = GetInt("CopyVariableNames", 1) != 0;

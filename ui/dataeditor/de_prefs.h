@@ -73,6 +73,8 @@ private:
 
 // The program-wide grid font that every Data Editor grid points to.
 QFont &dataed_font_block();
+// Points the open Data Editor's grid at the font block and applies it.
+void dataed_apply_font_all();
 // A colour kept as 0x00BBGGRR as a Qt colour, and back.
 QRgb de_colorref_rgb(uint32_t c);
 uint32_t de_rgb_colorref(QRgb c);

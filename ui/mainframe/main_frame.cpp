@@ -715,8 +715,12 @@ void CMainFrame::SetFloatResults(bool on)
         results_->setWidget(nullptr);
         // A window of the main window's, as a floating pane is: the window
         // manager keeps it above the main window.
-        auto *frame = new QWidget(this, Qt::Tool);
+        // It has no close box: the Results cannot be closed, only docked
+        // again (a close request from the window manager is refused too).
+        auto *frame = new QWidget(this, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                            Qt::WindowMinMaxButtonsHint);
         frame->setObjectName(QStringLiteral("floatingResults"));
+        frame->installEventFilter(this);
         frame->setWindowTitle(QStringLiteral("Results"));
         auto *lay = new QVBoxLayout(frame);
         lay->setContentsMargins(0, 0, 0, 0);
@@ -932,6 +936,10 @@ bool CMainFrame::eventFilter(QObject *o, QEvent *e)
         main_close_refused(static_cast<QWindow *>(o), closing_ ? windowHandle() : nullptr)) {
         e->ignore();
         main_raise_open_question();
+        return true;
+    }
+    if (e->type() == QEvent::Close && o == float_frame_) {
+        e->ignore();
         return true;
     }
     // Escape in a locked Properties pane goes back to the Command window.

@@ -3,10 +3,12 @@
 
 #include <QApplication>
 #include <QDockWidget>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QMdiArea>
 #include <QMenu>
 #include <QScreen>
+#include <QTreeView>
 
 #include <algorithm>
 #include <cstdio>
@@ -25,6 +27,9 @@
 #include "ui/mainframe/main_frame.h"
 #include "ui/mainframe/main_prefs.h"
 #include "ui/mainframe/results_frame.h"
+#include "ui/mainframe/window_fonts.h"
+#include "ui/panes/var_pane.h"
+#include "ui/textwin/textwin_font.h"
 #include "ui/doedit/doedit_prefs.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/shell/gui_ui_helpers.h"
@@ -327,10 +332,7 @@ void reset_window_prefs()
     host_pref_windows().dock_undockable = 0;
     host_pref_windows().floatwindows = 0;
     host_pref_batch_begin();
-    for (const char *name : {"autotabgraphs", "compactvarlist", "adobe_close", "adobe_newwin"}) {
-        const char *value = std::strcmp(name, "autotabgraphs") == 0 ? "0" : "1";
-        host_pref_set("set_w", name, value);
-    }
+    host_pref_reset_window_settings();
     host_pref_batch_end();
     if (CMainFrame *f = main_frame()) {
         f->ApplyDockingSettings();
@@ -339,6 +341,7 @@ void reset_window_prefs()
     for (CPrefManager *m : managers())
         m->Reset();
     viewer_reset_all_schemes();
+    textwin_font_all(0);
     // The do-file editor's stored settings go; the record in memory is
     // written again at the next save.
     host_doedit_settings_delete();
@@ -554,6 +557,18 @@ bool builtin_layout(int id)
                          : id == CMD_LAYOUT_1024 ? sizes{190, 297, 210, 11, 11, 12}
                          : id == CMD_LAYOUT_1024LG ? sizes{large ? 230 : 170, 297, 210, 12, 12, 14}
                                                    : sizes{300, 297, 210, 14, 14, 16};
+        // The text windows take the arrangement's font preset; the Viewer
+        // width W is measured with it (1080p measures with preset 2).
+        const int preset = id == CMD_LAYOUT_1024LG ? 2 : id == CMD_LAYOUT_1080P ? 3 : 1;
+        textwin_font_all(preset);
+        int text_w = 0;
+        textwin_default_size(nullptr, nullptr, &text_w, nullptr, std::min(preset, 2));
+        ViewerPrefManager &viewers = ViewerPrefManager::Instance();
+        gui_placement vp = viewers.placement;
+        vp.normal.right = vp.normal.left + text_w + 20;
+        viewers.placement = vp;
+        viewers.SavePlacement("WinPlacement", vp);
+        viewer_cascade(vp);
         fix_pane_sizes(f, scaled(sz.w), scaled(large ? sz.h_large : sz.h_small));
         if (sz.var_pt > 0) {
             set_view_font(GUI_PANE_VARIABLES, sz.var_pt);
@@ -561,6 +576,21 @@ bool builtin_layout(int id)
             if (CCmdEdit *c = f->GetCommandWindow())
                 c->SetFontSize(sz.cmd_pt);
         }
+        // The Variables list's name and label columns.
+        if (id != CMD_LAYOUT_800)
+            if (auto *vars = qobject_cast<CVariableView *>(main_pane_widget(GUI_PANE_VARIABLES))) {
+                const bool narrow = id == CMD_LAYOUT_1024;
+                vars->report()->header()->resizeSection(VAR_COL_NAME, narrow ? 100 : 110);
+                vars->report()->header()->resizeSection(VAR_COL_LABEL, narrow ? 200 : 210);
+            }
+        if (id == CMD_LAYOUT_1080P) {
+            dataed_font_block().setPointSize(14);
+            CDePrefManager::Instance().SaveFont();
+            dataed_apply_font_all();
+        }
+        // Centred at the arrangement's width, then maximised: the width
+        // comes back when the window is restored.
+        centre_frame(f, text_w + (compact ? 36 : 206));
         f->showMaximized();
         break;
     }

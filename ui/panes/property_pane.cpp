@@ -370,6 +370,7 @@ void CDataPropertyPane::FillVariables(VarPaneModel *model, const int32_t *select
         }
         RemoveNotes(PROP_VAR_NOTES);
         filling_ = false;
+        QueueVariableButtons();
         return;
     }
     const int64_t nvars = host_data_nvars();
@@ -456,8 +457,14 @@ void CDataPropertyPane::FillVariables(VarPaneModel *model, const int32_t *select
     }
     filling_ = false;
     ApplyDivider();
-    // The list may move its focus after its selection (a click, the
-    // buttons themselves): the buttons follow once that is done.
+    QueueVariableButtons();
+}
+
+// The list may move its focus after its selection (a click, the buttons
+// themselves, a command that empties it): the buttons follow once that is
+// done.
+void CDataPropertyPane::QueueVariableButtons()
+{
     if (prev_action_)
         QMetaObject::invokeMethod(this, &CDataPropertyPane::UpdateVariableButtons, Qt::QueuedConnection);
 }

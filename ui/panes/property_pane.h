@@ -84,6 +84,7 @@ public:
     // The two buttons enabled as those say, after every fill of the
     // variables (the list's focus has moved by then).
     void UpdateVariableButtons();
+    void QueueVariableButtons();
 
     QString DisplayText(int id) const;
     // The divider between the captions and the values, in percent of the

@@ -93,6 +93,11 @@ void host_pref_set_proxy(const proxy_prefs_state &prefs);
 int host_pref_compact_varlist();
 void host_pref_set_compact_varlist(int compact);
 
+// The window settings a built-in arrangement puts back (autotabgraphs off;
+// compactvarlist, adobe_close and adobe_newwin on): taken at once, so that
+// the session and c() follow, and stored in section "set_w".
+void host_pref_reset_window_settings();
+
 // The Results window's output settings: fast scrolling (whole lines added
 // while the view follows the end, counted and shown in one repaint a
 // frame) and its frames a second.

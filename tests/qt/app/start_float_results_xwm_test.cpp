@@ -3,7 +3,8 @@
 // "floatresults" stored on shows the Results in a window of their own
 // beside the main window, as the window manager manages it, and kept above
 // the main window when the user clicks into that (as a floating pane is);
-// stored off, the Results stay in the main window.
+// stored off, the Results stay in the main window. The floating Results
+// cannot be closed (no close offered, the close key refused).
 #include <QtTest>
 
 #include <QTemporaryDir>
@@ -81,6 +82,17 @@ void StartFloatResultsXwmTest::resultsFloatAsStored()
                  qPrintable(QStringLiteral("Results at %1, Korva at %2")
                                 .arg(stacked_at(QStringLiteral("Results")))
                                 .arg(stacked_at(QStringLiteral("Korva")))));
+        // The Results window cannot be closed: it asks for no close box (the
+        // window manager may draw one all the same), and the manager's close
+        // key with the window active leaves it there.
+        const WId results_id = (WId)windows_named(QStringLiteral("Results")).value(0).toULongLong(nullptr, 16);
+        QVERIFY(ui_xdotool({"windowactivate", "--sync", QString::number(results_id)}));
+        QTRY_VERIFY_WITH_TIMEOUT(ui_x_ids(ui_x_prop(0, QStringLiteral("_NET_ACTIVE_WINDOW"))).contains(results_id), 20000);
+        QVERIFY(ui_xdotool({"key", "alt+F4"}));
+        // The window manager's close is a message to the program: the window
+        // it would close is gone within a second (as the old build's was).
+        QTest::qWait(1000);
+        QVERIFY(managed(QStringLiteral("Results")));
     } else
         QVERIFY(!managed(QStringLiteral("Results")));
     p.kill();

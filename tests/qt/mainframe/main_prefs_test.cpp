@@ -103,9 +103,12 @@ void MainPrefsTest::previousAndNext()
     list->setCurrentIndex(row >= 0 ? list->model()->index(row, 1) : QModelIndex());
     QCOMPARE(CMainPropertyPane::PrevEnabled(), prev);
     QCOMPARE(CMainPropertyPane::NextEnabled(), next);
-    QVERIFY(press_pane_tool(props, "PROPERTIES_LBL_NEXT_VARIABLE"));
+    // The buttons follow the list's focus (greyed where they cannot move).
+    props->UpdateVariableButtons();
+    QCOMPARE(press_pane_tool(props, "PROPERTIES_LBL_NEXT_VARIABLE"), next);
     QCOMPARE(list->currentIndex().isValid() ? list->currentIndex().row() : -1, after_next);
     if (after_next > 0) {
+        QCoreApplication::processEvents();   // the buttons follow the move
         QVERIFY(press_pane_tool(props, "PROPERTIES_LBL_PREVIOUS_VARIABLE"));
         QCOMPARE(list->currentIndex().row(), after_next - 1);
     }
