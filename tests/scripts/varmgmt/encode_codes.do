@@ -10,9 +10,10 @@ replace s = "~" in 4
 replace s = "a" in 5
 generate strL t = s
 replace t = char(0) + "a" in 1
-replace t = "Z" + char(0) + "q" in 4
+replace t = "Z" + char(0) + 20*"q" in 4
 encode s, gen(ns)
 encode t, gen(nt)
+display "`: format nt'"
 encode s if ., gen(nm)
 label define dup 3 "a" 1 "a" 2 "Z"
 label define miss .z "z" 1 "one"
