@@ -80,7 +80,8 @@ void notes_renumber(const char *owner)
         c = decimal_value(t);
         if (c < 0 || c > 9999) return;
     }
-    // The texts already present, so that a repeated note is not added.
+    // The texts of the notes in memory, so that a note already there is not
+    // added again; the file's own notes all come along, repeats included.
     std::vector<std::string> present;
     for (long i = 1; i <= c; ++i) {
         const char *t = char_get(owner, ("note" + std::to_string(i)).c_str(), nullptr);
@@ -98,7 +99,6 @@ void notes_renumber(const char *owner)
         if (dup) continue;
         ++e;
         char_set(owner, ("note" + std::to_string(e)).c_str(), text.c_str());
-        present.push_back(text);
     }
     char_set(owner, "note0", nullptr);
     char_set(owner, "note0", std::to_string(e).c_str());
