@@ -8,6 +8,7 @@
 #include "kernel/data/store/strl_cell.h"
 #include "kernel/estimation/commands.h"
 #include "kernel/expr/compile/compiled_expr.h"
+#include "kernel/expr/strings/strval_fit.h"
 #include "kernel/expr/vm/expr_eval.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
@@ -215,11 +216,15 @@ void list_one(const char *name, int32_t attr, const void *payload)
     } else {
         strval v = nullptr;
         if (scalar_get_strval(&v, name, false) == 0) {
+            // A binary value is written in its printable form, NUL bytes as \0.
+            strval shown = nullptr;
+            strval_printable(&shown, v);
             const uint8_t saved = interp.output_level;
             interp.output_level = 0;
             disp_set_style();
-            disp_strval(v, 0);
+            disp_strval(shown ? shown : v, 0);
             interp.output_level = saved;
+            if (shown) strval_free(-1, shown);
             strval_free(-1, v);
         }
     }
