@@ -11,6 +11,7 @@
 #include "kernel/expr/strings/strval_fit.h"
 #include "kernel/expr/vm/expr_eval.h"
 #include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
@@ -238,8 +239,10 @@ int scalar_list(bool all_words)
     const int how = parse_drop_names(NOBJ_SCALAR, true, false, "scalar");
     if (how > 0) return how;
     if (how == DROP_NAMES_EMPTY || how == DROP_NAMES_ALL) {
-        for (nobj_rec *r = nobj_tables.kind_heads[NOBJ_SCALAR]; r; r = r->kind_next)
+        for (nobj_rec *r = nobj_tables.kind_heads[NOBJ_SCALAR]; r; r = r->kind_next) {
             list_one(r->name, r->attribute, nobj_payload(r));
+            if (interp_poll_break()) break;
+        }
         return interp.break_flag;
     }
     for (std::string n = tok_next(tok(), TOK_SEP_COMMAND); !n.empty(); n = tok_next(tok(), TOK_SEP_COMMAND)) {
@@ -247,6 +250,7 @@ int scalar_list(bool all_words)
         const void *p = nobj_find(n.c_str(), NOBJ_SCALAR, &attr);
         if (!p) return scalar_not_found(n.c_str(), true);
         list_one(n.c_str(), attr, p);
+        if (interp_poll_break()) break;
     }
     return interp.break_flag;
 }
