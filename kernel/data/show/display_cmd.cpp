@@ -147,13 +147,9 @@ int display_string_value(display_run_state &st, strval v)
 {
     // A binary value is shown in its printable form, each NUL byte as \0 (as
     // the listings show it): written as C text it would end at its first NUL.
-    const char *data = strval_data(v);
-    const int64_t len = strval_length(v);
-    if (strval_count_nuls(data, data + len) == 0) return write_laid_out(st, data, len);
-    int64_t width = 0;
-    strval_print_width(v, &width);
     strval shown = nullptr;
-    const int fit = strval_fit_width(&shown, v, width, 0);
+    const int fit = strval_printable(&shown, v);
+    if (!shown) return write_laid_out(st, strval_data(v), strval_length(v));
     const char *text = strval_data(shown);
     int rc = write_laid_out(st, text, static_cast<int64_t>(std::strlen(text)));
     strval_free(-1, shown);

@@ -131,7 +131,9 @@ int print_scalar_line(int cls, const char *name, double value)
     result_list_name(name, cls, '=');
     disp_kmcl_at(LEVEL_TEXT, " ");
     disp_text_at(LEVEL_RESULT, g18(value));
-    return disp_text_at(LEVEL_TEXT, "\n");
+    if (int rc = disp_text_at(LEVEL_TEXT, "\n")) return rc;
+    // A long run of scalars heeds Break as the macros do.
+    return interp_poll_break();
 }
 
 // A macro's text as the listing shows it: cut to W - 1 columns and ".."

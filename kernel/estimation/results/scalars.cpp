@@ -8,8 +8,10 @@
 #include "kernel/data/store/strl_cell.h"
 #include "kernel/estimation/commands.h"
 #include "kernel/expr/compile/compiled_expr.h"
+#include "kernel/expr/strings/strval_fit.h"
 #include "kernel/expr/vm/expr_eval.h"
 #include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
@@ -215,11 +217,15 @@ void list_one(const char *name, int32_t attr, const void *payload)
     } else {
         strval v = nullptr;
         if (scalar_get_strval(&v, name, false) == 0) {
+            // A binary value is written in its printable form, NUL bytes as \0.
+            strval shown = nullptr;
+            strval_printable(&shown, v);
             const uint8_t saved = interp.output_level;
             interp.output_level = 0;
             disp_set_style();
-            disp_strval(v, 0);
+            disp_strval(shown ? shown : v, 0);
             interp.output_level = saved;
+            if (shown) strval_free(-1, shown);
             strval_free(-1, v);
         }
     }
@@ -233,8 +239,10 @@ int scalar_list(bool all_words)
     const int how = parse_drop_names(NOBJ_SCALAR, true, false, "scalar");
     if (how > 0) return how;
     if (how == DROP_NAMES_EMPTY || how == DROP_NAMES_ALL) {
-        for (nobj_rec *r = nobj_tables.kind_heads[NOBJ_SCALAR]; r; r = r->kind_next)
+        for (nobj_rec *r = nobj_tables.kind_heads[NOBJ_SCALAR]; r; r = r->kind_next) {
             list_one(r->name, r->attribute, nobj_payload(r));
+            if (interp_poll_break()) break;
+        }
         return interp.break_flag;
     }
     for (std::string n = tok_next(tok(), TOK_SEP_COMMAND); !n.empty(); n = tok_next(tok(), TOK_SEP_COMMAND)) {
@@ -242,6 +250,7 @@ int scalar_list(bool all_words)
         const void *p = nobj_find(n.c_str(), NOBJ_SCALAR, &attr);
         if (!p) return scalar_not_found(n.c_str(), true);
         list_one(n.c_str(), attr, p);
+        if (interp_poll_break()) break;
     }
     return interp.break_flag;
 }

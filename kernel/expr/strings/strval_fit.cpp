@@ -115,6 +115,17 @@ int strval_fit_width(strval *out, strval v, int64_t w, int byte_mode)
     return 1;
 }
 
+int strval_printable(strval *out, strval v)
+{
+    *out = nullptr;
+    const char *d = strval_data(v);
+    const int64_t len = strval_length(v);
+    if (len <= 0 || strval_count_nuls(d, d + len) == 0) return 0;
+    int64_t width = 0;
+    strval_print_width(v, &width);
+    return strval_fit_width(out, v, width, 0);
+}
+
 int strval_print_width(strval v, int64_t *width)
 {
     int64_t len = strval_length(v);

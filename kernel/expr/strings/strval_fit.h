@@ -19,6 +19,12 @@ int64_t strval_fit_columns(const char *start, const char *end, int64_t w, int64_
 // The width in bytes of v's shown form; 1 when v's length is negative.
 int strval_print_width(strval v, int64_t *width);
 
+// The printable form of a value that holds NUL bytes (each shown as \0,
+// nothing cut) in *out, a text value the caller releases; *out is null when
+// v holds no NUL and is shown as it is. 0, or 1 when memory ran short (then
+// *out is the shared empty text).
+int strval_printable(strval *out, strval v);
+
 // NUL bytes in [start, end); 0 when end lies before start.
 int64_t strval_count_nuls(const char *start, const char *end);
 
