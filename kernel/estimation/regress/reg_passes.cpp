@@ -148,8 +148,12 @@ double hc_score(const reg_pass &p, const double *V, bool hc2, int64_t obs, doubl
     double e = residual(p, obs);
     const double w = weight(p, obs);
     if (p.weight_var && !p.fweight) h *= w;
-    // A leverage of one or more leaves nothing of the residual to scale.
-    if (h >= 1.0) {
+    // A leverage of one or more leaves nothing of the residual to scale. An
+    // observation that the model fits exactly has a leverage of one that the
+    // sums leave a rounding short of it; its residual is then rounding noise,
+    // which 1 - h (squared under HC3) would blow up into the variance.
+    constexpr double LEVERAGE_ONE = 1.0 - 1e-12;
+    if (h >= LEVERAGE_ONE) {
         *one = true;
         return 0.0;
     }
