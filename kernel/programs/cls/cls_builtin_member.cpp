@@ -76,8 +76,10 @@ int arr_push(cls_item *array, bool resource)
 
 int arr_dropel()
 {
+    // Only an element that a subscript reached: the member of an object
+    // also has an array as holder, the object's own list of members.
     cls_item *h = cls.holder;
-    if (cls_kind_of(h) != CLS_ARRAY)
+    if (cls_kind_of(h) != CLS_ARRAY || h != cls.element_holder || cls.index != cls.element_index)
         return not_array();
     cls_array *a = cls_arr(h);
     const int32_t i = cls.index;

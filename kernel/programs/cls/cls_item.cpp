@@ -681,8 +681,8 @@ void cls_free_all()
         nobj_free_kind(CLS_RETURN_NOBJ_KIND);
     cls.ret = cls_return_slot{};
     cls.context = cls.context_classtype = nullptr;
-    cls.holder = cls.container = cls.copy_source = cls.undo_list = nullptr;
-    cls.index = -1;
+    cls.holder = cls.container = cls.copy_source = cls.undo_list = cls.element_holder = nullptr;
+    cls.index = cls.element_index = -1;
     cls.defining.clear();
     dying.clear();
     ++cls.generation;

@@ -121,6 +121,11 @@ struct cls_state {
     cls_item *holder = nullptr;          // key or array passed last
     int32_t index = -1;                  // element index within the holder, -1 for a key
     cls_item *container = nullptr;       // array in which a subscripted element was missing
+    // The array and index of the element a subscript reached last: an
+    // instance member also has its object's array as holder, but is no
+    // element of an array the user made.
+    cls_item *element_holder = nullptr;
+    int32_t element_index = -1;
     int32_t find_rc = 0;                 // a subscript's error (printed), 0 none
     cls_item *copy_source = nullptr;     // source of the copy whose oncopy runs
     uint8_t ref_assign = 1;              // the value is a fresh item (cleared by ref)

@@ -67,6 +67,8 @@ member_hit instance_member(cls_item *inst, const char *name)
         if (cls_array_find_name(pi->attrib_array, name, pi->num_attribs, &pos)) {
             cls.holder = in->attrib_array;
             cls.index = pos;
+            cls.element_holder = nullptr;
+            cls.element_index = -1;
             return hit(cls_array_elem(in->attrib_array, pos));
         }
     }
@@ -172,6 +174,8 @@ void walk(const char *path, cls_item **cur, const char **rest)
             const int64_t index = (int64_t)t;
             cls.holder = it;
             cls.index = (int32_t)index;
+            cls.element_holder = it;
+            cls.element_index = (int32_t)index;
             cls_item **slot = cls_array_slot_of_item(it, index);
             cls_item *elem = slot ? *slot : nullptr;
             p = close + 1;
@@ -285,8 +289,8 @@ int cls_parse_key(cls_item **out, const char *text, const char **after)
 
 void *cls_find(const char *text, int *kind, uint32_t *length, cls_item **item, const char **rest)
 {
-    cls.holder = cls.container = nullptr;
-    cls.index = -1;
+    cls.holder = cls.container = cls.element_holder = nullptr;
+    cls.index = cls.element_index = -1;
     cls.find_rc = 0;
     out_of(nullptr, kind, length, item);
     *rest = end_of(text);
@@ -392,8 +396,8 @@ cls_item *cls_find_in_context(const char *text, int *kind)
     if (kind)
         *kind = 0;
     if (cls.context) {
-        cls.holder = cls.container = nullptr;
-        cls.index = -1;
+        cls.holder = cls.container = cls.element_holder = nullptr;
+        cls.index = cls.element_index = -1;
         const char *p = text;
         while (*p == '.')
             ++p;
