@@ -36,6 +36,9 @@ struct rep_counts {
     uint64_t truncated = 0;
 };
 rep_counts carried;
+// The variable's storage type before the first group: a type widened in any
+// group is reported once, after the last group, from this type.
+storage_type carried_start_type;
 
 // The variable as it was before the command, put back when Break stops it.
 // Under by it covers every observation and is taken in the first group, so
@@ -433,7 +436,12 @@ int cmd_replace(int)
     job.report = !quiet();
     job.name = dsa_slot(s->nam, static_cast<uint32_t>(var - 1));
     job.start_type = job.work_type = job.final_type = s->typ[var - 1];
-    if (interp.by_phase == 2) job.n = carried;
+    if (interp.by_phase == 2) {
+        job.n = carried;
+        job.start_type = carried_start_type;
+    } else if (interp.by_phase == 1) {
+        carried_start_type = job.start_type;
+    }
 
     const int64_t first = ctx->first;
     const int64_t last = std::min<int64_t>(ctx->last, static_cast<int64_t>(dsa_nobs(s)));

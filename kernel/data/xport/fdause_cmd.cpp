@@ -502,7 +502,9 @@ int cmd_fdause(int)
     return 0;
 }
 
-int cmd_fdadescribe(int)
+namespace {
+
+int describe_file()
 {
     parse_ctx *pc = &interp.parse;
     syntax_ctx *sc = &syntax_global;
@@ -544,6 +546,16 @@ int cmd_fdadescribe(int)
         }
     }
     file_close(fd);
+    return rc;
+}
+
+}  // namespace
+
+// r() is left empty by every failure, the early ones (syntax, the file, the
+// member name) included.
+int cmd_fdadescribe(int)
+{
+    const int rc = describe_file();
     if (rc) ret_clear();
     return rc;
 }

@@ -46,6 +46,15 @@ std::vector<std::string> names_of(int kind, bool S_E_only)
     return out;
 }
 
+// The same names oldest first, for the walks that make new objects: each
+// new object goes to the front of its kind, so the copies end up listed in
+// the order of the originals.
+std::vector<std::string> names_oldest_first(int kind, bool S_E_only)
+{
+    std::vector<std::string> out = names_of(kind, S_E_only);
+    return std::vector<std::string>(out.rbegin(), out.rend());
+}
+
 bool file_exists(const std::string &path)
 {
     struct stat st;
@@ -57,7 +66,7 @@ bool file_exists(const std::string &path)
 // released and the answer is true.
 bool copy_objects(int kind, int target, int slot, bool S_E_only)
 {
-    for (const std::string &n : names_of(kind, S_E_only)) {
+    for (const std::string &n : names_oldest_first(kind, S_E_only)) {
         void *src = nobj_find_payload(n.c_str(), kind);
         if (!src) continue;
         const nobj_rec *s = nobj_record(src);
@@ -98,7 +107,7 @@ bool est_results_swap_scalars(int kind, int target, int slot) { return copy_obje
 bool est_results_swap_macros(int stripe_kind, int target, int slot)
 {
     if (target == stripe_kind) return false;
-    for (const std::string &n : names_of(stripe_kind, true)) {
+    for (const std::string &n : names_oldest_first(stripe_kind, true)) {
         if (ms_copy_named(n.c_str(), target, n.c_str(), stripe_kind, 0)) {
             est_hold_drop(slot);
             return true;
@@ -111,7 +120,7 @@ bool est_copy_kind(int kind, int held_kind, int slot) { return copy_objects(kind
 
 bool est_copy_stripes(int kind, int held_kind, int slot)
 {
-    for (const std::string &n : names_of(kind, false)) {
+    for (const std::string &n : names_oldest_first(kind, false)) {
         if (!ms_find_stripe(n.c_str(), kind)) continue;
         ms_drop(n.c_str(), held_kind, 0);
         if (ms_copy_named(n.c_str(), held_kind, n.c_str(), kind, 0)) {
