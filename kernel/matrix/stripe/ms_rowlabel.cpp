@@ -714,8 +714,10 @@ int wrap_text(const char *text, int width, int maxlines, strpool *pool, bool wor
         while (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
         ++lines;
         if (lines == maxlines && !rest.empty()) {
+            // The cut line is still the label's last: it keeps the separator
+            // that joins it to the next part of an interaction.
             std::string cut = head_cols(piece, room - 2, nullptr);
-            return strpool_add(pool, (cut + "..").c_str());
+            return strpool_add(pool, (cut + ".." + trail).c_str());
         }
         if (rest.empty()) piece += trail;
         if (int rc = strpool_add(pool, piece.c_str())) return rc;

@@ -83,6 +83,28 @@ TEST(ContrastLabels, WrappingValueLabels)
     EXPECT_EQ(std::string(pool->items[0]), "a label");
     EXPECT_EQ(std::string(pool->items[1]).substr(std::string(pool->items[1]).size() - 2), "..");
     strpool_free(pool);
+    // A part of an interaction keeps its separator on its last line, also
+    // when that line is the one cut short.
+    struct row {
+        const char *text;
+        int maxlines;
+        std::vector<std::string> want;
+    };
+    const row rows[] = {
+        {"first group with a long label#", 1, {"first.." "#"}},
+        {"first group with a long label#", 2, {"first", "group wit.." "#"}},
+        {"first group with a long label#", 9, {"first", "group with", "a long", "label#"}},
+        {"first group with a long label)", 2, {"first", "group.." ")"}},
+        {"short#", 1, {"short#"}},
+    };
+    for (const row &r : rows) {
+        strpool *p = strpool_new("test");
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(label_wrap_words(r.text, 11, r.maxlines, p), 0);
+        std::vector<std::string> got(p->items, p->items + p->count);
+        EXPECT_EQ(got, r.want) << r.text << " in " << r.maxlines;
+        strpool_free(p);
+    }
 }
 
 class RowLabels : public ::testing::Test {
