@@ -265,9 +265,9 @@ void ViewerView::check_width()
     if (width == laid_out_width) return;
     laid_out_width = width;
     layout_page();
-    // The page on screen was made for the width its generation was given.
+    // The page on screen was made for the columns its generation was given.
     const int made_for = host_viewer_page_columns(record->page);
-    if (made_for > 0 && made_for - 1 != width) textwin_rewrap_page(record);
+    if (made_for > 0 && made_for != width) textwin_rewrap_page(record);
 }
 
 void ViewerView::update_lists()

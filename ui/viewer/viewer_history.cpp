@@ -162,7 +162,7 @@ bool viewer_show_page(viewer_tw *w, int kind, const std::string &text_in, const 
     int result = 0;
     if (w->store) {
         // A help topic that no file holds gets a page that says so.
-        result = host_viewer_generate_page(w->page, w->line_width + 1, kind, text.c_str(), flag);
+        result = host_viewer_generate_page(w->page, w->line_width, kind, text.c_str(), flag);
     }
     if (result == 0 || result == -601) {
         cursor.off();
@@ -262,7 +262,7 @@ int step(viewer_tw *w, int by)
         host_textwin_file_reset(w->store);
         w->line_count = 0;
         w->menus.clear();
-        host_viewer_generate_page(w->page, w->line_width + 1, 16, e.text.c_str(), 0);
+        host_viewer_generate_page(w->page, w->line_width, 16, e.text.c_str(), 0);
         e.line_count = w->line_count;
         e.menus = w->menus;
         w->top_line = e.top_line < w->line_count ? e.top_line : 0;

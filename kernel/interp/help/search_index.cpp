@@ -155,11 +155,15 @@ void display_entry(search_query *q, const entry_fields &f)
     const std::string rest = blank == std::string::npos ? std::string() : text_trim(ref.substr(blank));
     std::string line = first;
     int column = search_text_width(first);
+    // The line ends in padding blanks only when a first word shorter than
+    // 8 columns was filled up and no rest follows it.
+    bool filled = false;
     if (column < 8) {
         line.append(static_cast<size_t>(8 - column), ' ');
         column = 8;
+        filled = true;
     }
-    const bool padded = rest.empty();
+    const bool padded = filled && rest.empty();
     line += rest;
     column += search_text_width(rest);
     if (f.has_t) line += right_aligned(column, padded, f.title);

@@ -4,6 +4,8 @@
 // all Viewers past one that refuses.
 #include "kernel/interp/settings/l10n_texts.h"
 
+#include <algorithm>
+
 #include <QLabel>
 #include <QMainWindow>
 #include <QMimeData>
@@ -267,15 +269,42 @@ private slots:
         f->resize(700, 400);
         f->show();
         viewer_tw *w = f->active_record();
-        QTRY_COMPARE(w->page->columns - 1, static_cast<ViewerView *>(w->view)->text->record()->columns);
+        QTRY_COMPARE(w->page->columns, static_cast<ViewerView *>(w->view)->text->record()->columns);
         const int before = w->page->columns;
         f->resize(1100, 400);
         QTRY_VERIFY(w->page->columns > before);
-        QCOMPARE(w->page->columns - 1, static_cast<ViewerView *>(w->view)->text->record()->columns);
+        QCOMPARE(w->page->columns, static_cast<ViewerView *>(w->view)->text->record()->columns);
         // The history stays where it was.
         QCOMPARE(w->history->current, 0);
         QCOMPARE(w->history->last, 0);
         QCOMPARE(ViewerPrefManager::Instance().GetIntRaw("linewidth", 0), w->line_width);
+    }
+
+    void aPageIsOneColumnNarrowerThanItsViewer()
+    {
+        // A page is laid out one column narrower than the Viewer shows: the
+        // rule under a search page's header is that wide, for every window
+        // width, the narrow and wide limits included.
+        ViewerFrame *f = open_help("t1");
+        QVERIFY(f);
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        viewer_tw *w = f->active_record();
+        const textwin *t = static_cast<ViewerView *>(w->view)->text->record();
+        for (int width : {700, 1100, 250}) {
+            f->resize(width, 400);
+            QTRY_COMPARE(w->line_width, t->columns);
+            f->command_field->setText("search regression");
+            QTest::keyClick(f->command_field, Qt::Key_Return);
+            QTRY_COMPARE(QString::fromStdString(w->title), QString("search regression"));
+            const std::vector<std::string> lines = viewer_page_lines(w);
+            QVERIFY(!lines.empty());
+            const int expected = std::clamp(t->columns - 1, 40, 255);
+            QCOMPARE(static_cast<int>(lines[0].size()), expected);
+            f->command_field->setText("help t1");
+            QTest::keyClick(f->command_field, Qt::Key_Return);
+            QTRY_COMPARE(QString::fromStdString(w->title), QString("help t1"));
+        }
     }
 
     // The status bar: the message pane, then CAP, NUM and OVR; OVR follows

@@ -32,6 +32,9 @@ _search regr, entry nodetail
 * using(): along the ado path, or read as named when the name holds "/".
 _search own, using(along)
 _search own, using(idx/mine)
+* Titles and authors end in column 78; a blank comes before the dot leaders
+* unless the reference was padded to column 8 and nothing followed it.
+_search align, using(aligned) nodetail
 capture noisily _search own, using(nosuch)
 display _rc
 display r(matches) " " r(entries)
