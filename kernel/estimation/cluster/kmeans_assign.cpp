@@ -462,7 +462,7 @@ int repair(const pass_args &A, const kmeans_cluster_stat *stat, bool *repaired)
             if (interp_poll_break(winpoll.pollrate[1])) return interp.break_flag;
             const int v = syntax_global.varlist[j];
             const double x = cl_value(v, obs);
-            cl_store(v, A.centre[i], A.binary ? (x != 0.0 ? 1.0 : 0.0) : x);
+            kmeans_store_centre(v, A.centre[i], A.binary ? (x != 0.0 ? 1.0 : 0.0) : x);
         }
         dsa_put_long(s, A.assign, static_cast<uint64_t>(obs), 0);
         *repaired = true;
