@@ -50,6 +50,9 @@ inline kmeans_mean_acc &operator+=(kmeans_mean_acc &a, const kmeans_mean_acc &b)
 // update that follows, which then does not read the rows again.
 struct kmeans_state {
     uint8_t *gower_binary = nullptr;
+    // Set by the first centre written in a run (a repair or an update):
+    // the dataset then changed, whatever the run's outcome.
+    bool centres_written = false;
     double *gower_range = nullptr;
     char **rows = nullptr;
     int32_t rows_n = 0;
@@ -59,6 +62,10 @@ struct kmeans_state {
     int32_t sums_T = 0, sums_chunk = 0, sums_n = 0, sums_k = 0;
 };
 extern kmeans_state kmeans;
+
+// Stores x as the value of clustering variable v at the centre observation
+// obs, by the variable's storage type, and notes that the data changed.
+void kmeans_store_centre(int v, int64_t obs, double x);
 
 // The record of the observation of row i (1 .. n) of obs_list.
 char *kmeans_row_record(int32_t obs_list, int32_t i);

@@ -433,10 +433,20 @@ void write_tallies(const pass_args &A, const kmeans_cluster_stat *stat, int32_t 
 // member of the donor, the cluster with two or more members whose farthest
 // member lies farthest from (and does not coincide with) its centre; that
 // member's assignment becomes 0 so that the next pass counts it as moved.
-// *repaired tells whether a cluster was repaired. 0, 198 or the Break code.
-int repair(const pass_args &A, const kmeans_cluster_stat *stat, bool *repaired)
+// *repaired: on entry the previous repair of the step, on return this
+// one (cluster 0: none). The same cluster refilled from the same member
+// as last time means that the pass between them gave the member back to
+// its donor (a nearer centre, as centres outside 0..1 under a binary
+// measure or a present value other than 1 under Russell can make): the
+// passes and repairs would then repeat for ever, so the step fails as when
+// no cluster can donate. 0, 198 or the Break code.
+struct repair_mark {
+    int32_t cluster = 0, row = 0;
+};
+int repair(const pass_args &A, const kmeans_cluster_stat *stat, repair_mark *repaired)
 {
-    *repaired = false;
+    const repair_mark last = *repaired;
+    *repaired = repair_mark{};
     dsa_store *s = dsa_sys.cur;
     for (int32_t i = 1; i <= A.k; ++i) {
         if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
@@ -453,7 +463,7 @@ int repair(const pass_args &A, const kmeans_cluster_stat *stat, bool *repaired)
                 H = o;
             }
         }
-        if (e == 0) {
+        if (e == 0 || (i == last.cluster && e == last.row)) {
             err_print("not enough unique observations\n");
             return 198;
         }
@@ -462,10 +472,10 @@ int repair(const pass_args &A, const kmeans_cluster_stat *stat, bool *repaired)
             if (interp_poll_break(winpoll.pollrate[1])) return interp.break_flag;
             const int v = syntax_global.varlist[j];
             const double x = cl_value(v, obs);
-            cl_store(v, A.centre[i], A.binary ? (x != 0.0 ? 1.0 : 0.0) : x);
+            kmeans_store_centre(v, A.centre[i], A.binary ? (x != 0.0 ? 1.0 : 0.0) : x);
         }
         dsa_put_long(s, A.assign, static_cast<uint64_t>(obs), 0);
-        *repaired = true;
+        *repaired = repair_mark{i, e};
         return 0;
     }
     return 0;
@@ -479,8 +489,8 @@ std::vector<int64_t> centre_list(int32_t obs_list, int32_t n, int32_t k)
     return c;
 }
 
-// One serial pass: 0 or a code; *repaired when it repaired a cluster.
-int serial_pass(pass_args A, int32_t tally, int32_t spread, uint8_t *changed, bool *repaired)
+// One serial pass: 0 or a code; *repaired as for repair.
+int serial_pass(pass_args A, int32_t tally, int32_t spread, uint8_t *changed, repair_mark *repaired)
 {
     const std::vector<double> Y = centre_values(A);
     A.Y = Y.data();
@@ -515,7 +525,7 @@ int serial_pass(pass_args A, int32_t tally, int32_t spread, uint8_t *changed, bo
 
 // One parallel pass on T threads of chunk rows each.
 int parallel_pass(pass_args A, int32_t T, int32_t chunk, int32_t tally, int32_t spread, uint8_t *changed,
-                  bool *repaired)
+                  repair_mark *repaired)
 {
     const std::vector<double> Y = centre_values(A);
     A.Y = Y.data();
@@ -612,10 +622,10 @@ int kmeans_assign_serial(int32_t code, double arg, uint8_t binary, int32_t k, in
 {
     const std::vector<int64_t> centre = centre_list(obs_list, n, k);
     const pass_args A{code, arg, binary, k, n, assign, obs_list, centre.data(), syntax_global.var_count, nullptr, nullptr};
+    repair_mark repaired;
     for (;;) {
-        bool repaired = false;
         if (int rc = serial_pass(A, tally, spread, changed, &repaired)) return rc;
-        if (!repaired) return interp.break_flag;
+        if (!repaired.cluster) return interp.break_flag;
     }
 }
 
@@ -632,9 +642,9 @@ int kmeans_assign(int32_t code, double arg, uint8_t binary, int32_t k, int32_t n
         return kmeans_assign_serial(code, arg, binary, k, n, assign, obs_list, tally, spread, changed);
     const std::vector<int64_t> centre = centre_list(obs_list, n, k);
     const pass_args A{code, arg, binary, k, n, assign, obs_list, centre.data(), syntax_global.var_count, nullptr, nullptr};
+    repair_mark repaired;
     for (;;) {
-        bool repaired = false;
         if (int rc = parallel_pass(A, T, chunk, tally, spread, changed, &repaired)) return rc;
-        if (!repaired) return interp.break_flag;
+        if (!repaired.cluster) return interp.break_flag;
     }
 }

@@ -134,7 +134,7 @@ int finish_update(Acc *rec, int32_t T, size_t block, int32_t obs_list, int32_t k
         for (int32_t c = 1; c <= k; ++c) {
             win_poll(winpoll.pollrate[0]);
             if ((rc = interp.break_flag)) break;
-            cl_store(v, centre_obs(obs_list, n, c), centre(rec[j * per + c]));
+            kmeans_store_centre(v, centre_obs(obs_list, n, c), centre(rec[j * per + c]));
         }
     }
     return rc;
@@ -333,7 +333,7 @@ int kmeans_update_medians_walk(int32_t assign, int32_t obs_list, int32_t k, int3
             else if (U == 0.0 && L == 0.0) med = 0.0;
             else if (U != 0.0 && L != 0.0) med = 1.0;
             else med = 0.5;
-            cl_store(v, centre_obs(obs_list, n, c), med);
+            kmeans_store_centre(v, centre_obs(obs_list, n, c), med);
         }
     }
     return interp.break_flag;

@@ -20,6 +20,12 @@
 
 kmeans_state kmeans;
 
+void kmeans_store_centre(int v, int64_t obs, double x)
+{
+    cl_store(v, obs, x);
+    kmeans.centres_written = true;
+}
+
 char *kmeans_row_record(int32_t obs_list, int32_t i)
 {
     if (kmeans.rows && i >= 1 && i <= kmeans.rows_n) return kmeans.rows[i];
@@ -85,7 +91,13 @@ int cluster_kmeans(int32_t k, int32_t code, double arg)
             return err_report(909);
         }
     }
+    kmeans.centres_written = false;
     const int rc = kmeans_main(k, code, arg);
+    // A run that fails or is interrupted keeps the centres it wrote: the
+    // data changed, so the views of the data are told (a successful run
+    // says so itself when it keeps its variable).
+    if (rc && kmeans.centres_written) data_changed_advance();
+    kmeans.centres_written = false;
     if (code == MEASURE_GOWER) {
         mem_free(kmeans.gower_range);
         mem_free(kmeans.gower_binary);

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "kernel/data/store/dsa_changes.h"
 #include "kernel/estimation/cluster/kmeans.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/parse/std_syntax.h"
+#include "kernel/winhost/window/gui_refresh.h"
 #include "tests/unit/estimation/cluster/cluster_test_data.h"
 #include "tests/unit/estimation/est_dataset_fixture.h"
 
@@ -180,6 +182,42 @@ TEST_F(KmeansAssign, TiesGoToTheLowerCentreUnlessCurrentOrEqual)
     // equals: the later centre wins.
     data({1, 0, 1, 0.7, 0, 0, 0, 0, 1, 0.7, 1, 0}, 2, 3, 2147483621);
     EXPECT_EQ(assign(6, &changed), 3);
+}
+
+TEST_F(Kmeans, AFailedRunThatMovedACentreRefreshesTheViews)
+{
+    // Four equal observations and two centres that differ from them: the
+    // repair moves centre 1 onto them, the next pass empties cluster 2 and
+    // no cluster can donate. The command fails, centre 1 keeps what the
+    // repair wrote, and the views of the data must be told.
+    const struct {
+        const char *options;
+        double member;  // x1 of the four observations (x2 is 1)
+        double c2;      // x1 of centre 2 (x2 is 1; centre 1 is 0, 0)
+    } cases[] = {
+        {"L2 means", 5, 9},
+        {"L1 medians", 5, 9},
+        {"Jaccard means", 1, 0},
+        {"Jaccard medians", 1, 0},
+    };
+    for (const auto &c : cases) {
+        const double m = c.member;
+        const double rows[] = {m, 1, m, 1, m, 1, m, 1, 0, 0, c.c2, 1};
+        dataset_clear(1);
+        cl_test_columns("x", 2, rows, 6);
+        interp.last_rc = 0;
+        gui_refresh_compare();
+        std::string err;
+        interp.last_rc =
+            test_run_line(std::string("_cluster x1 x2 if _n <= 4, ") + c.options + " kmeans(2) generate(g)", &err);
+        EXPECT_EQ(interp.last_rc, 198) << c.options << err;
+        EXPECT_NE(err.find("not enough unique observations"), std::string::npos) << c.options << err;
+        EXPECT_EQ(cl_test_value("x1", 5), m) << c.options;
+        const gui_refresh_plan p = gui_refresh_compare();
+        interp.last_rc = 0;
+        EXPECT_TRUE(p.data_editor) << c.options;
+        EXPECT_TRUE(p.structure_changed) << c.options;
+    }
 }
 
 TEST_F(Kmeans, BinaryWalkAndCountAgree)
