@@ -89,6 +89,7 @@ int cmd_ms_op_info(int)
     while (!word.empty() && word[0] == ' ') word.erase(0, 1);
     while (!word.empty() && word.back() == ' ') word.pop_back();
     pc->position += std::strlen(pc->position);
+    if (word.empty() || word[0] == ',') return err_on_or_off("matrix name");
     ms_matdesc desc;
     ms_stripe *ms = nullptr;
     if (int rc = column_stripe(word, &desc, &ms)) return rc;

@@ -56,6 +56,10 @@ matrix C = (1, 2, 3, 4)
 matrix colnames C = 2.g 2.a#3.b L.x x
 _ms_op_info C
 display r(fvops) " " r(tsops)
+capture noisily _ms_op_info
+display _rc
+capture noisily _ms_op_info ,
+display _rc
 _ms_modify C, fvignore(1)
 version 10: matrix list C
 capture noisily _ms_modify e(b), fvignore(1)
