@@ -8,6 +8,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/break_poll.h"
 #include "platform/dynlib.h"
 #include "platform/env.h"
 
@@ -120,7 +121,11 @@ int lapack_eigenvalues(int32_t n, double *a, int32_t lda, double *wr, double *wi
         double unused = 0;
         reinterpret_cast<dgeev_fn>(lapack.dgeev)("N", "N", &nn, a, &la, wr, wi, &unused, &ldv, &unused, &ldv, work, &lw, &info, 1, 1);
     }
-    if (interp_poll_break()) return interp.break_flag;
+    // The library does not poll for Break while it computes: a Break pressed
+    // meanwhile is taken now, whatever the poll counter says, so that it
+    // stops the command instead of the line after it.
+    win_poll_now();
+    if (interp.break_flag) return interp.break_flag;
     if (info > 0) {
         err_print("error in eigenvalue computation\n");
         return 9507;
