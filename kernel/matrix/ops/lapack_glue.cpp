@@ -105,6 +105,14 @@ void *lapack_routine(const char *symbol)
     return plat_dynlib_symbol(lapack.library, symbol);
 }
 
+int lapack_break_after()
+{
+    // A Break pressed during the call is taken now, so that it stops the
+    // caller instead of the line after it.
+    win_poll_now();
+    return interp.break_flag;
+}
+
 int lapack_eigenvalues(int32_t n, double *a, int32_t lda, double *wr, double *wi, double *work, int32_t lwork)
 {
     if (interp_poll_break()) return interp.break_flag;
@@ -121,11 +129,7 @@ int lapack_eigenvalues(int32_t n, double *a, int32_t lda, double *wr, double *wi
         double unused = 0;
         reinterpret_cast<dgeev_fn>(lapack.dgeev)("N", "N", &nn, a, &la, wr, wi, &unused, &ldv, &unused, &ldv, work, &lw, &info, 1, 1);
     }
-    // The library does not poll for Break while it computes: a Break pressed
-    // meanwhile is taken now, whatever the poll counter says, so that it
-    // stops the command instead of the line after it.
-    win_poll_now();
-    if (interp.break_flag) return interp.break_flag;
+    if (lapack_break_after()) return interp.break_flag;
     if (info > 0) {
         err_print("error in eigenvalue computation\n");
         return 9507;
