@@ -8,6 +8,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/break_poll.h"
 #include "platform/dynlib.h"
 #include "platform/env.h"
 
@@ -104,6 +105,14 @@ void *lapack_routine(const char *symbol)
     return plat_dynlib_symbol(lapack.library, symbol);
 }
 
+int lapack_break_after()
+{
+    // A Break pressed during the call is taken now, so that it stops the
+    // caller instead of the line after it.
+    win_poll_now();
+    return interp.break_flag;
+}
+
 int lapack_eigenvalues(int32_t n, double *a, int32_t lda, double *wr, double *wi, double *work, int32_t lwork)
 {
     if (interp_poll_break()) return interp.break_flag;
@@ -120,7 +129,7 @@ int lapack_eigenvalues(int32_t n, double *a, int32_t lda, double *wr, double *wi
         double unused = 0;
         reinterpret_cast<dgeev_fn>(lapack.dgeev)("N", "N", &nn, a, &la, wr, wi, &unused, &ldv, &unused, &ldv, work, &lw, &info, 1, 1);
     }
-    if (interp_poll_break()) return interp.break_flag;
+    if (lapack_break_after()) return interp.break_flag;
     if (info > 0) {
         err_print("error in eigenvalue computation\n");
         return 9507;

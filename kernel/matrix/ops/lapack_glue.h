@@ -33,6 +33,10 @@ extern lapack_state lapack;
 // a newline as it is. A null text prints nothing.
 void lapack_message(const char *text);
 
+// After a LAPACK call: takes a Break pressed while the library computed
+// (it does not poll), whatever the poll counter says. The Break flag.
+int lapack_break_after();
+
 // The eigenvalues of the n x n matrix at a (column-major, leading dimension
 // lda; overwritten) by DGEEV without eigenvectors: real parts into wr,
 // imaginary parts into wi, with lwork doubles of work. 0; 9507 after "error

@@ -40,7 +40,10 @@ kvl_call::~kvl_call()
 
 int kvl_after(int info)
 {
-    if (kbi_break_pending()) return 1;
+    if (lapack_break_after()) {
+        kv_vm.error_word = 1;
+        return 1;
+    }
     if (info < 0 || lapack.bad_argument) {
         kv_vm.error_word = 3930;
         return 3930;
