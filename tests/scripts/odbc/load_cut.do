@@ -12,3 +12,7 @@ set odbcdriver unicode
 * keeps nothing cut; the data in memory stay.
 odbc load, exec("SELECT v FROM w") dsn(testdb) clear
 display c(k) " " _N " " strlen(v[1])
+* A listing shows such a value as it shows any long value.
+odbc exec("SELECT v FROM w2"), dsn(testdb)
+set odbcdriver ansi
+odbc exec("SELECT v FROM w2"), dsn(testdb)
