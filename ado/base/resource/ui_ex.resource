@@ -747,3 +747,7 @@ IMPORT_EXCEL_CELL_RANGE_MSGBOX_UPPER_ROW_OUT_OF_RANGE = The upper row is outside
 IMPORT_EXCEL_CELL_RANGE_MSGBOX_UPPER_ROW_OUT_OF_RANGE_FMT = Rows run from {0} to {1}.
 IMPORT_EXCEL_CELL_RANGE_MSGBOX_LOWER_ROW_OUT_OF_RANGE = The lower row is outside the worksheet's used range.
 IMPORT_EXCEL_CELL_RANGE_MSGBOX_LOWER_ROW_OUT_OF_RANGE_FMT = Rows run from {0} to {1}.
+
+# The lists of data sources that odbc list keeps for the ODBC dialog.
+ODBC_DATA_SOURCES = ODBC data sources
+ODBC_SELECT_ONE = Select a data source

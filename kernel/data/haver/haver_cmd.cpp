@@ -8,6 +8,7 @@
 
 #include "kernel/data/commands.h"
 #include "kernel/data/haver/haver_dlx.h"
+#include "kernel/interp/core/cmd_quote.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/parse/opt_lookup.h"
@@ -116,7 +117,11 @@ std::string use_link(const std::string &db, const std::vector<std::string> &name
         for (const std::string &n : names) cmd += n + " ";
         cmd += "using ";
     }
-    cmd += "\"" + db + "\", clear";
+    // A click types the command: the path goes through the command quoting,
+    // so that a $ or a backquote in it does not start a macro reference.
+    std::string quoted;
+    if (db.find('"') != std::string::npos || cmd_quote_text(db, quoted) != 0) quoted = "\"" + db + "\"";
+    cmd += quoted + ", clear";
     return cmd;
 }
 

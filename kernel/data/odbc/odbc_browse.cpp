@@ -115,7 +115,7 @@ int odbc_list(odbc_conn *c)
             if (!odbc_sess.resources_loaded) odbc_sess.resources_loaded = ui_resources_load();
             first = false;
         }
-        odbc_kmcl(odbc_link("odbc query \"" + name + "\", dialog(complete)", name, name));
+        odbc_kmcl(odbc_link("odbc query ", name, ", dialog(complete)", name));
         odbc_text(odbc_pad(odbc_width(name, ansi), LIST_DRIVER_COLUMN));
         odbc_text(desc + "\n");
         odbc_info_push(ds, name);
@@ -253,10 +253,10 @@ int odbc_query(odbc_conn *c)
         } else if (schema) {
             const std::string sch = schema_col.text();
             const std::string both = sch + "." + table;
-            odbc_kmcl(odbc_link("odbc desc \"" + both + "\"", both, both) + "\n");
+            odbc_kmcl(odbc_link("odbc desc ", both, "", both) + "\n");
             odbc_info_push(tables, sch.empty() ? table : both);
         } else {
-            odbc_kmcl(odbc_link("odbc desc \"" + table + "\"", table, table) + "\n");
+            odbc_kmcl(odbc_link("odbc desc ", table, "", table) + "\n");
             odbc_info_push(tables, table);
         }
         if (interp.break_flag) break;
@@ -348,13 +348,13 @@ int odbc_describe(odbc_conn *c)
         if (p.dsn.find("DBQ=") != std::string::npos) {
             const std::string source = p.dsn.substr(0, p.dsn.find(';'));
             odbc_kmcl("DataSource: " + shown + " (" +
-                      odbc_link("odbc query \"" + source + "\", dialog(complete)", source, "query") + ")\n");
+                      odbc_link("odbc query ", source, ", dialog(complete)", "query") + ")\n");
         } else {
-            odbc_kmcl("DataSource: " + shown + " (" + odbc_link("odbc query \"" + p.dsn + "\"", p.dsn, "query") +
+            odbc_kmcl("DataSource: " + shown + " (" + odbc_link("odbc query ", p.dsn, "", "query") +
                       ")\n");
         }
         odbc_kmcl("Table:      {result:" + kmcl_escape(table_text) + "} (" +
-                  odbc_link("odbc load, table(\"" + table_text + "\")", table_text, "load") + ")\n");
+                  odbc_link("odbc load, table(", table_text, ")", "load") + ")\n");
     }
     odbc_kmcl(HLINE);
     describe_row("Variable Name", "Variable Type", true, ansi);

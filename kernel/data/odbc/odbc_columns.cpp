@@ -50,9 +50,3 @@ int odbc_column_table_compact(std::vector<odbc_record_ptr> *table)
     }
     return static_cast<int>(to - 1);
 }
-
-size_t odbc_clamp_size(SQLULEN size, size_t limit)
-{
-    if (size == 0 || size > limit) return limit;
-    return static_cast<size_t>(size);
-}

@@ -52,7 +52,3 @@ odbc_record_ptr odbc_text_buffer_new(int column, SQLSMALLINT c_type, size_t leng
 // Moves the records down to close the gaps, in order: entry k (from 1)
 // then serves the k-th kept column. Returns the number of records.
 int odbc_column_table_compact(std::vector<odbc_record_ptr> *table);
-
-// A reported column size made usable for a buffer: 0 (unknown) and sizes
-// past the limit give the limit.
-size_t odbc_clamp_size(SQLULEN size, size_t limit);

@@ -11,6 +11,7 @@
 #include "kernel/data/store/strval.h"
 #include "kernel/expr/strings/strval_fit.h"
 #include "kernel/output/text/utf8_text.h"
+#include "kernel/interp/core/cmd_quote.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/parse/opt_lookup.h"
@@ -44,10 +45,13 @@ std::string odbc_pad(int64_t width, int64_t col)
     return width < col ? std::string(static_cast<size_t>(col - width), ' ') : std::string();
 }
 
-std::string odbc_link(const std::string &command, const std::string &value, const std::string &text)
+std::string odbc_link(const std::string &before, const std::string &value, const std::string &after,
+                      const std::string &text)
 {
-    if (value.find_first_of("\"{}:\r\n") != std::string::npos) return kmcl_escape(text);
-    return "{korva " + command + ":" + kmcl_escape(text) + "}";
+    std::string quoted;
+    if (value.find_first_of("\"{}:\r\n") != std::string::npos || cmd_quote_text(value, quoted) != 0)
+        return kmcl_escape(text);
+    return "{korva " + before + quoted + after + ":" + kmcl_escape(text) + "}";
 }
 
 // ---- diagnostics ------------------------------------------------------------------------------

@@ -39,8 +39,11 @@ int64_t odbc_width(const std::string &text, bool ansi);
 // Blanks that bring a text of the given width to column col (none when it
 // is that wide or wider).
 std::string odbc_pad(int64_t width, int64_t col);
-// A clickable KMCL link that runs command and shows text, with the text's
-// braces escaped; when the value spliced into the command holds a double
-// quote, a brace, a colon or a line end (which would break the directive),
-// only the escaped text.
-std::string odbc_link(const std::string &command, const std::string &value, const std::string &text);
+// A clickable KMCL link that runs before, the value as one string token,
+// and after, and shows text, with the text's braces escaped. A click types
+// the command, so the value goes through the command quoting (a $ or a
+// backquote in a name must not start a macro reference). When the value
+// holds a double quote, a brace, a colon or a line end (which would break
+// the directive), or cannot be quoted, only the escaped text.
+std::string odbc_link(const std::string &before, const std::string &value, const std::string &after,
+                      const std::string &text);

@@ -75,9 +75,11 @@ int list_result(odbc_conn *c, int n, bool sqlfile, int64_t *rows)
             odbc_diagnostics(SQL_HANDLE_STMT, c->hstmt);
             return 683;
         }
-        // A size the driver does not know (0), or one past the listing's
-        // width, gives the widest buffer the listing shows.
-        const size_t chars = odbc_clamp_size(size, LISTED_CHARS);
+        // Every column gets the widest buffer the listing shows: a driver
+        // may deliver values longer than the size it reports (SQLite keeps
+        // any length in a VARCHAR(5)), and a buffer of that size would show
+        // a cut value as if it were whole.
+        const size_t chars = LISTED_CHARS;
         odbc_record_ptr &r = table[static_cast<size_t>(i)];
         if (!r) r = odbc_text_buffer_new(i, type, chars + 1, ansi);
         if (!r) return err_report(909);

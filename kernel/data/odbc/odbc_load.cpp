@@ -8,6 +8,7 @@
 
 #include "kernel/data/load_hold.h"
 #include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/dsa_vars.h"
 #include "kernel/data/odbc/odbc_cmd.h"
 #include "kernel/data/odbc/odbc_diag.h"
 #include "kernel/data/odbc/odbc_split.h"
@@ -109,6 +110,29 @@ int load_options(odbc_load_options *o, char *work, std::string *table, std::stri
     return opt_report_leftover(&tok, sx);
 }
 
+// A value came longer than the column size the driver reported, so its
+// buffer held only part of it. A table is read again with every text and
+// binary value fetched in pieces; a statement of the user's own is not run
+// a second time, so its load fails instead of keeping a cut value.
+int load_again_long(odbc_conn *c, odbc_load_options *o, const std::string &table, const std::string &sql)
+{
+    dataset_clear(0);
+    if (table.empty()) {
+        odbc_error("values of " + o->cut_var + " are longer than the column size the driver reports\n");
+        return 683;
+    }
+    odbc_sess.api.SQLFreeStmt(c->hstmt, SQL_CLOSE);
+    odbc_exec_direct(c->hstmt, sql, odbc_sess.ansi);
+    if (!odbc_ok(odbc_sess.last_rc)) {
+        odbc_diagnostics(SQL_HANDLE_STMT, c->hstmt);
+        return 682;
+    }
+    o->read_long = true;
+    o->long_data = false;
+    const int rc = odbc_load_result(c, o);
+    return rc == ODBC_LOAD_VALUE_CUT ? 683 : rc;
+}
+
 int load_run(odbc_conn *c, char *work)
 {
     // 1. An empty dataset to start from.
@@ -136,6 +160,7 @@ int load_run(odbc_conn *c, char *work)
         rc = 682;
     }
     if (rc == 0) rc = odbc_load_result(c, &o);
+    if (rc == ODBC_LOAD_VALUE_CUT) rc = load_again_long(c, &o, table, sql);
     odbc_close(c);
     return rc;
 }

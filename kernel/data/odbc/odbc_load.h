@@ -17,7 +17,14 @@ struct odbc_load_options {
     bool lowercase = false, noquote = false, sqlshow = false, datestring = false, allstring = false,
          bigintasdouble = false;
     bool long_data = false;       // a long column: every value is read with SQLGetData
+    bool read_long = false;       // every text and binary value is read in pieces (long-data mode)
+    std::string cut_var;          // the variable whose value did not fit its bound buffer
 };
+
+// odbc_load_result's answer when a value came longer than the column size
+// the driver reported, so that its bound buffer held only part of it; the
+// load is then to be read again in long-data mode. Never a return code.
+constexpr int ODBC_LOAD_VALUE_CUT = -1;
 
 // Text and binary columns whose reported size is 0 or above this are read
 // in pieces (long-data mode) rather than into a buffer of that size.

@@ -441,12 +441,27 @@ int store_number(int var, uint64_t obs, const odbc_column_buffer &r)
     return 0;
 }
 
+// A value of a bound text or binary buffer that the driver cut to the
+// buffer: its indicator tells a greater length than the buffer holds (less
+// the terminator of text), or no length at all.
+bool value_cut(const odbc_column_buffer &r)
+{
+    if (r.indicator == SQL_NULL_DATA) return false;
+    if (r.indicator == SQL_NO_TOTAL) return true;
+    size_t cap = r.data.size();
+    if (r.c_type == SQL_C_WCHAR) cap = cap >= 2 ? cap - 2 : 0;
+    else if (r.c_type != SQL_C_BINARY && cap > 0) --cap;
+    return r.indicator > 0 && static_cast<size_t>(r.indicator) > cap;
+}
+
 int store_value(int64_t obs_number, int var, const odbc_column_buffer &r, bool long_data)
 {
     dsa_store *s = dsa_sys.cur;
     const uint64_t obs = static_cast<uint64_t>(obs_number);
     const storage_type st = s->typ[var - 1];
     if (storage_type_is_numeric(st)) return store_number(var, obs, r);
+    if (!long_data && (r.kind == ODBC_KIND_TEXT || r.kind == ODBC_KIND_LONG) && value_cut(r))
+        return ODBC_LOAD_VALUE_CUT;
     const bool missing = r.indicator == SQL_NULL_DATA || (r.indicator < 0 && r.indicator != SQL_NO_TOTAL);
     if (st == ST_STRL) {
         if (missing) return 0;
@@ -489,7 +504,7 @@ int load_columns(odbc_conn *c, odbc_load_options *o, std::vector<odbc_record_ptr
         // A size the driver cannot tell (0) or that is too large for a
         // buffer per column is read in pieces as well.
         const bool unsized = (is_text_type(type) || is_binary_type(type)) && (size == 0 || size > ODBC_BOUND_SIZE_MAX);
-        if (long_type || unsized) {
+        if (long_type || unsized || o->read_long) {
             o->long_data = true;
             break;
         }
@@ -546,6 +561,10 @@ int load_columns(odbc_conn *c, odbc_load_options *o, std::vector<odbc_record_ptr
             odbc_column_buffer &r = *(*table)[static_cast<size_t>(k)];
             rc = o->long_data ? get_long_column(c, r) : 0;
             if (!rc) rc = store_value(obs, k, r, o->long_data);
+            if (rc == ODBC_LOAD_VALUE_CUT) {
+                o->cut_var = dsa_slot(s->nam, static_cast<uint32_t>(k - 1));
+                return rc;
+            }
             if (rc) {
                 data_truncate_obs(static_cast<uint64_t>(obs - 1));
                 return rc;

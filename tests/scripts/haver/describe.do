@@ -21,6 +21,8 @@ log using links.kmcl
 haver describe ANN TENCHARNAM using haverdb
 haver describe using "haverdb"
 haver describe haverdb
+* a $ in the path reaches the command behind the link as itself
+haver describe using "d\$S_TIME/haverdb"
 log close
 kavu
 fh = fopen("links.kmcl", "r")

@@ -4,6 +4,9 @@ shell sqlite3 test.db "CREATE TABLE customers (id INTEGER, name VARCHAR(40))"
 * A name of 35 columns or more runs into its description; braces in a
 * name are shown as typed.
 odbc list
+* The labels kept for the ODBC dialog's list: a heading, then each source.
+display "`.__ODBC_INFO.DSLABEL[1]'"
+display "`.__ODBC_INFO.DSLABEL[2]'"
 odbc query testdb
 odbc query testdb, schema
 * With no word, the data source of the last query.
