@@ -107,7 +107,7 @@ int xtre_lnf(double *b, double *g, double *negH)
     const int logf = xtre_one_var(sc, "logF", 4);
     if (logf < 0) return -logf;
     st.logf_var = logf ? logf : -1;
-    const bool noadapt = opt_find(tok(), sc, "noadapt", 4, false) != 0;
+    const bool noadapt = opt_switch(tok(), sc, "noadapt", 4, 0) == 1;
     int shat_var = 0, hh_var = 0;
     if (!noadapt) {
         shat_var = xtre_one_var(sc, "shat", 4);
@@ -153,12 +153,13 @@ int xtre_lnf(double *b, double *g, double *negH)
     double ll0 = 0;
     st.has_ll0 = static_cast<uint8_t>(opt_number_args(tok(), sc, "ll_0", 3, &ll0, 1, false));
     st.ll0 = ll0;
-    const bool probit = opt_find(tok(), sc, "probit", 3, false) != 0;
-    const bool logit = opt_find(tok(), sc, "logit", 4, false) != 0;
-    const bool poisson = opt_find(tok(), sc, "poisson", 3, false) != 0;
-    const bool cloglog = opt_find(tok(), sc, "cloglog", 3, false) != 0;
-    const bool intreg = opt_find(tok(), sc, "intreg", 3, false) != 0;
-    const bool madapt = opt_find(tok(), sc, "madapt", 3, false) != 0;
+    // On/off switches: "no" + name turns one off.
+    const bool probit = opt_switch(tok(), sc, "probit", 3, 0) == 1;
+    const bool logit = opt_switch(tok(), sc, "logit", 4, 0) == 1;
+    const bool poisson = opt_switch(tok(), sc, "poisson", 3, 0) == 1;
+    const bool cloglog = opt_switch(tok(), sc, "cloglog", 3, 0) == 1;
+    const bool intreg = opt_switch(tok(), sc, "intreg", 3, 0) == 1;
+    const bool madapt = opt_switch(tok(), sc, "madapt", 3, 0) == 1;
     if (intreg) {
         st.cens_var = xtre_one_var(sc, "cvar", 4);
         if (st.cens_var < 0) return -st.cens_var;

@@ -85,6 +85,15 @@ foreach c in "yb x1 x2 in 1/8, `all' noadapt logit quad(13)" "yb x1 x2 in 1/8, `
 }
 endchk ref_logit_ll 1e-10
 display "g " mreldif(G, G0) == 0 " negH " mreldif(NH, NH0) == 0
+* The family switches, madapt and noadapt are on/off options: the "no" form
+* (at least two characters beyond the shortest name) turns one off.
+foreach o in "noadapt nologit probit" "noadapt nologi nocloglog nopoisson nointreg probit" "noadapt nomad probit" "nonoad shat(sh) hh(hh) probit" "noadapt nologit nocloglog" "noadapt nolog probit" "noadapt noma probit" {
+  quietly replace sh = 1
+  quietly replace hh = 0
+  capture noisily _XTLLCalc yb x1 x2 in 1/8, xbeta(xbb) w(w) lnf(ll) b(b) g(G) negH(NH) ivar(id) `o'
+  display "[`o'] rc " _rc
+  if _rc == 0 endchk ref_probit_ll 1e-10
+}
 * More points than 195 with enough observations.
 quietly set obs 200
 capture noisily _XTLLCalc yb x1 x2 in 1/8, `all' noadapt logit quad(196)
