@@ -94,6 +94,14 @@ foreach o in "noadapt nologit probit" "noadapt nologi nocloglog nopoisson nointr
   display "[`o'] rc " _rc
   if _rc == 0 endchk ref_probit_ll 1e-10
 }
+* g() or negH() may name b() itself: the result replaces b() and still gets
+* b's column names.
+matrix bg = b
+_XTLLCalc yb x1 x2 in 1/8, xbeta(xbb) w(w) lnf(ll) b(bg) g(bg) negH(NH) ivar(id) noadapt logit
+display "g(b) " mreldif(bg, ref_logit_g) < 1e-6 " `: colnames bg' | `: rownames bg'"
+matrix bh = b
+_XTLLCalc yb x1 x2 in 1/8, xbeta(xbb) w(w) lnf(ll) b(bh) g(G) negH(bh) ivar(id) noadapt logit
+display "negH(b) " mreldif(bh, ref_logit_nh) < 1e-6 " `: colnames bh' | `: rownames bh'"
 * More points than 195 with enough observations.
 quietly set obs 200
 capture noisily _XTLLCalc yb x1 x2 in 1/8, `all' noadapt logit quad(196)
