@@ -70,7 +70,10 @@ int xtre_one_var(syntax_ctx *sc, const char *name, int min)
     if (!idx) return 0;
     // Every word is expanded with no limit on the count, so that a list of
     // the wrong length is the caller's one fault (one message), not also
-    // the list parser's "too many".
+    // the list parser's "too many". A word that names no variable (the
+    // list parser has said so) makes the option incorrectly specified,
+    // as a list of the wrong length does; only a Break or a refused
+    // allocation ends the command with its own code.
     std::vector<int32_t> vars;
     int count = 0;
     for (;;) {
@@ -78,7 +81,8 @@ int xtre_one_var(syntax_ctx *sc, const char *name, int min)
         if (!*t || std::strcmp(t, ")") == 0) break;
         if (int rc = varlist_expand_word(tok(), &vars, &count, 0)) {
             sc->option_flags[idx - 1] = OPT_SEEN;
-            return -rc;
+            if (rc == 1 || rc == 909) return -rc;
+            return 0;
         }
     }
     if (count != 1) {

@@ -12,10 +12,10 @@ struct syntax_ctx;
 // Shared pieces of the commands' option handling. A message in the error
 // style (flushed when asked); the code.
 int xtre_fail(const char *text, int code, bool flush = false);
-// The one existing variable an option names: its number; 0, with no
-// message, when the option is absent, empty or names more than one
-// variable; minus the return code after the lookup's message when a word
-// names no variable.
+// The one existing variable an option names: its number; 0 when the option
+// is absent, empty, names more than one variable or holds a word that
+// names no variable (after the lookup's message), the option then marked
+// incorrectly specified; minus the code of a Break or a refused allocation.
 int xtre_one_var(syntax_ctx *sc, const char *name, int min);
 // The standard syntax of the commands with a varlist: existing variables,
 // factor variables and operators, an in range, no if, weight or =exp; an

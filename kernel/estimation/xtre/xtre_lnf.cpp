@@ -30,6 +30,7 @@
 #include "kernel/data/store/varname.h"
 #include "kernel/interp/parse/fv/fv_design.h"
 #include "kernel/matrix/store/mat_store.h"
+#include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/interp/parse/syn_columns.h"
 #include "kernel/interp/parse/syntax_ctx.h"
@@ -58,6 +59,21 @@ struct settings_scope {
     settings_scope &operator=(const settings_scope &) = delete;
 };
 
+constexpr int COL_STRIPE = 11;
+constexpr const char *KEPT_NAMES = "(xtre b names)";
+
+// The private copy of b's column names, dropped when the results are posted.
+struct names_copy {
+    bool made = false;
+    names_copy() = default;
+    ~names_copy()
+    {
+        if (made) ms_drop(KEPT_NAMES, COL_STRIPE, 0);
+    }
+    names_copy(const names_copy &) = delete;
+    names_copy &operator=(const names_copy &) = delete;
+};
+
 // The gradient and negative Hessian cleaned (not finite or beyond the
 // missing value become missing), mirrored and stored with b's names.
 int post_results(const char *b_name, const char *g_name, const char *h_name, double *g, double *negH, int k)
@@ -73,7 +89,18 @@ int post_results(const char *b_name, const char *g_name, const char *h_name, dou
     for (int i = 0; i < k; ++i)
         if (bad(g[i])) g[i] = M;
     matst.matrix_class = MAT_CLASS_GLOBAL;
-    const ms_stripe *names = ms_find_stripe(b_name, 11);
+    const ms_stripe *names = ms_find_stripe(b_name, COL_STRIPE);
+    // b's column names are copied first under a name no command can type:
+    // a g() or negH() that names b() itself drops b's own names with it.
+    names_copy keep;
+    if (names) {
+        ms_drop(KEPT_NAMES, COL_STRIPE, 0);
+        ms_stripe *copy = ms_create(KEPT_NAMES, COL_STRIPE, k);
+        if (!copy) return err_report(950);
+        keep.made = true;
+        if (int rc = ms_copy_range(copy, names, 0, k, 1)) return rc;
+        names = copy;
+    }
     mat_drop_global(h_name);
     if (!mat_store(h_name, MAT_SYMMETRIC, negH, ms, 0, k - 1, 0, k - 1))
         return xtre_fail(("could not save matrix " + std::string(h_name) + "\n").c_str(), 950);
@@ -107,7 +134,7 @@ int xtre_lnf(double *b, double *g, double *negH)
     const int logf = xtre_one_var(sc, "logF", 4);
     if (logf < 0) return -logf;
     st.logf_var = logf ? logf : -1;
-    const bool noadapt = opt_find(tok(), sc, "noadapt", 4, false) != 0;
+    const bool noadapt = opt_switch(tok(), sc, "noadapt", 4, 0) == 1;
     int shat_var = 0, hh_var = 0;
     if (!noadapt) {
         shat_var = xtre_one_var(sc, "shat", 4);
@@ -153,12 +180,13 @@ int xtre_lnf(double *b, double *g, double *negH)
     double ll0 = 0;
     st.has_ll0 = static_cast<uint8_t>(opt_number_args(tok(), sc, "ll_0", 3, &ll0, 1, false));
     st.ll0 = ll0;
-    const bool probit = opt_find(tok(), sc, "probit", 3, false) != 0;
-    const bool logit = opt_find(tok(), sc, "logit", 4, false) != 0;
-    const bool poisson = opt_find(tok(), sc, "poisson", 3, false) != 0;
-    const bool cloglog = opt_find(tok(), sc, "cloglog", 3, false) != 0;
-    const bool intreg = opt_find(tok(), sc, "intreg", 3, false) != 0;
-    const bool madapt = opt_find(tok(), sc, "madapt", 3, false) != 0;
+    // On/off switches: "no" + name turns one off.
+    const bool probit = opt_switch(tok(), sc, "probit", 3, 0) == 1;
+    const bool logit = opt_switch(tok(), sc, "logit", 4, 0) == 1;
+    const bool poisson = opt_switch(tok(), sc, "poisson", 3, 0) == 1;
+    const bool cloglog = opt_switch(tok(), sc, "cloglog", 3, 0) == 1;
+    const bool intreg = opt_switch(tok(), sc, "intreg", 3, 0) == 1;
+    const bool madapt = opt_switch(tok(), sc, "madapt", 3, 0) == 1;
     if (intreg) {
         st.cens_var = xtre_one_var(sc, "cvar", 4);
         if (st.cens_var < 0) return -st.cens_var;

@@ -29,3 +29,8 @@ capture noisily _GetQuad, quad(101) avar(a) wvar(w)
 display _rc
 _GetQuad, quad(100) avar(a) wvar(w)
 display a[1] + a[100]
+* A variable option naming no variable is refused as one left out.
+capture noisily _GetQuad, quad(10) avar(nosuch) wvar(w)
+display _rc
+capture noisily _GetQuad, quad(10) avar(a) wvar(nosuch)
+display _rc

@@ -57,3 +57,9 @@ matrix __xtre_b_new = (.5, .1, -.2)
 _GetRho y x, w(one) b(__xtre_b_new) rho(r) ivar(id) poisson quad(30) nolog
 display %21x scalar(r) " " %21x __xtre_b_new[1,3]
 matrix list __xtre_b_new
+
+* A variable option naming no variable is refused as one left out.
+capture noisily _GetRho y x, w(nosuch) b(__xtre_b_new) rho(r) ivar(id) poisson
+display _rc
+capture noisily _GetRho y x, w(one) b(__xtre_b_new) rho(r) ivar(nosuch) poisson
+display _rc

@@ -70,18 +70,38 @@ endchk ref_logit_ll 1e-10
 matrix list G
 matrix list NH
 * The messages and codes; a refusal leaves lnf(), g() and negH() as they were.
+* A variable option naming no variable is refused as one left out: xbeta(),
+* w(), lnf() and cvar() with 101, ivar(), shat() and hh() with their
+* message and 100, and the others as incorrectly specified (198).
 quietly _XTLLCalc yb x1 x2 in 1/8, xbeta(xbb) b(b) w(w) lnf(ll) g(G) negH(NH) ivar(id) noadapt logit
 matrix G0 = G
 matrix NH0 = NH
 local all xbeta(xbb) w(w) lnf(ll) b(b) g(G) negH(NH) ivar(id)
 matrix bs = (.4, -.3, .2)
 matrix b2 = b \ b
-foreach c in "yb x1 x2 in 1/8, `all' noadapt logit quad(13)" "yb x1 x2 in 1/8, `all' noadapt logit quad(196)" "yb x1 x2 in 1/8, xbeta(xbb) w(w) lnf(ll) b(bs) g(G) negH(NH) ivar(id) noadapt logit" "yb x1 in 1/8, `all' noadapt logit" "yb x1 x2 in 1/8, `all' noadapt logit noconstant" "y1 y2 x1 x2 in 1/8, xbeta(xbi) w(w) lnf(ll) b(b) g(G) negH(NH) ivar(id) noadapt intreg cvar(cv)" ", `all' noadapt logit" "yb x1 x2 in 1/8, w(w) lnf(ll) b(b) g(G) negH(NH) ivar(id) noadapt logit" "yb x1 x2 in 1/8, xbeta(xbb) lnf(ll) b(b) g(G) negH(NH) ivar(id) noadapt logit" "yb x1 x2 in 1/8, xbeta(xbb) w(w) b(b) g(G) negH(NH) ivar(id) noadapt logit" "y1 y2 x1 x2 in 1/8, xbeta(xbi) w(w) lnf(ll) b(bi) g(G) negH(NH) ivar(id) noadapt intreg" "yb x1 x2 in 1/8, `all' logit" "yb x1 x2 in 1/8, `all' shat(sh) logit" "yb x1 x2 in 1/8, xbeta(xbb) w(w) lnf(ll) g(G) negH(NH) ivar(id) noadapt logit" "yb x1 x2 in 1/8, xbeta(xbb) w(w) lnf(ll) b(b) negH(NH) ivar(id) noadapt logit" "yb x1 x2 in 1/8, xbeta(xbb) w(w) lnf(ll) b(b) g(G) ivar(id) noadapt logit" "yb x1 x2 in 1/8, xbeta(xbb) w(w) lnf(ll) b(b) g(G) negH(NH) noadapt logit" "yb x1 x2 in 1/8, `all' shat(sh) noadapt logit" "yb x1 x2 in 1/8, xbeta(xbb) w(w) lnf(ll) b(b2) g(G) negH(NH) ivar(id) noadapt logit" "yb x1 x2 in 1/8, xbeta(xbb) w(w) lnf(ll) b(nosuch) g(G) negH(NH) ivar(id) noadapt logit" "yb x1 x2 in 1/8, `all' noadapt logit probit" "yb x1 x2 in 1/8, `all' noadapt" "yb x1 x2 if x1 > 0, `all' noadapt logit" "yb x1 x2 in 1/8, xbeta(xbb) w(w) lnf(ll) b(b) g(G) negH(NH) ivar(id x1) noadapt logit" "yb x1 x2 in 1/8, xbeta(xbb) w(w) lnf(ll) b(b) g(G) negH(NH) ivar(nosuch) noadapt logit" "yb x1 x2 in 1/8, xbeta(xbb) w(w) lnf(ll) b(b) g(G) negH(NH) ivar(id) logF(nosuch) noadapt logit" {
+foreach c in "yb x1 x2 in 1/8, `all' noadapt logit quad(13)" "yb x1 x2 in 1/8, `all' noadapt logit quad(196)" "yb x1 x2 in 1/8, xbeta(xbb) w(w) lnf(ll) b(bs) g(G) negH(NH) ivar(id) noadapt logit" "yb x1 in 1/8, `all' noadapt logit" "yb x1 x2 in 1/8, `all' noadapt logit noconstant" "y1 y2 x1 x2 in 1/8, xbeta(xbi) w(w) lnf(ll) b(b) g(G) negH(NH) ivar(id) noadapt intreg cvar(cv)" ", `all' noadapt logit" "yb x1 x2 in 1/8, w(w) lnf(ll) b(b) g(G) negH(NH) ivar(id) noadapt logit" "yb x1 x2 in 1/8, xbeta(xbb) lnf(ll) b(b) g(G) negH(NH) ivar(id) noadapt logit" "yb x1 x2 in 1/8, xbeta(xbb) w(w) b(b) g(G) negH(NH) ivar(id) noadapt logit" "y1 y2 x1 x2 in 1/8, xbeta(xbi) w(w) lnf(ll) b(bi) g(G) negH(NH) ivar(id) noadapt intreg" "yb x1 x2 in 1/8, `all' logit" "yb x1 x2 in 1/8, `all' shat(sh) logit" "yb x1 x2 in 1/8, xbeta(xbb) w(w) lnf(ll) g(G) negH(NH) ivar(id) noadapt logit" "yb x1 x2 in 1/8, xbeta(xbb) w(w) lnf(ll) b(b) negH(NH) ivar(id) noadapt logit" "yb x1 x2 in 1/8, xbeta(xbb) w(w) lnf(ll) b(b) g(G) ivar(id) noadapt logit" "yb x1 x2 in 1/8, xbeta(xbb) w(w) lnf(ll) b(b) g(G) negH(NH) noadapt logit" "yb x1 x2 in 1/8, `all' shat(sh) noadapt logit" "yb x1 x2 in 1/8, xbeta(xbb) w(w) lnf(ll) b(b2) g(G) negH(NH) ivar(id) noadapt logit" "yb x1 x2 in 1/8, xbeta(xbb) w(w) lnf(ll) b(nosuch) g(G) negH(NH) ivar(id) noadapt logit" "yb x1 x2 in 1/8, `all' noadapt logit probit" "yb x1 x2 in 1/8, `all' noadapt" "yb x1 x2 if x1 > 0, `all' noadapt logit" "yb x1 x2 in 1/8, xbeta(xbb) w(w) lnf(ll) b(b) g(G) negH(NH) ivar(id x1) noadapt logit" "yb x1 x2 in 1/8, xbeta(xbb) w(w) lnf(ll) b(b) g(G) negH(NH) ivar(nosuch) noadapt logit" "yb x1 x2 in 1/8, xbeta(xbb) w(w) lnf(ll) b(b) g(G) negH(NH) ivar(id) logF(nosuch) noadapt logit" "yb x1 x2 in 1/8, xbeta(nosuch) w(w) lnf(ll) b(b) g(G) negH(NH) ivar(id) noadapt logit" "yb x1 x2 in 1/8, xbeta(xbb) w(nosuch) lnf(ll) b(b) g(G) negH(NH) ivar(id) noadapt logit" "yb x1 x2 in 1/8, xbeta(xbb) w(w) lnf(nosuch) b(b) g(G) negH(NH) ivar(id) noadapt logit" "yb x1 x2 in 1/8, `all' shat(nosuch) hh(hh) logit" "yb x1 x2 in 1/8, `all' shat(sh) hh(nosuch) logit" "yb x1 x2 in 1/8, `all' offset(nosuch) noadapt logit" "yb x1 x2 in 1/8, `all' avar(nosuch) noadapt logit" "yb x1 x2 in 1/8, `all' wvar(nosuch) noadapt logit" "y1 y2 x1 x2 in 1/8, xbeta(xbi) w(w) lnf(ll) b(bi) g(G) negH(NH) ivar(id) noadapt intreg cvar(nosuch)" {
   capture noisily _XTLLCalc `c'
   display "rc " _rc
 }
 endchk ref_logit_ll 1e-10
 display "g " mreldif(G, G0) == 0 " negH " mreldif(NH, NH0) == 0
+* The family switches, madapt and noadapt are on/off options: the "no" form
+* (at least two characters beyond the shortest name) turns one off.
+foreach o in "noadapt nologit probit" "noadapt nologi nocloglog nopoisson nointreg probit" "noadapt nomad probit" "nonoad shat(sh) hh(hh) probit" "noadapt nologit nocloglog" "noadapt nolog probit" "noadapt noma probit" {
+  quietly replace sh = 1
+  quietly replace hh = 0
+  capture noisily _XTLLCalc yb x1 x2 in 1/8, xbeta(xbb) w(w) lnf(ll) b(b) g(G) negH(NH) ivar(id) `o'
+  display "[`o'] rc " _rc
+  if _rc == 0 endchk ref_probit_ll 1e-10
+}
+* g() or negH() may name b() itself: the result replaces b() and still gets
+* b's column names.
+matrix bg = b
+_XTLLCalc yb x1 x2 in 1/8, xbeta(xbb) w(w) lnf(ll) b(bg) g(bg) negH(NH) ivar(id) noadapt logit
+display "g(b) " mreldif(bg, ref_logit_g) < 1e-6 " `: colnames bg' | `: rownames bg'"
+matrix bh = b
+_XTLLCalc yb x1 x2 in 1/8, xbeta(xbb) w(w) lnf(ll) b(bh) g(G) negH(bh) ivar(id) noadapt logit
+display "negH(b) " mreldif(bh, ref_logit_nh) < 1e-6 " `: colnames bh' | `: rownames bh'"
 * More points than 195 with enough observations.
 quietly set obs 200
 capture noisily _XTLLCalc yb x1 x2 in 1/8, `all' noadapt logit quad(196)
