@@ -204,7 +204,9 @@ int cmd_postfile(int)
     parse_ctx tok{};
     const bool replace = opt_find(&tok, sc, "replace", 7, false) != 0;
     const bool dbl = opt_find(&tok, sc, "double", 1, false) != 0;
-    const int every = opt_int_arg(&tok, sc, "every", 1, INT_MIN);
+    // Absent counts as every(-1).
+    int every = -1;
+    opt_int_arg_given(&tok, sc, "every", 1, &every);
     if (int rc = opt_report_leftover(&tok, sc)) return rc;
     if (every == 0) {
         err_print("every(0) invalid; must be greater than 0\n");
@@ -227,7 +229,7 @@ int cmd_postfile(int)
         if (v.type == 0) v.type = dbl ? ST_DOUBLE : ST_FLOAT;
         W += storage_type_width(v.type);
     }
-    int64_t F = every > 0 ? every : every == INT_MIN || every == -1 ? 16LL * setting_maxvar() / W : 1;
+    int64_t F = every > 0 ? every : every == -1 ? 16LL * setting_maxvar() / W : 1;
     if (F < 1) F = 1;
     if (F > POSTFILE_BLOCK_MAX) F = POSTFILE_BLOCK_MAX;
     if (find_handle(postname.c_str())) {

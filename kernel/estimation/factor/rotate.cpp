@@ -321,13 +321,14 @@ int cmd_rotate8(int)
 
     parse_ctx tok{};
     read_rotation_options(&tok, sc, &rec, false);
-    const int nf = opt_int_arg(&tok, sc, "factors", 1, INT32_MIN);
+    int nf = 0;
+    const bool nf_given = opt_int_arg_given(&tok, sc, "factors", 1, &nf);
     if (int rc = opt_report_leftover(&tok, sc)) return rc;
-    if (nf != INT32_MIN && nf <= 0) {
+    if (nf_given && nf <= 0) {
         disp_kmcl_at(LEVEL_ERROR, "{p}factors() must be greater than 0{p_end}\n");
         return 198;
     }
-    rec.nrotate = nf == INT32_MIN || nf > rec.k_f ? rec.k_f : nf;
+    rec.nrotate = !nf_given || nf > rec.k_f ? rec.k_f : nf;
     rec.rotated = 0;
 
     matst.matrix_class = MAT_CLASS_EST;

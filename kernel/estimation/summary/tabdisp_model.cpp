@@ -284,8 +284,8 @@ int layout_three(tabdisp_table *t)
 int width_option(parse_ctx *tok, syntax_ctx *ctx, const char *name, int min, int dflt, int lo, int hi, int32_t *out,
                  uint8_t *defaulted)
 {
-    const int v = opt_int_arg(tok, ctx, name, min, INT_MIN);
-    *defaulted = v == INT_MIN;
+    int v = 0;
+    *defaulted = !opt_int_arg_given(tok, ctx, name, min, &v);
     *out = *defaulted ? dflt : v;
     return *defaulted ? 0 : int_range_check(name, v, lo, hi);
 }

@@ -183,6 +183,14 @@ int opt_int_arg(parse_ctx *tok, syntax_ctx *opts, const char *name, int min, int
     return dflt;
 }
 
+bool opt_int_arg_given(parse_ctx *tok, syntax_ctx *opts, const char *name, int min, int *out)
+{
+    double v;
+    if (!integer_arg(tok, opts, name, min, -2147483648.0, 2147483647.0, &v)) return false;
+    *out = static_cast<int>(v);
+    return true;
+}
+
 int64_t opt_long_arg(parse_ctx *tok, syntax_ctx *opts, const char *name, int min, int64_t dflt)
 {
     // The callers' minimum is not used: one typed character suffices.

@@ -49,6 +49,9 @@ int opt_number_args(parse_ctx *tok, syntax_ctx *opts, const char *name, int min,
 
 // One integer argument in the range of int; dflt when absent or bad.
 int opt_int_arg(parse_ctx *tok, syntax_ctx *opts, const char *name, int min, int dflt);
+// The same, telling whether the option was given with a valid integer
+// (then in *out), so that no value of int has to stand for "absent".
+bool opt_int_arg_given(parse_ctx *tok, syntax_ctx *opts, const char *name, int min, int *out);
 
 // One integer argument in [-1099511627775, 1099511627775]; any abbreviation
 // of at least one character matches.

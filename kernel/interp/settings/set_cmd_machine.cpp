@@ -113,7 +113,9 @@ int set_maxvar()
     const int lo = edition::maxvar_min, hi = edition::maxvar_max;
     const int factory = 5000 < hi ? 5000 : hi;
     if (v >= lo && v <= hi) {
-        if ((int32_t)v != ksettings.maxvar && maxvar_change((int32_t)v) != 0)
+        // Also for the limit in force: r() is cleared and the programs and
+        // classes are discarded before the unchanged limit returns at once.
+        if (maxvar_change((int32_t)v) != 0)
             return err_report(909);
         if (perm) {
             char buf[24];

@@ -45,6 +45,14 @@ post h (3)
 count_in blocks2.dta
 postclose h
 count_in blocks2.dta
+* A negative every() other than -1 makes blocks of one observation, the
+* smallest integer too.
+foreach e in -5 -2147483648 {
+    postfile h v using blocks3, replace every(`e')
+    post h (1)
+    count_in blocks3.dta
+    postclose h
+}
 * The file stays where it was opened when the working folder changes.
 mkdir sub
 postfile h v using moved, replace every(1)

@@ -23,3 +23,7 @@ score_cmd8 p1 p2
 * one factor: the rotation leaves it as it is
 quietly factor_cmd8 x1-x3, ml
 rotate_cmd8
+* factors() must be above 0, the smallest integer too
+quietly factor_cmd8 x1-x6, factors(2)
+rotate_cmd8, factors(0)
+rotate_cmd8, factors(-2147483648)

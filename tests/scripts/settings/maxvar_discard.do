@@ -14,3 +14,11 @@ display "[$S_E_cmd] [$S_E_depv] [$keep] [`r(numlist)']"
 mine
 program dir
 adofromfile
+* the same when the limit asked for is the one in force
+global S_E_cmd "x"
+numlist "1/3"
+program dir
+set maxvar 6000
+display "[$S_E_cmd] [$keep] [`r(numlist)']"
+mine
+program dir

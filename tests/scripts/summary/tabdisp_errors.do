@@ -16,6 +16,11 @@ tabdisp r, cellvar(v) cellwidth(21)
 tabdisp r, cellvar(v) csepwidth(0)
 tabdisp r, cellvar(v) scsepwidth(11)
 tabdisp r, cellvar(v) stubwidth(5.5)
+* the smallest integer is a width out of range like any other
+tabdisp r, cellvar(v) stubwidth(-2147483648)
+tabdisp r, cellvar(v) cellwidth(-2147483648)
+tabdisp r, cellvar(v) csepwidth(-2147483648)
+tabdisp r, cellvar(v) scsepwidth(-2147483648)
 tabdisp r, cellvar(v) format(%q)
 tabdisp r, cellvar(v) foo
 tabdisp r if v < 0, cellvar(v)

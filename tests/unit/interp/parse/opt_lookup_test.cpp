@@ -159,6 +159,25 @@ TEST_F(OptLookup, IntegerArguments)
         EXPECT_EQ(leftover(&tok, o.ctx()).second, c.left) << c.typed;
     }
 
+    // Whether the option was given does not hang on a value standing for
+    // "absent": both ends of int are values like any other.
+    struct given_case {
+        const char *typed;
+        bool given;
+        int value;
+    };
+    const given_case given[] = {
+        {"iter(-2147483648)", true, INT32_MIN}, {"iter(2147483647)", true, INT32_MAX},
+        {"iter(0)", true, 0},                   {"iter(2.5)", false, 7},
+        {"other(1)", false, 7},
+    };
+    for (const auto &c : given) {
+        options o({c.typed});
+        int v = 7;
+        EXPECT_EQ(opt_int_arg_given(&tok, o.ctx(), "iterate", 2, &v), c.given) << c.typed;
+        EXPECT_EQ(v, c.value) << c.typed;
+    }
+
     // The long lookup accepts one typed character whatever the minimum.
     options l({"b(1099511627775)"});
     EXPECT_EQ(opt_long_arg(&tok, l.ctx(), "byvariable", 5, 0), 1099511627775LL);
