@@ -65,6 +65,14 @@ int32_t gee_corr_code(const char *w)
     return GEE_CORR_OTHER;
 }
 
+int gee_require_numeric(const int32_t *vars, int count)
+{
+    const dsa_store *ds = dsa_sys.cur;
+    for (int i = 0; i < count; ++i)
+        if (vars[i] > 0 && !storage_type_is_numeric(ds->typ[vars[i] - 1])) return err_report(109);
+    return 0;
+}
+
 namespace {
 
 parse_ctx *tok() { return &interp.parse; }
@@ -267,7 +275,15 @@ int gee_parse(gee_state *g)
     g->corr = gee_corr_code(g->corr_word);
     g->need_n = g->family == GEE_FAM_BINOM || g->link == GEE_LINK_LOGIT || g->link == GEE_LINK_PROBIT ||
                 g->link == GEE_LINK_CLOGLOG || g->link == GEE_LINK_OPOWER;
-    return 0;
+    // Every variable the pass reads or writes: the covariates (factor
+    // variables are checked by their expansion), N() where it is read, and
+    // the score variable of the scale pass.
+    std::vector<int32_t> read{g->mui_var, g->by_var, g->w_var, g->y_var, g->t_var};
+    if (g->need_n) read.push_back(g->n_var);
+    if (g->score_flag && g->phi_name[0]) read.push_back(g->score_var);
+    if (!(sc->virtual_columns && sc->fvlist))
+        for (int32_t c = 0; c < g->k; ++c) read.push_back(sc->varlist[c]);
+    return gee_require_numeric(read.data(), static_cast<int>(read.size()));
 }
 
 }  // namespace

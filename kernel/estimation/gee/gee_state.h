@@ -96,6 +96,9 @@ extern const char GEE_C_NAME[];     // "0"
 int32_t gee_link_code(const char *word);
 int32_t gee_family_code(const char *word);
 int32_t gee_corr_code(const char *word);
+// The kernels read and write numbers only: 109 (type mismatch) when one of
+// the count variables (0 entries skipped) holds strings, else 0.
+int gee_require_numeric(const int32_t *vars, int count);
 
 // One panel, observations first..last (1-based). 0 or a return code.
 int gee_fit(gee_state *g, int64_t first, int64_t last);

@@ -217,6 +217,8 @@ int cmd_geeuc(int)
         break;
     default: return 0;
     }
+    const int32_t read[] = {u.r_var, u.w_var, u.by_var, u.mode == 2 ? u.t_var : 0};
+    if (int rc = gee_require_numeric(read, 4)) return rc;
     u.stride = ms;
     std::vector<double> P, q;
     try {
