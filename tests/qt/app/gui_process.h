@@ -144,6 +144,9 @@ inline QString marked(const QString &more = QString())
 
 inline bool ends_within(QProcess &p, int ms) { return p.waitForFinished(ms); }
 
+// The caption of the main window of the first copy of the program.
+inline const QString MAIN_TITLE = QStringLiteral("Korva/VX 15.1");
+
 // The windows of the process on the X server, by xwininfo: the ids of the
 // named ones.
 inline QStringList windows_named(const QString &name)
@@ -194,15 +197,15 @@ inline bool keys_to(const QString &window, const QStringList &keys)
     return k.waitForFinished(10000) && k.exitCode() == 0;
 }
 
-// The question's window once it is up: the window named "Korva" beside
-// the main window.
+// The question's window once it is up: the message box, named "Korva"
+// (the main window's caption also names the edition and release).
 inline QString question_window(QProcess &p)
 {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 10000 && p.state() == QProcess::Running) {
         const QStringList ids = windows_named(QStringLiteral("Korva"));
-        if (ids.size() >= 2)
+        if (!ids.isEmpty())
             return ids.first();
         QTest::qWait(100);
     }
