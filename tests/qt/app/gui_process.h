@@ -147,6 +147,24 @@ inline bool ends_within(QProcess &p, int ms) { return p.waitForFinished(ms); }
 // The caption of the main window of the first copy of the program.
 inline const QString MAIN_TITLE = QStringLiteral("Korva/VX 15.1");
 
+// The main windows of korva-gui processes on the X server, by xwininfo:
+// captioned MAIN_TITLE, or with a copy's number in front of it when another
+// window on the display bears that caption (a test's own main window does).
+inline QStringList main_window_ids()
+{
+    QProcess x;
+    x.start(QStringLiteral("xwininfo"), {"-root", "-tree"});
+    if (!x.waitForFinished(10000))
+        return {};
+    QStringList ids;
+    const QRegularExpression row(QStringLiteral("^\\s*(0x[0-9a-f]+) \"(?:\\d+ - )?") +
+                                 QRegularExpression::escape(MAIN_TITLE) + QStringLiteral("\": \\(\"korva-gui\""));
+    for (const QString &line : QString::fromUtf8(x.readAllStandardOutput()).split('\n'))
+        if (const QRegularExpressionMatch m = row.match(line); m.hasMatch())
+            ids << m.captured(1);
+    return ids;
+}
+
 // The windows of the process on the X server, by xwininfo: the ids of the
 // named ones.
 inline QStringList windows_named(const QString &name)
