@@ -39,6 +39,7 @@
 #include "ui/mainframe/main_prefs.h"
 #include "ui/mainframe/main_toolbar.h"
 #include "ui/mainframe/main_windows.h"
+#include "ui/services/gui_windows.h"
 #include "ui/services/modal_windows.h"
 #include "ui/mainframe/pane_caption.h"
 #include "ui/mainframe/prefs_sets.h"
@@ -1026,6 +1027,9 @@ CMainFrame *main_frame_create()
         delete f;
         return nullptr;
     }
+    // The caption: the product, its edition and release, with the number
+    // of this copy in front when other copies of the program run.
+    gui_init_main_title();
     host_app_link().allow_restore = frame_allow_restore;
     host_app_link().prepare_startup = frame_prepare_startup;
     host_app_link().focus_startup = frame_focus_startup;

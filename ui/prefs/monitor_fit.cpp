@@ -157,18 +157,30 @@ void gui_fit_placement_to_monitor(gui_placement *p)
     fit_axis(&p->normal.top, &p->normal.bottom, work.top, work.bottom);
 }
 
+namespace {
+QMargins frame_of(const QWidget *w);
+}  // namespace
+
 void gui_fit_rect_to_monitor(const gui_rect &ref, gui_rect *out)
 {
     if (!out)
         return;
     const double s = dpi_scale();
     const int32_t d = (int32_t)std::lround(25 * s);
-    *out = {ref.left + d, ref.top + d, ref.right + d, ref.bottom + d};
+    // The rectangles are the windows' client areas; the cascade is worked
+    // out on the whole windows, the frame the window manager gives the
+    // program's windows included, as the work area holds them.
+    QMargins m = frame_of(nullptr);
+    if (m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0)
+        m = QMargins();
+    const gui_rect outer{ref.left - m.left(), ref.top - m.top(), ref.right + m.right(), ref.bottom + m.bottom()};
+    gui_rect r{outer.left + d, outer.top + d, outer.right + d, outer.bottom + d};
     gui_rect work;
-    if (!nearest_work_area(ref, &work))
-        return;
-    cascade_axis(&out->left, &out->right, ref.width(), work.left, work.right, d);
-    cascade_axis(&out->top, &out->bottom, ref.height(), work.top, work.bottom, d);
+    if (nearest_work_area(outer, &work)) {
+        cascade_axis(&r.left, &r.right, outer.width(), work.left, work.right, d);
+        cascade_axis(&r.top, &r.bottom, outer.height(), work.top, work.bottom, d);
+    }
+    *out = {r.left + m.left(), r.top + m.top(), r.right - m.right(), r.bottom - m.bottom()};
 }
 
 namespace {

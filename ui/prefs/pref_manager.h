@@ -189,7 +189,9 @@ void gui_fit_window_rect(const QWidget *w, gui_rect *r);
 // A new window cascaded from ref: shifted 25 pixels (at 96 DPI) right and
 // down, wrapped back to the work area's left (top) edge plus 25 when it
 // passes the right (bottom) edge, and started at the left (top) edge when
-// it then lies before it.
+// it then lies before it. The rectangles are client areas; the edges are
+// those of the whole window, with the frame the window manager gives the
+// program's windows.
 void gui_fit_rect_to_monitor(const gui_rect &ref, gui_rect *out);
 
 // The monitors the fitting sees: their work areas (screen minus panels)

@@ -1,13 +1,16 @@
 // The interface's window services for the kernel.
 #include "ui/services/gui_windows.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "include/korva/host/app_link.h"
 #include "include/korva/host/session.h"
 #include "ui/services/gui_services.h"
+#include "ui/services/owned_windows.h"
 #include "ui/shell/gui_file_helpers.h"
 
 #include <QDockWidget>
@@ -46,15 +49,35 @@ void gui_init_main_title()
 {
     char base[5292];
     std::snprintf(base, sizeof base, "Korva/%s 15.1", host_session_edition());
-    // Each other running copy of the program has taken the next number.
-    const int copies = gui_count_running_copies(nullptr);
-    if (copies >= 2) {
-        char numbered[5292];
-        std::snprintf(numbered, sizeof numbered, "%i - %s", copies, base);
-        gui_set_main_base_title(numbered);
-    } else {
-        gui_set_main_base_title(base);
+    std::vector<std::string> captions;
+    if (!gui_x_window_captions(&captions)) {
+        // No display to read: each other running copy of the program has
+        // taken the next number.
+        const int copies = gui_count_running_copies(nullptr);
+        if (copies >= 2) {
+            char numbered[5292];
+            std::snprintf(numbered, sizeof numbered, "%i - %s", copies, base);
+            gui_set_main_base_title(numbered);
+        } else {
+            gui_set_main_base_title(base);
+        }
+        return;
     }
+    // A window whose caption begins with the title taken so far belongs to
+    // another copy: this one takes the next number, and the windows are
+    // looked at again for that title. Each round takes one caption more, so
+    // the walk ends within as many rounds as there are windows.
+    std::string title = base;
+    for (size_t n = 2; n <= captions.size() + 1; ++n) {
+        const bool taken = std::any_of(captions.begin(), captions.end(),
+                                       [&](const std::string &c) { return c.compare(0, title.size(), title) == 0; });
+        if (!taken)
+            break;
+        char numbered[5292];
+        std::snprintf(numbered, sizeof numbered, "%zu - %s", n, base);
+        title = numbered;
+    }
+    gui_set_main_base_title(title);
 }
 
 void gui_focus_command_window()

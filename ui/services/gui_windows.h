@@ -104,8 +104,10 @@ struct gui_frame_ops_t {
 extern gui_frame_ops_t gui_frame_ops;
 
 // The base title of the main window: "Korva/VX 15.1" (the edition and
-// version of this build), with "2 - ", "3 - " … before it when other copies
-// of the program are running.
+// version of this build); when a window of the display is captioned with
+// it, "2 - " before it, when one is captioned with that, "3 - ", and so on.
+// Without a display that can be read, the number of running copies of the
+// program is put before it when there are others.
 void gui_init_main_title();
 
 // Gives the keyboard focus to the Command window (showing its pane when it

@@ -21,6 +21,7 @@
 #endif
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "ui/services/gui_services.h"
@@ -406,6 +407,64 @@ void gui_bring_back_waited_window()
     bring_back();
     w->raise();
     w->activateWindow();
+}
+
+bool gui_x_window_captions(std::vector<std::string> *captions)
+{
+    captions->clear();
+#if defined(KORVA_HAVE_XCB)
+    xcb_connection_t *c = x_connection();
+    if (!c)
+        return false;
+    const xcb_window_t root = x_root(c);
+    if (root == XCB_WINDOW_NONE)
+        return false;
+    // The program's own windows are no other copy's.
+    std::vector<xcb_window_t> own;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->testAttribute(Qt::WA_WState_Created))
+            own.push_back((xcb_window_t)w->winId());
+    // The windows the window manager manages, else (none runs) the
+    // children of the root window.
+    std::vector<xcb_window_t> windows;
+    const xcb_atom_t client_list = x_atom(c, "_NET_CLIENT_LIST");
+    if (xcb_get_property_reply_t *r = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, root, client_list, XCB_ATOM_WINDOW, 0, 65536), nullptr)) {
+        if (r->format == 32) {
+            const auto *ids = static_cast<const xcb_window_t *>(xcb_get_property_value(r));
+            windows.assign(ids, ids + xcb_get_property_value_length(r) / 4);
+        }
+        std::free(r);
+    }
+    if (windows.empty())
+        if (xcb_query_tree_reply_t *t = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)) {
+            const xcb_window_t *ids = xcb_query_tree_children(t);
+            windows.assign(ids, ids + xcb_query_tree_children_length(t));
+            std::free(t);
+        }
+    const xcb_atom_t net_name = x_atom(c, "_NET_WM_NAME"), utf8 = x_atom(c, "UTF8_STRING");
+    for (xcb_window_t w : windows) {
+        if (std::find(own.begin(), own.end(), w) != own.end())
+            continue;
+        std::string caption;
+        for (const auto &[property, type] : {std::pair{net_name, utf8}, std::pair<xcb_atom_t, xcb_atom_t>{
+                                                                              XCB_ATOM_WM_NAME, XCB_ATOM_STRING}}) {
+            xcb_get_property_reply_t *r =
+                xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, type, 0, 4096), nullptr);
+            if (r && r->format == 8 && xcb_get_property_value_length(r) > 0)
+                caption.assign(static_cast<const char *>(xcb_get_property_value(r)),
+                               (size_t)xcb_get_property_value_length(r));
+            std::free(r);
+            if (!caption.empty())
+                break;
+        }
+        if (!caption.empty())
+            captions->push_back(caption);
+    }
+    return true;
+#else
+    return false;
+#endif
 }
 
 void gui_owned_windows_install()

@@ -3,6 +3,8 @@
 // (the window manager keeps it over that window), and a question or modal
 // dialog offers no minimise or maximise and never leaves the screen.
 #pragma once
+#include <string>
+#include <vector>
 
 class QWidget;
 
@@ -37,3 +39,8 @@ void gui_bring_back_waited_window();
 // minimise takes its boxes with it) or sent to another desktop (which no
 // window manager hint forbids) comes back at once.
 void gui_owned_windows_install();
+
+// The captions of the top-level windows of the other programs on the
+// display (those the window manager manages, else the root window's
+// children); false, with none, when the display cannot be read (not X).
+bool gui_x_window_captions(std::vector<std::string> *captions);

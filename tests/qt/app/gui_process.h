@@ -144,6 +144,27 @@ inline QString marked(const QString &more = QString())
 
 inline bool ends_within(QProcess &p, int ms) { return p.waitForFinished(ms); }
 
+// The caption of the main window of the first copy of the program.
+inline const QString MAIN_TITLE = QStringLiteral("Korva/VX 15.1");
+
+// The main windows of korva-gui processes on the X server, by xwininfo:
+// captioned MAIN_TITLE, or with a copy's number in front of it when another
+// window on the display bears that caption (a test's own main window does).
+inline QStringList main_window_ids()
+{
+    QProcess x;
+    x.start(QStringLiteral("xwininfo"), {"-root", "-tree"});
+    if (!x.waitForFinished(10000))
+        return {};
+    QStringList ids;
+    const QRegularExpression row(QStringLiteral("^\\s*(0x[0-9a-f]+) \"(?:\\d+ - )?") +
+                                 QRegularExpression::escape(MAIN_TITLE) + QStringLiteral("\": \\(\"korva-gui\""));
+    for (const QString &line : QString::fromUtf8(x.readAllStandardOutput()).split('\n'))
+        if (const QRegularExpressionMatch m = row.match(line); m.hasMatch())
+            ids << m.captured(1);
+    return ids;
+}
+
 // The windows of the process on the X server, by xwininfo: the ids of the
 // named ones.
 inline QStringList windows_named(const QString &name)
@@ -194,15 +215,15 @@ inline bool keys_to(const QString &window, const QStringList &keys)
     return k.waitForFinished(10000) && k.exitCode() == 0;
 }
 
-// The question's window once it is up: the window named "Korva" beside
-// the main window.
+// The question's window once it is up: the message box, named "Korva"
+// (the main window's caption also names the edition and release).
 inline QString question_window(QProcess &p)
 {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 10000 && p.state() == QProcess::Running) {
         const QStringList ids = windows_named(QStringLiteral("Korva"));
-        if (ids.size() >= 2)
+        if (!ids.isEmpty())
             return ids.first();
         QTest::qWait(100);
     }

@@ -81,7 +81,7 @@ void GuiSignalsXvfbTest::sigtermWithChangedDataAsksAsTheCloseBox()
     QVERIFY2(!box.isEmpty(), "no question was asked");
     QVERIFY(p.state() == QProcess::Running);
     QVERIFY(keys_to(box, {"Tab", "Tab", "space"}));
-    QTRY_COMPARE_WITH_TIMEOUT(windows_named(QStringLiteral("Korva")).size(), 1, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(windows_named(QStringLiteral("Korva")).isEmpty(), 20000);
     QVERIFY(!ends_within(p, 1500));
     // Asked again by another SIGTERM: Don't Save (the second) ends it, and
     // nothing is saved.

@@ -55,7 +55,7 @@ void ServerGraphHiddenXwmTest::graphsOfAServerStayUnmapped()
         QDBusMessage show = QDBusMessage::createMethodCall(SERVICE, PATH, IFACE, QStringLiteral("UtilShowKorva"));
         show.setArguments({QVariant::fromValue<ushort>(0)});
         QCOMPARE(client.call(show, QDBus::Block, 20000).type(), QDBusMessage::ReplyMessage);
-        QVERIFY2(QTest::qWaitFor([] { return managed_names().contains(QStringLiteral("Korva")); }, 30000),
+        QVERIFY2(QTest::qWaitFor([] { return managed_names().contains(MAIN_TITLE); }, 30000),
                  qPrintable(managed_names().join('|')));
         QCOMPARE(managed_names().filter(QStringLiteral("Graph")), QStringList());
     }

@@ -64,24 +64,24 @@ void StartFloatResultsXwmTest::resultsFloatAsStored()
     start(p, {true, QString(), {"-q", "do", "job.do"}, false, {"KORVA_PREFS=" + dir.filePath("settings")}}, dir.path());
     QVERIFY(p.waitForStarted());
     QVERIFY2(file_holds(dir.filePath("up.log"), "session up", p), p.readAllStandardError().constData());
-    QTRY_VERIFY_WITH_TIMEOUT(managed(QStringLiteral("Korva")), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(managed(MAIN_TITLE), 20000);
     if (stored) {
         QTRY_VERIFY_WITH_TIMEOUT(managed(QStringLiteral("Results")), 20000);
         // A click into the main window, below the Results (its Command
         // window), through the X server.
-        const QRect main = window_client_rect(windows_named(QStringLiteral("Korva")).value(0));
+        const QRect main = window_client_rect(windows_named(MAIN_TITLE).value(0));
         QVERIFY(!main.isEmpty());
         QVERIFY(ui_xdotool({"mousemove", "--sync", QString::number(main.center().x()),
                             QString::number(main.bottom() - 40)}));
         QVERIFY(ui_xdotool({"click", "1"}));
         // The click made the main window the active one; the window manager
         // has stacked it by then.
-        const WId main_id = (WId)windows_named(QStringLiteral("Korva")).value(0).toULongLong(nullptr, 16);
+        const WId main_id = (WId)windows_named(MAIN_TITLE).value(0).toULongLong(nullptr, 16);
         QTRY_VERIFY_WITH_TIMEOUT(ui_x_ids(ui_x_prop(0, QStringLiteral("_NET_ACTIVE_WINDOW"))).contains(main_id), 20000);
-        QVERIFY2(stacked_at(QStringLiteral("Results")) > stacked_at(QStringLiteral("Korva")),
+        QVERIFY2(stacked_at(QStringLiteral("Results")) > stacked_at(MAIN_TITLE),
                  qPrintable(QStringLiteral("Results at %1, Korva at %2")
                                 .arg(stacked_at(QStringLiteral("Results")))
-                                .arg(stacked_at(QStringLiteral("Korva")))));
+                                .arg(stacked_at(MAIN_TITLE))));
         // The Results window cannot be closed: it asks for no close box (the
         // window manager may draw one all the same), and the manager's close
         // key with the window active leaves it there.

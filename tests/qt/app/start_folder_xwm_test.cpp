@@ -7,7 +7,8 @@
 // written with "~/", the machine-wide store when the user's names none),
 // never when a file argument names a dataset or a do-file (the dataset
 // is loaded and the folder kept) or the stored folder cannot be entered.
-// A second copy started beside the first opens its own window.
+// A second copy started beside the first opens its own window, captioned
+// with its number in front of the first one's caption.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -31,20 +32,35 @@ void write_file(const QString &path, const QString &text)
         f.write(text.toUtf8());
 }
 
-// The ids of the top-level windows of korva-gui whose title starts with
-// "Korva", by xwininfo.
-QStringList main_windows()
+// The top-level windows of korva-gui captioned as a main window ("Korva",
+// its edition and release, a copy's number in front, a dataset's name
+// behind), by xwininfo: their ids, and in *titles their captions without
+// the name.
+QStringList main_windows(QStringList *titles = nullptr)
 {
     QProcess x;
     x.start(QStringLiteral("xwininfo"), {"-root", "-tree"});
     if (!x.waitForFinished(10000))
         return {};
     QStringList ids;
-    const QRegularExpression row(QStringLiteral("^\\s*(0x[0-9a-f]+) \"Korva( - [^\"]*)?\": \\(\"korva-gui\""));
+    const QRegularExpression row(
+        QStringLiteral("^\\s*(0x[0-9a-f]+) \"((?:\\d+ - )?Korva(?:/\\S+ [0-9.]+)?)(?: - [^\"]*)?\": \\(\"korva-gui\""));
     for (const QString &line : QString::fromUtf8(x.readAllStandardOutput()).split('\n'))
-        if (const QRegularExpressionMatch m = row.match(line); m.hasMatch())
+        if (const QRegularExpressionMatch m = row.match(line); m.hasMatch()) {
             ids << m.captured(1);
+            if (titles)
+                *titles << m.captured(2);
+        }
     return ids;
+}
+
+// The caption of a main window found by main_windows (empty when it is gone).
+QString main_title_of(const QString &id)
+{
+    QStringList titles;
+    const QStringList ids = main_windows(&titles);
+    const qsizetype i = ids.indexOf(id);
+    return i < 0 ? QString() : titles.at(i);
 }
 
 // The window that has the keyboard, by xdotool (empty when none).
@@ -265,10 +281,15 @@ void StartFolderXwmTest::aSecondCopyHasItsOwnWindow()
         type_line(QStringLiteral("mkdir typed_here")))
         ran = wait_for([&] { return QFileInfo::exists(two.launch + "/typed_here"); }, b);
     const bool first_untouched = !QFileInfo::exists(one.launch + "/typed_here");
+    // The caption names the product, its edition and release; the copy
+    // started while another runs has its number in front.
+    const QString first_title = main_title_of(first), second_title = main_title_of(second);
     stop(b);
     stop(a);
     QVERIFY2(both, "the second copy did not open its own window beside the first");
     QVERIFY2(ran && first_untouched, "the line typed did not run in the second copy alone");
+    QCOMPARE(first_title, QStringLiteral("Korva/VX 15.1"));
+    QCOMPARE(second_title, QStringLiteral("2 - Korva/VX 15.1"));
 }
 
 QTEST_MAIN(StartFolderXwmTest)

@@ -64,7 +64,7 @@ void StatusFolderXwmTest::folderStaysAfterBusyCommand()
     QVERIFY(p.waitForStarted());
     QVERIFY2(file_holds(dir.filePath("up.log"), "session up", p), p.readAllStandardError().constData());
     QString main;
-    QTRY_VERIFY_WITH_TIMEOUT(!(main = windows_named(QStringLiteral("Korva")).value(0)).isEmpty(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!(main = main_window_ids().value(0)).isEmpty(), 20000);
     // The strip once it has settled (the folder shown, no busy bar).
     QImage before;
     const auto settled = [&] {

@@ -262,7 +262,7 @@ void WindowPlacementsXwmTest::mainWindowOpensOnScreen()
     QVERIFY(p.waitForStarted());
     QVERIFY2(file_holds(dir.filePath("up.log"), "session up", p), p.readAllStandardError().constData());
     QString main;
-    QTRY_VERIFY_WITH_TIMEOUT(!(main = windows_named(QStringLiteral("Korva")).value(0)).isEmpty(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!(main = main_window_ids().value(0)).isEmpty(), 20000);
     // The window as the window manager placed it: its position and size
     // (xwininfo) and its frame (_NET_FRAME_EXTENTS), inside the work area
     // (_NET_WORKAREA).
