@@ -623,7 +623,7 @@ void kv_class_run_destructors(KavuValue *m)
 {
     // Destructors are user code: they run while no error other than a
     // quiet exit is pending.
-    if (!kv_vm.top || m->rows * m->cols < 1 || !m->data) return;
+    if (!kv_vm.top || m->rows * m->cols < 1 || !m->data || m->no_destructor) return;
     if (kv_stmt_level == 0) {
         run_destructors_outside_statement(m);
         return;

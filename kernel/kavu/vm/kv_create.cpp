@@ -211,12 +211,13 @@ bool kv_value_reshape(KavuValue *v, int16_t eltype, uint8_t view, uint64_t rows,
 
 namespace {
 
-// A struct value some of whose instances something else holds too (an
-// element read out of a struct matrix shares its instance): assigning it
-// copies them, so that the target shares nothing with the matrix.
+// A struct or class value some of whose instances something else holds
+// too (an element read out of such a matrix shares its instance):
+// assigning it copies them, so that the target shares nothing with the
+// matrix.
 bool shares_instances(const KavuValue *s)
 {
-    if (s->eltype != KV_STRUCT || !s->data) return false;
+    if ((s->eltype != KV_STRUCT && s->eltype != KV_CLASS) || !s->data) return false;
     KavuValue *const *el = static_cast<KavuValue *const *>(s->data);
     for (int64_t k = 0, n = s->rows * s->cols; k < n; ++k)
         if (el[k] && el[k]->refcount > 1) return true;

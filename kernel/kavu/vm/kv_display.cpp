@@ -297,6 +297,9 @@ void kv_op_display()
         kv_vm.error_word = 1;
         return;
     }
+    // A view over time-series-operated variables reads through the current
+    // time-series settings: without them nothing is listed.
+    if (kv_view_prepare(v)) return;
     if (v->rows == 0 || v->cols == 0) return;
     interp.output_level = LEVEL_TEXT;
     if (interp.quiet_level > 1) {

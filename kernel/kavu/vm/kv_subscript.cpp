@@ -119,17 +119,18 @@ failed:
     return nullptr;
 }
 
-// Element (i, j) of A as a 1 x 1 value: of a struct matrix one that
-// shares the instance (so that a member of A[k] can be assigned to), of
-// anything else a copy.
+// Element (i, j) of A as a 1 x 1 value: of a struct or class matrix one
+// that shares the instance (so that a member of A[k] can be assigned to),
+// of anything else a copy. A shared class instance is A's to destroy.
 KavuValue *one_element(KavuValue *A, int64_t i, int64_t j)
 {
     KavuValue *out = kv_new_matrix(A->eltype, 1, 1);
     if (!out) return nullptr;
-    if (A->eltype == KV_STRUCT && A->view == 0) {
+    if ((A->eltype == KV_STRUCT || A->eltype == KV_CLASS) && A->view == 0) {
         KavuValue *e = static_cast<KavuValue **>(A->data)[i * A->cols + j];
         if (e) ++e->refcount;
         static_cast<KavuValue **>(out->data)[0] = e;
+        out->no_destructor = A->eltype == KV_CLASS;
         return out;
     }
     if (kv_copy_block(out, 0, 0, A, i, j, 1, 1)) {

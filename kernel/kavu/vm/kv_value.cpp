@@ -191,6 +191,7 @@ KavuValue *kv_value_alloc(int32_t level, uint64_t bytes)
     v->level = level;
     v->pool = KV_POOL_USED;
     v->refcount = level == -1 ? 1 : 0;
+    v->no_destructor = 0;
     v->data = kv_block_take(bytes);
     if (!v->data) {
         v->bytes = 0;

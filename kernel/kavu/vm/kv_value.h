@@ -43,6 +43,7 @@ struct KavuValue {
     KavuNameBlock *name;    // null for temporaries
     uint64_t bytes;         // size of the data block as requested
     int32_t refcount;
+    uint8_t no_destructor;  // a class value sharing another's instances: freeing it runs no destructor
     int64_t rows;           // a function: number of code words
     int64_t cols;           // a function: declared return element type
     int32_t level;          // -1 globals and functions, else the call depth at creation
