@@ -95,12 +95,24 @@ struct region_data {
     std::vector<xtre_panel> *recs;
 };
 
+// Points the thread at its buffers for the length of a block and back at
+// the serial path's dataset scratch when the block ends, also when an
+// evaluator's allocation is refused and the block is left by an exception:
+// the buffers die with the region, and a later serial evaluation on this
+// thread (the caller's own) must not reach them.
+struct tio_scope {
+    explicit tio_scope(xtre_thread_io *io) { xtre_tio = io; }
+    ~tio_scope() { xtre_tio = nullptr; }
+    tio_scope(const tio_scope &) = delete;
+    tio_scope &operator=(const tio_scope &) = delete;
+};
+
 void region_block(int64_t, int64_t, int32_t t, void *vd)
 {
     const region_data &d = *static_cast<region_data *>(vd);
     const xtre_region_args &a = *d.a;
     xtre_thread_io &io = (*d.io)[static_cast<size_t>(t)];
-    xtre_tio = &io;
+    const tio_scope scope(&io);
     xtre_panel &rec = (*d.recs)[static_cast<size_t>(t)];
     rec.thread = t;
     double *g = (*d.g)[static_cast<size_t>(t)].data(), *h = (*d.h)[static_cast<size_t>(t)].data();
@@ -136,7 +148,6 @@ void region_block(int64_t, int64_t, int32_t t, void *vd)
         for (int64_t o = f; o <= l; ++o) dsa_put_number(ds, a.lnf_var, static_cast<uint64_t>(o), t_lnf, 0);
         dsa_put_number(ds, a.lnf_var, static_cast<uint64_t>(l), t_lnf, L);
     }
-    xtre_tio = nullptr;
 }
 
 }  // namespace
