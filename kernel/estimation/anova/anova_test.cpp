@@ -184,10 +184,10 @@ int parse_test_term(const typename G::model *m, uint8_t flags[2], anova_terms *t
     if (int rc = syntax_parse(tok(), sc)) return rc;
     parse_ctx o{};
     flags[0] = opt_find(&o, sc, "symbolic", 1, false) != 0 ? 1 : 0;
-    // Before version 6 the error terms of a version-10 model are named by
-    // error().
+    // Before version 6 the error term is named by error(), in either
+    // generation, and a "/" only ends the term list.
     std::string old_error;
-    const bool old = !G::prefixes && interp.version < 600;
+    const bool old = interp.version < 600;
     if (old) {
         char buf[100] = "";
         if (!opt_string_arg_raw(&o, sc, "error", 1, buf, sizeof buf)) return 9710;

@@ -93,3 +93,13 @@ forvalues i = 1/8 {
 quietly _regress y `m', AnovaExtras
 quietly _reg_to_anova, buildit
 _anovatest `t'
+* Before version 6 error() names the error term (its F is that of the
+* "/" form under the current version) and a "/" only ends the term list.
+quietly _regress y i.a i.b i.a#i.b, AnovaExtras
+quietly _reg_to_anova, buildit
+version 5: _anovatest a, error(a#b)
+display r(F) " " r(df_r)
+version 5: _anovatest a, e(b#a)
+version 5: _anovatest a / a#b
+version 5: _anovatest a, error(a#b) symbolic
+version 5: _anovatest, error(a#b)
