@@ -13,6 +13,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/kavu/commands.h"
@@ -34,16 +35,10 @@ constexpr uint8_t LEVEL_TEXT = 1, LEVEL_ERROR = 3;
 
 std::string args_text() { return interp.parse.position ? interp.parse.position : ""; }
 
-// The Kavu name rule: a letter or underscore, then letters, digits and
-// underscores, at most 32 characters.
-bool kavu_name_ok(const std::string &n)
-{
-    if (n.empty() || n.size() > 32) return false;
-    if (!(std::isalpha(static_cast<unsigned char>(n[0])) || n[0] == '_')) return false;
-    for (char c : n)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
-    return true;
-}
+// The Kavu name rule (the one the compiler applies): a letter of any
+// script or an underscore first, no special characters, at most 32
+// characters.
+bool kavu_name_ok(const std::string &n) { return name_check(n.c_str(), false) == 0; }
 
 std::string with_commas(uint64_t x)
 {
@@ -460,7 +455,11 @@ bool read_name(const std::string &s, size_t *i, std::string *name, bool *parens)
 {
     while (*i < s.size() && (s[*i] == ' ' || s[*i] == '\t')) ++*i;
     size_t j = *i;
-    while (j < s.size() && (std::isalnum(static_cast<unsigned char>(s[j])) || s[j] == '_')) ++j;
+    // Bytes of multi-byte characters belong to the name; the name rule
+    // decides whether they are letters.
+    while (j < s.size() && (std::isalnum(static_cast<unsigned char>(s[j])) || s[j] == '_' ||
+                            static_cast<unsigned char>(s[j]) >= 0x80))
+        ++j;
     *name = s.substr(*i, j - *i);
     *i = j;
     size_t k = j;
