@@ -88,6 +88,17 @@ KavuValue *find_plain_function(const std::string &name)
     return nullptr;
 }
 
+// A defined member function of a class in memory, class::member.
+KavuValue *find_member_function(const std::string &cls, const std::string &member)
+{
+    const KavuValue *def = find_plain_function(cls);
+    std::vector<std::pair<std::string, KavuValue *>> members;
+    if (!def || !is_classdef(def) || !kvc_class_member_list(def, &members)) return nullptr;
+    for (const auto &m : members)
+        if (m.first == member) return m.second;
+    return nullptr;
+}
+
 KavuValue *find_listed_global(const std::string &name)
 {
     for (KavuValue *v = kv_next_global(nullptr); v; v = kv_next_global(v))
@@ -208,11 +219,26 @@ int namelist_element(namelist *l, std::string w)
         push_unique(l, v);
         return 0;
     }
+    const size_t colons = w.find("::");
+    if (colons != std::string::npos) {
+        const std::string cls = w.substr(0, colons), member = w.substr(colons + 2);
+        if (kavu_name_ok(cls) && kavu_name_ok(member))
+            if (KavuValue *v = find_member_function(cls, member)) {
+                push_unique(l, v);
+                return 0;
+            }
+    }
     error(w + (fn ? "() " : " ") + "found where name expected\n");
     return 198;
 }
 
-int namelist_parse(namelist *l, const std::string &args, const std::vector<std::string> &allowed)
+// An option of a name list: its word and the shortest abbreviation taken.
+struct list_option {
+    const char *word;
+    size_t min;
+};
+
+int namelist_parse(namelist *l, const std::string &args, const std::vector<list_option> &allowed)
 {
     const size_t comma = args.find(',');
     const std::string list = args.substr(0, comma);
@@ -248,14 +274,15 @@ int namelist_parse(namelist *l, const std::string &args, const std::vector<std::
             size_t e = k;
             while (e < opts.size() && opts[e] != ' ' && opts[e] != '\t') ++e;
             const std::string o = opts.substr(k, e - k);
-            bool ok = false;
-            for (const std::string &a : allowed)
-                if (o == a) ok = true;
-            if (!ok) {
+            const list_option *found = nullptr;
+            for (const list_option &a : allowed)
+                if (o.size() >= a.min && o.size() <= std::strlen(a.word) && std::strncmp(a.word, o.c_str(), o.size()) == 0)
+                    found = &a;
+            if (!found) {
                 error("option " + o + " not allowed\n");
                 return 198;
             }
-            l->options.push_back(o);
+            l->options.push_back(found->word);
             k = e;
         }
     }
@@ -358,7 +385,7 @@ int kavu_describe_cmd(int)
     if (t.substr(0, 5) == "using" && (t.size() == 5 || t[5] == ' ' || t[5] == '\t'))
         return kavu_describe_using(t.substr(5));
     namelist l;
-    if (int rc = namelist_parse(&l, args, {"all", "detail", "linkcount"})) return rc;
+    if (int rc = namelist_parse(&l, args, {{"all", 1}, {"detail", 6}, {"linkcount", 4}})) return rc;
     const bool linkcount = has_option(l, "linkcount");
     text(std::string("\n      ") + (linkcount ? "linkcnt" : "# bytes") + "   type" + std::string(24, ' ') +
          "name and extent\n");
