@@ -13,6 +13,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/kavu/commands.h"
@@ -34,16 +35,10 @@ constexpr uint8_t LEVEL_TEXT = 1, LEVEL_ERROR = 3;
 
 std::string args_text() { return interp.parse.position ? interp.parse.position : ""; }
 
-// The Kavu name rule: a letter or underscore, then letters, digits and
-// underscores, at most 32 characters.
-bool kavu_name_ok(const std::string &n)
-{
-    if (n.empty() || n.size() > 32) return false;
-    if (!(std::isalpha(static_cast<unsigned char>(n[0])) || n[0] == '_')) return false;
-    for (char c : n)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
-    return true;
-}
+// The Kavu name rule (the one the compiler applies): a letter of any
+// script or an underscore first, no special characters, at most 32
+// characters.
+bool kavu_name_ok(const std::string &n) { return name_check(n.c_str(), false) == 0; }
 
 std::string with_commas(uint64_t x)
 {
@@ -90,6 +85,17 @@ KavuValue *find_plain_function(const std::string &name)
 {
     for (KavuValue *f = first_function(); f; f = next_function(f))
         if (listed_function(f) && name == f->name->name) return f;
+    return nullptr;
+}
+
+// A defined member function of a class in memory, class::member.
+KavuValue *find_member_function(const std::string &cls, const std::string &member)
+{
+    const KavuValue *def = find_plain_function(cls);
+    std::vector<std::pair<std::string, KavuValue *>> members;
+    if (!def || !is_classdef(def) || !kvc_class_member_list(def, &members)) return nullptr;
+    for (const auto &m : members)
+        if (m.first == member) return m.second;
     return nullptr;
 }
 
@@ -213,11 +219,26 @@ int namelist_element(namelist *l, std::string w)
         push_unique(l, v);
         return 0;
     }
+    const size_t colons = w.find("::");
+    if (colons != std::string::npos) {
+        const std::string cls = w.substr(0, colons), member = w.substr(colons + 2);
+        if (kavu_name_ok(cls) && kavu_name_ok(member))
+            if (KavuValue *v = find_member_function(cls, member)) {
+                push_unique(l, v);
+                return 0;
+            }
+    }
     error(w + (fn ? "() " : " ") + "found where name expected\n");
     return 198;
 }
 
-int namelist_parse(namelist *l, const std::string &args, const std::vector<std::string> &allowed)
+// An option of a name list: its word and the shortest abbreviation taken.
+struct list_option {
+    const char *word;
+    size_t min;
+};
+
+int namelist_parse(namelist *l, const std::string &args, const std::vector<list_option> &allowed)
 {
     const size_t comma = args.find(',');
     const std::string list = args.substr(0, comma);
@@ -253,14 +274,15 @@ int namelist_parse(namelist *l, const std::string &args, const std::vector<std::
             size_t e = k;
             while (e < opts.size() && opts[e] != ' ' && opts[e] != '\t') ++e;
             const std::string o = opts.substr(k, e - k);
-            bool ok = false;
-            for (const std::string &a : allowed)
-                if (o == a) ok = true;
-            if (!ok) {
+            const list_option *found = nullptr;
+            for (const list_option &a : allowed)
+                if (o.size() >= a.min && o.size() <= std::strlen(a.word) && std::strncmp(a.word, o.c_str(), o.size()) == 0)
+                    found = &a;
+            if (!found) {
                 error("option " + o + " not allowed\n");
                 return 198;
             }
-            l->options.push_back(o);
+            l->options.push_back(found->word);
             k = e;
         }
     }
@@ -363,7 +385,7 @@ int kavu_describe_cmd(int)
     if (t.substr(0, 5) == "using" && (t.size() == 5 || t[5] == ' ' || t[5] == '\t'))
         return kavu_describe_using(t.substr(5));
     namelist l;
-    if (int rc = namelist_parse(&l, args, {"all", "detail", "linkcount"})) return rc;
+    if (int rc = namelist_parse(&l, args, {{"all", 1}, {"detail", 6}, {"linkcount", 4}})) return rc;
     const bool linkcount = has_option(l, "linkcount");
     text(std::string("\n      ") + (linkcount ? "linkcnt" : "# bytes") + "   type" + std::string(24, ' ') +
          "name and extent\n");
@@ -460,7 +482,11 @@ bool read_name(const std::string &s, size_t *i, std::string *name, bool *parens)
 {
     while (*i < s.size() && (s[*i] == ' ' || s[*i] == '\t')) ++*i;
     size_t j = *i;
-    while (j < s.size() && (std::isalnum(static_cast<unsigned char>(s[j])) || s[j] == '_')) ++j;
+    // Bytes of multi-byte characters belong to the name; the name rule
+    // decides whether they are letters.
+    while (j < s.size() && (std::isalnum(static_cast<unsigned char>(s[j])) || s[j] == '_' ||
+                            static_cast<unsigned char>(s[j]) >= 0x80))
+        ++j;
     *name = s.substr(*i, j - *i);
     *i = j;
     size_t k = j;
