@@ -69,7 +69,11 @@ void kv_clear_all()
         if (!private_to_ado(f) && f->refcount == 1) kv_free_function(f);
         f = next;
     }
-    kv_files_close_level(kv_stmt_level, false);
+    // Files opened by the statements that ran at this level or inside it:
+    // clearing at the prompt closes every file a statement left open, while
+    // a clear run from a statement keeps the files of the statements around
+    // it.
+    kv_files_close_from_level(kv_stmt_level);
     pdfd_close_all();
     if (kv_stmt_level == 0) {
         // Everything goes: references between the values are cut first, so

@@ -326,6 +326,12 @@ void kv_files_close_level(int32_t level, bool only_autoclose)
         if (kv_files[i] && kv_files[i]->level == level && (!only_autoclose || kv_files[i]->autoclose)) kv_fh_close(i);
 }
 
+void kv_files_close_from_level(int32_t level)
+{
+    for (int i = 0; i < KV_FILE_SLOTS; ++i)
+        if (kv_files[i] && kv_files[i]->level >= level) kv_fh_close(i);
+}
+
 int64_t kv_file_size(const char *name)
 {
     const size_t n = std::strlen(name);

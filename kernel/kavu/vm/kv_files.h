@@ -63,6 +63,9 @@ int64_t kv_fh_fill(KavuFile *f, char *dest, int64_t n);
 // Closes the files of a statement level: all of them, or those marked to
 // close at the end of the statement.
 void kv_files_close_level(int32_t level, bool only_autoclose);
+// Closes the files of a statement level and of every statement nested in
+// it: what clearing Kavu at that level leaves no handle for.
+void kv_files_close_from_level(int32_t level);
 // The size of a file in bytes, or -3602 / -603.
 int64_t kv_file_size(const char *name);
 // The return code of a value-stream status.
