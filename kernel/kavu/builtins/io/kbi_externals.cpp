@@ -10,6 +10,7 @@
 #include "kernel/expr/strings/str_names.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/kavu/builtins/kbi_args.h"
+#include "kernel/kavu/compiler/kv_autoload.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_clear.h"
 
@@ -73,9 +74,9 @@ void kbi_findexternal(int32_t n, int32_t)
     const bool function = name.size() >= 3 && name.size() <= 130 && name.compare(name.size() - 2, 2, "()") == 0;
     if (function) name.resize(name.size() - 2);
     if (int rc = valid_name(name)) return kbi_fail(rc);
-    // Functions are those in memory: this build has no Kavu libraries to
-    // load one from.
-    give_pointer(n, function ? kv_find_function(kv_scope(), name.c_str(), nullptr) : kv_find_global(name.c_str()));
+    // A function not in memory is looked for along the ado path and in the
+    // libraries, and loaded, as a call of it would.
+    give_pointer(n, function ? kv_find_or_load(kv_scope(), name.c_str(), nullptr) : kv_find_global(name.c_str()));
 }
 
 void kbi_crexternal(int32_t n, int32_t)
