@@ -22,6 +22,7 @@ import sys
 NOT_KEYS = {
     'OMP_WAIT_POLICY', 'QT_QPA_PLATFORM', 'WAYLAND_DISPLAY', 'XDG_DATA_HOME',  # environment variables
     'S_FN',  # the dataset's file-name macro
+    'UTF8_STRING',  # the name of an X property type
 }
 
 # String literals of the kernel's window and dialog layers that look like
