@@ -361,7 +361,11 @@ int cox_fill_state(syntax_ctx *sc, mlk_context *ctx, cox_request *rq, cox_state 
         for (int v : rq->tvc) st->z.push_back(expr_cell_number(v, obs));
         if (ctx->offset_var) st->offset.push_back(expr_cell_number(ctx->offset_var, obs));
         if (sc->has_weight && touse.touse_weight_var) {
-            const double w = expr_cell_number(touse.touse_weight_var, obs);
+            // The weight as typed: the marker's copy of analytic and
+            // sampling weights is rescaled to sum to the sample size, which
+            // would change the log likelihood, the model-based variance and
+            // the exact marginal likelihood's powers.
+            const double w = expr_eval_obs(sc, sc->exp_expr, obs);
             st->w.push_back(w);
             sum_w += w;
         }

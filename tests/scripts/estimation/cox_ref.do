@@ -146,6 +146,17 @@ foreach k in pw fw {
   matrix VV = e(V)
   assert reldif(sqrt(VV[1,1]), robust_`k'_se[1,1]) < 1e-6 & reldif(sqrt(VV[2,2]), robust_`k'_se[1,2]) < 1e-6
 }
+* Sampling and analytic weights enter as given: the log likelihood, the
+* model-based variance and the likelihood-ratio test are those of R's case
+* weights, whatever the weights' scale.
+quietly cox t x1 x2 [pw=w], dead(d) ltolerance(1e-13)
+matrix VM = e(V_modelbased)
+assert reldif(e(ll), robust_pw_ll) < 1e-9 & reldif(e(ll_0), robust_pw_ll0) < 1e-9
+assert reldif(sqrt(VM[1,1]), robust_pw_vmb[1,1]) < 1e-6 & reldif(sqrt(VM[2,2]), robust_pw_vmb[1,2]) < 1e-6
+quietly cox t x1 x2 [aw=w], dead(d) ltolerance(1e-13)
+matrix VV = e(V)
+assert reldif(e(ll), aw_ll) < 1e-9 & reldif(e(chi2), aw_chi2) < 1e-8
+assert reldif(sqrt(VV[1,1]), aw_se[1,1]) < 1e-6 & reldif(sqrt(VV[2,2]), aw_se[1,2]) < 1e-6
 * Scaled Schoenfeld residuals are b + d V r for the failures, "." elsewhere.
 quietly cox t x1 x2, dead(d) schoenfeld(r*) scaledsch(q*)
 matrix VV = e(V)
