@@ -1034,7 +1034,11 @@ int cox_body()
         cox_records_init(&st);
         if (rq.id_var) rc = cox_implied_t0(&st, cox_var_name(sc->varlist[0]));
     }
-    if (!rc) rc = cox_sort_records(&st, 1, st.n_recs());
+    // Without entry times and strata the entry records all sort first, in
+    // sample order as they stand: only the exit records are shuffled and
+    // sorted (which decides how far the sort generator moves).
+    const int64_t sort_from = st.t_entry.empty() && st.strata.empty() ? st.n_obs + 1 : 1;
+    if (!rc) rc = cox_sort_records(&st, sort_from, st.n_recs());
     if (!rc) rc = cox_fit(sc, &ctx, &rq, &st);
     const bool eval_only = !rq.lnf.empty() || !rq.gradient.empty() || !rq.hessian.empty();
     if (!rc && !eval_only) {

@@ -50,6 +50,9 @@ capture noisily cox t x1 x2 in 1, dead(d)
 display _rc
 capture noisily cox t x1 if t > 100
 display _rc
+* The data in order of s (ties in data order), so that what follows does not
+* depend on the random tie-break of the by prefix's sort.
+sort s, stable
 capture noisily bysort s: cox
 capture noisily cox t x1, dead(d) theta(1) gampen(x1)
 generate big = 3e9
