@@ -625,7 +625,6 @@ int cox_fit(syntax_ctx *sc, mlk_context *ctx, cox_request *rq, cox_state *st)
         rq->vce.sample_var = static_cast<uint32_t>(index);
         rq->vce.index_count = st->n_obs;
         rq->vce.n_covariates = m;
-        rq->vce.n_params = 0;
         rq->vce.score_var = 0;
         rq->vce.weight_var = sc->has_weight ? touse.touse_weight_var : 0;
         rq->vce.n = static_cast<double>(ctx->N);

@@ -82,6 +82,18 @@ assert reldif(sqrt(VV[1,1]), cluster_se[1,1]) < 1e-6 & reldif(sqrt(VV[2,2]), clu
 * Two clusters leave the variance of rank 1: the Wald test has 1 degree of
 * freedom and no statistic.
 assert e(N_clust) == 2 & e(df_m) == 1 & e(chi2) == . & "`e(chi2type)'" == "Wald"
+* adjust applies the finite-sample factor: N / (N - 1) to the robust
+* variance (N the frequency-weighted count), G / (G - 1) to the cluster one.
+foreach c in "robust|20" "robust [fw=w]|29" "cluster(s)|2" "cluster(w) [fw=w]|3" {
+  gettoken o n : c, parse("|")
+  gettoken vce wgt : o, parse("[")
+  local n = substr("`n'", 2, .)
+  quietly cox t x1 x2 `wgt', dead(d) `vce'
+  matrix V0 = e(V)
+  quietly cox t x1 x2 `wgt', dead(d) `vce' adjust
+  matrix V1 = e(V)
+  display "`c': " %9.6f V1[1,1] / V0[1,1] " " %9.6f V1[2,1] / V0[2,1] " " %9.6f `n' / (`n' - 1)
+}
 * A robust variance with the gamma frailty: the covariates' rows are the
 * sandwich over their score residuals, the frailty rows stay model-based.
 quietly cox t x1 x2, dead(d) theta(.5) gampen(w) robust refine
