@@ -3,7 +3,8 @@
 survival::coxph on the 20 observations of tests/ref/cox_ref.py (tied
 failures, censoring at failure times, two strata, frequency weights, entry
 times), converged tightly: robust and cluster standard errors with the
-Wald statistic, the time-varying fits tt(x1 * t) and tt(x1 * log(t)), and
+Wald statistic, the likelihood and model-based variance under sampling and
+analytic weights, the time-varying fits tt(x1 * t) and tt(x1 * log(t)), and
 per observation the martingale, score and scaled Schoenfeld residuals, the
 baseline cumulative hazard (basehaz, centered = FALSE) and the baseline
 survivor function (survfit, stype = 1, ctype = 1), in data order.
@@ -59,6 +60,12 @@ mat("robust_vmb", sqrt(diag(f$naive.var)))
 # weights: each of the w copies is, as in the expanded data.
 f <- coxph(Surv(t, d) ~ x1 + x2, ties = "breslow", weights = w, robust = TRUE, control = ctl)
 mat("robust_pw_se", sqrt(diag(f$var)))
+# The likelihood and the model-based variance take the weights as given
+# (not rescaled to sum to the sample size); so do analytic weights.
+sca("robust_pw_ll", f$loglik[2]); sca("robust_pw_ll0", f$loglik[1])
+mat("robust_pw_vmb", sqrt(diag(f$naive.var)))
+f <- coxph(Surv(t, d) ~ x1 + x2, ties = "breslow", weights = w, control = ctl)
+mat("aw_se", sqrt(diag(f$var))); sca("aw_ll", f$loglik[2]); sca("aw_chi2", 2 * diff(f$loglik))
 dat <- data.frame(t, d, x1, x2)
 e <- dat[rep(seq_along(t), w), ]
 f <- coxph(Surv(t, d) ~ x1 + x2, e, ties = "breslow", robust = TRUE, control = ctl)

@@ -141,28 +141,37 @@ int cox_residvars_opt(parse_ctx *tok, syntax_ctx *sc, const char *name, int kind
 {
     *out = 0;
     if (m == 0) return 0;
-    char text[4096] = {};
-    opt_string_arg_raw(tok, sc, name, 3, text, sizeof text);
-    std::string t = text;
-    const size_t a = t.find_first_not_of(' ');
-    if (a == std::string::npos) return 0;
+    // Room for m names of up to 128 bytes with their blanks.
+    std::vector<char> buf;
+    try {
+        buf.assign(static_cast<size_t>(std::max(setting_matsize(), m)) * 129 + 1, 0);
+    } catch (const std::bad_alloc &) {
+        return err_report(909);
+    }
+    opt_string_arg_raw(tok, sc, name, 3, buf.data(), static_cast<int>(buf.size()));
+    const std::string t = buf.data();
+    // The tokens: words between blanks, each separator character a token of
+    // its own, so that "s*" and "s *" are both the stub s and "*".
+    static const char seps[] = "\\\"'`~:;,<>/?!@|#$%^&*()-+=[]{}";
     std::vector<std::string> names;
-    size_t i = 0;
-    while (i < t.size()) {
+    for (size_t i = 0; i < t.size();) {
         if (t[i] == ' ') {
             ++i;
-            continue;
+        } else if (std::strchr(seps, t[i])) {
+            names.emplace_back(1, t[i++]);
+        } else {
+            size_t j = i;
+            while (j < t.size() && t[j] != ' ' && !std::strchr(seps, t[j])) ++j;
+            names.push_back(t.substr(i, j - i));
+            i = j;
         }
-        size_t j = t.find(' ', i);
-        if (j == std::string::npos) j = t.size();
-        names.push_back(t.substr(i, j - i));
-        i = j;
     }
+    if (names.empty()) return 0;
     std::vector<std::string> made;
-    if (names.size() == 1 && names[0].size() > 1 && names[0].back() == '*') {
-        if (t.size() >= 130) return -1;
-        const std::string stub = names[0].substr(0, names[0].size() - 1);
-        for (int j = 1; j <= m; ++j) made.push_back(stub + std::to_string(j));
+    if (names.size() >= 2 && names[1] == "*") {
+        // The stub form: nothing after the "*", and a text short enough.
+        if (names.size() > 2 || t.size() >= 130) return -1;
+        for (int j = 1; j <= m; ++j) made.push_back(names[0] + std::to_string(j));
     } else if (static_cast<int>(names.size()) == m) {
         made = names;
     } else {
@@ -232,15 +241,15 @@ void cox_put(int var, int64_t obs, double v)
     dsa_put_number(s, var, static_cast<uint64_t>(obs), s->typ[var - 1], v);
 }
 
-// Whether obs was left out of the marked sample only for a negative weight
-// (other than an iweight): the if condition holds and no variable of a role
-// is missing. The marker drops such an observation without a word; a Cox
-// fit refuses it instead.
-bool cox_negative_weight(syntax_ctx *sc, const cox_request *rq, const std::vector<int> &need, int64_t obs)
+// Whether obs was left out of the marked sample for its weight alone (zero,
+// missing or negative): the if condition holds and no variable of a role is
+// missing. Such an observation still meets the entry-time check, and a
+// negative weight other than an iweight stops the fit; the marker drops
+// them without a word.
+bool cox_out_for_weight(syntax_ctx *sc, const cox_request *rq, const std::vector<int> &need, int64_t obs)
 {
-    if (!sc->has_weight || sc->weight_kind == WEIGHT_IW || !sc->exp_expr) return false;
+    if (!sc->has_weight || !sc->exp_expr) return false;
     if (sc->has_if && sc->if_expr && expr_eval_obs(sc, sc->if_expr, obs) == 0) return false;
-    if (!(expr_eval_obs(sc, sc->exp_expr, obs) < 0)) return false;
     for (int k = 0; k < sc->var_count; ++k)
         if (sc->varlist[k] > 0 && cox_missing(expr_cell_number(sc->varlist[k], obs))) return false;
     for (int v : need)
@@ -268,10 +277,20 @@ int cox_mark_sample(syntax_ctx *sc, mlk_context *ctx, cox_request *rq, cox_state
     const int timev = sc->varlist[0];
     std::vector<int> need = {rq->dead_var, rq->t0_var, rq->id_var, ctx->offset_var};
     for (int v : rq->tvc) need.push_back(v);
+    // An exit time at or below the entry time stops the fit, before the
+    // weight is looked at.
+    auto entry_not_below_exit = [&](int64_t obs) {
+        if (!rq->t0_var || expr_cell_number(timev, obs) > expr_cell_number(rq->t0_var, obs)) return false;
+        err_print(std::string("t0(") + cox_var_name(rq->t0_var) + ") >= " + cox_var_name(timev) + " in some obs.\n");
+        return true;
+    };
     for (int64_t obs = sc->first; obs <= sc->last; ++obs) {
         if (interp_poll_break(winpoll.pollrate[0])) return 1;
         if (expr_cell_number(emark, obs) == 0) {
-            if (cox_negative_weight(sc, rq, need, obs)) return err_report(402);
+            if (cox_out_for_weight(sc, rq, need, obs)) {
+                if (entry_not_below_exit(obs)) return 498;
+                if (sc->weight_kind != WEIGHT_IW && expr_eval_obs(sc, sc->exp_expr, obs) < 0) return err_report(402);
+            }
             continue;
         }
         bool keep = true;
@@ -288,11 +307,7 @@ int cox_mark_sample(syntax_ctx *sc, mlk_context *ctx, cox_request *rq, cox_state
             if (touse.touse_outcome_var) cox_put(touse.touse_outcome_var, obs, 0);
             continue;
         }
-        if (rq->t0_var && expr_cell_number(timev, obs) <= expr_cell_number(rq->t0_var, obs)) {
-            err_print(std::string("t0(") + cox_var_name(rq->t0_var) + ") >= " + cox_var_name(timev) +
-                      " in some obs.\n");
-            return 498;
-        }
+        if (entry_not_below_exit(obs)) return 498;
         st->obs.push_back(obs);
     }
     if (st->obs.size() < 2) {
@@ -361,7 +376,11 @@ int cox_fill_state(syntax_ctx *sc, mlk_context *ctx, cox_request *rq, cox_state 
         for (int v : rq->tvc) st->z.push_back(expr_cell_number(v, obs));
         if (ctx->offset_var) st->offset.push_back(expr_cell_number(ctx->offset_var, obs));
         if (sc->has_weight && touse.touse_weight_var) {
-            const double w = expr_cell_number(touse.touse_weight_var, obs);
+            // The weight as typed: the marker's copy of analytic and
+            // sampling weights is rescaled to sum to the sample size, which
+            // would change the log likelihood, the model-based variance and
+            // the exact marginal likelihood's powers.
+            const double w = expr_eval_obs(sc, sc->exp_expr, obs);
             st->w.push_back(w);
             sum_w += w;
         }
@@ -606,7 +625,6 @@ int cox_fit(syntax_ctx *sc, mlk_context *ctx, cox_request *rq, cox_state *st)
         rq->vce.sample_var = static_cast<uint32_t>(index);
         rq->vce.index_count = st->n_obs;
         rq->vce.n_covariates = m;
-        rq->vce.n_params = 0;
         rq->vce.score_var = 0;
         rq->vce.weight_var = sc->has_weight ? touse.touse_weight_var : 0;
         rq->vce.n = static_cast<double>(ctx->N);
@@ -1030,7 +1048,11 @@ int cox_body()
         cox_records_init(&st);
         if (rq.id_var) rc = cox_implied_t0(&st, cox_var_name(sc->varlist[0]));
     }
-    if (!rc) rc = cox_sort_records(&st, 1, st.n_recs());
+    // Without entry times and strata the entry records all sort first, in
+    // sample order as they stand: only the exit records are shuffled and
+    // sorted (which decides how far the sort generator moves).
+    const int64_t sort_from = st.t_entry.empty() && st.strata.empty() ? st.n_obs + 1 : 1;
+    if (!rc) rc = cox_sort_records(&st, sort_from, st.n_recs());
     if (!rc) rc = cox_fit(sc, &ctx, &rq, &st);
     const bool eval_only = !rq.lnf.empty() || !rq.gradient.empty() || !rq.hessian.empty();
     if (!rc && !eval_only) {

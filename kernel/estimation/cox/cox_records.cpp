@@ -186,6 +186,9 @@ int cox_sort_records(cox_state *st, int64_t lo, int64_t hi)
 int cox_implied_t0(cox_state *st, const char *timevar)
 {
     const int64_t n = st->n_obs;
+    // The subjects' records are put in order as a shuffled sort of the n
+    // entry records would: the sort generator moves as that shuffle moves it.
+    sortrng_skip_swaps(1, n, n / 2);
     std::vector<int64_t> by(static_cast<size_t>(n));
     for (int64_t i = 0; i < n; ++i) by[static_cast<size_t>(i)] = i;
     auto same_subject = [st](int64_t a, int64_t b) {

@@ -132,7 +132,8 @@ int cox_qsort(cox_state *st, int64_t lo, int64_t hi);
 // (by exit time, within its stratum) enters at 0, each later one at the
 // previous record's exit time. 498 after "implied t0() >= " and timevar
 // when a subject's exit times do not increase (or its first is not above
-// 0); 0, or 1 after a Break.
+// 0); 0, or 1 after a Break. The sort generator moves as a shuffle of the
+// n entry records (n div 2 swaps) moves it.
 int cox_implied_t0(cox_state *st, const char *timevar);
 
 // The evaluator of the maximiser over cox_current: f = minus the log

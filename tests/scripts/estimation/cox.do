@@ -50,6 +50,9 @@ capture noisily cox t x1 x2 in 1, dead(d)
 display _rc
 capture noisily cox t x1 if t > 100
 display _rc
+* The data in order of s (ties in data order), so that what follows does not
+* depend on the random tie-break of the by prefix's sort.
+sort s, stable
 capture noisily bysort s: cox
 capture noisily cox t x1, dead(d) theta(1) gampen(x1)
 generate big = 3e9
@@ -248,3 +251,41 @@ display e(N) " " e(N_clust)
 generate grp2 = cond(_n == 1, 0, 1)
 quietly bysort grp2: cox t x1, dead(d)
 display e(N)
+* The entry-time check comes before the weight: an observation whose exit
+* time is not above its entry time stops the fit whatever its weight (zero,
+* missing or negative); with an entry time below the exit time a zero or
+* missing weight leaves the observation out and a negative one stops the fit.
+generate double e0 = 0
+generate double w0 = 1
+foreach entry in 20 0 {
+  quietly replace e0 = `entry' in 4
+  foreach wv in 0 . -1 {
+    quietly replace w0 = `wv' in 4
+    capture noisily quietly cox t x1 [aw=w0], dead(d) t0(e0)
+    display "entry `entry', weight `wv': " _rc
+  }
+}
+drop e0 w0
+* Residual variable names: a stub "s*" or "s *" makes one per column; a
+* word after the stub, or the wrong count of names, is malformed.
+foreach r in "rsa*" "rsb *" "q* r" "q*r" "k1 k2 k3" {
+  capture noisily quietly cox t x1 x2, dead(d) esr(`r')
+  display `"`r': "' _rc
+}
+describe rsa1 rsa2 rsb1 rsb2
+drop rsa1 rsa2 rsb1 rsb2
+* Names for as many columns as the matrix size allows fit in the option,
+* even when their text is longer than 4,096 bytes.
+preserve
+clear
+set obs 200
+generate double t = mod(_n * 7, 23) + 1
+local names
+forvalues i = 1/140 {
+  generate double v`i' = sin(_n * `i')
+  local names `names' abcdefghijklmnopqrstuvwxyzabc`i'
+}
+display strlen("`names'")
+quietly cox t v*, lnf(f) esr(`names')
+confirm variable abcdefghijklmnopqrstuvwxyzabc1 abcdefghijklmnopqrstuvwxyzabc140
+restore

@@ -82,6 +82,18 @@ assert reldif(sqrt(VV[1,1]), cluster_se[1,1]) < 1e-6 & reldif(sqrt(VV[2,2]), clu
 * Two clusters leave the variance of rank 1: the Wald test has 1 degree of
 * freedom and no statistic.
 assert e(N_clust) == 2 & e(df_m) == 1 & e(chi2) == . & "`e(chi2type)'" == "Wald"
+* adjust applies the finite-sample factor: N / (N - 1) to the robust
+* variance (N the frequency-weighted count), G / (G - 1) to the cluster one.
+foreach c in "robust|20" "robust [fw=w]|29" "cluster(s)|2" "cluster(w) [fw=w]|3" {
+  gettoken o n : c, parse("|")
+  gettoken vce wgt : o, parse("[")
+  local n = substr("`n'", 2, .)
+  quietly cox t x1 x2 `wgt', dead(d) `vce'
+  matrix V0 = e(V)
+  quietly cox t x1 x2 `wgt', dead(d) `vce' adjust
+  matrix V1 = e(V)
+  display "`c': " %9.6f V1[1,1] / V0[1,1] " " %9.6f V1[2,1] / V0[2,1] " " %9.6f `n' / (`n' - 1)
+}
 * A robust variance with the gamma frailty: the covariates' rows are the
 * sandwich over their score residuals, the frailty rows stay model-based.
 quietly cox t x1 x2, dead(d) theta(.5) gampen(w) robust refine
@@ -146,6 +158,17 @@ foreach k in pw fw {
   matrix VV = e(V)
   assert reldif(sqrt(VV[1,1]), robust_`k'_se[1,1]) < 1e-6 & reldif(sqrt(VV[2,2]), robust_`k'_se[1,2]) < 1e-6
 }
+* Sampling and analytic weights enter as given: the log likelihood, the
+* model-based variance and the likelihood-ratio test are those of R's case
+* weights, whatever the weights' scale.
+quietly cox t x1 x2 [pw=w], dead(d) ltolerance(1e-13)
+matrix VM = e(V_modelbased)
+assert reldif(e(ll), robust_pw_ll) < 1e-9 & reldif(e(ll_0), robust_pw_ll0) < 1e-9
+assert reldif(sqrt(VM[1,1]), robust_pw_vmb[1,1]) < 1e-6 & reldif(sqrt(VM[2,2]), robust_pw_vmb[1,2]) < 1e-6
+quietly cox t x1 x2 [aw=w], dead(d) ltolerance(1e-13)
+matrix VV = e(V)
+assert reldif(e(ll), aw_ll) < 1e-9 & reldif(e(chi2), aw_chi2) < 1e-8
+assert reldif(sqrt(VV[1,1]), aw_se[1,1]) < 1e-6 & reldif(sqrt(VV[2,2]), aw_se[1,2]) < 1e-6
 * Scaled Schoenfeld residuals are b + d V r for the failures, "." elsewhere.
 quietly cox t x1 x2, dead(d) schoenfeld(r*) scaledsch(q*)
 matrix VV = e(V)
