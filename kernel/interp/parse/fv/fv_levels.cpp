@@ -324,6 +324,10 @@ int fvspec_from_fvar(fvop_spec *spec, const fv_fvar *fvar)
         else spec->marks.assign(static_cast<size_t>(fvar->nlevels), 0);
     }
     spec->levels_given = fvar->levels_fixed ? 1 : 0;
+    // The contrast coding goes with the variable wherever its mention is
+    // rebuilt (operator lists, copies of terms, interactions); user-defined
+    // rows are carried by their owners, so a user coding is not repeated.
+    if (fvar->coding != FVC_user) spec->coding = fvar->coding;
     return 0;
 }
 
