@@ -81,7 +81,16 @@ int fit_steps(const est_frame_model *m, est_frame_run_state *run)
     mlk_context *ctx = &run->ctx;
     if (int rc = syntax_tsop_to_temp(sc)) return rc;
     if (run->robust && sc->has_weight && sc->weight_kind == WEIGHT_IW) return err_report(6106);
+    // The marker reads its var_s by the string rule (a text must not be
+    // empty) and var_a by the numeric rule alone, so a cluster variable,
+    // which may be a string, goes to var_s unless the model's own further
+    // variable holds that place.
     const int cluster_mark = m->cluster_marks_sample ? run->vce.cluster_var : 0;
+    int mark_a = 0, mark_s = run->mark_var_s;
+    if (cluster_mark) {
+        if (mark_s == 0) mark_s = cluster_mark;
+        else mark_a = cluster_mark;
+    }
     const uint8_t nocheck = touse.touse_nocheck;
     if (m->mark_nocheck) touse.touse_nocheck = 1;
     // The model's own taker of the marked runs, or a binary model's first
@@ -91,7 +100,7 @@ int fit_steps(const est_frame_model *m, est_frame_run_state *run)
         ~premark_scope() { est_rules_premark_end(); }
     } premark;
     touse_run_sink *pre = m->before_rules ? nullptr : m->mark_sink ? m->mark_sink(run) : est_rules_premark_begin(ctx);
-    const int mark_rc = touse_mark_sink(sc, 1, 3, cluster_mark, run->mark_var_s, ctx->offset_var, pre);
+    const int mark_rc = touse_mark_sink(sc, 1, 3, mark_a, mark_s, ctx->offset_var, pre);
     touse.touse_nocheck = nocheck;
     if (mark_rc) return mark_rc < 0 ? 2000 : mark_rc;
     if (m->single_score && run->robust && !run->vce.score_var) {
