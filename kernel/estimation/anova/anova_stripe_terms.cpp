@@ -22,6 +22,10 @@ struct stripe_term {
     int32_t index = -1;              // walk index of its record (offsets move as cells go in)
 };
 
+// A time-series operator on a variable of a term: the model names its
+// variables alone, so L.x would be taken for x.
+bool has_ts_op(const char *op) { return op && op[0]; }
+
 // Reads the terms of the stripe (consecutive elements sharing a term).
 int read_terms(const ms_stripe *cs, std::vector<stripe_term> *out, bool *cons_seen)
 {
@@ -42,6 +46,7 @@ int read_terms(const ms_stripe *cs, std::vector<stripe_term> *out, bool *cons_se
         const int type = term ? term->type : -1;
         if (type == MS_TT_simple) {
             const auto *st = static_cast<const ms_sterm *>(term->rec);
+            if (st && has_ts_op(st->op)) return err_report(6101);
             const char *name = st && st->name ? st->name : "";
             if (std::strcmp(name, "_cons") == 0) {
                 t.cons = true;
@@ -53,12 +58,17 @@ int read_terms(const ms_stripe *cs, std::vector<stripe_term> *out, bool *cons_se
             }
         } else if (type == MS_TT_factor) {
             const auto *f = static_cast<const ms_fterm *>(term->rec);
+            if (has_ts_op(f->op)) return err_report(6101);
             t.names.push_back(f->name ? f->name : "");
             t.kinds.push_back(0);
             t.ops.push_back(0);
         } else if (type == MS_TT_interaction) {
             const auto *it = static_cast<const ms_iterm *>(term->rec);
             if (it->nfacs + it->nvars > ANOVA_MAX_VARS) return err_report(145);
+            for (int k = 0; k < it->nfacs; ++k)
+                if (has_ts_op(it->factor[k]->op)) return err_report(6101);
+            for (int k = 0; k < it->nvars; ++k)
+                if (has_ts_op(it->var[k]->op)) return err_report(6101);
             for (int k = 0; k < it->nfacs; ++k) {
                 t.names.push_back(it->factor[k]->name ? it->factor[k]->name : "");
                 t.kinds.push_back(0);

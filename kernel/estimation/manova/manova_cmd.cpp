@@ -180,7 +180,9 @@ int manova_parse(manova_model **slot, syntax_ctx *ctx, bool *replay)
     ctx->varlist_setting = SYNTAX_ALLOWED;
     ctx->fv_setting = 1;
     ctx->fv_slash = 1;
-    ctx->tsops_setting = SYNTAX_ALLOWED;
+    // No time-series operators: the model's terms are named by their
+    // variables alone, so L.x would be taken for x.
+    ctx->tsops_setting = SYNTAX_NOT_ALLOWED;
     if (int rc = syntax_parse(tok(), ctx)) return rc;
     m->am.constant = opt_switch(tok(), ctx, "constant", 4, 1) == 1 ? 1 : 0;
     m->am.centre = 0;

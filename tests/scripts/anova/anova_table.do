@@ -105,3 +105,13 @@ quietly _regress yy i.a i.b, AnovaExtras
 drop yy
 _reg_to_anova, buildit
 display "[`e(cmd)']"
+* A regression with time-series operators makes no anova model: its terms
+* are named by their variables, so x and L.x would be one term twice.
+generate t = _n
+tsset t
+quietly _regress y c.x L.x, AnovaExtras
+_reg_to_anova, buildit
+quietly _regress y i.a iL.b, AnovaExtras
+_reg_to_anova, buildit
+quietly _regress y i.a i.a#cL.x, AnovaExtras
+_reg_to_anova, buildit

@@ -64,3 +64,10 @@ display mreldif(e(B), B1) < 1e-12
 _manova y1 y2 = i.g [pweight=w]
 * An empty sample.
 _manova y1 y2 = i.g if g > 5
+* A term list takes no time-series operators: the model's terms are named
+* by their variables, so x and L.x would be one term tested twice.
+generate t = _n
+tsset t
+_manova y1 y2 = x L.x
+_manova y1 y2 = i.g L.z
+_manova y1 y2 = i.g c.z#L.x
