@@ -51,7 +51,12 @@ bool locate(const KavuValue *v, int64_t i, int64_t j, int *var, uint64_t *obs)
     return true;
 }
 
-thread_local std::string text_buffer;
+// The texts handed out by kv_sview_get_at: each call takes the next of a
+// few buffers, so that the texts of the last calls stay valid side by side
+// (two cells compared, a value and a mask read together).
+constexpr int TEXT_BUFFERS = 4;
+thread_local std::string text_buffers[TEXT_BUFFERS];
+thread_local int text_buffer_next = 0;
 
 }  // namespace
 
@@ -210,8 +215,10 @@ const char *kv_sview_get_at(const KavuValue *v, int64_t i, int64_t j)
     int64_t length = 0;
     bool binary = false;
     const char *bytes = dsa_str_cell_bytes(dsa_sys.cur, var, obs, &length, &binary);
-    text_buffer.assign(bytes ? bytes : "", bytes ? static_cast<size_t>(length) : 0);
-    return text_buffer.c_str();
+    std::string &text = text_buffers[text_buffer_next];
+    text_buffer_next = (text_buffer_next + 1) % TEXT_BUFFERS;
+    text.assign(bytes ? bytes : "", bytes ? static_cast<size_t>(length) : 0);
+    return text.c_str();
 }
 
 const char *kv_sview_get(const KavuValue *v, int64_t k)

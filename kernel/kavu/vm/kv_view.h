@@ -52,8 +52,8 @@ void kv_view_put(KavuValue *v, int64_t i, int64_t j, double x);
 // range), converted by the variable's storage type; string cells are left.
 void kv_cell_put_number(dsa_store *s, int var, uint64_t obs, double x);
 // The text of string-view element (i, j) or of element k (row-major); the
-// empty text outside the dataset. The text stays valid until the next call
-// on the same thread.
+// empty text outside the dataset. The text stays valid for the next three
+// calls on the same thread, so that two or three cells can be held at once.
 const char *kv_sview_get_at(const KavuValue *v, int64_t i, int64_t j);
 const char *kv_sview_get(const KavuValue *v, int64_t k);
 // Stores a text into the string cell element (i, j) shows (a string
