@@ -55,6 +55,25 @@ bool expand_home(std::string *p, bool keep_dot)
     return true;
 }
 
+// The home expansion of the folder commands that change or remove a
+// folder: a final "." component (the folder itself, as in "data/.") goes
+// before and after a leading "~" is expanded; a name that merely ends in a
+// dot keeps it, since here it names another file. False when the path is
+// too long for the expansion.
+bool expand_home_folder(std::string *p)
+{
+    auto drop_dot = [](std::string *q) {
+        if (*q == ".") q->clear();
+        else if (q->size() >= 2 && q->back() == '.' && ((*q)[q->size() - 2] == '/' || (*q)[q->size() - 2] == '\\'))
+            q->pop_back();
+    };
+    if (p->empty()) return true;
+    drop_dot(p);
+    if (!expand_home(p, true)) return false;
+    drop_dot(p);
+    return true;
+}
+
 // The path without one final "/"; false for an empty path or "/" alone.
 bool strip_final_separator(std::string *p)
 {
@@ -94,7 +113,7 @@ void kbi_chdir(int32_t n, int32_t)
     p = std::string(text_trim_left_view(p));
     if (p.size() > PATH_MAX_BYTES) return kbi_return_real(n, 170);
     p = text_trim_right(p);
-    if (p != "." && p != ".." && !expand_home(&p, false)) return kbi_return_real(n, 170);
+    if (p != "." && p != ".." && !expand_home_folder(&p)) return kbi_return_real(n, 170);
     if (p.empty() || chdir(p.c_str()) != 0) return kbi_return_real(n, 170);
     if (kbi_break_pending()) return;
     kbi_return_real(n, 0);
@@ -137,7 +156,7 @@ void kbi_rmdir(int32_t n, int32_t)
     std::string p;
     if (int rc = path_arg(kv_arg(n, 1), &p)) return kbi_fail(rc);
     if (p.size() > PATH_MAX_BYTES) return kbi_return_real(n, 693);
-    if (!expand_home(&p, false) || !strip_final_separator(&p)) return kbi_return_real(n, 693);
+    if (!expand_home_folder(&p) || !strip_final_separator(&p)) return kbi_return_real(n, 693);
     if (rmdir(p.c_str()) != 0) return kbi_return_real(n, 693);
     if (kbi_break_pending()) return;
     kbi_return_real(n, 0);
