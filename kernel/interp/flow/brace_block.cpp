@@ -43,9 +43,13 @@ struct open_block {
     ~open_block() { --open_blocks; }
 };
 
+// A block is refused while the stack can no longer hold it and the work of
+// its lines: the commands inside it keep the usual reserve below their own
+// frames (an expression refuses to go on within it), so a block needs that
+// reserve twice over.
 bool block_refused()
 {
-    return open_blocks >= BLOCK_NESTING_MAX || plat_stack_low();
+    return open_blocks >= BLOCK_NESTING_MAX || plat_stack_room() < 2 * plat_stack_reserve();
 }
 
 bool opens_block(const char *text)
