@@ -114,7 +114,8 @@ int reg_accum_iv(syntax_ctx *ctx, reg_options *o, vce_work *w, double *A)
     // 4.
     if (c > ms - 2) return err_report(908);
     const int cons = o->constant ? 1 : 0;
-    bool deviation = o->constant && !o->hascons;
+    // With a constant (hascons too) the fit runs on the centred products.
+    const bool deviation = o->constant != 0;
     o->cons_col = -1;
     o->cons_value = 0.0;
     o->cons_coef.clear();
@@ -145,9 +146,12 @@ int reg_accum_iv(syntax_ctx *ctx, reg_options *o, vce_work *w, double *A)
     if (o->constant && o->hascons) {
         // The user's constant, made up by the exogenous regressors (which
         // are instruments too): a column of one value, or one that the
-        // others make up but for a constant. That column leaves the
-        // centred fit, which runs as with a constant, and takes the
-        // constant back afterwards; otherwise the raw products.
+        // others make up but for a constant; else an endogenous regressor
+        // of one value. That column leaves the centred fit, which runs as
+        // with a constant, and takes the constant back afterwards. Without
+        // such a column the fit is the one with _cons, on the centred
+        // products too: raw ones would lose a covariate's digits to its
+        // distance from zero.
         reg_hascons_zero_unspread(A, 2, c);
         const int lo = o_idx, hi = 2 + m - 2;
         if (hi >= lo) {
@@ -163,12 +167,18 @@ int reg_accum_iv(syntax_ctx *ctx, reg_options *o, vce_work *w, double *A)
                                        &o->cons_coef)))
                 return err_report(rc);
         }
+        if (o->cons_col < 0 && e > 0) {
+            double value = 0.0;
+            const int j = reg_hascons_column(A, 2, 1 + e, &value);
+            if (j >= 0) {
+                o->cons_col = j - 2;
+                o->cons_value = value;
+                o->cons_coef.clear();
+            }
+        }
         if (o->cons_col >= 0) {
             const int j = o->cons_col + 2;
             for (int i = 1; i < ms; ++i) A[i * ms + j] = A[j * ms + i] = 0.0;
-            deviation = true;
-        } else {
-            reg_hascons_uncentre(A, c);
         }
     }
     // 6, 7. The record and the stripe.
