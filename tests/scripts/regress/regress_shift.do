@@ -113,7 +113,9 @@ forvalues d = 1/3 {
 * fits with h1 and _cons at every shift. Per shift, 1 when the slopes and
 * standard errors of x1s and x2 are within 1e-10 of the plain fit's, when
 * _b[h2] and _b[h1] are those of _cons and _cons + h1 (and _se[h2] that of
-* _cons) within 1e-10, and when the appended _cons is the one omitted.
+* _cons) within 1e-10, and when the appended _cons is the one omitted. The
+* two-stage fit ive has h1 and h2 endogenous, cl their instrument (the
+* order check off).
 forvalues d = 1/3 {
   drop _all
   quietly set obs `=colsof(data`d'_y)'
@@ -122,7 +124,7 @@ forvalues d = 1/3 {
   }
   quietly generate byte h1 = w == 1
   quietly generate byte h2 = w != 1
-  foreach e in ols iv {
+  foreach e in ols iv ive {
     local vces = cond("`e'" == "ols", "mod rob hc2 hc3 cl", "mod rob cl")
     foreach wt in none fw aw pw iw {
       local wc = cond("`wt'" == "none", "", "[`wt'=w]")
@@ -134,12 +136,12 @@ forvalues d = 1/3 {
           capture drop x1s z1s
           quietly generate double x1s = x1 + `s'
           quietly generate double z1s = z1 + `s'
-          local plain = cond("`e'" == "iv", "y x1s x2 h1 (z1s x2 h1)", "y x1s x2 h1")
-          local both = cond("`e'" == "iv", "y x1s x2 h1 h2 (z1s x2 h1 h2)", "y x1s x2 h1 h2")
+          local plain = cond("`e'" == "iv", "y x1s x2 h1 (z1s x2 h1)", cond("`e'" == "ive", "y x1s x2 h1 (z1s x2 cl)", "y x1s x2 h1"))
+          local both = cond("`e'" == "iv", "y x1s x2 h1 h2 (z1s x2 h1 h2)", cond("`e'" == "ive", "y x1s x2 h1 h2 (z1s x2 cl)", "y x1s x2 h1 h2"))
           quietly _regress `plain' `wc', `vo'
           matrix ps = (_b[x1s], _b[x2], _se[x1s], _se[x2])
           matrix pc = (_b[_cons], _b[_cons] + _b[h1], _se[_cons])
-          quietly _regress `both' `wc', hascons `vo'
+          quietly _regress `both' `wc', hascons nocheckorder `vo'
           matrix hs = (_b[x1s], _b[x2], _se[x1s], _se[x2])
           matrix hc = (_b[h2], _b[h1], _se[h2])
           local ok = mreldif(ps, hs) < 1e-10
