@@ -54,7 +54,10 @@ The test's hascons rows fit the same cells with the user's constant column
 (one) in the list and _cons appended (and omitted): their values are the
 cells' own, and the script also fails unless statsmodels' WLS on that
 design (x1, x2, one, hasconst) agrees with every least-squares cell within
-1e-9, under the same scalings of its variances as R's.
+1e-9, under the same scalings of its variances as R's. Its two-stage
+hascons rows without the user's constant among the exogenous regressors
+(none, one only among the instruments, one as an endogenous regressor)
+are the two-stage cells' own as well.
 
     regress_shift_ref.py            rewrite the kept values
     regress_shift_ref.py --check    exit 1 when the kept values differ

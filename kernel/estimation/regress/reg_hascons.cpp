@@ -56,15 +56,6 @@ void reg_hascons_zero_unspread(double *A, int first, int last)
     }
 }
 
-void reg_hascons_uncentre(double *A, int n)
-{
-    const int64_t ms = ksettings.matsize;
-    const double N = A[0];
-    if (N == 0.0) return;
-    for (int i = 1; i <= n; ++i)
-        for (int j = 1; j <= i; ++j) A[i * ms + j] = A[j * ms + i] = A[i * ms + j] + (A[i] / N) * A[j];
-}
-
 int reg_hascons_find(const double *A, const double *centred, int lo, int hi, int32_t *col, double *value,
                      std::vector<double> *coef)
 {

@@ -16,8 +16,6 @@ int reg_hascons_column(const double *A, int first, int last, double *value);
 // Sets the rows and columns (from index 1) of every column first..last
 // without spread to 0, so that the sweep drops them; the sums stay.
 void reg_hascons_zero_unspread(double *A, int first, int last);
-// Turns centred cross products over columns 1..n back into raw ones.
-void reg_hascons_uncentre(double *A, int n);
 // After the sweep of the centred products over columns lo..hi (A, the
 // dropped ones with a diagonal of 0; row 0 the sums; centred the products
 // before the sweep): the dropped column j whose raw values are, but for

@@ -114,7 +114,8 @@ int reg_accum_iv(syntax_ctx *ctx, reg_options *o, vce_work *w, double *A)
     // 4.
     if (c > ms - 2) return err_report(908);
     const int cons = o->constant ? 1 : 0;
-    bool deviation = o->constant && !o->hascons;
+    // With a constant (hascons too) the fit runs on the centred products.
+    const bool deviation = o->constant != 0;
     o->cons_col = -1;
     o->cons_value = 0.0;
     o->cons_coef.clear();
@@ -145,12 +146,15 @@ int reg_accum_iv(syntax_ctx *ctx, reg_options *o, vce_work *w, double *A)
     if (o->constant && o->hascons) {
         // The user's constant, made up by the exogenous regressors (which
         // are instruments too): a column of one value, or one that the
-        // others make up but for a constant. That column leaves the
-        // centred fit, which runs as with a constant, and takes the
-        // constant back afterwards; otherwise the raw products.
+        // others make up but for a constant; else the same among all the
+        // regressors, endogenous ones included. That column leaves the
+        // centred fit, which runs as with a constant, and takes the constant
+        // back afterwards. Without such a column the fit is the one with
+        // _cons, on the centred products too: raw ones would lose a
+        // covariate's digits to its distance from zero.
         reg_hascons_zero_unspread(A, 2, c);
-        const int lo = o_idx, hi = 2 + m - 2;
-        if (hi >= lo) {
+        auto find_in = [&](int lo, int hi) -> int {
+            if (hi < lo || o->cons_col >= 0) return 0;
             std::vector<double> centred, swept;
             try {
                 centred.assign(A, A + static_cast<size_t>(c + 1) * static_cast<size_t>(ms));
@@ -158,17 +162,17 @@ int reg_accum_iv(syntax_ctx *ctx, reg_options *o, vce_work *w, double *A)
             } catch (...) {
                 return err_report(909);
             }
-            if ((rc = mat_invsym_sweep(swept.data(), lo, hi, nullptr, -1))) return rc == 909 ? 950 : failure_exit();
-            if ((rc = reg_hascons_find(swept.data(), centred.data(), lo, hi, &o->cons_col, &o->cons_value,
-                                       &o->cons_coef)))
-                return err_report(rc);
-        }
+            if (int src = mat_invsym_sweep(swept.data(), lo, hi, nullptr, -1)) return src == 909 ? 950 : failure_exit();
+            if (int src = reg_hascons_find(swept.data(), centred.data(), lo, hi, &o->cons_col, &o->cons_value,
+                                           &o->cons_coef))
+                return err_report(src);
+            return 0;
+        };
+        if ((rc = find_in(o_idx, m))) return rc;
+        if (e > 0 && (rc = find_in(2, m))) return rc;
         if (o->cons_col >= 0) {
             const int j = o->cons_col + 2;
             for (int i = 1; i < ms; ++i) A[i * ms + j] = A[j * ms + i] = 0.0;
-            deviation = true;
-        } else {
-            reg_hascons_uncentre(A, c);
         }
     }
     // 6, 7. The record and the stripe.

@@ -113,7 +113,9 @@ forvalues d = 1/3 {
 * fits with h1 and _cons at every shift. Per shift, 1 when the slopes and
 * standard errors of x1s and x2 are within 1e-10 of the plain fit's, when
 * _b[h2] and _b[h1] are those of _cons and _cons + h1 (and _se[h2] that of
-* _cons) within 1e-10, and when the appended _cons is the one omitted.
+* _cons) within 1e-10, and when the appended _cons is the one omitted. The
+* two-stage fit ive has h1 and h2 endogenous, cl their instrument (the
+* order check off).
 forvalues d = 1/3 {
   drop _all
   quietly set obs `=colsof(data`d'_y)'
@@ -122,7 +124,7 @@ forvalues d = 1/3 {
   }
   quietly generate byte h1 = w == 1
   quietly generate byte h2 = w != 1
-  foreach e in ols iv {
+  foreach e in ols iv ive {
     local vces = cond("`e'" == "ols", "mod rob hc2 hc3 cl", "mod rob cl")
     foreach wt in none fw aw pw iw {
       local wc = cond("`wt'" == "none", "", "[`wt'=w]")
@@ -134,12 +136,12 @@ forvalues d = 1/3 {
           capture drop x1s z1s
           quietly generate double x1s = x1 + `s'
           quietly generate double z1s = z1 + `s'
-          local plain = cond("`e'" == "iv", "y x1s x2 h1 (z1s x2 h1)", "y x1s x2 h1")
-          local both = cond("`e'" == "iv", "y x1s x2 h1 h2 (z1s x2 h1 h2)", "y x1s x2 h1 h2")
+          local plain = cond("`e'" == "iv", "y x1s x2 h1 (z1s x2 h1)", cond("`e'" == "ive", "y x1s x2 h1 (z1s x2 cl)", "y x1s x2 h1"))
+          local both = cond("`e'" == "iv", "y x1s x2 h1 h2 (z1s x2 h1 h2)", cond("`e'" == "ive", "y x1s x2 h1 h2 (z1s x2 cl)", "y x1s x2 h1 h2"))
           quietly _regress `plain' `wc', `vo'
           matrix ps = (_b[x1s], _b[x2], _se[x1s], _se[x2])
           matrix pc = (_b[_cons], _b[_cons] + _b[h1], _se[_cons])
-          quietly _regress `both' `wc', hascons `vo'
+          quietly _regress `both' `wc', hascons nocheckorder `vo'
           matrix hs = (_b[x1s], _b[x2], _se[x1s], _se[x2])
           matrix hc = (_b[h2], _b[h1], _se[h2])
           local ok = mreldif(ps, hs) < 1e-10
@@ -147,6 +149,61 @@ forvalues d = 1/3 {
           local line "`line' `s':`ok'`okc'"
         }
         display "hascons h1 h2 `d' `e' `wt' `v':`line'"
+      }
+    }
+  }
+}
+* hascons on two-stage fits whose exogenous regressors do not make up the
+* constant: without a constant column (c0), with one only among the
+* instruments (ci), both giving the reference fits with _cons, and with one
+* as an endogenous regressor (ce, the order check off), which gives them
+* with one's coefficient and error those of the constant and _cons
+* omitted. Each shift's flags as above and, for ce, a fifth, 1 when the
+* appended _cons is the one omitted.
+forvalues d = 1/3 {
+  drop _all
+  quietly set obs `=colsof(data`d'_y)'
+  foreach v in x1 x2 z1 y w cl {
+    quietly generate double `v' = el(data`d'_`v', 1, _n)
+  }
+  quietly generate byte one = 1
+  foreach c in c0 ci ce {
+    foreach wt in none fw aw pw iw {
+      local wc = cond("`wt'" == "none", "", "[`wt'=w]")
+      foreach v in mod rob cl {
+        if "`wt'" == "pw" & "`v'" == "mod" continue
+        local vo = cond("`v'" == "mod", "", cond("`v'" == "rob", "robust", "cluster(cl)"))
+        local line
+        local rc 0
+        foreach s in 0 1e4 1e7 {
+          capture drop x1s z1s
+          quietly generate double x1s = x1 + `s'
+          quietly generate double z1s = z1 + `s'
+          local model = cond("`c'" == "c0", "y x1s x2 (z1s x2)", cond("`c'" == "ci", "y x1s x2 (z1s x2 one)", "y x1s x2 one (z1s x2)"))
+          capture quietly _regress `model' `wc', hascons nocheckorder `vo'
+          local rc = _rc
+          if `rc' continue, break
+          if "`c'" == "ce" {
+            * one stands second, after the endogenous x1s: the flags of
+            * shiftcell on (x1s, x2, one).
+            matrix cb = (_b[x1s], _b[x2], _b[one])
+            matrix cse = (_se[x1s], _se[x2], _se[one])
+            local f = string(mreldif(cb, ref_`d'_iv_`wt'_`v'_`s'_b) < 1e-10)
+            local f = "`f'" + string(mreldif(cse, ref_`d'_iv_`wt'_`v'_`s'_se) < 1e-10)
+            local ok_s = e(N) == ref_`d'_iv_`wt'_`v'_s[1, 1] & e(df_r) == ref_`d'_iv_`wt'_`v'_s[1, 2]
+            local f = "`f'" + string(`ok_s' & reldif(e(F), ref_`d'_iv_`wt'_`v'_s[1, 3]) < 1e-10)
+            matrix cm = (cb[1, 1..2], cse[1, 1..2])
+            if "`s'" == "0" matrix shiftce0 = cm
+            local f = "`f'" + string(mreldif(cm, shiftce0) < 1e-10)
+            local f = "`f'" + string(_b[_cons] == 0 & _se[_cons] == 0)
+            local line "`line' `s':`f'"
+          }
+          else {
+            shiftcell ref_`d'_iv_`wt'_`v' `s'
+            local line "`line' `s':`r(f)'"
+          }
+        }
+        display "hascons `c' `d' iv `wt' `v': r(`rc')`line'"
       }
     }
   }
