@@ -57,6 +57,12 @@ _xlshwritenum(g, 0, 0, 3, 1)
 /* used columns from C: element i names column col1 + i */
 _xlshvarnamesforrow(g, 0, 0, 0, 3)
 _xlshrowasvars(g, 0, 0, 0, 3)
+/* a lone text B in column A: the names run to the column after the used
+   ones (A and B), while the answer looks only at the used columns (B) */
+_xlbkaddsheet(g, "Lone")
+_xlshwritestr(g, 1, 0, 0, "B")
+_xlshvarnamesforrow(g, 1, 0, 0, 3)
+_xlshrowasvars(g, 1, 0, 0, 3), _xlshrowasvars(g, 1, 0, 0, 0), _xlshrowasvars(g, 1, 0, 1, 3)
 /* 1904 and 1900 serials back to Korva dates */
 h4 = _xlbkload(1, "xlread_1904.xlsx")
 _xlbkis1904(h4), _xlshreadcolasdate(h4, 0, 0, 0, 1)
