@@ -28,6 +28,23 @@ _xlbkaddsheet(h, "")
 _xlbkaddsheetex(h, "", st), st
 _xlbkaddsheet(h, "Data"), _xlbkaddsheet(h, "Two"), _xlbkaddsheet(h, "Three")
 _xlbkaddsheetex(h, "two", st), st
+/* names a workbook file cannot hold are refused: the characters : \ / ? * [ ],
+   more than 31 characters, an apostrophe first or last */
+hn = _xlbkcreate(1)
+_xlbkaddsheet(hn, "a/b")
+_xlbkaddsheetex(hn, "x[1]", st), st
+_xlbkaddsheetex(hn, "a:b", st), st
+_xlbkaddsheetex(hn, "a\\b", st), st
+_xlbkaddsheetex(hn, "why?", st), st
+_xlbkaddsheetex(hn, "a*", st), st
+_xlbkaddsheetex(hn, "'q", st), st
+_xlbkaddsheetex(hn, "q'", st), st
+_xlbkaddsheetex(hn, 32 * "z", st), st
+_xlbkaddsheetex(hn, 31 * "é", st), st
+_xlbkaddsheetex(hn, 32 * "é", st), st
+_xlbkaddsheetex(hn, "O'Brien & <Co>", st), st
+_xlbksheetlist(hn)
+_xlbkrelease(hn)
 _xlbksheetlist(h)
 /* deleting: an index outside 0..count-1 deletes nothing */
 _xlbkdeletesheet(h, 65536, st)
