@@ -88,6 +88,11 @@ _xlshreadnum(h, 0, 6, 0), _xlshgetcellfmt(h, 0, 6, 0), _xlshcelltype(h, 0, 6, 0)
 _xlshreadnum(h, 0, 6, 0) == ., _xlshreadnum(h, 0, 6, 0) == 8.98846567431158e307
 _xlshwritenum(h, 0, 7, 0, .z)
 _xlshreadnum(h, 0, 7, 0) == .z, _xlshcelltype(h, 0, 7, 0)
+/* a cell text past 32,766 bytes reads back cut before the character that
+   does not fit whole */
+_xlshwritestr(h, 0, 8, 1, 32765 * "a" + "é")
+t = _xlshreadstr(h, 0, 8, 1)
+strlen(t), ustrinvalidcnt(t)
 _xlshwritenum(h, 0, 6, 1, 7.25)
 _xlshreadnum(h, 0, 6, 1), _xlshreadnum(h, 9, 6, 1)
 /* argument faults */

@@ -33,7 +33,7 @@ void kbi_xlshname(int32_t n, int32_t)
     if (int rc = ints(n, 2, a)) return kbi_fail(rc);
     const xl_sheet *s = xlb_sheet(a[0], a[1]);
     if (!s) return kbi_fail(9901);
-    kbi_return_text(n, s->name.data(), std::min<size_t>(s->name.size(), 32765));
+    kbi_xl_return_text(n, s->name);
 }
 
 // The four used-area queries: which 0 first row, 1 last row, 2 first
