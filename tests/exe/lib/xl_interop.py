@@ -294,6 +294,7 @@ for (k = 0; k <= 1; k++) {
     printf("refused %g\\n", st)
     r = _xlbkaddsheetex(h, 32 * "z", st)
     printf("refused %g\\n", st)
+    _xlshwritestr(h, 0, 0, 0, "bad " + char(255) + char(254) + " end")
     _xlbksave(h, k ? "names.xls" : "names.xlsx")
     _xlbkrelease(h)
 }
@@ -305,6 +306,9 @@ names = ["é" * 31, "O'Brien & <Co>"]
 try:
     expect(".xlsx sheet names", openpyxl.load_workbook("names.xlsx").sheetnames, names)
     expect(".xls sheet names", xlrd.open_workbook("names.xls").sheet_names(), names)
+    # Bytes that are no UTF-8 reach the file as U+FFFD, not as themselves.
+    expect(".xlsx text with bad bytes", openpyxl.load_workbook("names.xlsx").worksheets[0]["A1"].value[:4], "bad ")
+    expect(".xls text with bad bytes", xlrd.open_workbook("names.xls").sheet_by_index(0).cell_value(0, 0)[:4], "bad ")
 except Exception as e:  # noqa: BLE001
     bad.append(f"workbooks with odd sheet names do not open: {e}\n{run3.stdout}")
 
