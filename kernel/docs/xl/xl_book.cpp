@@ -105,6 +105,17 @@ bool xl_remove_cols(xl_sheet *s, int32_t c1, int32_t c2)
         for (auto &c : cells)
             if (c.col > c2) c.col -= gone;
     }
+    // Column settings move with their columns, as row settings do; a range
+    // loses the removed columns and is dropped when none is left.
+    std::vector<xl_colinfo> cols;
+    for (auto ci : s->cols) {
+        const int32_t first = ci.first < c1 ? ci.first : ci.first > c2 ? ci.first - gone : c1;
+        const int32_t last = ci.last > c2 ? ci.last - gone : std::min(ci.last, c1 - 1);
+        if (first > last) continue;
+        ci.first = first, ci.last = last;
+        cols.push_back(ci);
+    }
+    s->cols = std::move(cols);
     std::vector<xl_merge> merges;
     for (auto m : s->merges) {
         if (m.c2 < c1) merges.push_back(m);

@@ -268,6 +268,11 @@ _xlshcolwidth(h, 3, 1, st), st
 _xlshsetrow(h, 0, 0, 4, 30, 1, st)
 st, _xlshrowheight(h, 0, 4, st), _xlshrowheight(h, 0, 5, st)
 _xlshrowheight(h, 3, 1, st), st
+/* the widths and heights move with the columns and rows a removal shifts */
+_xlshremovecol(h, 0, 0, 0)
+_xlshcolwidth(h, 0, 0, st), _xlshcolwidth(h, 0, 1, st), _xlshcolwidth(h, 0, 2, st)
+_xlshremoverow(h, 0, 0, 0)
+_xlshrowheight(h, 0, 3, st), _xlshrowheight(h, 0, 4, st)
 end
 kavu
 st = .
