@@ -105,6 +105,17 @@ bool xl_remove_cols(xl_sheet *s, int32_t c1, int32_t c2)
         for (auto &c : cells)
             if (c.col > c2) c.col -= gone;
     }
+    // Column settings move with their columns, as row settings do; a range
+    // loses the removed columns and is dropped when none is left.
+    std::vector<xl_colinfo> cols;
+    for (auto ci : s->cols) {
+        const int32_t first = ci.first < c1 ? ci.first : ci.first > c2 ? ci.first - gone : c1;
+        const int32_t last = ci.last > c2 ? ci.last - gone : std::min(ci.last, c1 - 1);
+        if (first > last) continue;
+        ci.first = first, ci.last = last;
+        cols.push_back(ci);
+    }
+    s->cols = std::move(cols);
     std::vector<xl_merge> merges;
     for (auto m : s->merges) {
         if (m.c2 < c1) merges.push_back(m);
@@ -331,4 +342,39 @@ void xl_color_unpack(int32_t color, int32_t *r, int32_t *g, int32_t *b)
     if (color >= XL_RGB_BASE) rgb = color - XL_RGB_BASE;
     else if (color >= 0 && color < 64) rgb = xl_palette[color];
     *r = (rgb >> 16) & 255, *g = (rgb >> 8) & 255, *b = rgb & 255;
+}
+
+// ---- UTF-8 ----
+
+uint32_t xl_utf8_next(const std::string &s, size_t *i)
+{
+    const unsigned char c = static_cast<unsigned char>(s[*i]);
+    size_t n;
+    uint32_t cp;
+    if (c < 0x80) return ++*i, c;
+    if (c >= 0xC2 && c <= 0xDF) n = 2, cp = c & 0x1Fu;
+    else if (c >= 0xE0 && c <= 0xEF) n = 3, cp = c & 0x0Fu;
+    else if (c >= 0xF0 && c <= 0xF4) n = 4, cp = c & 0x07u;
+    else return ++*i, 0xFFFD;
+    if (*i + n > s.size()) return ++*i, 0xFFFD;
+    for (size_t k = 1; k < n; ++k) {
+        const unsigned char d = static_cast<unsigned char>(s[*i + k]);
+        if ((d & 0xC0) != 0x80) return ++*i, 0xFFFD;
+        cp = cp << 6 | (d & 0x3Fu);
+    }
+    if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+        return ++*i, 0xFFFD;
+    *i += n;
+    return cp;
+}
+
+void xl_utf8_put(std::string *o, uint32_t c)
+{
+    if (c < 0x80) o->push_back(char(c));
+    else if (c < 0x800) o->push_back(char(0xC0 | c >> 6)), o->push_back(char(0x80 | (c & 63)));
+    else if (c < 0x10000)
+        o->push_back(char(0xE0 | c >> 12)), o->push_back(char(0x80 | ((c >> 6) & 63))), o->push_back(char(0x80 | (c & 63)));
+    else
+        o->push_back(char(0xF0 | c >> 18)), o->push_back(char(0x80 | ((c >> 12) & 63))),
+            o->push_back(char(0x80 | ((c >> 6) & 63))), o->push_back(char(0x80 | (c & 63)));
 }

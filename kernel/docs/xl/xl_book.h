@@ -216,4 +216,12 @@ bool xl_numfmt_is_date(const xl_book *b, int32_t id);
 // Packs and unpacks colours; rgb of a palette index by the standard
 // 64-entry palette.
 int32_t xl_color_pack(int32_t r, int32_t g, int32_t b);
+
+// The character of the UTF-8 text s at *i, *i moved past it; a byte that
+// starts no well-formed character (a stray or cut sequence, an overlong
+// form, a surrogate, past U+10FFFF) is read alone as U+FFFD, as the file
+// formats can hold no such bytes.
+uint32_t xl_utf8_next(const std::string &s, size_t *i);
+// Appends the UTF-8 form of the character c.
+void xl_utf8_put(std::string *o, uint32_t c);
 void xl_color_unpack(int32_t color, int32_t *r, int32_t *g, int32_t *b);

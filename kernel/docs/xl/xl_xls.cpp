@@ -56,11 +56,7 @@ std::vector<uint16_t> utf16(const std::string &s)
 {
     std::vector<uint16_t> out;
     for (size_t i = 0; i < s.size();) {
-        uint32_t c = uint8_t(s[i]);
-        int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        if (n > 1) c &= (1u << (7 - n)) - 1;
-        for (int k = 1; k < n && i + k < s.size(); ++k) c = c << 6 | (uint8_t(s[i + k]) & 0x3F);
-        i += n;
+        uint32_t c = xl_utf8_next(s, &i);
         if (c >= 0x10000) {
             c -= 0x10000;
             out.push_back(uint16_t(0xD800 + (c >> 10)));
@@ -72,16 +68,7 @@ std::vector<uint16_t> utf16(const std::string &s)
     return out;
 }
 
-void utf8_add(std::string *o, uint32_t c)
-{
-    if (c < 0x80) o->push_back(char(c));
-    else if (c < 0x800) o->push_back(char(0xC0 | c >> 6)), o->push_back(char(0x80 | (c & 63)));
-    else if (c < 0x10000)
-        o->push_back(char(0xE0 | c >> 12)), o->push_back(char(0x80 | ((c >> 6) & 63))), o->push_back(char(0x80 | (c & 63)));
-    else
-        o->push_back(char(0xF0 | c >> 18)), o->push_back(char(0x80 | ((c >> 12) & 63))),
-            o->push_back(char(0x80 | ((c >> 6) & 63))), o->push_back(char(0x80 | (c & 63)));
-}
+void utf8_add(std::string *o, uint32_t c) { xl_utf8_put(o, c); }
 
 // ---- writing ----
 

@@ -37,10 +37,18 @@ const char XL_NS_REL[] = "http://schemas.openxmlformats.org/officeDocument/2006/
 
 // Appends text with the XML specials escaped; control bytes that XML 1.0
 // cannot hold are dropped (tab and newline stay, a carriage return is
-// written as a reference).
+// written as a reference), and bytes that are no UTF-8, like the two
+// non-characters U+FFFE and U+FFFF, are written as U+FFFD.
 void xw_text(std::string *o, const std::string &s)
 {
-    for (unsigned char c : s) {
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x80) {
+            const uint32_t u = xl_utf8_next(s, &i);
+            xl_utf8_put(o, u == 0xFFFE || u == 0xFFFF ? 0xFFFD : u);
+            continue;
+        }
+        ++i;
         switch (c) {
         case '&': o->append("&amp;"); break;
         case '<': o->append("&lt;"); break;

@@ -92,11 +92,35 @@ bool xlb_save(int32_t slot, const char *name, int *biff5)
     return true;
 }
 
+namespace {
+
+// A name the workbook files can hold: at most 31 UTF-16 units, none of
+// : \ / ? * [ ], and no apostrophe first or last (a reader refuses the
+// whole file otherwise).
+bool sheet_name_storable(const char *name)
+{
+    const size_t len = std::strlen(name);
+    if (len == 0 || name[0] == '\'' || name[len - 1] == '\'') return false;
+    size_t units = 0;
+    for (size_t i = 0; i < len; ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (std::strchr(":\\/?*[]", c) && c != 0) return false;
+        if ((c & 0xC0) != 0x80) units += c >= 0xF0 ? 2 : 1;   // four-byte characters take two units
+    }
+    return units <= 31;
+}
+
+}  // namespace
+
 bool xlb_add_sheet(int32_t slot, const char *name)
 {
     XlBook *s = xlb_slot(slot);
     if (!s) return true;
     xl_book *b = s->book;
+    if (!sheet_name_storable(name)) {
+        b->last_error = "a sheet name has at most 31 characters, none of : \\ / ? * [ ], and no apostrophe at either end";
+        return true;
+    }
     // Sheet names are unique (letter case aside) in the file formats.
     for (const auto &sh : b->sheets)
         if (sh.name.size() == std::strlen(name) && strcasecmp(sh.name.c_str(), name) == 0) {

@@ -282,6 +282,36 @@ try:
 except Exception as e:  # noqa: BLE001
     bad.append(f".xls files do not open in xlrd: {e}\n{run2.stdout}")
 
+# ---- sheet names: the longest and oddest names a workbook holds open in
+# both readers; the names no reader takes are refused when added ----
+do3 = """kavu
+st = .
+for (k = 0; k <= 1; k++) {
+    h = _xlbkcreate(1 - k)
+    r = _xlbkaddsheet(h, 31 * "é")
+    r = _xlbkaddsheet(h, "O'Brien & <Co>")
+    r = _xlbkaddsheetex(h, "a/b", st)
+    printf("refused %g\\n", st)
+    r = _xlbkaddsheetex(h, 32 * "z", st)
+    printf("refused %g\\n", st)
+    _xlshwritestr(h, 0, 0, 0, "bad " + char(255) + char(254) + " end")
+    _xlbksave(h, k ? "names.xls" : "names.xlsx")
+    _xlbkrelease(h)
+}
+end
+"""
+run3 = subprocess.run([korva, "-q"], input=do3, capture_output=True, text=True)
+expect("odd sheet names refused", run3.stdout.count("refused 7"), 4)
+names = ["é" * 31, "O'Brien & <Co>"]
+try:
+    expect(".xlsx sheet names", openpyxl.load_workbook("names.xlsx").sheetnames, names)
+    expect(".xls sheet names", xlrd.open_workbook("names.xls").sheet_names(), names)
+    # Bytes that are no UTF-8 reach the file as U+FFFD, not as themselves.
+    expect(".xlsx text with bad bytes", openpyxl.load_workbook("names.xlsx").worksheets[0]["A1"].value[:4], "bad ")
+    expect(".xls text with bad bytes", xlrd.open_workbook("names.xls").sheet_by_index(0).cell_value(0, 0)[:4], "bad ")
+except Exception as e:  # noqa: BLE001
+    bad.append(f"workbooks with odd sheet names do not open: {e}\n{run3.stdout}")
+
 for b in bad:
     print(b)
 sys.exit(1 if bad else 0)

@@ -28,6 +28,23 @@ _xlbkaddsheet(h, "")
 _xlbkaddsheetex(h, "", st), st
 _xlbkaddsheet(h, "Data"), _xlbkaddsheet(h, "Two"), _xlbkaddsheet(h, "Three")
 _xlbkaddsheetex(h, "two", st), st
+/* names a workbook file cannot hold are refused: the characters : \ / ? * [ ],
+   more than 31 characters, an apostrophe first or last */
+hn = _xlbkcreate(1)
+_xlbkaddsheet(hn, "a/b")
+_xlbkaddsheetex(hn, "x[1]", st), st
+_xlbkaddsheetex(hn, "a:b", st), st
+_xlbkaddsheetex(hn, "a\\b", st), st
+_xlbkaddsheetex(hn, "why?", st), st
+_xlbkaddsheetex(hn, "a*", st), st
+_xlbkaddsheetex(hn, "'q", st), st
+_xlbkaddsheetex(hn, "q'", st), st
+_xlbkaddsheetex(hn, 32 * "z", st), st
+_xlbkaddsheetex(hn, 31 * "é", st), st
+_xlbkaddsheetex(hn, 32 * "é", st), st
+_xlbkaddsheetex(hn, "O'Brien & <Co>", st), st
+_xlbksheetlist(hn)
+_xlbkrelease(hn)
 _xlbksheetlist(h)
 /* deleting: an index outside 0..count-1 deletes nothing */
 _xlbkdeletesheet(h, 65536, st)
@@ -71,6 +88,11 @@ _xlshreadnum(h, 0, 6, 0), _xlshgetcellfmt(h, 0, 6, 0), _xlshcelltype(h, 0, 6, 0)
 _xlshreadnum(h, 0, 6, 0) == ., _xlshreadnum(h, 0, 6, 0) == 8.98846567431158e307
 _xlshwritenum(h, 0, 7, 0, .z)
 _xlshreadnum(h, 0, 7, 0) == .z, _xlshcelltype(h, 0, 7, 0)
+/* a cell text past 32,766 bytes reads back cut before the character that
+   does not fit whole */
+_xlshwritestr(h, 0, 8, 1, 32765 * "a" + "é")
+t = _xlshreadstr(h, 0, 8, 1)
+strlen(t), ustrinvalidcnt(t)
 _xlshwritenum(h, 0, 6, 1, 7.25)
 _xlshreadnum(h, 0, 6, 1), _xlshreadnum(h, 9, 6, 1)
 /* argument faults */
@@ -246,6 +268,11 @@ _xlshcolwidth(h, 3, 1, st), st
 _xlshsetrow(h, 0, 0, 4, 30, 1, st)
 st, _xlshrowheight(h, 0, 4, st), _xlshrowheight(h, 0, 5, st)
 _xlshrowheight(h, 3, 1, st), st
+/* the widths and heights move with the columns and rows a removal shifts */
+_xlshremovecol(h, 0, 0, 0)
+_xlshcolwidth(h, 0, 0, st), _xlshcolwidth(h, 0, 1, st), _xlshcolwidth(h, 0, 2, st)
+_xlshremoverow(h, 0, 0, 0)
+_xlshrowheight(h, 0, 3, st), _xlshrowheight(h, 0, 4, st)
 end
 kavu
 st = .

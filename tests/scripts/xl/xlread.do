@@ -7,7 +7,7 @@ h = _xlbkload(1, "xlread_mixed.xlsx")
 /* cell types: 0 empty, 1 number, 2 string, 3 boolean; no sheet 5 */
 (_xlshcelltype(h, 0, 1, 0), _xlshcelltype(h, 0, 1, 1), _xlshcelltype(h, 0, 1, 3), _xlshcelltype(h, 0, 9, 9), _xlshcelltype(h, 7, 0, 0))
 _xlshcelltype(h, 0, -1, 0)
-/* number formats of a column: -1 for text; an empty cell gives 0 and the scan goes on */
+/* number formats of a column: -1 for text; the first empty cell ends the scan */
 _xlshreadcolkrfmt(h, 0, 0, 3, 5)
 _xlshreadcolkrfmt(h, 9, 0, 3, 5)
 _xlshreadcolkrfmt(h, 0, 0, 3, 0)
@@ -57,6 +57,18 @@ _xlshwritenum(g, 0, 0, 3, 1)
 /* used columns from C: element i names column col1 + i */
 _xlshvarnamesforrow(g, 0, 0, 0, 3)
 _xlshrowasvars(g, 0, 0, 0, 3)
+/* a lone text B in column A: the names run to the column after the used
+   ones (A and B), while the answer looks only at the used columns (B) */
+_xlbkaddsheet(g, "Lone")
+_xlshwritestr(g, 1, 0, 0, "B")
+_xlshvarnamesforrow(g, 1, 0, 0, 3)
+_xlshrowasvars(g, 1, 0, 0, 3), _xlshrowasvars(g, 1, 0, 0, 0), _xlshrowasvars(g, 1, 0, 1, 3)
+/* a text, a date, an empty cell and a date: -1, 14, then 0 from the empty
+   cell on */
+_xlshwritestr(g, 1, 0, 2, "s")
+_xlshwritenum(g, 1, 1, 2, 5, 14)
+_xlshwritenum(g, 1, 3, 2, 6, 14)
+_xlshreadcolkrfmt(g, 1, 0, 2, 5)'
 /* 1904 and 1900 serials back to Korva dates */
 h4 = _xlbkload(1, "xlread_1904.xlsx")
 _xlbkis1904(h4), _xlshreadcolasdate(h4, 0, 0, 0, 1)

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cmath>
 
+#include "kernel/docs/xl/xlb_layer.h"
+
 int kbi_xl_real(const KavuValue *v, double *x)
 {
     if (int rc = kbi_need_value(v)) return rc;
@@ -61,4 +63,10 @@ KavuValue *kbi_xl_strings(const std::string *texts, int64_t n, int64_t cols)
             return nullptr;
         }
     return r;
+}
+
+void kbi_xl_return_text(int32_t n, std::string text, size_t max)
+{
+    xlb_utf8_cut(&text, max);
+    kbi_return_text(n, text.data(), text.size());
 }

@@ -20,6 +20,9 @@ int kbi_xl_text(const KavuValue *v, std::string *s);
 // A status (or other output) argument: a real scalar that is not a view.
 int kbi_xl_status_arg(const KavuValue *v);
 inline void kbi_xl_set(KavuValue *v, double code) { kv_real(v)[0] = code; }
+// Returns a text that came from the workbook, cut to at most max bytes of
+// whole characters (a cut never leaves half of a UTF-8 character).
+void kbi_xl_return_text(int32_t n, std::string text, size_t max = 32765);
 // The argument count check: 3001 unless n lies in lo..hi.
 inline int kbi_xl_count(int32_t n, int32_t lo, int32_t hi) { return n < lo || n > hi ? 3001 : 0; }
 // A new string column vector of the texts; null (error word set) when it

@@ -391,7 +391,7 @@ void kbi_xlcustomnumformat(int32_t n, int32_t)
     const xl_book *b = xlb_book(h);
     const std::string *t = b ? xl_numfmt_text(b, id) : nullptr;
     if (!t) return kbi_fail(9901);
-    kbi_return_text(n, t->data(), t->size());
+    kbi_xl_return_text(n, *t);
 }
 
 void kbi_xlbkcolorpack(int32_t n, int32_t)
@@ -471,7 +471,7 @@ void kbi_xlbkgetdefaultfont(int32_t n, int32_t)
     const xl_book *b = xlb_book(h);
     kbi_xl_set(kv_arg(n, 2), b ? b->fonts.front().size : 0);
     if (!b) return kbi_return_text(n, "");
-    kbi_return_text(n, b->fonts.front().name.data(), b->fonts.front().name.size());
+    kbi_xl_return_text(n, b->fonts.front().name);
 }
 
 void kbi_xlbkdatepack(int32_t n, int32_t)

@@ -351,7 +351,7 @@ void kbi_xlshreadstr(int32_t n, int32_t)
     const xl_sheet *s = xlb_sheet(h, sh);
     const xl_cell *cell = s ? xl_cell_at(s, r, c) : nullptr;
     if (!cell || cell->kind != XLC_STRING) return kbi_return_text(n, "");
-    kbi_return_text(n, cell->str.data(), std::min<size_t>(cell->str.size(), 32766));
+    kbi_xl_return_text(n, cell->str, 32766);
 }
 
 void kbi_xlshreadnum(int32_t n, int32_t)

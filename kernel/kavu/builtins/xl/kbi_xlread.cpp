@@ -120,9 +120,12 @@ void read_column(int32_t n, uint64_t width, Fill fill)
 void kbi_xlshreadcolstfmt(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "_xlshreadcolkrfmt()";
-    // A cell without a format (an empty cell) gives 0; the scan goes on.
-    read_column(n, 1, [](const xl_book *b, const xl_cell *c, double *out) {
-        *out = !c ? 0 : c->kind == XLC_STRING ? -1 : fmt_code(b, c);
+    // The scan stops at the first cell without a format (an empty cell):
+    // that element and every later one stay 0.
+    bool stopped = false;
+    read_column(n, 1, [&stopped](const xl_book *b, const xl_cell *c, double *out) {
+        stopped = stopped || !c;
+        *out = stopped ? 0 : c->kind == XLC_STRING ? -1 : fmt_code(b, c);
     });
 }
 

@@ -33,7 +33,7 @@ void kbi_xlshname(int32_t n, int32_t)
     if (int rc = ints(n, 2, a)) return kbi_fail(rc);
     const xl_sheet *s = xlb_sheet(a[0], a[1]);
     if (!s) return kbi_fail(9901);
-    kbi_return_text(n, s->name.data(), std::min<size_t>(s->name.size(), 32765));
+    kbi_xl_return_text(n, s->name);
 }
 
 // The four used-area queries: which 0 first row, 1 last row, 2 first
@@ -354,9 +354,9 @@ void kbi_xlshrowasvars(int32_t n, int32_t)
     kv_vm.running_builtin = "_xlshrowasvars()";
     int32_t a[5];
     if (int rc = names_args(n, a)) return kbi_fail(rc);
-    const xl_sheet *s = xlb_sheet(a[0], a[1]);
-    std::vector<std::string> names;
-    kbi_return_real(n, s && xlb_cells_to_varnames(xlb_book(a[0]), s, a[2], a[3], a[4], &names) == 0 ? 1 : 0);
+    // The range is first clipped to the used columns, so a column past the
+    // last used one does not lend its letters to the comparison.
+    kbi_return_real(n, xlb_row_as_varnames(xlb_book(a[0]), xlb_sheet(a[0], a[1]), a[2], a[3], a[4]));
 }
 
 }  // namespace
