@@ -140,6 +140,13 @@ minindex((1, 2, 3), 2.9, i, w)
 rowshape(i, 1)
 minindex((1, 2 \ 3, 4), 1, i, w)
 minindex((1, 2), "a", i, w)
+/* a value below c(mindouble) is never among the largest */
+v = (mindouble() / 1.5, -5, 3, -5)
+minindex(v, -5, i, w)
+i'
+w
+minindex(v, 5, i, w)
+i'
 /* banded storage */
 R = SPMATbandedmake((1, 2, 0 \ 3, 4, 5 \ 0, 6, 7), 1, 1)
 R

@@ -206,8 +206,9 @@ void kbi_minindex(int32_t n, int32_t)
     std::vector<double> values;
     std::vector<int64_t> positions, counts;
     if (K > 0) {
-        constexpr double lowest = -1.7976931348623157e308;
-        // Each value search reads the whole vector.
+        // Largest values are those above c(mindouble), the negative of the
+        // largest double below "."; each value search reads the whole vector.
+        constexpr double lowest = -0x1.fffffffffffffp+1022;
         bool have = false;
         double prev = 0;
         while (static_cast<int64_t>(values.size()) < K) {
