@@ -445,7 +445,7 @@ KavuValue *transposed(KavuValue *x)
 {
     const int64_t r = x->rows, c = x->cols, n = r * c;
     KavuValue *out = kv_new_matrix(x->eltype, static_cast<uint64_t>(c), static_cast<uint64_t>(r));
-    if (!out) return nullptr;
+    if (!out || n == 0) return out;
     if (x->view) {
         for (int64_t i = 0; i < r; ++i)
             for (int64_t j = 0; j < c; ++j)
@@ -490,6 +490,7 @@ KavuValue *transposed(KavuValue *x)
 void kv_matmul_real(KavuValue *C, const KavuValue *A, const KavuValue *B)
 {
     const int64_t r = A->rows, n = A->cols, nc = B->cols;
+    if (r == 0 || nc == 0) return;  // no element, however long the other side
     real_mm job{kv_real(C), static_cast<const double *>(A->data), static_cast<const double *>(B->data), n, nc, false};
     job.tiles = tiles_apply(r, n, nc) && kv_tiles_all_finite(job.b, n * nc);
     if (job.tiles) {
@@ -521,6 +522,7 @@ void kv_matmul_real(KavuValue *C, const KavuValue *A, const KavuValue *B)
 void kv_matmul_complex(KavuValue *C, const KavuValue *A, const KavuValue *B)
 {
     const int64_t r = A->rows, n = A->cols, nc = B->cols;
+    if (r == 0 || nc == 0) return;
     const double *a = static_cast<const double *>(A->data), *b = static_cast<const double *>(B->data);
     complex_mm job{kv_real(C),
                    kv_real(C) + r * nc,

@@ -382,6 +382,9 @@ int kv_strcmp(const void *a, const void *b)
 bool kv_copy_block(KavuValue *d, int64_t dr, int64_t dc, KavuValue *s, int64_t sr, int64_t sc, int64_t rows,
                    int64_t cols)
 {
+    // A block without elements copies nothing (the type checks below still
+    // apply), however many rows or columns its other side counts.
+    if (rows <= 0 || cols <= 0) rows = cols = 0;
     const int16_t dt = d->eltype, st = s->eltype;
     if (dt == KV_REAL && st == KV_REAL) {
         for (int64_t i = 0; i < rows; ++i) {

@@ -507,18 +507,45 @@ bool sign_accepted(int32_t op, int s)
     }
 }
 
-void string_compare_elements(int32_t op, KavuValue *L, KavuValue *R, const conform &cf)
+// The real 0/1 matrix of the conformed shape whose element k is
+// truth(left index, right index); Break is polled at the start of each
+// row. The result replaces the two operands.
+template <typename Truth>
+void truth_result(const conform &cf, Truth truth)
 {
     const int64_t n = cf.r * cf.c;
     KavuValue *out = kv_new_matrix(KV_REAL, static_cast<uint64_t>(cf.r), static_cast<uint64_t>(cf.c));
     if (!out) return;
     for (int64_t k = 0; k < n; ++k) {
-        const std::string a = str_text(L, left_index(cf.pattern, k, cf.c));
-        const std::string b = str_text(R, right_index(cf.pattern, k, cf.c));
-        const int s = sign(a.compare(b));
-        kv_real(out)[k] = sign_accepted(op, s) ? 1 : 0;
+        if (k % cf.c == 0 && interp_poll_break()) {
+            kv_free_value(out);
+            kv_vm.error_word = 1;
+            return;
+        }
+        kv_real(out)[k] = truth(left_index(cf.pattern, k, cf.c), right_index(cf.pattern, k, cf.c)) ? 1 : 0;
     }
     kv_pop2_push(out);
+}
+
+void string_compare_elements(int32_t op, KavuValue *L, KavuValue *R, const conform &cf)
+{
+    truth_result(cf, [&](int64_t li, int64_t ri) {
+        const std::string a = str_text(L, li);
+        const std::string b = str_text(R, ri);
+        return sign_accepted(op, sign(a.compare(b)));
+    });
+}
+
+// :== and :!= of two struct or two class values: instances compared whole.
+void instance_equality(int32_t op, KavuValue *L, KavuValue *R, const conform &cf)
+{
+    const bool is_class = L->eltype == KV_CLASS;
+    truth_result(cf, [&](int64_t li, int64_t ri) {
+        KavuValue *x = static_cast<KavuValue *>(const_cast<void *>(str_el(L, li)));
+        KavuValue *y = static_cast<KavuValue *>(const_cast<void *>(str_el(R, ri)));
+        const bool eq = is_class ? kv_class_equal(x, y) : kv_struct_equal(x, y);
+        return (op == OP_CEQ) == eq;
+    });
 }
 
 bool functions_refused(KavuValue *L, KavuValue *R)
@@ -759,6 +786,10 @@ void kv_op_colon(int32_t op)
                 return;
             }
             complex_equality(op, L, R, cf);
+            return;
+        }
+        if (a == b && (a == KV_STRUCT || a == KV_CLASS)) {
+            instance_equality(op, L, R, cf);
             return;
         }
         if (a == KV_STRUCT || b == KV_STRUCT || a == KV_CLASS || b == KV_CLASS) {
