@@ -29,8 +29,6 @@ namespace {
 // The attribute code of a visible result.
 constexpr int32_t ATTR_VISIBLE = -1;
 constexpr int32_t ATTR_INVALID = 97;
-// Longest characteristic text.
-constexpr size_t CHAR_TEXT_MAX = 67784;
 
 bool fits_name(const std::string &s) { return !s.empty() && s.size() <= 128; }
 
@@ -243,8 +241,8 @@ int global_store(int32_t n, bool raise, int *result)
         return 0;
     }
     if (kbi_name_settable(0, ref)) return 3300;
-    size_t limit = mac_capacity();
-    if (ref.kind == KBI_NAME_CHAR && limit > CHAR_TEXT_MAX) limit = CHAR_TEXT_MAX;
+    // Cut to what the store holds: a characteristic's limit counts its NUL.
+    const size_t limit = ref.kind == KBI_NAME_CHAR ? static_cast<size_t>(char_text_limit() - 1) : mac_capacity();
     const std::string text = cut(contents, limit);
     switch (ref.kind) {
     case KBI_NAME_PLAIN: mac_store(ref.name, text.c_str()); break;
