@@ -612,8 +612,16 @@ void link_send_char(int ch)
 {
     if (CCmdEdit *e = link_edit()) {
         e->setFocus(Qt::OtherFocusReason);
-        const QString t = QString(QChar(ch));
-        e->SendScintilla(QsciScintillaBase::SCI_REPLACESEL, (unsigned long)0, t.toUtf8().constData());
+        // The character takes the road of one typed into the window: at
+        // the more pause it is the pause's key, otherwise it goes into the
+        // line as typing does.
+        int key = Qt::Key_unknown;
+        if (ch == '\r')
+            key = Qt::Key_Return;
+        else if (ch >= 32 && ch < 127)
+            key = QChar(ch).toUpper().unicode();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(QChar(ch)));
+        QApplication::sendEvent(e, &press);
     }
 }
 void link_replace_selection(const std::string &text) { editor_insert(text.c_str()); }

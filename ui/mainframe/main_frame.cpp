@@ -365,7 +365,8 @@ bool CMainFrame::Create()
     connect(text, &TextWindow::typedForCommand, this, [this](const QString &typed) {
         if (!cmd_)
             return;
-        cmd_->setFocus(Qt::OtherFocusReason);
+        // Its frame to the front too (the Results may float in their own).
+        gui_focus_command_window();
         cmd_->SendScintilla(QsciScintillaBase::SCI_REPLACESEL, (unsigned long)0, typed.toUtf8().constData());
     });
     // The link under the pointer described in the status bar.
@@ -375,7 +376,7 @@ bool CMainFrame::Create()
     connect(text, &TextWindow::pasteForCommand, this, [this] {
         if (!cmd_)
             return;
-        cmd_->setFocus(Qt::OtherFocusReason);
+        gui_focus_command_window();
         cmd_->OnCommand(CMD_CMDWIN_PASTE);
     });
     // A link clicked in the Results opens where the click asked: in the

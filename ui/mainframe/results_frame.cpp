@@ -22,6 +22,7 @@
 #include "include/korva/host/win_settings.h"
 #include "ui/mainframe/cmd_edit.h"
 #include "ui/prefs/pref_manager.h"
+#include "ui/services/gui_windows.h"
 #include "ui/services/window_layouts.h"
 #include "ui/shell/gui_ui_helpers.h"
 
@@ -122,18 +123,23 @@ QString CResultsView::StatusText(int index) const
 
 void CResultsView::keyPressEvent(QKeyEvent *e)
 {
-    // Typing in the Results goes on in the Command window (Ctrl+V pastes
-    // there too); other keys keep their own meaning.
+    // Characters typed in the Results go on to the Command window, Enter
+    // among them (Ctrl+V pastes there too); other keys keep their own
+    // meaning. The Command window's frame comes to the front, so that the
+    // keys typed next reach it by themselves, also from floated Results.
     CCmdEdit *cmd = gui_command_window();
     const bool ctrl = (e->modifiers() & Qt::ControlModifier) != 0;
+    const bool alt = (e->modifiers() & Qt::AltModifier) != 0;
     if (cmd && ctrl && e->key() == Qt::Key_V) {
-        cmd->setFocus();
+        gui_focus_command_window();
         cmd->OnCommand(770);
         return;
     }
-    if (cmd && !ctrl && !e->text().isEmpty() && e->text().at(0).isPrint()) {
-        cmd->setFocus();
-        QKeyEvent copy(e->type(), e->key(), e->modifiers(), e->text(), e->isAutoRepeat(), e->count());
+    const QString t = e->text();
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (cmd && !ctrl && !alt && !t.isEmpty() && (enter || t.at(0).isPrint())) {
+        gui_focus_command_window();
+        QKeyEvent copy(e->type(), e->key(), e->modifiers(), t, e->isAutoRepeat(), e->count());
         QApplication::sendEvent(cmd, &copy);
         return;
     }

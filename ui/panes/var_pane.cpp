@@ -700,6 +700,7 @@ void CVarViewBasePane::SavePrefs(CPrefManager *pm)
 bool CVarViewBasePane::eventFilter(QObject *watched, QEvent *e)
 {
     if (watched == report_->viewport() && e->type() == QEvent::MouseButtonPress) {
+        OnReportPress();
         auto *m = static_cast<QMouseEvent *>(e);
         const QModelIndex i = report_->indexAt(m->position().toPoint());
         if (i.isValid() && m->button() == Qt::LeftButton)
@@ -839,6 +840,11 @@ void CVariableView::OnItemClick(int row, int column)
     if (column == VAR_COL_PASTE && model_ && row >= 0 && row < model_->cb.visible_count(model_))
         PasteNames();
 }
+
+// The flag set by a double click skips the click that its release may
+// report; the toolkit reports none, so a new press ends the flag, and the
+// next click on a paste icon pastes as any click does.
+void CVariableView::OnReportPress() { skip_click_ = false; }
 
 void CVariableView::OnRowDoubleClick(int row, int column)
 {

@@ -104,6 +104,9 @@ protected:
     virtual void OnReportContextMenu(const QPoint &at) { (void)at; }
     virtual bool OnReportKeyPreview(int key) { (void)key; return false; }
     virtual void OnReportChar(int ch, bool ctrl) { (void)ch; (void)ctrl; }
+    // A mouse button went down in the list (not the second press of a
+    // double click, which the toolkit reports as the double click itself).
+    virtual void OnReportPress() {}
     bool eventFilter(QObject *watched, QEvent *e) override;
 
     VarPaneModel *model_ = nullptr;   // set by the pane built on this one
@@ -157,6 +160,7 @@ protected:
     void OnRowDoubleClick(int row, int column) override;
     void OnReportContextMenu(const QPoint &at) override;
     bool OnReportKeyPreview(int key) override;
+    void OnReportPress() override;
 
 private:
     CDataPropertyPane *properties_ = nullptr;
