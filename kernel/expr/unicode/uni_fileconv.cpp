@@ -17,6 +17,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/interp/core/alloc_refusal.h"
 #include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/files/file_open.h"
@@ -343,9 +344,10 @@ const uni_conv_callback *uni_conv_callback_find(const char *name)
 int32_t uni_file_convert(const char *in_path, const char *in_enc, const char *in_action, const char *out_path,
                          const char *out_enc, const char *out_action, int32_t bom)
 {
+    // An empty name is a file that cannot be opened, on either side.
     if (!in_path || !in_path[0]) {
-        err_print("input file required\n");
-        return 198;
+        cannot_open("");
+        return 603;
     }
     // A FIFO is refused rather than waited for.
     file in;
@@ -358,8 +360,8 @@ int32_t uni_file_convert(const char *in_path, const char *in_enc, const char *in
         return 603;
     }
     if (!out_path || !out_path[0]) {
-        err_print("output file required\n");
-        return 198;
+        cannot_open("");
+        return 603;
     }
     // Both converters and callbacks are checked before the output is
     // created: a bad name leaves an existing file alone.
@@ -384,7 +386,13 @@ int32_t uni_file_convert(const char *in_path, const char *in_enc, const char *in
         cannot_open(out_path);
         return 603;
     }
-    auto *j = new job{};
+    auto *j = new (std::nothrow) job{};
+    if (!j) {
+        std::fclose(out.f);
+        target.fd = -1;
+        file_out_abandon(&target);
+        return alloc_refused();
+    }
     j->in_path = in_path;
     j->in = in.f;
     j->out = out.f;

@@ -258,7 +258,9 @@ hexdump out10.txt
 kavu: ufileconv("nosuchfile.txt", "out11.txt", "utf-8", "utf-8", "stop", "stop", "", 0, 0, 0)
 capture confirm file out11.txt
 display _rc
+* an empty name, input or output, is a file that cannot be opened
 kavu: ufileconv("", "out11.txt", "utf-8", "utf-8", "stop", "stop", "", 0, 0, 0)
+kavu: ufileconv("strings.utf", "", "utf-8", "utf-8", "stop", "stop", "", 0, 0, 0)
 * a mistyped encoding or callback leaves an existing output file as it was
 copy strings.utf keep.txt
 kavu: ufileconv("strings.lat", "keep.txt", "utf-8", "no-such-encoding", "stop", "stop", "", 0, 0, 0)
