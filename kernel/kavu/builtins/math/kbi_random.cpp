@@ -62,18 +62,11 @@ bool tile(int32_t n, int64_t r, int64_t c, int64_t R, int64_t C, Cell cell)
     double *o = kv_real(out);
     const int64_t width = c * C;
     int32_t calls = 0;
-    if (R == 1 && C == 1) {
-        // One parameter position: the stream order i, j, k, l is the
-        // result's row-major order, so one call fills it all (the library's
-        // fills give n draws as n one-draw calls would).
-        if (r > 0 && c > 0) cell(0, 0, r * c, o, 1);
-        if (kv_vm.error_word) {
-            kv_free_value(out);
-            return false;
-        }
-        kv_builtin_return(n, out);
-        return true;
-    }
+    // One call per (i, j, k), also when the parameters are scalars: a fill's
+    // stream can depend on how many draws one call makes (the negative
+    // binomial's gamma mixture draws all its gammas first, the beta
+    // switching method's split point follows the count of the call that set
+    // it up), so r rows are r calls of c draws, never one call of r c.
     for (int64_t i = 0; i < R; ++i)
         for (int64_t j = 0; j < C; ++j)
             for (int64_t k = 0; k < r; ++k) {

@@ -949,8 +949,8 @@ TEST_F(KvMath, DistributionsAgreeWithTheReference)
 
 TEST_F(KvMath, OneFillOfManyDrawsIsManyFillsOfOne)
 {
-    // A scalar parameter set fills the whole result in one library call;
-    // the numbers are those of one-draw calls in row-major order.
+    // For these fills the numbers of a scalar parameter set are those of
+    // one-draw calls in row-major order.
     const char *calls[] = {
         "rnormal(%s, 1.5, 2)", "rgamma(%s, 2.5, 1.5)", "rgamma(%s, 0.5, 1)", "rbeta(%s, 2, 3)",
         "rbeta(%s, 0.5, 0.5)", "rt(%s, 4)", "rlogistic(%s)", "rlogistic(%s, 2)", "rlogistic(%s, 1, 2)",
@@ -972,6 +972,40 @@ TEST_F(KvMath, OneFillOfManyDrawsIsManyFillsOfOne)
             const std::vector<double> all(kv_real(y), kv_real(y) + 12);
             ASSERT_EQ(kv_test_run(std::string("rseed") + gen + "(2024)").rc, 0);
             for (int k = 0; k < 12; ++k) EXPECT_EQ(bits(kavu_scalar(one)), bits(all[static_cast<size_t>(k)])) << whole << " " << k;
+        }
+    }
+}
+
+TEST_F(KvMath, ScalarParametersFillRowByRow)
+{
+    // With scalar parameters each of the r rows is one library call of c
+    // draws, as for a parameter matrix: fills whose stream depends on the
+    // count of one call give the rows of r one-row calls. The first call
+    // keys the beta caches on other shapes, so each result sets them up.
+    struct stream_case {
+        const char *form, *first;
+    } cases[] = {
+        {"rnbinomial_mt64(%s, 50, 0.1)", "rnbinomial_mt64(1, 1, 40, 0.2)"},   // gammas, then Poissons
+        {"rbeta_mt64(%s, 0.8, 0.6)", "rbeta_mt64(1, 1, 0.7, 0.6)"},           // split 1/2 up to 5 draws
+        {"rbeta_mt64(%s, 0.5, 3)", "rbeta_mt64(1, 1, 0.5, 2.5)"},             // refined above 10 draws
+        {"rnbinomial(%s, 50, 0.1)", "rnbinomial(1, 1, 40, 0.2)"},
+    };
+    for (const stream_case &sc : cases) {
+        char whole[128], row[128];
+        std::snprintf(whole, sizeof whole, sc.form, "3, 4");
+        std::snprintf(row, sizeof row, sc.form, "1, 4");
+        ASSERT_EQ(kv_test_run("rseed_mt64(77); rseed(77)").rc, 0);
+        ASSERT_EQ(kv_test_run(sc.first).rc, 0);
+        const std::vector<double> all = kavu_elements(whole);
+        ASSERT_EQ(all.size(), 12u) << whole;
+        ASSERT_EQ(kv_test_run("rseed_mt64(77); rseed(77)").rc, 0);
+        ASSERT_EQ(kv_test_run(sc.first).rc, 0);
+        for (int k = 0; k < 3; ++k) {
+            const std::vector<double> one = kavu_elements(row);
+            ASSERT_EQ(one.size(), 4u) << row;
+            for (int l = 0; l < 4; ++l)
+                EXPECT_EQ(bits(one[static_cast<size_t>(l)]), bits(all[static_cast<size_t>(4 * k + l)]))
+                    << whole << " row " << k << " column " << l;
         }
     }
 }
