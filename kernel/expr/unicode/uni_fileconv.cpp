@@ -349,9 +349,16 @@ int32_t uni_file_convert(const char *in_path, const char *in_enc, const char *in
         cannot_open("");
         return 603;
     }
+    // Both names are typed names: a leading ~ is the home folder, as for
+    // every other reader and writer.
+    std::string in_local, out_local;
+    if (!file_local_path(in_path, &in_local)) {
+        cannot_open(in_path);
+        return 603;
+    }
     // A FIFO is refused rather than waited for.
     file in;
-    const int in_fd = plat_open_no_special(in_path);
+    const int in_fd = plat_open_no_special(in_local.c_str());
     if (in_fd == -2) return file_not_regular(in_path);
     in.f = in_fd >= 0 ? fdopen(in_fd, "rb") : nullptr;
     if (in_fd >= 0 && !in.f) close(in_fd);
@@ -372,7 +379,7 @@ int32_t uni_file_convert(const char *in_path, const char *in_enc, const char *in
     // permissions) and replaces it once the conversion has ended, so a
     // conversion onto the input itself reads the whole input and a write
     // that fails leaves the old file whole.
-    const bool onto_itself = plat_same_file(in_path, out_path);
+    const bool onto_itself = file_local_path(out_path, &out_local) && plat_same_file(in_local, out_local);
     file_out target;
     if (int rc = file_out_open(&target, out_path, true, FOPEN_QUIET)) {
         if (rc == 601) return file_not_regular(out_path);
@@ -389,6 +396,7 @@ int32_t uni_file_convert(const char *in_path, const char *in_enc, const char *in
     auto *j = new (std::nothrow) job{};
     if (!j) {
         std::fclose(out.f);
+        out.f = nullptr;
         target.fd = -1;
         file_out_abandon(&target);
         return alloc_refused();

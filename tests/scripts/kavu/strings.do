@@ -232,6 +232,7 @@ sum(icu_col_locale() :== "de") >= 1
 g = getlangpackage()
 cols(g), rows(select(g, rowsum(g :== "default")))
 issamefile("strings.do", "./strings.do"), issamefile("strings.do", "strings.inc"), issamefile("strings.do", "nofile")
+issamefile("~/strings.do", "strings.do"), issamefile("~/strings.do", "~/strings.inc")
 end
 * whole files: stop reports, substitute, skip, escapes, byte-order marks
 kavu: ufileconv("strings.bad", "out1.txt", "utf-8", "utf-8", "stop", "stop", "", 0, 0, 0)
@@ -261,6 +262,9 @@ display _rc
 * an empty name, input or output, is a file that cannot be opened
 kavu: ufileconv("", "out11.txt", "utf-8", "utf-8", "stop", "stop", "", 0, 0, 0)
 kavu: ufileconv("strings.utf", "", "utf-8", "utf-8", "stop", "stop", "", 0, 0, 0)
+* a leading ~ is the home folder on both sides
+kavu: ufileconv("~/strings.utf", "~/out12.txt", "utf-8", "utf-8", "stop", "stop", "", 0, 0, 0)
+confirm file out12.txt
 * a mistyped encoding or callback leaves an existing output file as it was
 copy strings.utf keep.txt
 kavu: ufileconv("strings.lat", "keep.txt", "utf-8", "no-such-encoding", "stop", "stop", "", 0, 0, 0)

@@ -1,7 +1,6 @@
 // Locale lists as tables of code, language and country (the library's
 // locales, its collation locales, the interface language packages) and
 // whether two paths name one file.
-#include <sys/stat.h>
 #include <unicode/ucol.h>
 #include <unicode/uloc.h>
 #include <unicode/unistr.h>
@@ -15,7 +14,9 @@
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_builtins.h"
 #include "kernel/interp/core/files/adopath.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/settings/l10n_texts.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -111,9 +112,11 @@ void kbi_issamefile(int32_t n, int32_t)
     }
     for (const std::string &p : path)
         if (p.empty() || p.size() > 5287) return kbi_fail(3602);
-    struct stat a {}, b {};
-    const bool same = stat(path[0].c_str(), &a) == 0 && stat(path[1].c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-                      a.st_ino == b.st_ino;
+    // Typed names, as every file built-in reads them: a leading ~ is the
+    // home folder.
+    std::string local[2];
+    const bool same = file_local_path(path[0].c_str(), &local[0]) && file_local_path(path[1].c_str(), &local[1]) &&
+                      plat_same_file(local[0], local[1]);
     KavuValue *r = kv_new_real(same ? 1 : 0);
     if (r) kv_builtin_return(n, r);
 }
