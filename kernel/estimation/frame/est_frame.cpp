@@ -180,7 +180,7 @@ int est_frame_run(const est_frame_model *m, void *model_state)
     }
     // Anything not taken is an error; the weight kind of a generic weight.
     if (int rc = opt_report_leftover(tok, sc)) return rc;
-    wgt_note_assumed(sc, interp.version < 500 ? WEIGHT_AW : WEIGHT_FW);
+    wgt_note_assumed(sc, interp.version < m->generic_aweight_below_version ? WEIGHT_AW : WEIGHT_FW);
     ctx->est_flag = sc->has_weight && sc->weight_kind != WEIGHT_FW ? 1 : 0;
     // Replay.
     if (!run.fit) {

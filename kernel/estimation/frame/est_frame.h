@@ -46,6 +46,9 @@ struct est_frame_model {
     // while version is below this value (0: never).
     uint8_t weights = 0;
     int16_t aweight_below_version = 0;
+    // A weight typed without its kind is an aweight while version is below
+    // this value and an fweight from it on (0: always an fweight).
+    int16_t generic_aweight_below_version = 0;
     // The est.est_state kinds whose results a replay may show.
     const int32_t *replay_kinds = nullptr;
     int replay_kind_count = 0;

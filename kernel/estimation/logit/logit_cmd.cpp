@@ -52,6 +52,7 @@ int cmd_logit(int arg)
     est_frame_model m;
     m.weights = WEIGHT_FW | WEIGHT_PW | WEIGHT_IW;
     m.aweight_below_version = 910;
+    m.generic_aweight_below_version = 500;
     m.replay_kinds = arg ? REPLAY_LOGIT : REPLAY_PROBIT;
     m.replay_kind_count = 1;
     m.score_min = 2;

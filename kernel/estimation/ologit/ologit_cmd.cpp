@@ -58,6 +58,7 @@ int cmd_ologit(int arg)
     if (interp.by_phase != 2) nonconv_seen = false;
     est_frame_model m;
     m.weights = WEIGHT_AW | WEIGHT_FW | WEIGHT_PW | WEIGHT_IW;
+    m.generic_aweight_below_version = 600;
     m.replay_kinds = arg ? REPLAY_LOGIT : REPLAY_PROBIT;
     m.replay_kind_count = 1;
     m.score_min = 0;
