@@ -27,6 +27,8 @@
 #include "kernel/data/store/dsa_changes.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/data/store/vlab.h"
+#include "kernel/docs/xl/xl_book.h"
+#include "kernel/docs/xl/xl_xlsx.h"
 #include "kernel/data/vars/label_cmds.h"
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/gedi/gedi.h"
@@ -381,19 +383,25 @@ std::vector<route> routes()
                  [](const string &p) { return doedit_submit_run(DOEDIT_RUN_DO, path_of(p, ".do").c_str()) == 0; },
                  did, nullptr});
 
-    // A workbook whose only sheet is named by the payload (a workbook
-    // cannot name a sheet with a control byte other than tab and line ends).
+    // A workbook whose only sheet is named by the payload, written as a
+    // file from elsewhere may be: the workbook commands refuse to add a
+    // sheet named with a backslash, but a reader meets such names (a
+    // workbook cannot name a sheet with a control byte other than tab and
+    // line ends).
     r.push_back({"Import Excel: the sheet", "AARRAARNAAA",
                  [](const string &p) {
                      QCOMPARE(run("clear\r"), 0);
                      QFile::remove(work + "/book.xlsx");
-                     mac_store("kq_sheet", p.c_str());
-                     QCOMPARE(run("kavu: kq_h = _xlbkcreate(1)\r"
-                                  "kavu: kq_s = _xlbkaddsheet(kq_h, kr_global(\"kq_sheet\"))\r"
-                                  "kavu: _xlshwritestr(kq_h, kq_s, 0, 0, \"kq\")\r"
-                                  "kavu: _xlbksave(kq_h, \"book.xlsx\")\r"
-                                  "kavu: _xlbkrelease(kq_h)\r"),
-                              0);
+                     xl_book b;
+                     xl_book_init(&b, true);
+                     b.sheets.emplace_back();
+                     b.sheets.back().name = p;
+                     xl_cell *c = xl_cell_put(&b, &b.sheets.back(), 0, 0);
+                     QVERIFY(c);
+                     c->kind = XLC_STRING;
+                     c->str = "kq";
+                     std::string err;
+                     QCOMPARE(xl_xlsx_save(&b, (work + "/book.xlsx").toStdString().c_str(), &err), 0);
                  },
                  [](const string &p) {
                      xlb_import_request q;
