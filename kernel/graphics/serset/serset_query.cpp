@@ -94,17 +94,18 @@ struct hit_args {
         }
         return x;
     }
-    // A flag is any integer, a negative one too.
-    bool flag()
+    // An integer word (a flag or the connect style), a negative one too.
+    long long integer()
     {
         const char *w = tok_next(pc, " ");
-        if (rc) return false;
+        if (rc) return 0;
         if (int_text_check(w) != 0) {
             rc = err_report(198);
-            return false;
+            return 0;
         }
-        return std::strtoll(w, nullptr, 10) != 0;
+        return std::strtoll(w, nullptr, 10);
     }
+    bool flag() { return integer() != 0; }
     int finish()
     {
         if (rc) return rc;
@@ -211,12 +212,7 @@ int hit_test(const std::string &kw, parse_ctx *pc, char *out)
         double pu = a.num(), pv = a.num();
         const double tol = a.num(), aspect = a.num();
         const bool bridge = a.flag(), lu = a.flag(), lv = a.flag();
-        const char *w = tok_next(pc, TOK_SEP_COMMAND);
-        long long connect = 0;
-        if (!a.rc) {
-            if (int_text_check(w) != 0) a.rc = err_report(198);
-            else connect = std::strtoll(w, nullptr, 10);
-        }
+        const long long connect = a.integer();
         if (int rc = a.finish()) return rc;
         pu = tr(pu, lu) * aspect;
         pv = tr(pv, lv);
