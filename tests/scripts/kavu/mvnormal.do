@@ -66,6 +66,12 @@ mvnormalcv((0, 0), (1, 1), (0, 0), (1, .2, -1)), mvnormalcv((0, 0), (1, 1), (0, 
 /* One variable: a variance of 0 or below has no standardised limits, the result is missing (per row with V by rows) */
 mvnormalcv(-1, 1, 0, 0), mvnormalcv(-1, 1, 0, -1), mvnormalcv(-1, 0, 0, 0), mvnormalcv(-1, 2, 0, 0)
 c = mvnormalcv((-1 \ -1), (1 \ 1), (0 \ 0), (0 \ 4)); c[1] >= ., reldif(c[2], normal(.5) - normal(-.5)) < 1e-14
+/* One shared V: a first row with a missing limit or mean is missing, the other rows are as when computed alone */
+V2 = (4, 1, 1); V3 = (1, .5, .5, 1, .5, 1); Vn = (1, -.9, -.9, 1, -.9, 1)
+c = mvnormalcv((., 0 \ 0, 0 \ -1, -.5), (1, 1), (0, 0), V2); c[1] >= ., c[2::3] == mvnormalcv((0, 0 \ -1, -.5), (1, 1), (0, 0), V2)
+c = mvnormalcv((-1, -1), (., 1 \ 1, 1 \ 2, .5), (0, 0), V2); c[1] >= ., c[2::3] == mvnormalcv((-1, -1), (1, 1 \ 2, .5), (0, 0), V2)
+c = mvnormalcv((0, 0, 0), (1, 1, 1), (., 0, 0 \ 0, 0, 0 \ .1, .2, .3), V3); c[1] >= ., c[2::3] == mvnormalcv((0, 0, 0), (1, 1, 1), (0, 0, 0 \ .1, .2, .3), V3)
+mvnormalcv((., 0, 0 \ 0, 0, 0), (1, 1, 1), (0, 0, 0), Vn)'
 mvnormal((-1000, -1000, -1000, -1000), (1000, 1000, 1000, 1000), e4), mvnormal((1000, -1, -1, -1), (2000, 1, 1, 1), e4)
 /* The result does not depend on the number of processors */
 U = (J(2000, 1, 0), J(2000, 1, .3), J(2000, 1, -.2), (1::2000) / 1000)

@@ -122,9 +122,14 @@ void run_eval(eval_job &j, KavuValue *const *args, double G)
     } catch (...) {
         return kbi_fail(3900);
     }
+    // A shared matrix that fails its tests spoils every row; one that passes
+    // is unpacked whatever the flags of single rows say, since the other
+    // rows read it.
+    bool shared_bad = false;
     if (j.kind != CV) {
-        if (j.R.one && !mvn_corr_row_ok(j.R.row(0), d)) std::fill(j.flag.begin(), j.flag.end(), 1);
-        if (j.R.one && !j.flag.empty() && !j.flag[0]) {
+        shared_bad = j.R.one && !mvn_corr_row_ok(j.R.row(0), d);
+        if (shared_bad) std::fill(j.flag.begin(), j.flag.end(), 1);
+        if (j.R.one && !shared_bad) {
             mvn_unpack_corr(j.R.row(0), d, j.Rone.data());
             if (mvn_not_posdef(j.Rone.data(), d)) std::fill(j.flag.begin(), j.flag.end(), 1);
         }
@@ -142,8 +147,12 @@ void run_eval(eval_job &j, KavuValue *const *args, double G)
                 if (!bad) sd[static_cast<size_t>(r * d + k)] = std::sqrt(vk);
             }
             if (bad) {
-                if (j.R.one) std::fill(j.flag.begin(), j.flag.end(), 1);
-                else j.flag[static_cast<size_t>(r)] = 1;
+                if (j.R.one) {
+                    shared_bad = true;
+                    std::fill(j.flag.begin(), j.flag.end(), 1);
+                } else {
+                    j.flag[static_cast<size_t>(r)] = 1;
+                }
                 continue;
             }
             for (int k = 0; k < d; ++k)
@@ -152,7 +161,7 @@ void run_eval(eval_job &j, KavuValue *const *args, double G)
                     v[p] = t == k ? 1 : v[p] / (sd[static_cast<size_t>(r * d + k)] * sd[static_cast<size_t>(r * d + t)]);
                 }
         }
-        if (j.R.one && !j.flag.empty() && !j.flag[0]) {
+        if (j.R.one && !shared_bad) {
             mvn_unpack_corr(j.R.x.data(), d, j.Rone.data());
             if (mvn_not_posdef(j.Rone.data(), d)) std::fill(j.flag.begin(), j.flag.end(), 1);
         }
