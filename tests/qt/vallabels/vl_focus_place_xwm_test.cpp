@@ -199,6 +199,21 @@ void VlFocusPlaceXwmTest::notesFocus()
     run_lines();
     QCOMPARE(QString::fromStdString(host_data_char("a", "note2")), QStringLiteral("second"));
     QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() == add, 5000);
+    // Any other reload that changes the list puts the focus in the list:
+    // the first note dropped with Delete and Yes.
+    QTreeWidget *list = d->List();
+    QVERIFY(x_click_item(list, list->topLevelItem(0)));
+    bool asked = false;
+    qt_when_modal([&](QWidget *box) {
+        asked = true;
+        QVERIFY(ui_x_keys({QStringLiteral("Return")}));   // Yes, the default
+        Q_UNUSED(box);
+    });
+    QVERIFY(x_click_button(button_with(d, gui_text_ui_ex("BTN_DELETE"))));
+    QTRY_VERIFY_WITH_TIMEOUT(asked && kbd_ring_count() > 0, 20000);
+    run_lines();
+    QCOMPARE(QString::fromStdString(host_data_char("a", "note1")), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() == list, 5000);
     const QPointer<CVarNoteDlg> gone(d);
     QVERIFY(ui_x_keys({QStringLiteral("Escape")}));
     QTRY_VERIFY_WITH_TIMEOUT(!gone || !gone->isVisible(), 20000);
