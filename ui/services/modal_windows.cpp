@@ -108,6 +108,16 @@ void give_focus_back(QWidget *w)
     }
 }
 
+// Disabling the window that owns the modal one disables the modal one too,
+// which clears the focus it has set for its start (a list, a value box);
+// the modal window is made usable again with that focus.
+void keep_modal_usable(QWidget *modal, const QPointer<QWidget> &focus)
+{
+    modal->setEnabled(true);
+    if (focus && focus->window() == modal && focus->isEnabled() && modal->focusWidget() != focus)
+        focus->setFocus(Qt::OtherFocusReason);
+}
+
 void window_set_enabled(QWidget *w, bool on)
 {
     if (!on)
@@ -242,6 +252,7 @@ void main_enable_other_windows(QWidget *modal, bool begin, bool include_viewers,
                            main_modal.stack.end());
     mark_held(modal, begin);
     if (begin) {
+        const QPointer<QWidget> modal_focus = modal ? modal->focusWidget() : nullptr;
         if (!main_modal.stack.empty()) {
             if (QWidget *top = main_modal.stack.back()) {
                 if (main_window_record *r = main_window_record_of(top))
@@ -251,7 +262,7 @@ void main_enable_other_windows(QWidget *modal, bool begin, bool include_viewers,
             }
             // A window made over a disabled one starts disabled itself.
             if (modal)
-                modal->setEnabled(true);
+                keep_modal_usable(modal, modal_focus);
             main_modal.stack.push_back(modal);
             return;
         }
@@ -271,7 +282,7 @@ void main_enable_other_windows(QWidget *modal, bool begin, bool include_viewers,
         }
         // A modal window owned by a disabled one stays usable.
         if (modal)
-            modal->setEnabled(true);
+            keep_modal_usable(modal, modal_focus);
         main_modal.modal_dialog = 1;
         main_modal.stack.push_back(modal);
         return;

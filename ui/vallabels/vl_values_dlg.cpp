@@ -130,6 +130,11 @@ CVLabelValuesDlg::CVLabelValuesDlg(int mode, QWidget *owner) : QDialog(owner), m
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     resize(470, 330);
+    // Placed a little below and right of the window that opened it: the
+    // frame's corner, set before the window exists (once it does, a move
+    // places the client area there and leaves the frame above it).
+    if (owner)
+        move(owner->window()->frameGeometry().topLeft() + QPoint(30, 30));
 
     connect(new_, &QPushButton::clicked, this, &CVLabelValuesDlg::OnNew);
     connect(add_, &QPushButton::clicked, this, &CVLabelValuesDlg::OnAdd);
@@ -188,9 +193,6 @@ void CVLabelValuesDlg::showEvent(QShowEvent *e)
         LoadSelection();
         list_->setFocus();
     }
-    // Placed a little below and right of the window that opened it.
-    if (QWidget *owner = parentWidget())
-        move(owner->window()->frameGeometry().topLeft() + QPoint(30, 30));
     if (gui_main_frame()) {
         gui_modal_windows(this, 1, 1);
         bracketed_ = true;

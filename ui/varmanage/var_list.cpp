@@ -6,8 +6,10 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
@@ -492,6 +494,21 @@ CVariableEditorView::CVariableEditorView(QWidget *parent) : QTreeView(parent)
     h->setSortIndicator(-1, Qt::AscendingOrder);
 
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { FillPanel(); });
+
+    // An empty list says so, whether the dataset has no variables or the
+    // filter matches none.
+    empty_text_ = new QLabel(gui_text_ui_core("LBL_REPORT_EMPTY"), viewport());
+    empty_text_->setObjectName(QStringLiteral("emptyText"));
+    empty_text_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *empty_layout = new QVBoxLayout(viewport());
+    empty_layout->setContentsMargins(0, 6, 0, 0);
+    empty_layout->addWidget(empty_text_, 0, Qt::AlignHCenter | Qt::AlignTop);
+    auto show_empty = [this] { empty_text_->setVisible(model_->rowCount() == 0); };
+    connect(model_, &QAbstractItemModel::modelReset, this, show_empty);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, show_empty);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, show_empty);
+    connect(model_, &QAbstractItemModel::layoutChanged, this, show_empty);
+    show_empty();
 }
 
 void CVariableEditorView::OnHeaderClicked(int section)

@@ -123,6 +123,8 @@ private:
 };
 
 // The list view of the Variables Manager.
+class QLabel;
+
 class CVariableEditorView : public QTreeView {
     Q_OBJECT
 public:
@@ -205,6 +207,8 @@ private:
     CVarGroupBox *group_box_ = nullptr;
     CFrozenColumnsView *frozen_ = nullptr;
     std::vector<int> frozen_columns_;
+    // The text over the list while it has no rows.
+    QLabel *empty_text_ = nullptr;
 };
 
 // Context menu command ids.
