@@ -301,6 +301,14 @@ void CDoEditor::updateStatus()
 {
     DoEditView *v = ActiveView();
     rowcol_->setText(v ? v->StatusLineText() : gui_format_ui_core("STATUS_DOEDIT_LINE_FMT", "%llu %llu", 1ULL, 1ULL));
+    updateOverwriteIndicator();
+}
+
+void CDoEditor::updateOverwriteIndicator()
+{
+    if (!ovr_)
+        return;
+    DoEditView *v = ActiveView();
     ovr_->setText(v && v->overwriteMode() ? QStringLiteral("OVR") : QString());
 }
 
@@ -540,6 +548,12 @@ bool CDoEditor::eventFilter(QObject *watched, QEvent *e)
         DropFiles(paths);
         return true;
     }
+    // The editing component switches to overwriting and back on its own
+    // Insert key and tells nobody: the indicator is read again once the
+    // text has taken the key.
+    if (t == QEvent::KeyPress && ovr_ && qobject_cast<DoEditView *>(watched) &&
+        static_cast<QWidget *>(watched)->window() == this)
+        QMetaObject::invokeMethod(this, [this] { updateOverwriteIndicator(); }, Qt::QueuedConnection);
     if (t != QEvent::ShortcutOverride && t != QEvent::KeyPress)
         return false;
     auto *w = qobject_cast<QWidget *>(watched);

@@ -189,6 +189,8 @@ private:
     void onTabChanged(int index);
     void connectView(DoEditView *view);
     void updateStatus();
+    // The overwrite pane from the active view's mode.
+    void updateOverwriteIndicator();
     void fileOpenDialog();
     void openRecentFile(int index);
     void openRecentProject(int index);

@@ -582,8 +582,7 @@ void CDoEditor::UpdateCommandUI()
             break;
         }
     }
-    if (ovr_)
-        ovr_->setText(view && view->overwriteMode() ? QStringLiteral("OVR") : QString());
+    updateOverwriteIndicator();
 }
 
 bool CDoEditor::OnCommand(int id)
