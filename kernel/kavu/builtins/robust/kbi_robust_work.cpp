@@ -143,7 +143,7 @@ void kbi_robust_work(int32_t n, int32_t)
     if (!(wt == 0 || wt == 1 || wt == 2)) return kbi_return_real(n, 4);
     c.wtype = static_cast<int32_t>(wt);
     const double stages = kbi_scalar_value(a[19]);
-    c.m = std::fabs(stages) < 1e9 ? static_cast<int64_t>(stages) : 0;
+    c.m = svy_stage_count(stages);
     const KavuValue *strata = a[21], *units = a[22], *fpc = a[20];
     auto stage_cols_ok = [&](int64_t cols) { return cols == c.m || cols == c.m - 1; };
     if (strata->rows && (strata->rows != c.N || strata->cols > c.m)) return kbi_return_real(n, 2);

@@ -109,7 +109,7 @@ void kbi_svy(int32_t n, int32_t)
     c.weight = a[23];
     if (c.weight->rows != c.N) return kbi_fail(3200);
     const double hv = kbi_scalar_value(a[24]);
-    c.h = std::fabs(hv) < 1e9 ? static_cast<int64_t>(hv) : 0;
+    c.h = svy_stage_count(hv);
     const KavuValue *fpc = a[25], *strata = a[26], *units = a[27], *post = a[28];
     auto stage_cols = [&](int64_t cols) { return cols == c.h || cols == c.h - 1; };
     if (strata->rows && (strata->rows != c.N || strata->cols > c.h)) return kbi_fail(3200);

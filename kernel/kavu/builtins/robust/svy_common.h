@@ -3,6 +3,7 @@
 // threads when the plan says so), and adding upper triangles.
 #pragma once
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -11,6 +12,16 @@
 #include "kernel/kavu/builtins/robust/svy_vec.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_value.h"
+
+// The number of stages: x truncated toward zero, saturated at half the
+// 64-bit range outside +-9e18 (a missing value counts as the largest), so
+// that a count too large to shape the per-stage rows is refused there and
+// adding or subtracting 1 cannot overflow.
+inline int64_t svy_stage_count(double x)
+{
+    if (!(std::fabs(x) < 9.0e18)) return x < 0 ? INT64_MIN / 2 : INT64_MAX / 2;
+    return static_cast<int64_t>(x);
+}
 
 // Makes v a real r x c array of zeros (negative sizes count as 0); true
 // (error word 3900) when it cannot.
