@@ -143,7 +143,7 @@ void kbi_robust_work(int32_t n, int32_t)
     if (!(wt == 0 || wt == 1 || wt == 2)) return kbi_return_real(n, 4);
     c.wtype = static_cast<int32_t>(wt);
     const double stages = kbi_scalar_value(a[19]);
-    c.m = std::fabs(stages) < 1e9 ? static_cast<int64_t>(stages) : 0;
+    c.m = svy_stage_count(stages);
     const KavuValue *strata = a[21], *units = a[22], *fpc = a[20];
     auto stage_cols_ok = [&](int64_t cols) { return cols == c.m || cols == c.m - 1; };
     if (strata->rows && (strata->rows != c.N || strata->cols > c.m)) return kbi_return_real(n, 2);
@@ -228,11 +228,12 @@ void kbi_robust_work(int32_t n, int32_t)
     if (c.has_post) {
         std::vector<std::vector<double>> sz(pieces, std::vector<double>(static_cast<size_t>(c.L), 0.0)),
             ws(pieces, std::vector<double>(static_cast<size_t>(c.L), 0.0));
+        std::vector<std::vector<char>> zero(pieces, std::vector<char>(static_cast<size_t>(c.L), 0));
         std::vector<char> ones(pieces, 1);
         std::vector<int> st(pieces, 0);
         svy_run(plan.n, plan.chunk, plan.threads, [&](int64_t lo, int64_t hi, int32_t piece) {
             bool all = true;
-            st[piece] = rwk_post_pass(c, lo, hi, sz[piece].data(), ws[piece].data(), &all);
+            st[piece] = rwk_post_pass(c, lo, hi, sz[piece].data(), zero[piece].data(), ws[piece].data(), &all);
             ones[piece] = all;
         });
         if (rwk_break()) return;
@@ -245,7 +246,7 @@ void kbi_robust_work(int32_t n, int32_t)
             }
             return !(std::fabs(s - *slot) / (1 + s) > 1e-7);
         };
-        if (int rc = svy_post_merge(sz, ws, ones, &st, c.N, c.post_size, c.post_wsum, &c.W, agree, 6))
+        if (int rc = svy_post_merge(sz, zero, ws, ones, &st, c.N, c.post_size, c.post_wsum, &c.W, agree, 6))
             return finish(rc);
         std::copy(c.post_size.begin(), c.post_size.end(), kv_real(a[5]));
         std::copy(c.post_wsum.begin(), c.post_wsum.end(), kv_real(a[6]));

@@ -109,7 +109,7 @@ void kbi_svy(int32_t n, int32_t)
     c.weight = a[23];
     if (c.weight->rows != c.N) return kbi_fail(3200);
     const double hv = kbi_scalar_value(a[24]);
-    c.h = std::fabs(hv) < 1e9 ? static_cast<int64_t>(hv) : 0;
+    c.h = svy_stage_count(hv);
     const KavuValue *fpc = a[25], *strata = a[26], *units = a[27], *post = a[28];
     auto stage_cols = [&](int64_t cols) { return cols == c.h || cols == c.h - 1; };
     if (strata->rows && (strata->rows != c.N || strata->cols > c.h)) return kbi_fail(3200);
@@ -175,16 +175,17 @@ void kbi_svy(int32_t n, int32_t)
     if (c.has_post) {
         std::vector<std::vector<double>> sz(pieces, std::vector<double>(static_cast<size_t>(c.L), 0.0)),
             ws(pieces, std::vector<double>(static_cast<size_t>(c.L), 0.0));
+        std::vector<std::vector<char>> zero(pieces, std::vector<char>(static_cast<size_t>(c.L), 0));
         std::vector<char> ones(pieces, 1);
         std::vector<int> st(pieces, 0);
         svy_run(c.N, chunk, threads, [&](int64_t lo, int64_t hi, int32_t piece) {
             bool all = true;
-            st[piece] = svyk_post_pass(c, lo, hi, ws[piece].data(), sz[piece].data(), &all);
+            st[piece] = svyk_post_pass(c, lo, hi, ws[piece].data(), sz[piece].data(), zero[piece].data(), &all);
             ones[piece] = all;
         });
         if (int rc = first_status(st)) return kbi_fail(rc);
         if (kbi_break_pending()) return;
-        if (int rc = svy_post_merge(sz, ws, ones, nullptr, c.N, c.post_size, c.post_wsum, &c.o, svyk_agree, 464))
+        if (int rc = svy_post_merge(sz, zero, ws, ones, nullptr, c.N, c.post_size, c.post_wsum, &c.o, svyk_agree, 464))
             return kbi_fail(rc);
         std::copy(c.post_size.begin(), c.post_size.end(), kv_real(a[9]));
         std::copy(c.post_wsum.begin(), c.post_wsum.end(), kv_real(a[10]));

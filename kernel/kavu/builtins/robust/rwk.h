@@ -93,9 +93,10 @@ void rwk_design_row(const rwk_ctx &c, int64_t i, int64_t code, double *out);
 // elements, used when the row has to be built first.
 void rwk_add_design_row(const rwk_ctx &c, int64_t i, int64_t code, double x, double *acc, double *row);
 
-// Poststratum pass over observations [a, b): sizes and weight sums (L each)
-// and whether every weight is 1. Returns 0, 5 or 6.
-int rwk_post_pass(const rwk_ctx &c, int64_t a, int64_t b, double *sizes, double *wsums, bool *all_ones);
+// Poststratum pass over observations [a, b): sizes and weight sums (L each),
+// zero[h] set when a size of 0 came before any other size of h, and
+// whether every weight is 1. Returns 0, 5 or 6.
+int rwk_post_pass(const rwk_ctx &c, int64_t a, int64_t b, double *sizes, char *zero, double *wsums, bool *all_ones);
 // Weight totals: D, n_sub, E; with poststrata also T (k) and Z (L x k).
 void rwk_totals_pass(const rwk_ctx &c, int64_t a, int64_t b, double *D, double *n_sub, double *E);
 void rwk_totals_pass_post(const rwk_ctx &c, int64_t a, int64_t b, double *T, double *D, double *n_sub, double *E,

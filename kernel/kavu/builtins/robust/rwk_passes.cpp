@@ -99,16 +99,17 @@ void rwk_design_row(const rwk_ctx &c, int64_t i, int64_t code, double *out)
         rwk_score_row(c, i, code, out);
 }
 
-int rwk_post_pass(const rwk_ctx &c, int64_t a, int64_t b, double *sizes, double *wsums, bool *all_ones)
+int rwk_post_pass(const rwk_ctx &c, int64_t a, int64_t b, double *sizes, char *zero, double *wsums, bool *all_ones)
 {
     bool ones = true;
     for (int64_t i = a; i < b; ++i) {
         const int64_t h = rwk_post_of(c, i) - 1;
         const double s = kbi_real_at(c.post, i, 1);
         if (s < 0) return 5;
-        if (sizes[h] == 0)
+        if (sizes[h] == 0) {
             sizes[h] = s;
-        else if (std::fabs(s - sizes[h]) / (1 + s) > 1e-7)
+            if (s == 0) zero[h] = 1;
+        } else if (std::fabs(s - sizes[h]) / (1 + s) > 1e-7)
             return 6;
         const double w = kbi_real_flat(c.weight, i);
         wsums[h] += w;

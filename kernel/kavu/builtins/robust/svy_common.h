@@ -3,6 +3,7 @@
 // threads when the plan says so), and adding upper triangles.
 #pragma once
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -11,6 +12,16 @@
 #include "kernel/kavu/builtins/robust/svy_vec.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_value.h"
+
+// The number of stages: x truncated toward zero, saturated at half the
+// 64-bit range outside +-9e18 (a missing value counts as the largest), so
+// that a count too large to shape the per-stage rows is refused there and
+// adding or subtracting 1 cannot overflow.
+inline int64_t svy_stage_count(double x)
+{
+    if (!(std::fabs(x) < 9.0e18)) return x < 0 ? INT64_MIN / 2 : INT64_MAX / 2;
+    return static_cast<int64_t>(x);
+}
 
 // Makes v a real r x c array of zeros (negative sizes count as 0); true
 // (error word 3900) when it cannot.
@@ -228,20 +239,25 @@ inline bool svy_census(const KavuValue *fpc, int64_t n, int64_t chunk, int32_t t
 // The pieces' poststratum tables merged: sizes sz[t] (a piece's nonzero
 // size must agree(&size[h], s) with what the earlier pieces gave, else
 // the result is `disagree`) and weight sums ws[t] added into size and wsum.
+// zero[t][h] says that piece t met a size of 0 in poststratum h before any
+// other size: a serial pass would have compared that 0 with the size the
+// earlier pieces gave, so it must agree with it too.
 // When every piece had weights of 1 only (ones), the sums are scaled by
 // sum(size) / N, the scale left in *scale. With status, a piece's nonzero
 // status is the result, checked piece by piece in order before its tables.
 // 0 when merged.
 template <typename Agree>
-int svy_post_merge(const std::vector<std::vector<double>> &sz, const std::vector<std::vector<double>> &ws,
-                   const std::vector<char> &ones, const std::vector<int> *status, int64_t N, std::vector<double> &size,
-                   std::vector<double> &wsum, double *scale, Agree agree, int disagree)
+int svy_post_merge(const std::vector<std::vector<double>> &sz, const std::vector<std::vector<char>> &zero,
+                   const std::vector<std::vector<double>> &ws, const std::vector<char> &ones,
+                   const std::vector<int> *status, int64_t N, std::vector<double> &size, std::vector<double> &wsum,
+                   double *scale, Agree agree, int disagree)
 {
     bool all = true;
     for (size_t t = 0; t < sz.size(); ++t) {
         if (status && (*status)[t]) return (*status)[t];
         for (size_t h = 0; h < size.size(); ++h) {
             const double s = sz[t][h];
+            if (zero[t][h] && !agree(&size[h], 0.0)) return disagree;
             if (s != 0 && !agree(&size[h], s)) return disagree;
             wsum[h] += ws[t][h];
         }

@@ -76,8 +76,9 @@ int64_t svyk_std_of(const svyk_ctx &c, int64_t a);
 // The score function of each case.
 svyk_score_fn svyk_pick_score(const svyk_ctx &c, bool srs);
 
-// Passes (status 0 or a return code 464-467).
-int svyk_post_pass(const svyk_ctx &c, int64_t a, int64_t b, double *wsums, double *sizes, bool *all_ones);
+// Passes (status 0 or a return code 464-467). The poststratum pass sets
+// zero[h] when a size of 0 came before any other size of h.
+int svyk_post_pass(const svyk_ctx &c, int64_t a, int64_t b, double *wsums, double *sizes, char *zero, bool *all_ones);
 struct svyk_totals {
     std::vector<double> T, counts, wsums, U, SWs, sw, PT, PW;
     double W = 0, in_count = 0, zc = 0, in_weight = 0;

@@ -20,13 +20,14 @@ bool svyk_agree(double *slot, double x)
     return std::fabs(x - *slot) / (x + 1) <= 1e-7;
 }
 
-int svyk_post_pass(const svyk_ctx &c, int64_t a, int64_t b, double *wsums, double *sizes, bool *all_ones)
+int svyk_post_pass(const svyk_ctx &c, int64_t a, int64_t b, double *wsums, double *sizes, char *zero, bool *all_ones)
 {
     bool ones = true;
     for (int64_t i = a; i < b; ++i) {
         const int64_t v = svyk_post_of(c, i);
         const double size = kbi_real_at(c.post, i, 1);
         if (size < 0) return 465;
+        if (size == 0 && sizes[v] == 0) zero[v] = 1;
         if (!svyk_agree(&sizes[v], size)) return 464;
         const double w = svyk_w(c, i);
         wsums[v] += w;
