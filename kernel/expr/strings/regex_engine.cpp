@@ -37,12 +37,14 @@ enum : unsigned char {
 // is a single-byte node, it starts with "*" or "+".
 enum { WORST = 0, HASWIDTH = 1, SIMPLE = 2, SPSTART = 4 };
 
-// The matcher gives up (no match) below this many nested node calls, so that
-// a long subject under a looping group can not exhaust the thread's stack.
+// The matcher gives up below this many nested node calls, so that a long
+// subject under a looping group can not exhaust the thread's stack. Giving
+// up is an error of the match ("match too complex"), not a no-match: the
+// subject may well match.
 constexpr int MATCH_DEPTH_MAX = 20000;
-// The same (no match) after this many node calls in one regex_exec, so that
-// a pattern whose alternatives can split a subject in exponentially many
-// ways ("((.)(b)?)*c" on a run of b) ends instead of hanging the command.
+// The same after this many node calls in one regex_exec, so that a pattern
+// whose alternatives can split a subject in exponentially many ways
+// ("((.)(b)?)*c" on a run of b) ends instead of hanging the command.
 constexpr long MATCH_STEPS_MAX = 50000000;
 
 const char META[] = "^$.[()|?+*\\";
@@ -436,10 +438,8 @@ int regmatch(matcher &m, const char *prog_node)
     depth_guard guard(m.depth);
     // The stack's room is checked every 64 levels: a small stack limit or
     // larger frames end the match (no match) before the depth bound does.
-    if (m.depth > MATCH_DEPTH_MAX || ++m.steps > MATCH_STEPS_MAX || ((m.depth & 63) == 0 && plat_stack_low())) {
-        m.failed = true;
-        return 0;
-    }
+    if (m.depth > MATCH_DEPTH_MAX || ++m.steps > MATCH_STEPS_MAX || ((m.depth & 63) == 0 && plat_stack_low()))
+        return match_error(m, "match too complex");
     const char *scan = prog_node;
     while (scan != nullptr) {
         if (m.failed)

@@ -144,8 +144,8 @@ display _rc
 * KMCL directives: 200 levels; deeper ones are shown as text.
 display as text 199*"{bf:" + "inside" + 199*"}"
 display as text 201*"{bf:" + "deeper" + 201*"}"
-* The matcher of regexm gives no match past its depth instead of
-* exhausting the stack.
+* The matcher of regexm stops with its error line past its depth instead
+* of exhausting the stack.
 display regexm(5000*"a", "^(a)*$")
 display regexm(200000*"a", "^(a)*$")
 * A dialog's PROGRAM: 200 blocks open at once.

@@ -1,5 +1,5 @@
 * ICU's matcher has a budget of steps: a pattern that would backtrack for
-* minutes or years on a text finds nothing, as regexm does at its budget,
+* minutes or years on a text finds nothing (regexm says so at its budget),
 * and a replacement leaves the text as it was; patterns within the budget
 * match and replace as usual, and the session goes on.
 local t = 40*"a" + "!"

@@ -212,23 +212,24 @@ TEST(RegexEngine, LongSubjectDoesNotExhaustTheStack)
     EXPECT_EQ(r.matched, 1);
     EXPECT_EQ(r.whole.size(), s.size());
     // A looping group recurses per iteration: past the matcher's depth bound
-    // the run gives no match instead of overflowing.
+    // the run stops with its error line instead of overflowing, and is not
+    // taken for a subject that does not match.
     std::string ab;
     for (int i = 0; i < 200000; i++) ab += "ab";
     r = run("(ab)*$", ab.c_str());
     EXPECT_EQ(r.matched, 0);
-    EXPECT_TRUE(r.printed.empty());
+    EXPECT_EQ(r.printed, std::vector<std::string>{"regexp: match too complex"});
 }
 
 TEST(RegexEngine, ExponentialBacktrackingEndsWithNoMatch)
 {
     // Each b can be taken by (.) or by (b)?, so the ways to split the run
-    // double with every b; the matcher's step bound ends the search (no
-    // match, nothing printed) instead of running for hours.
+    // double with every b; the matcher's step bound ends the search with
+    // its error line instead of running for hours.
     std::string s = "c" + std::string(60, 'b');
     run_result r = run("((.)(b)?)*c", s.c_str());
     EXPECT_EQ(r.matched, 0);
-    EXPECT_TRUE(r.printed.empty());
+    EXPECT_EQ(r.printed, std::vector<std::string>{"regexp: match too complex"});
     // A subject the same pattern matches quickly still matches.
     r = run("((.)(b)?)*c", "bbc");
     EXPECT_EQ(r.matched, 1);
