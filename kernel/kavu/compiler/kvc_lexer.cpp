@@ -189,7 +189,11 @@ int classify()
     const auto found = word_map().find(t);
     if (found != word_map().end() && !(found->second == KW_THIS && kvc_ctl.member_fn)) return found->second;
     if (is_name_text(t)) return KT_NAME;
-    if (t.size() == 1 && t[0] != '.' && !(t[0] >= '0' && t[0] <= '9')) return static_cast<unsigned char>(t[0]);
+    // A character's code is its own only below 128: a lone byte above is
+    // no character, and its value would read as an operator's or a
+    // keyword's code (0x85 as ==, 0xCB as if).
+    const auto first = static_cast<unsigned char>(t[0]);
+    if (t.size() == 1 && first < 0x80 && t[0] != '.' && !(t[0] >= '0' && t[0] <= '9')) return first;
     double x;
     if (number_of(t, &x)) {
         kvc_lex.number = x;
