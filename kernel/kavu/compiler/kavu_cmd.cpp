@@ -32,7 +32,9 @@
 
 kavu_driver_state kavu_drv;
 
-bool kavu_at_prompt() { return kavu_drv.mode >= 2 && kavu_drv.mode <= 4; }
+// Only the two block forms read further lines; a statement after a colon
+// has none, and input typed meanwhile reaches the command prompt.
+bool kavu_at_prompt() { return kavu_drv.mode == 2 || kavu_drv.mode == 4; }
 
 namespace {
 
