@@ -1,6 +1,7 @@
 // The Kavu lexer: see the header.
 #include "kernel/kavu/compiler/kvc_lexer.h"
 
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 
@@ -331,22 +332,25 @@ bool read_continuation()
     return true;
 }
 
-// Consumes a comment through its matching "*/" (the "/*" already read).
+// Consumes a comment through its matching "*/" (the "/*" already read),
+// counting the comments nested in it: a loop, since a file may nest them
+// deeper than any stack holds.
 void comment_body()
 {
     ++in_comment;
     struct leave {
         ~leave() { --in_comment; }
     } on_return;
-    for (;;) {
+    int64_t depth = 1;
+    while (depth > 0) {
         const int c = kvc_next_token();
         if (kvc_ctl.failed) return;
         if (c == KT_EOL) {
             if (!read_continuation()) return;
         } else if (c == KT_COMMENT_OPEN) {
-            comment_body();
+            ++depth;
         } else if (c == KT_COMMENT_CLOSE) {
-            return;
+            --depth;
         }
     }
 }
@@ -355,11 +359,12 @@ void comment_body()
 
 int kvc_skip_comment()
 {
-    comment_body();
-    if (kvc_ctl.failed) return KT_EOL;
-    const int c = kvc_next_token();
-    if (c == KT_COMMENT_OPEN) return kvc_skip_comment();
-    return c;
+    for (;;) {
+        comment_body();
+        if (kvc_ctl.failed) return KT_EOL;
+        const int c = kvc_next_token();
+        if (c != KT_COMMENT_OPEN) return c;
+    }
 }
 
 int kvc_peek_token()
