@@ -15,6 +15,8 @@
 #include "kernel/interp/core/line_refusal.h"
 #include "kernel/interp/macros/macro_expand.h"
 #include "kernel/interp/core/parse_ctx.h"
+#include "kernel/interp/flow/ado_autoload.h"
+#include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/interp/core/run_nesting.h"
 #include "kernel/interp/settings/settings_library.h"
 #include "kernel/kavu/compiler/klib_list.h"
@@ -30,7 +32,9 @@
 
 kavu_driver_state kavu_drv;
 
-bool kavu_at_prompt() { return kavu_drv.mode >= 2 && kavu_drv.mode <= 4; }
+// Only the two block forms read further lines; a statement after a colon
+// has none, and input typed meanwhile reaches the command prompt.
+bool kavu_at_prompt() { return kavu_drv.mode == 2 || kavu_drv.mode == 4; }
 
 namespace {
 
@@ -320,8 +324,10 @@ int kavu_statement(const std::string &text, bool skip_on_error, bool rule_on_err
         }
         kv_purge_autoloaded();
         if (rc) {
+            // A failed input ends the block itself: it skips and prints
+            // the closing rule once, after the skipped-lines note.
             if (skip_on_error && !kvc_ctl.input_failed) skip_to_end();
-            if (rule_on_error) disp_kmcl_at(LEVEL_TEXT, "{hline}\n");
+            if (rule_on_error && !kvc_ctl.input_failed) disp_kmcl_at(LEVEL_TEXT, "{hline}\n");
             if (interp.break_flag) rc = 1;
         }
         if (interp.quiet_level <= LEVEL_TEXT) disp_flush();
@@ -347,6 +353,11 @@ int kavu_command(int)
     kavu_drv.phase = 1;
     kavu_drv.delimit_mode = interp.delimit_mode;
     interp.delimit_mode = 0;
+    // Code an ado-file defines while it is being loaded compiles without
+    // strict declarations; the setting is kept otherwise.
+    const uint8_t strict = perm_settings.kavustrict;
+    const bool loading_ado = ado.nesting > 0;
+    if (loading_ado) perm_settings.kavustrict = 0;
     const char *pos = interp.parse.position ? interp.parse.position : "";
     // Memory refused on the way ends the command with 909 here, so that the
     // driver's state below is put back as after any failure.
@@ -370,6 +381,7 @@ int kavu_command(int)
         return statement_form(rest.substr(a), false);
     });
     interp.delimit_mode = kavu_drv.delimit_mode;
+    if (loading_ado) perm_settings.kavustrict = strict;
     kavu_drv = saved;
     kvc_ctl = saved_ctl;
     kv_stmt_level = level;

@@ -19,8 +19,8 @@ struct kavu_driver_state {
 };
 extern kavu_driver_state kavu_drv;
 
-// The session reads Kavu statements at its prompt (Kavu mode, or the lines
-// after a colon).
+// The session reads Kavu statements at its prompt (Kavu mode, or the block
+// after a lone colon).
 bool kavu_at_prompt();
 
 // Compiles and runs the statements of one input line.

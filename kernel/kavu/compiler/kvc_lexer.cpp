@@ -1,6 +1,7 @@
 // The Kavu lexer: see the header.
 #include "kernel/kavu/compiler/kvc_lexer.h"
 
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 
@@ -189,7 +190,11 @@ int classify()
     const auto found = word_map().find(t);
     if (found != word_map().end() && !(found->second == KW_THIS && kvc_ctl.member_fn)) return found->second;
     if (is_name_text(t)) return KT_NAME;
-    if (t.size() == 1 && t[0] != '.' && !(t[0] >= '0' && t[0] <= '9')) return static_cast<unsigned char>(t[0]);
+    // A character's code is its own only below 128: a lone byte above is
+    // no character, and its value would read as an operator's or a
+    // keyword's code (0x85 as ==, 0xCB as if).
+    const auto first = static_cast<unsigned char>(t[0]);
+    if (t.size() == 1 && first < 0x80 && t[0] != '.' && !(t[0] >= '0' && t[0] <= '9')) return first;
     double x;
     if (number_of(t, &x)) {
         kvc_lex.number = x;
@@ -327,22 +332,25 @@ bool read_continuation()
     return true;
 }
 
-// Consumes a comment through its matching "*/" (the "/*" already read).
+// Consumes a comment through its matching "*/" (the "/*" already read),
+// counting the comments nested in it: a loop, since a file may nest them
+// deeper than any stack holds.
 void comment_body()
 {
     ++in_comment;
     struct leave {
         ~leave() { --in_comment; }
     } on_return;
-    for (;;) {
+    int64_t depth = 1;
+    while (depth > 0) {
         const int c = kvc_next_token();
         if (kvc_ctl.failed) return;
         if (c == KT_EOL) {
             if (!read_continuation()) return;
         } else if (c == KT_COMMENT_OPEN) {
-            comment_body();
+            ++depth;
         } else if (c == KT_COMMENT_CLOSE) {
-            return;
+            --depth;
         }
     }
 }
@@ -351,11 +359,12 @@ void comment_body()
 
 int kvc_skip_comment()
 {
-    comment_body();
-    if (kvc_ctl.failed) return KT_EOL;
-    const int c = kvc_next_token();
-    if (c == KT_COMMENT_OPEN) return kvc_skip_comment();
-    return c;
+    for (;;) {
+        comment_body();
+        if (kvc_ctl.failed) return KT_EOL;
+        const int c = kvc_next_token();
+        if (c != KT_COMMENT_OPEN) return c;
+    }
 }
 
 int kvc_peek_token()

@@ -187,6 +187,18 @@ private slots:
         QCOMPARE(qt_keys_drained(), std::string("kavu korva display 1\r"));
         QVERIFY(!viewer_open_topic(w, "x = 1", 23));
         QCOMPARE(qt_keys_drained(), std::string("x = 1\r"));
+        // A statement after a colon reads no further lines: while it runs a
+        // command link shows the busy box, as under one typed statement.
+        for (const int mode : {3, 1}) {
+            viewer_box_log = {};
+            kavu_drv.mode = mode;
+            QVERIFY(!viewer_open_topic(w, "display 1", 21));
+            QCOMPARE(viewer_box_log.texts.size(), size_t(1));
+            QCOMPARE(qt_keys_drained(), std::string());
+        }
+        kavu_drv.mode = 4;
+        QVERIFY(!viewer_open_topic(w, "display 1", 21));
+        QCOMPARE(qt_keys_drained(), std::string("kavu korva display 1\r"));
         interp.busy = 0;
         kavu_drv.mode = 0;
         QVERIFY(!viewer_open_topic(w, "x = 1", 23));

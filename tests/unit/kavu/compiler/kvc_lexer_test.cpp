@@ -74,6 +74,12 @@ TEST(KvcLexer, TokenCodes)
         {"x[|1|] -> ::", {KT_NAME, KT_LRANGE, KT_NUMBER, KT_RRANGE, KT_ARROW, KT_COLONCOLON}},
         {"x' :^ 2", {KT_NAME, '\'', KT_CPOW, KT_NUMBER}},
         {". .a .z", {KT_NUMBER, KT_NUMBER, KT_NUMBER}},
+        // A lone byte above 127 is a word, never the operator or keyword
+        // whose code its value is.
+        {"1 \x85 1", {KT_NUMBER, KT_WORD, KT_NUMBER}},
+        {"y \x8a", {KT_NAME, KT_WORD}},
+        {"\xcb (1)", {KT_WORD, '(', KT_NUMBER, ')'}},
+        {"\xe0 \xff", {KT_WORD, KT_WORD}},
     };
     for (const Case &c : cases) EXPECT_EQ(codes_of(c.line), c.codes) << c.line;
 }

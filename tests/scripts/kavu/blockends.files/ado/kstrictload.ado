@@ -1,0 +1,10 @@
+program kstrictload
+    kavu: kstrictload_k()
+end
+kavu:
+function kstrictload_k()
+{
+    a = 2
+    return(a)
+}
+end

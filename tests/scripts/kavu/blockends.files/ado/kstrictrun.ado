@@ -1,0 +1,3 @@
+program kstrictrun
+    kavu: function kstrictrun_k() { q = 1; return(q) }
+end
