@@ -154,6 +154,11 @@ int xpx_column_count(const syntax_ctx *ctx);
 // The context's list carries operators: factor-variable features or
 // time-series operators.
 bool xpx_list_has_operators(const syntax_ctx *ctx);
+// The list carries operators and the columns are its design columns: its
+// recorded sample count, total weight and column totals stand for the
+// kernels' first pass. Plain columns behind operators (read from the
+// temporaries that hold their values) are summed like any other.
+bool xpx_uses_list_totals(const syntax_ctx *ctx);
 // Zeroes rows 0..k of the lower triangle and sets the minima to "." and the
 // maxima to its negative, polling once per row; 0 or 1 after Break.
 int xpx_init_result(double *out, int64_t stride, int k, float *mins, float *maxs);

@@ -350,7 +350,6 @@ int xpx_par_obs(syntax_ctx *ctx, int64_t *count_out, double *out, float *mins, f
     const int64_t ms = ksettings.matsize;
     const bool weighted = ctx->has_weight != 0;
     const bool aw = weighted && ctx->weight_kind == WEIGHT_AW;
-    const bool virt = ctx->virtual_columns && ctx->fvlist;
 
     sample_list s;
     if (int rc = build_list(ctx, &s)) return rc;
@@ -407,10 +406,8 @@ int xpx_par_obs(syntax_ctx *ctx, int64_t *count_out, double *out, float *mins, f
 
     if (deviations) {
         out[0] = weighted && !aw ? s.W : static_cast<double>(n);
-        if (xpx_list_has_operators(ctx)) {
-            if (aw) out[0] = static_cast<double>(n);
-            else if (!virt) out[0] = MISS;
-            else out[0] = ctx->fvlist->sum_weights;
+        if (xpx_uses_list_totals(ctx)) {
+            out[0] = aw ? static_cast<double>(n) : ctx->fvlist->sum_weights;
             for (int i = 1; i <= k; ++i) {
                 double v = syn_column_total(ctx, i - 1);
                 if (aw) v /= mw;
