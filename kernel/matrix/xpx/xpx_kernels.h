@@ -59,8 +59,9 @@ int xpx_par_var(syntax_ctx *ctx, int64_t *count_out, double *out, float *mins, f
 
 // The sample list: the observations first..last whose mode-3 marker, read
 // as an integer, is positive, in increasing order; with weights also their
-// weights and the plain left-to-right total W. The serial forms return the
-// count; the parallel forms (chunks of ceil(range / processors) joined in
+// weights and their total W, summed in list order with compensation (the
+// serial kernel's total, whatever the thread count). The serial forms return
+// the count; the parallel forms (chunks of ceil(range / processors) joined in
 // thread order) store it in *n and return 0 or 909.
 int64_t xpx_sample_list(int64_t *L, int64_t first, int64_t last);
 int64_t xpx_sample_list_wgt(int64_t *L, double *weights, double *W, int64_t first, int64_t last);
@@ -70,6 +71,8 @@ int xpx_sample_list_wgt_par(int64_t *L, double *weights, double *W, int64_t firs
 // and zeroes the source entries the move vacated; 909 when the copy cannot
 // be had.
 int xpx_move_block(void *dst, void *src, int64_t count);
+// The compensated total of n listed weights, in list order.
+double xpx_weight_total(const double *weights, int64_t n);
 
 // The plain sums of matrix vecaccum over the marked sample: v[u - 1] the
 // weighted sum of y (column 0) times column u, v[k - 1] that of y with the
@@ -151,6 +154,11 @@ int xpx_column_count(const syntax_ctx *ctx);
 // The context's list carries operators: factor-variable features or
 // time-series operators.
 bool xpx_list_has_operators(const syntax_ctx *ctx);
+// The list carries operators and the columns are its design columns: its
+// recorded sample count, total weight and column totals stand for the
+// kernels' first pass. Plain columns behind operators (read from the
+// temporaries that hold their values) are summed like any other.
+bool xpx_uses_list_totals(const syntax_ctx *ctx);
 // Zeroes rows 0..k of the lower triangle and sets the minima to "." and the
 // maxima to its negative, polling once per row; 0 or 1 after Break.
 int xpx_init_result(double *out, int64_t stride, int k, float *mins, float *maxs);

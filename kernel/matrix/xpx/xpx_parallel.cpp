@@ -212,6 +212,16 @@ void for_positions(const sample_list &s, const xpx_reader &rd, int64_t lo, int64
 
 // ---- sample lists ---------------------------------------------------------------------
 
+// The total of a listed sample's weights: summed in observation order with
+// compensation, as the serial kernel sums them, so that the total printed
+// and the mean weight do not depend on the thread count.
+double xpx_weight_total(const double *weights, int64_t n)
+{
+    neumaier_sum total;
+    for (int64_t p = 0; p < n; ++p) total.add(weights[p]);
+    return total.value();
+}
+
 int64_t xpx_sample_list(int64_t *L, int64_t first, int64_t last)
 {
     xpx_reader rd;
@@ -229,16 +239,14 @@ int64_t xpx_sample_list_wgt(int64_t *L, double *weights, double *W, int64_t firs
     xpx_reader rd;
     rd.open(&syntax_global, xpx.getter, 0, 1);
     int64_t n = 0;
-    double total = 0.0;
     if (last >= first)
         rd.for_records(first, last, [&](const char *rec, int64_t i) {
             if (rd.marker_value(rec) <= 0) return;
             L[n] = i;
             weights[n] = rd.weight(rec);
-            total += weights[n];
             ++n;
         });
-    *W = total;
+    *W = xpx_weight_total(weights, n);
     return n;
 }
 
@@ -306,11 +314,7 @@ int list_par(int64_t *L, double *weights, double *W, int64_t first, int64_t last
         pos += m;
     }
     *n = pos;
-    if (weights) {
-        double total = 0.0;
-        for (int64_t p = 0; p < pos; ++p) total += weights[p];
-        *W = total;
-    }
+    if (weights) *W = xpx_weight_total(weights, pos);
     return 0;
 }
 
@@ -346,7 +350,6 @@ int xpx_par_obs(syntax_ctx *ctx, int64_t *count_out, double *out, float *mins, f
     const int64_t ms = ksettings.matsize;
     const bool weighted = ctx->has_weight != 0;
     const bool aw = weighted && ctx->weight_kind == WEIGHT_AW;
-    const bool virt = ctx->virtual_columns && ctx->fvlist;
 
     sample_list s;
     if (int rc = build_list(ctx, &s)) return rc;
@@ -403,10 +406,8 @@ int xpx_par_obs(syntax_ctx *ctx, int64_t *count_out, double *out, float *mins, f
 
     if (deviations) {
         out[0] = weighted && !aw ? s.W : static_cast<double>(n);
-        if (xpx_list_has_operators(ctx)) {
-            if (aw) out[0] = static_cast<double>(n);
-            else if (!virt) out[0] = MISS;
-            else out[0] = ctx->fvlist->sum_weights;
+        if (xpx_uses_list_totals(ctx)) {
+            out[0] = aw ? static_cast<double>(n) : ctx->fvlist->sum_weights;
             for (int i = 1; i <= k; ++i) {
                 double v = syn_column_total(ctx, i - 1);
                 if (aw) v /= mw;

@@ -139,6 +139,11 @@ bool xpx_list_has_operators(const syntax_ctx *ctx)
     return ctx->tsop_count > 0;
 }
 
+bool xpx_uses_list_totals(const syntax_ctx *ctx)
+{
+    return ctx->virtual_columns && ctx->fvlist && xpx_list_has_operators(ctx);
+}
+
 int xpx_init_result(double *out, int64_t stride, int k, float *mins, float *maxs)
 {
     for (int r = 0; r <= k; ++r) {
@@ -254,8 +259,10 @@ int xpx_kernel_serial(syntax_ctx *ctx, int64_t *count_out, double *out, float *m
     rd.open(ctx, xpx.getter, k, first_col_mode);
     const bool weighted = rd.weighted;
     const bool aw = weighted && ctx->weight_kind == WEIGHT_AW;
-    const bool virt = ctx->virtual_columns && ctx->fvlist;
-    const bool operators = xpx_list_has_operators(ctx);
+    // The list's recorded totals stand for a first pass only where the
+    // columns are its design columns; operated plain columns are read from
+    // their temporaries like any other.
+    const bool recorded = xpx_uses_list_totals(ctx);
     const int64_t first = ctx->first, last = ctx->last;
     int64_t n_obs = 0;
 
@@ -267,9 +274,9 @@ int xpx_kernel_serial(syntax_ctx *ctx, int64_t *count_out, double *out, float *m
     if (aw) {
         double W = 0.0, Wc = 0.0;
         int64_t n = 0;
-        if (operators) {
-            W = virt ? ctx->fvlist->sum_weights : MISS;
-            n = virt ? ctx->fvlist->n_obs : ctx->obs_count;
+        if (recorded) {
+            W = ctx->fvlist->sum_weights;
+            n = ctx->fvlist->n_obs;
         } else {
             if (for_sample(rd, first, last, 0, [&](const char *rec, int64_t) {
                     neumaier_add(W, Wc, rd.weight(rec));
@@ -296,9 +303,9 @@ int xpx_kernel_serial(syntax_ctx *ctx, int64_t *count_out, double *out, float *m
     };
 
     if (deviations) {
-        if (operators) {
-            n_obs = virt ? ctx->fvlist->n_obs : ctx->obs_count;
-            double N = virt ? ctx->fvlist->sum_weights : MISS;
+        if (recorded) {
+            n_obs = ctx->fvlist->n_obs;
+            double N = ctx->fvlist->sum_weights;
             if (aw) N = static_cast<double>(n_obs);
             out[0] = N;
             for (int i = 1; i <= k; ++i) {
