@@ -1,5 +1,8 @@
 * cox after the fit: the martingale residuals with a covariate far from
-* zero and the score residuals of a weighted evaluation.
+* zero, the baseline hazard sums of an Efron fit past a survivor that has
+* gone missing (tests/ref/cox_post_ref.py), and the score residuals of a
+* weighted evaluation.
+quietly run cox_post.values
 set type double
 input t d x1 x2 s w t0 id
 5 1 0.5 1 1 1 0 1
@@ -53,4 +56,25 @@ foreach m in breslow exactm {
   quietly cox t x1 x2 [fw=w], dead(d) `m' iterate(0) matfrom(bb) esr(eb*) mgale(mb)
   assert reldif(ea1, eb1) < 1e-12 & reldif(ea2, eb2) < 1e-12 & reldif(ma, mb) < 1e-12
   drop ea* eb* ma mb
+}
+* Efron ties at b = 0.5: the first failure time takes the whole risk set,
+* two failures of unequal risk, so the survivor factor of the second stage
+* has a negative base and the baseline survivor is missing from then on;
+* the cumulative hazard and the hazard contributions of the later failure
+* times (observations entering at 6 and 7) go on from their own sums.
+clear
+input t d x t0
+5 1 0 0
+5 1 2 0
+8 1 1 6
+9 0 0 6
+10 1 -1 6
+12 0 0.5 7
+end
+matrix bb = (0.5)
+quietly cox t x, dead(d) t0(t0) efron lnf(f) matfrom(bb) basesurv(sv) basechazard(ch) basehc(hc)
+forvalues i = 1/6 {
+  assert missing(sv[`i']) & reldif(ch[`i'], ref_ch[1,`i']) < 1e-12
+  assert missing(hc[`i']) == (ref_hc[1,`i'] < 0)
+  assert ref_hc[1,`i'] < 0 | reldif(hc[`i'], ref_hc[1,`i']) < 1e-12
 }
