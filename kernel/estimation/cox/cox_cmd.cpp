@@ -583,12 +583,15 @@ int cox_fit(syntax_ctx *sc, mlk_context *ctx, cox_request *rq, cox_state *st)
         if (rq->basehc) cox_store(st, rq->basehc, hc, 1);
         if (rq->basechaz) cox_store(st, rq->basechaz, ch, 1);
     }
+    // The residuals depend on the covariates only through the ratios of
+    // the risks, so they are formed from the centred covariates, whose
+    // predictors stay within the exponent's range.
+    raw.swap();
     if (rq->vce.score_var) {
         std::vector<double> mg;
         if (int rc = cox_mgale(st, b.data(), &mg)) return rc;
         cox_store(st, rq->vce.score_var, mg, 1);
     }
-    raw.swap();
     std::vector<double> esr, sch;
     const bool robust = rq->vce.robust && m > 0;
     const bool want_esr = rq->esr != 0 || robust, want_sch = rq->sch || rq->ssch;
@@ -597,7 +600,17 @@ int cox_fit(syntax_ctx *sc, mlk_context *ctx, cox_request *rq, cox_state *st)
         if (rq->esr) cox_store_block(st, rq, rq->esr, esr);
         if (rq->sch) cox_store_block(st, rq, rq->sch, sch);
     }
-    if (eval_only) return interp.break_flag;
+    // Weighted score residuals back per observation.
+    auto esr_unweight = [&] {
+        if (!rq->user_esr || st->w.empty()) return;
+        for (int64_t i = 0; i < st->n_obs; ++i)
+            for (int c = 0; c < m; ++c) esr[static_cast<size_t>(i * m + c)] /= st->w[static_cast<size_t>(i)];
+        cox_store_block(st, rq, rq->esr, esr);
+    };
+    if (eval_only) {
+        esr_unweight();
+        return interp.break_flag;
+    }
     // The robust variance from the weighted score residuals.
     std::vector<double> Vmb;
     if (robust) {
@@ -651,11 +664,7 @@ int cox_fit(syntax_ctx *sc, mlk_context *ctx, cox_request *rq, cox_state *st)
         }
         cox_store_block(st, rq, rq->ssch, out);
     }
-    // Weighted score residuals back per observation.
-    if (rq->user_esr && !st->w.empty())
-        for (int64_t i = 0; i < st->n_obs; ++i)
-            for (int c = 0; c < m; ++c) esr[static_cast<size_t>(i * m + c)] /= st->w[static_cast<size_t>(i)];
-    if (rq->user_esr && !st->w.empty()) cox_store_block(st, rq, rq->esr, esr);
+    esr_unweight();
     const int mf = rq->c + st->n_tvc;
     // Schoenfeld residuals, scaled or not, are "." for non-failures, in
     // the omitted columns too.

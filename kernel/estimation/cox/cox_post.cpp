@@ -488,13 +488,18 @@ int cox_baseline(cox_state *st, const double *b, std::vector<double> *surv, std:
         }
         const int64_t d = q - pos;
         double h = 0;
-        if (bad || is_miss(Sv)) {
+        // A survivor that has gone missing stays missing for the rest of
+        // the stratum, while the hazard contributions and the cumulative
+        // hazard go on from their own sums.
+        auto times = [](double v, double a) { return is_miss(v) || !(a >= 0) ? MISS : v * a; };
+        auto less1 = [](double a) { return a >= 0 ? 1 - a : MISS; };
+        if (bad) {
             Sv = H = h = MISS;
         } else if (d == 1 || st->ties != COX_EFRON) {
             const double a = base_alpha(rr, ee, S, testb);
-            Sv *= a;
-            h = 1 - a;
-            H += W / S;
+            Sv = times(Sv, a);
+            h = less1(a);
+            if (!is_miss(H)) H += W / S;
         } else {
             const double D = [&] { double s = 0; for (double v : rr) s += v; return s; }();
             const double ebar = W / static_cast<double>(d);
@@ -503,12 +508,12 @@ int cox_baseline(cox_state *st, const double *b, std::vector<double> *surv, std:
                 const double Ss = S - static_cast<double>(s) / static_cast<double>(d) * D;
                 const size_t j = static_cast<size_t>(s);
                 const double a = base_alpha({rr[j]}, {ee[j]}, Ss, testb);
-                P *= a;
-                hs += 1 - a;
+                P = times(P, a);
+                hs = is_miss(hs) || is_miss(less1(a)) ? MISS : hs + less1(a);
                 Q += ebar / Ss;
             }
-            H += Q;
-            Sv *= P;
+            if (!is_miss(H)) H += Q;
+            Sv = is_miss(P) ? MISS : times(Sv, P);
             h = hs;
         }
         for (int64_t u = pos; u < q; ++u) {
