@@ -8,6 +8,7 @@
 // gives its largest ratio without a scan of the set); the sign changes of
 // the crossed observations; the exchange; and the new residuals and
 // objective.
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -380,6 +381,24 @@ int qreg_lp_iterate(qreg_fit_state &f)
         f.work[static_cast<size_t>(r)] = w * y;
     }
     if (f.kb > 0) qreg_solve(f, 0, f.b.data(), f.work.data());
+    // The residuals of the final fit, from its coefficients: the basis
+    // observations lie on it, and so does every observation whose residual
+    // is within a few hundred roundings of the size of its terms (what the
+    // arithmetic leaves of a residual that is 0), so that the density window
+    // of the results spans them all.
+    for (int64_t o = f.syn->first; o <= f.syn->last; ++o) {
+        double y, w;
+        if (!qreg_obs(f, o, x.data(), &y, &w)) continue;
+        double r = y, size = std::fabs(y);
+        for (int c = 1; c <= f.k; ++c) {
+            const double term = x[static_cast<size_t>(c)] * f.b[static_cast<size_t>(c)];
+            r -= term;
+            size += std::fabs(term);
+        }
+        if (std::fabs(r) <= 1024 * DBL_EPSILON * size) r = 0;
+        dsa_put_double(ds, f.v_resid, static_cast<uint64_t>(o), r);
+    }
+    for (int r = 1; r <= f.kb; ++r) dsa_put_double(ds, f.v_resid, static_cast<uint64_t>(f.bobs[static_cast<size_t>(r)]), 0.0);
     ret_set_scalar("ic", i, RESULT_VISIBLE);
     legacy_result_set(7, i);
     std::string text;

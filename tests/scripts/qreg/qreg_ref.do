@@ -35,3 +35,15 @@ quietly _qreg y x1 x2, quantile(.25)
 matrix bx = e(b)
 display mreldif(bx, bfw) < 1e-9 " " reldif(r(sum_adev), adev) < 1e-9 " " r(N)
 restore
+* Integer data: besides the basis observations many residuals are 0, and
+* the density window spans them all.
+clear
+set obs 40
+generate double n = _n
+generate double x1 = mod(n * 3, 5)
+generate double x2 = mod(n * 7, 4)
+generate double y = mod(n * 11, 8)
+foreach tag in 01 75 99 {
+  quietly _qreg y x1 x2, quantile(0.`tag')
+  check t`tag'
+}
