@@ -92,7 +92,10 @@ inline double direction_value(const qreg_fit_state &f, const char *rec, int64_t 
     if (s == 0) return 0;
     f.rd.columns(rec, o, x, 1, f.m + 2);
     double h = 0;
-    for (int j = 1; j <= f.m; ++j) h += x[j + 1] * z[j];
+    if (f.centre.empty())
+        for (int j = 1; j <= f.m; ++j) h += x[j + 1] * z[j];
+    else
+        for (int j = 1; j <= f.m; ++j) h += (x[j + 1] - f.centre[static_cast<size_t>(j)]) * z[j];
     if (f.cons) h += 1.0 * z[f.k];
     if (f.weighted) h *= f.rd.weight(rec);
     return t * h;
@@ -212,9 +215,11 @@ int qreg_lp_iterate(qreg_fit_state &f)
                 break;
             }
             if (f.ctx->trace) {
+                std::vector<double> shown(f.b);
+                qreg_unshift(f, shown.data(), nullptr);
                 std::string line;
                 for (int j = 1; j <= f.k; ++j) {
-                    line += (line.empty() ? std::string(12, ' ') : std::string("  ")) + num("%9.0g", f.b[static_cast<size_t>(j)]);
+                    line += (line.empty() ? std::string(12, ' ') : std::string("  ")) + num("%9.0g", shown[static_cast<size_t>(j)]);
                     if (j % 5 == 0 || j == f.k) {
                         say(LEVEL_RESULT, line + "\n");
                         line.clear();
