@@ -7,7 +7,9 @@ quantile of y (position (n + 1) q truncated, or the first cumulative weight
 share reaching q), the deviations about it, and the density estimate of the
 residuals at zero over the window of half-width sqrt(sum of weights). The
 data are built from formulas korva evaluates to the same doubles; the 43
-observations make n q fractional, so every fit has a unique solution.
+observations make n q fractional, so every fit has a unique solution. A
+second set of integer data has an integer solution at each quantile used,
+with many residuals of 0 beside those of the basis.
 
     qreg_ref.py            rewrite the kept values
     qreg_ref.py --check    exit 1 when the kept values differ
@@ -38,7 +40,7 @@ def data():
     return y, x1, x2, w
 
 
-def fit(y, X, q, w):
+def fit(y, X, q, w, ties=False):
     n, k = X.shape
     c = np.concatenate([np.zeros(k), w * q, w * (1 - q)])
     A = np.hstack([X, np.eye(n), -np.eye(n)])
@@ -46,6 +48,11 @@ def fit(y, X, q, w):
     r = linprog(c, A_eq=A, b_eq=y, bounds=bounds, method="highs")
     assert r.status == 0
     b = r.x[:k]
+    if ties:
+        # Integer data with an integer solution: the fit is exact, and so
+        # are its residuals, many of them 0 beside the basis.
+        b = np.round(b) + 0.0
+        return b, np.nonzero(y - X @ b == 0)[0]
     # Polish: the solution fits k observations exactly; solve for them.
     res = y - X @ b
     idx = np.argsort(np.abs(res))[:k]
@@ -53,8 +60,8 @@ def fit(y, X, q, w):
     return b, idx
 
 
-def results(y, X, q, w, weighted):
-    b, basis = fit(y, X, q, w)
+def results(y, X, q, w, weighted, ties=False):
+    b, basis = fit(y, X, q, w, ties)
     k = X.shape[1]
     res = y - X @ b
     res[basis] = 0.0
@@ -110,6 +117,14 @@ def main():
     b, r = results(y, X, 0.25, w.astype(float), True)
     out.append(row("ref_bfw", b))
     out.append(row("ref_rfw", [r[k] for k in ("sum_adev", "sum_w", "q_v", "sum_rdev", "f_r", "j1_r", "j2_r")]))
+    # Integer data with many residuals of 0 beside the basis observations.
+    t = np.arange(1, 41, dtype=float)
+    Xt = np.column_stack([np.mod(t * 3, 5), np.mod(t * 7, 4), np.ones(40)])
+    yt = np.mod(t * 11, 8)
+    for tag, q in (("t01", 0.01), ("t75", 0.75), ("t99", 0.99)):
+        b, r = results(yt, Xt, q, np.ones(40), False, True)
+        out.append(row("ref_b%s" % tag, b))
+        out.append(row("ref_r%s" % tag, [r[k] for k in ("sum_adev", "sum_w", "q_v", "sum_rdev", "f_r", "j1_r", "j2_r")]))
     return keep(OUT, "".join(out), "scipy's linprog")
 
 

@@ -50,6 +50,11 @@ struct qreg_fit_state {
     std::vector<int64_t> bobs;   // observation of each basis row
     std::vector<int32_t> order;  // design column pivoted in each basis row
     std::vector<double> dual;    // dual values, then the direction
+    // Per covariate (1-based), the value taken off it throughout the fit
+    // with a constant, so that the factors and residuals keep their digits
+    // for covariates far from zero; b and g are then those of the shifted
+    // covariates until qreg_unshift gives the ones of the data. Empty: none.
+    std::vector<double> centre;
     // temporary variables
     int v_resid = 0, v_sign = 0, v_dir = 0, v_list = 0;
     xpx_reader rd;               // y, the covariates, the marker and the weight
@@ -60,6 +65,12 @@ struct qreg_fit_state {
 // The design row of an observation: x[1..k] (the constant 1 last), y and
 // the weight (1 unweighted). False when it is not in the sample.
 bool qreg_obs(const qreg_fit_state &f, int64_t obs, double *x, double *y, double *w);
+// Takes the sample means of the covariates off them for the rest of the fit
+// (with a constant only). 0 or the Break code.
+int qreg_centre(qreg_fit_state &f);
+// The coefficients and sums of the data's covariates from those of the
+// shifted ones (1-based, k elements); either output may be null.
+void qreg_unshift(const qreg_fit_state &f, double *b, double *g);
 
 // Sets up, fits and posts. 0 or a positive code.
 int qreg_fit(mlk_context *ctx);

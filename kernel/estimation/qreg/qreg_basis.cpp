@@ -22,9 +22,45 @@ bool qreg_obs(const qreg_fit_state &f, int64_t obs, double *x, double *y, double
     f.rd.columns(rec, obs, x, 1, f.m + 2);
     *y = x[1];
     for (int j = 1; j <= f.m; ++j) x[j] = x[j + 1];
+    if (!f.centre.empty())
+        for (int j = 1; j <= f.m; ++j) x[j] -= f.centre[static_cast<size_t>(j)];
     if (f.cons) x[f.k] = 1.0;
     *w = f.weighted ? f.rd.weight(rec) : 1.0;
     return true;
+}
+
+int qreg_centre(qreg_fit_state &f)
+{
+    f.centre.clear();
+    if (!f.cons || f.m < 1) return 0;
+    std::vector<double> x(static_cast<size_t>(f.m + 3)), sum(static_cast<size_t>(f.m + 1), 0.0);
+    int64_t n = 0;
+    for (int64_t o = f.syn->first; o <= f.syn->last; ++o) {
+        if ((o & 4095) == 0) {
+            if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
+        }
+        double y, w;
+        if (!qreg_obs(f, o, x.data(), &y, &w)) continue;
+        ++n;
+        for (int j = 1; j <= f.m; ++j) sum[static_cast<size_t>(j)] += x[static_cast<size_t>(j)];
+    }
+    if (n == 0) return 0;
+    f.centre.assign(static_cast<size_t>(f.m + 1), 0.0);
+    for (int j = 1; j <= f.m; ++j)
+        if (!f.omitted[static_cast<size_t>(j)]) f.centre[static_cast<size_t>(j)] = sum[static_cast<size_t>(j)] / static_cast<double>(n);
+    return 0;
+}
+
+void qreg_unshift(const qreg_fit_state &f, double *b, double *g)
+{
+    if (f.centre.empty()) return;
+    // x = xc + centre: the constant absorbs the shift of the fit, and the
+    // covariates' sums gain their shift times the constant's sum.
+    for (int j = 1; j <= f.m; ++j) {
+        const double c = f.centre[static_cast<size_t>(j)];
+        if (b) b[f.k] -= c * b[j];
+        if (g) g[j] += c * g[f.k];
+    }
 }
 
 int64_t qreg_factor(qreg_fit_state &f, int first_row, int choose)
@@ -207,6 +243,7 @@ int qreg_initial(qreg_fit_state &f)
     }
     // The reader's offsets are fixed once the variables exist.
     f.rd.open(f.syn, nullptr, f.m + 1, 1);
+    if (int rc = qreg_centre(f)) return rc;
     // 3. Up to five tries, each with ten times the accuracy of the last.
     f.ctx->status = 0;
     int rc = -491;

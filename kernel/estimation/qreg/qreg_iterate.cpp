@@ -8,6 +8,7 @@
 // gives its largest ratio without a scan of the set); the sign changes of
 // the crossed observations; the exchange; and the new residuals and
 // objective.
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -91,7 +92,10 @@ inline double direction_value(const qreg_fit_state &f, const char *rec, int64_t 
     if (s == 0) return 0;
     f.rd.columns(rec, o, x, 1, f.m + 2);
     double h = 0;
-    for (int j = 1; j <= f.m; ++j) h += x[j + 1] * z[j];
+    if (f.centre.empty())
+        for (int j = 1; j <= f.m; ++j) h += x[j + 1] * z[j];
+    else
+        for (int j = 1; j <= f.m; ++j) h += (x[j + 1] - f.centre[static_cast<size_t>(j)]) * z[j];
     if (f.cons) h += 1.0 * z[f.k];
     if (f.weighted) h *= f.rd.weight(rec);
     return t * h;
@@ -211,9 +215,11 @@ int qreg_lp_iterate(qreg_fit_state &f)
                 break;
             }
             if (f.ctx->trace) {
+                std::vector<double> shown(f.b);
+                qreg_unshift(f, shown.data(), nullptr);
                 std::string line;
                 for (int j = 1; j <= f.k; ++j) {
-                    line += (line.empty() ? std::string(12, ' ') : std::string("  ")) + num("%9.0g", f.b[static_cast<size_t>(j)]);
+                    line += (line.empty() ? std::string(12, ' ') : std::string("  ")) + num("%9.0g", shown[static_cast<size_t>(j)]);
                     if (j % 5 == 0 || j == f.k) {
                         say(LEVEL_RESULT, line + "\n");
                         line.clear();
@@ -380,6 +386,24 @@ int qreg_lp_iterate(qreg_fit_state &f)
         f.work[static_cast<size_t>(r)] = w * y;
     }
     if (f.kb > 0) qreg_solve(f, 0, f.b.data(), f.work.data());
+    // The residuals of the final fit, from its coefficients: the basis
+    // observations lie on it, and so does every observation whose residual
+    // is within a few hundred roundings of the size of its terms (what the
+    // arithmetic leaves of a residual that is 0), so that the density window
+    // of the results spans them all.
+    for (int64_t o = f.syn->first; o <= f.syn->last; ++o) {
+        double y, w;
+        if (!qreg_obs(f, o, x.data(), &y, &w)) continue;
+        double r = y, size = std::fabs(y);
+        for (int c = 1; c <= f.k; ++c) {
+            const double term = x[static_cast<size_t>(c)] * f.b[static_cast<size_t>(c)];
+            r -= term;
+            size += std::fabs(term);
+        }
+        if (std::fabs(r) <= 1024 * DBL_EPSILON * size) r = 0;
+        dsa_put_double(ds, f.v_resid, static_cast<uint64_t>(o), r);
+    }
+    for (int r = 1; r <= f.kb; ++r) dsa_put_double(ds, f.v_resid, static_cast<uint64_t>(f.bobs[static_cast<size_t>(r)]), 0.0);
     ret_set_scalar("ic", i, RESULT_VISIBLE);
     legacy_result_set(7, i);
     std::string text;

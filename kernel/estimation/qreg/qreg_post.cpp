@@ -126,8 +126,10 @@ int qreg_post(qreg_fit_state &f)
     const int saved = matst.matrix_class;
     matst.matrix_class = MAT_CLASS_EST;
     const int k = f.k;
-    const bool ok = k == 0 || (mat_store("mns", MAT_FULL, f.g.data() + 1, k, 0, 0, 0, k - 1) &&
-                               mat_store("_b", MAT_FULL, f.b.data() + 1, k, 0, 0, 0, k - 1));
+    std::vector<double> coef(f.b), sums(f.g);
+    qreg_unshift(f, coef.data(), sums.data());
+    const bool ok = k == 0 || (mat_store("mns", MAT_FULL, sums.data() + 1, k, 0, 0, 0, k - 1) &&
+                               mat_store("_b", MAT_FULL, coef.data() + 1, k, 0, 0, 0, k - 1));
     ms_stripe *cn = ok ? ms_create("colnames", STRIPE_KIND, k > 0 ? k : 1) : nullptr;
     const bool fv = ctx->virtual_columns && ctx->fvlist;
     const bool named = cn && syn_stripe_names(ctx, cn, nullptr, 1, f.m + 1, 1, f.cons ? 1 : 0) == 0 &&

@@ -35,3 +35,36 @@ quietly _qreg y x1 x2, quantile(.25)
 matrix bx = e(b)
 display mreldif(bx, bfw) < 1e-9 " " reldif(r(sum_adev), adev) < 1e-9 " " r(N)
 restore
+* Covariates far from zero: the slopes, the sums of deviations and the
+* density estimate are those of the reference fit; only the constant moves.
+program define shifted
+  args tag s rc
+  matrix b = e(b)
+  matrix r = (r(sum_adev), r(sum_w), r(q_v), r(sum_rdev), r(f_r), r(j1_r), r(j2_r))
+  matrix ref = ref_b`tag'
+  matrix slopes = b[1, 1..2]
+  matrix refslopes = ref[1, 1..2]
+  scalar refcons = ref[1, 3] - `s' * (ref[1, 1] + ref[1, 2])
+  display "`tag' shifted by `s': rc `rc'  slopes " (mreldif(slopes, refslopes) < 1e-9) "  _cons " (reldif(b[1, 3], refcons) < 1e-9) "  r() " (mreldif(r, ref_r`tag') < 1e-9)
+end
+foreach s in 1e4 1e7 {
+  generate double s1 = x1 + `s'
+  generate double s2 = x2 + `s'
+  capture quietly _qreg y s1 s2, quantile(.5)
+  shifted 50 `s' `=_rc'
+  capture quietly _qreg y s1 s2 [fweight = w], quantile(.25)
+  shifted fw `s' `=_rc'
+  drop s1 s2
+}
+* Integer data: besides the basis observations many residuals are 0, and
+* the density window spans them all.
+clear
+set obs 40
+generate double n = _n
+generate double x1 = mod(n * 3, 5)
+generate double x2 = mod(n * 7, 4)
+generate double y = mod(n * 11, 8)
+foreach tag in 01 75 99 {
+  quietly _qreg y x1 x2, quantile(0.`tag')
+  check t`tag'
+}
