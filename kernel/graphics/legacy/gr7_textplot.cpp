@@ -276,6 +276,9 @@ int cmd_plot(int)
     // With the plot setting off the command draws its graph.
     if (!settings_bound.plot) return cmd_graph7(0);
     sc->varlist_setting = SYNTAX_ALLOWED;
+    // Operated names pass the parse, as for the graph, so that the plot
+    // refuses them with its own message.
+    sc->tsops_setting = SYNTAX_ALLOWED;
     sc->weight_setting = SYNTAX_NOT_ALLOWED;
     sc->options_setting = SYNTAX_ALLOWED;
     // Byable: under by the plot is printed once per group.

@@ -55,3 +55,9 @@ gen x = _n
 gen y = mod(_n * 3, 7)
 gen g = _n > 4
 by g, sort: plot y x, c(30) l(13)
+* Operated names are refused by the plot itself.
+tsset x
+capture noisily plot L.y x
+display _rc
+capture noisily plot y L.x
+display _rc
