@@ -45,6 +45,7 @@
 #include "kernel/interp/parse/syn_columns.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/interp/parse/tsop.h"
+#include "kernel/interp/parse/varlist_parse.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/output/text/numfmt.h"
 #include "kernel/interp/core/break_poll.h"
@@ -388,8 +389,7 @@ int summary_line(const tobit_limits *lim, int kind, bool *first, const char *dep
     t += "censored observation";
     t += c != 1 ? "s" : " ";
     if (tobit && kind != TOBIT_UNCENSORED) {
-        std::string nm = depname;
-        if (nm.size() > 8) nm = nm.substr(0, 7) + "~";
+        const std::string nm = ts_varname_lookup(depname, 8);
         t += " at " + nm + (kind == TOBIT_LEFT ? "<=" : ">=") + trimmed("%9.0g", kind == TOBIT_LEFT ? lim->ll : lim->ul);
     }
     return disp_text_at(LEVEL_TEXT, t + "\n");
