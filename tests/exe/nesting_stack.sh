@@ -3,8 +3,8 @@
 # expression 2,400 levels deep and a match 20,000 levels deep, run in batch
 # mode under stack limits of 256 KiB to 8 MiB, either run or are refused
 # with their messages (blocks: "too little stack is left", expressions:
-# "expression too long", the matcher: no match), and the run ends with its
-# status, never with a signal. The desktop runs its kernel on the main
+# "expression too long", the matcher: "match too complex" and no match), and
+# the run ends with its status, never with a signal. The desktop runs its kernel on the main
 # thread too, whose stack is this limit.
 source "$(dirname "$0")/lib/common.sh" "$1"
 
@@ -27,7 +27,8 @@ for kib in $sizes; do
       blocks) check "$f, $kib KiB: ran or refused" bash -c \
         'grep -qx reached blocks.log || grep -q "blocks nested too deeply: too little stack is left" blocks.log' ;;
       expr) check "$f, $kib KiB: ran or refused" bash -c 'grep -qx 1 expr.log || grep -qx "expression too long" expr.log' ;;
-      match) check "$f, $kib KiB: no match" grep -qx "match 0" match.log ;;
+      match) check "$f, $kib KiB: refused" bash -c \
+        'grep -qx "match regexp: match too complex" match.log && grep -qx 0 match.log' ;;
     esac
   done
 done
