@@ -4,10 +4,12 @@ survival::coxph on the 20 observations of tests/ref/cox_ref.py (tied
 failures, censoring at failure times, two strata, frequency weights, entry
 times), converged tightly: robust and cluster standard errors with the
 Wald statistic, the likelihood and model-based variance under sampling and
-analytic weights, the time-varying fits tt(x1 * t) and tt(x1 * log(t)), and
-per observation the martingale, score and scaled Schoenfeld residuals, the
-baseline cumulative hazard (basehaz, centered = FALSE) and the baseline
-survivor function (survfit, stype = 1, ctype = 1), in data order.
+analytic weights, the time-varying fits tt(x1 * t) and tt(x1 * log(t)),
+the score and Schoenfeld residuals of stratified fits with entry times and
+a time-varying covariate, and per observation the martingale, score and
+scaled Schoenfeld residuals, the baseline cumulative hazard (basehaz,
+centered = FALSE) and the baseline survivor function (survfit, stype = 1,
+ctype = 1), in data order.
 
     cox_cmd_ref.py            rewrite the kept values (needs Rscript with survival)
     cox_cmd_ref.py --check    exit 1 when the kept values differ
@@ -93,6 +95,29 @@ f <- coxph(Surv(t, d) ~ x1 + x2 + tt(x1), ties = "efron", control = ctl, tt = fu
 mat("tvc_b", coef(f)); mat("tvc_se", sqrt(diag(f$var))); sca("tvc_ll", f$loglik[2])
 f <- coxph(Surv(t, d) ~ x1 + x2 + tt(x1), ties = "breslow", control = ctl, tt = function(x, t, ...) x * log(t))
 mat("texp_b", coef(f)); mat("texp_se", sqrt(diag(f$var))); sca("texp_ll", f$loglik[2])
+# The score and Schoenfeld residuals of a time-varying covariate x1 * g(t),
+# with strata and entry times: R's on the data split at the failure times,
+# the score residuals summed over each observation's pieces (per piece
+# unweighted) and the Schoenfeld residuals back in data order, "." for the
+# observations that did not fail.
+tvres <- function(name, m, g, wt) {
+  dat <- data.frame(t, d, x1, x2, s, t0, w, id = seq_along(t))
+  sp <- survSplit(Surv(t0, t, d) ~ ., data = dat, cut = sort(unique(t[d == 1])))
+  sp$z <- sp$x1 * g(sp$t)
+  f <- coxph(Surv(t0, t, d) ~ x1 + x2 + z + strata(s), sp, weights = if (wt) w else NULL, ties = m, control = ctl)
+  sc <- rowsum(residuals(f, type = "score"), sp$id)
+  sch <- residuals(f, type = "schoenfeld")
+  ff <- sp$d == 1
+  at <- sp$id[ff][order(sp$s[ff], sp$t[ff])]
+  for (j in 1:3) {
+    mat(sprintf("%s_esr%d", name, j), sc[, j])
+    v <- rep(NA, length(t)); v[at] <- sch[, j]
+    cat(sprintf("matrix %s_sch%d = (%s)\n", name, j,
+                paste(ifelse(is.na(v), ".", sprintf("%.17g", v)), collapse = ", ")))
+  }
+}
+tvres("tvres_efron", "efron", log, FALSE)
+tvres("tvres_fw", "breslow", identity, TRUE)
 '''
 
 

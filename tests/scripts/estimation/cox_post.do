@@ -48,6 +48,38 @@ chkshift "" "efron strata(s) t0(t0)"
 chkshift "" "exactp strata(s)"
 chkshift "[fw=w]" "breslow strata(s) t0(t0)"
 chkshift "[fw=w]" "exactm t0(t0)"
+* So do the score and the Schoenfeld residuals, raw and scaled, with a
+* time-varying covariate among them too.
+program define chkres
+  args w opts
+  local res esr(ea*) schoenfeld(ra*) scaledsch(ca*)
+  local vl ea* ra* ca*
+  if strpos("`opts'", "exact") {
+    local res esr(ea*)
+    local vl ea*
+  }
+  quietly cox t x1 x2 `w', dead(d) `opts' `res'
+  local res2 : subinstr local res "a*" "b*", all
+  foreach c in 1e4 1e7 {
+    quietly gen double xs = x1 + `c'
+    quietly cox t xs x2 `w', dead(d) `opts' `res2'
+    foreach v of varlist `vl' {
+      local u = subinstr("`v'", "a", "b", 1)
+      assert missing(`v') == missing(`u') & (missing(`v') | reldif(`u', `v') < 1e-7)
+    }
+    drop xs `: subinstr local vl "a*" "b*", all'
+  }
+  drop `vl'
+end
+chkres "" "breslow"
+chkres "" "efron"
+chkres "" "exactm"
+chkres "" "exactp strata(s)"
+chkres "" "efron strata(s) t0(t0)"
+chkres "" "breslow strata(s) t0(t0) tvc(x1)"
+chkres "" "efron t0(t0) tvc(x1) texp(ln(t))"
+chkres "[fw=w]" "breslow strata(s) t0(t0)"
+chkres "[pw=w]" "breslow t0(t0) tvc(x2)"
 * With weights the score and martingale residuals of an evaluation at b
 * (lnf()) are per observation, as those of a fit that stops at b.
 matrix bb = (0.3, -0.2)

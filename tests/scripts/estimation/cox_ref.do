@@ -185,3 +185,17 @@ foreach m in breslow efron {
   chkv z2 `m'_ssch2 1e-7
   drop z1 z2
 }
+* The score and Schoenfeld residuals with a time-varying covariate, strata
+* and entry times, Efron ties with texp(ln(t)) and Breslow ties with
+* frequency weights: against R's on the data split at the failure times.
+quietly cox t x1 x2, dead(d) efron strata(s) t0(t0) tvc(x1) texp(ln(t)) esr(te*) schoenfeld(tr*) refine
+forvalues j = 1/3 {
+  chkv te`j' tvres_efron_esr`j' 1e-8
+  chkv tr`j' tvres_efron_sch`j' 1e-8
+}
+drop te? tr?
+quietly cox t x1 x2 [fw=w], dead(d) strata(s) t0(t0) tvc(x1) esr(te*) schoenfeld(tr*) refine
+forvalues j = 1/3 {
+  chkv te`j' tvres_fw_esr`j' 1e-8
+  chkv tr`j' tvres_fw_sch`j' 1e-8
+}
