@@ -18,7 +18,8 @@ int tr_pager_run(int src, const tr_pager_layout &layout, translate_feed_writer w
                 layout.top_margin, layout.logo);
     translate_feed_stream f;
     f.stream = s;
-    const int rc = translate_feed(src, writer, &f, feed_flags);
+    // A last line without its line end is still a line of the output.
+    const int rc = translate_feed(src, writer, &f, feed_flags | FEED_END_LINE);
     if (rc) {
         // Break: the stream lets go of the pager before either is freed.
         s->line_callback = s->event_callback = nullptr;

@@ -52,3 +52,12 @@ translate @graph x.png
 translate @Results r.txt
 translate a.kmcl p.pdf
 translate a.kmcl g.svg, translator(gph2svg)
+* A last line without its line end is still translated, into text and
+* into PostScript.
+file open fh using nolf.kmcl, write replace
+file write fh "{kmcl}" _n "{txt}first line" _n "{res}last line"
+file close fh
+translate nolf.kmcl nolf.txt, logo(off) lmargin(0) replace
+type nolf.txt
+translate nolf.kmcl nolf.ps, replace
+kavu: fh = fopen("nolf.ps", "r"); n = 0; while ((s = fget(fh)) != J(0, 0, "")) n = n + strpos(s, "last line") > 0; fclose(fh); n
