@@ -402,6 +402,7 @@ int cmd_mlogit(int)
     fm.replay_kinds = REPLAY_KINDS;
     fm.replay_kind_count = 1;
     fm.score_min = 2;
+    fm.robust_min = 2;   // r is no abbreviation: rrr shares it
     fm.constant_min = 1;
     fm.single_score = false;
     fm.post_means = false;
