@@ -166,6 +166,7 @@ int est_frame_run(const est_frame_model *m, void *model_state)
     // Fit options: variance, constant, iterations, the model's own.
     mlk_context *ctx = &run.ctx;
     if (run.fit) {
+        run.vce.robust_min = static_cast<uint8_t>(m->robust_min);
         if (m->vce_options)
             if (int rc = vce_opts_parse(sc, &run.vce, m->score_min, nullptr)) return rc;
         run.robust = run.vce.robust != 0;

@@ -57,6 +57,9 @@ struct est_frame_model {
     // option, the constant is in the model during the rules check) and of
     // offset() (0: no offset).
     int score_min = 2;
+    // The minimum abbreviation of robust (a model whose own option shares
+    // its first letter asks for more).
+    int robust_min = 1;
     int constant_min = 3;
     int offset_min = 0;
     // The cluster() variable takes part in the sample marking (an

@@ -258,6 +258,34 @@ int robust(est_frame_run_state *run, const mlogit_model *m, int first_score, boo
     return interp.break_flag;
 }
 
+// The constrained start with the constants at the regressors' means: the
+// slopes of the raw start as the constraints hold them, each equation's
+// constant moved so that its linear predictor at the means is the
+// constant-only start value (which needs constraints that leave the
+// constants free). ctx->k and cns are made again; b receives the free
+// start values.
+int cns_start_at_means(mlk_context *ctx, mlogit_cns *cns, const mlk_basis *basis, const std::vector<double> &start,
+                       double *b)
+{
+    const int K = static_cast<int>(start.size());
+    std::vector<double> full;
+    try {
+        full = start;
+    } catch (const std::bad_alloc &) {
+        return 9801;
+    }
+    ctx->k = K;
+    mlogit_cns raw;
+    if (int rc = mlogit_cns_reduce(ctx, &raw, full.data(), nullptr)) return rc;
+    const int k = ctx->k;
+    ctx->k = K;
+    if (raw.c > 0) mlogit_cns_expand(&raw, k, full.data());
+    std::copy(start.begin(), start.end(), b);
+    for (const mlk_basis::term &t : basis->terms) b[t.to] += t.by * full[static_cast<size_t>(t.from)];
+    *cns = mlogit_cns();
+    return mlogit_cns_reduce(ctx, cns, b, basis);
+}
+
 // Set-up, fit, posting, scores and robust variance.
 int fit_post(est_frame_run_state *run)
 {
@@ -315,6 +343,14 @@ int fit_post(est_frame_run_state *run)
         if (basis.centred()) m.mean = basis.means.data();
     }
     mlogit_cns cns;
+    std::vector<double> start;
+    if (out->has_cns && basis.centred()) {
+        try {
+            start.assign(b.begin(), b.begin() + out->K);
+        } catch (const std::bad_alloc &) {
+            return 9801;
+        }
+    }
     if (out->has_cns) {
         if (int rc = mlogit_cns_reduce(ctx, &cns, b.data(), &basis)) return rc;
         if (cns.c > 0) {
@@ -332,6 +368,21 @@ int fit_post(est_frame_run_state *run)
     double f0 = 0;
     int rc = plan.parallel ? mlogit_lnf_par(ctx, b.data(), &f0, g.data(), H.data(), 1, n, plan.list.data())
                            : mlogit_lnf(ctx, b.data(), &f0, g.data(), H.data(), 1);
+    // A slope that the constraints hold away from 0 can make the raw start
+    // impossible to evaluate once its covariate lies far from zero. When no
+    // constraint involves a constant, the fit starts instead from each
+    // equation's constant-only value at the regressors' means; f0 stays
+    // missing, so e(ll_0) is not posted.
+    if (!rc && !(f0 < MISSING) && m.cns && !start.empty() && cns.raw_q.empty()) {
+        rc = cns_start_at_means(ctx, &cns, &basis, start, b.data());
+        if (!rc) {
+            m.cns = &cns;
+            out->param_map = cns.map.data();
+            double f1 = 0;
+            rc = plan.parallel ? mlogit_lnf_par(ctx, b.data(), &f1, g.data(), H.data(), 1, n, plan.list.data())
+                               : mlogit_lnf(ctx, b.data(), &f1, g.data(), H.data(), 1);
+        }
+    }
     if (!rc) {
         rc = plan.parallel
                  ? nr_maximize_ex(1, ctx, plan_eval, b.data(), g.data(), H.data(), n, plan.list.data(), nr_basis)
@@ -402,6 +453,7 @@ int cmd_mlogit(int)
     fm.replay_kinds = REPLAY_KINDS;
     fm.replay_kind_count = 1;
     fm.score_min = 2;
+    fm.robust_min = 2;   // r is no abbreviation: rrr shares it
     fm.constant_min = 1;
     fm.single_score = false;
     fm.post_means = false;

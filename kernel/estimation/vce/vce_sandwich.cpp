@@ -333,7 +333,7 @@ int vce_opts_parse(syntax_ctx *ctx, vce_work *w, int score_min, const char *scor
     }
     // 4. robust, on by default with sampling weights, which the estimator
     // then computes as analytic weights.
-    w->robust = static_cast<uint8_t>(opt_switch(tok, ctx, "robust", 1, w->pweighted));
+    w->robust = static_cast<uint8_t>(opt_switch(tok, ctx, "robust", w->robust_min, w->pweighted));
     if (w->pweighted) {
         if (!w->robust) return err_report(403);
         ctx->weight_kind = WEIGHT_AW;

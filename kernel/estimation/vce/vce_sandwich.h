@@ -20,6 +20,7 @@ struct vce_work {
     int64_t absorb_groups = 0;   // their number; non-zero takes the cross-product route
     uint8_t absorb_nested = 0;   // the groups nest within the clusters
     uint8_t robust = 0;          // the robust variance is asked for
+    uint8_t robust_min = 1;      // in: the shortest abbreviation of robust that vce_opts_parse takes
     uint8_t pweighted = 0;
     uint8_t has_score = 0;
     uint8_t hc2 = 0;             // the regression kernel's HC2 variance (not read here)

@@ -105,3 +105,10 @@ capture noisily by grp: _mlogit y x1 x2, score(s*)
 display _rc
 capture noisily by grp: _mlogit
 display _rc
+* Options at their shortest: one letter less is not an option of the
+* command (robust and rrr share their first letter, so both take two).
+foreach o in r ro rr notabl notable tabl table col s(t*) sc(t*) {
+    capture drop t1 t2
+    capture quietly _mlogit y x1 x2, `o'
+    display "`o': " _rc " `e(vcetype)'"
+}

@@ -99,3 +99,23 @@ mat_put_rr cns_m
 _test
 capture noisily mat_put_rr cns_short
 display _rc
+* A slope held at a value other than 0 starts the fit far from the
+* constant-only likelihood once its covariate is far from zero: shifted
+* by 1e4 and 1e7 the fit still ends where the unshifted one does (e(ll_0),
+* the likelihood at the raw start, is then missing and not posted).
+constraint 9 [1]x1 = .5
+quietly _mlogit y x1 x2, constraints(9)
+tempname b0 V0
+matrix `b0' = e(b)
+matrix `V0' = e(V)
+scalar ll9 = e(ll)
+foreach s in 1e4 1e7 {
+  generate double z1 = x1 + `s'
+  constraint 10 [1]z1 = .5
+  capture quietly _mlogit y z1 x2, constraints(10)
+  display "`s' rc " _rc " ll " (reldif(e(ll), ll9) < 1e-8) _c
+  matrix `b' = e(b)
+  matrix `V' = e(V)
+  slopes `b' `V' `b0' `V0'
+  drop z1
+}
