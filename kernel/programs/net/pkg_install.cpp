@@ -197,7 +197,7 @@ void pkg_conflict_line(const char *path, bool replace, bool first)
     std::string p = kmcl_escape(path);
     if (replace) {
         text_line("    {hilite:" + p + "}");
-    } else if (!page_mode()) {
+    } else if (!page_mode() || !pkg_link_safe(base_of(path)) || !pkg_link_safe(path)) {
         disp_text_at(1, "    ");
         disp_text_at(3, std::string(path) + "\n");
     } else {

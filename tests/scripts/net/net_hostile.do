@@ -56,6 +56,14 @@ net install big
 local f = "b10" + 62*"x" + ".ado"
 exists ado/b/`f'
 ado dir, from(`w'/ado)
+* On a package page a file name that would end its link or the link's
+* argument early is shown as text; a plain one keeps its link.
+set linesize 255
+log using page.kmcl, kmcl replace
+view net describe links, from(`w'/site)
+log close
+type page.kmcl, asis
+set linesize 80
 * Damaged tracking files: a letter among the counter's digits stops every
 * installation with the file unchanged; a first line that is no counter
 * is rewritten as 1 at a removal; junk lines, a huge serial, an empty date
