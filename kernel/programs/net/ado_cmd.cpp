@@ -283,10 +283,10 @@ int pkg_page(const pkg_desc *pkg, int flags)
             if (!pkg->kinds[i]) continue;
             const char *f = pkg->text(pkg->files[i]);
             disp_text_at(LEVEL_TEXT, "      ");
-            if (page && help_file(f)) {
+            char url[PATH_BUF_SIZE] = "";
+            if ((flags & PKGPAGE_SITE) && path_join(url, netst.site.c_str(), f) != 0) url[0] = '\0';
+            if (page && help_file(f) && pkg_link_safe(f) && (!(flags & PKGPAGE_SITE) || (url[0] && pkg_link_safe(url)))) {
                 if (flags & PKGPAGE_SITE) {
-                    char url[PATH_BUF_SIZE];
-                    path_join(url, netst.site.c_str(), f);
                     link_cmd(v, "rnethelp", "\"" + std::string(url) + "\"", f);
                 } else {
                     std::string topic = path_basename(f);

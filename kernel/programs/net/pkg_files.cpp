@@ -309,6 +309,13 @@ int pkg_fetch(const char *name, pkg_desc *pkg)
     return rc;
 }
 
+bool pkg_link_safe(const std::string &text)
+{
+    for (unsigned char c : text)
+        if (c < 0x20 || c == 0x7f || std::strchr("\"{}@!^", c)) return false;
+    return true;
+}
+
 void pkg_name_disp(int version, const char *name)
 {
     std::string n = name;

@@ -7,6 +7,7 @@
 // characters is cut at 199 and the rest of it skipped, tabs count as
 // blanks, and a line's kind is its first character.
 #pragma once
+#include <string>
 #include <cstdint>
 
 #include "kernel/interp/core/files/textline_reader.h"
@@ -92,6 +93,12 @@ int pkg_add_platform_file(pkg_desc *pkg, char letter, const char *rest);
 int pkg_fetch(const char *name, pkg_desc *pkg);
 // Prints the name highlighted, without its ".pkg".
 void pkg_name_disp(int version, const char *name);
+
+// Whether a text from a package (a file name, a site path) can stand in a
+// link of a package page as itself: no quote, brace, control byte or mark
+// of the old help markup that would end the link or its argument early.
+// A text that cannot is shown without its link.
+bool pkg_link_safe(const std::string &text);
 // The page of the current site; 0 or the Break code.
 int site_page(const toc_desc *toc);
 // True for a platform word of this program.

@@ -96,10 +96,10 @@ void pkg_name_default_ext(char *name)
         name[n - 1] = '\0';
         return;
     }
+    // A dot from the name's second character on gives it its extension
+    // (a leading dot alone does not).
     const char *base = base_of(name);
-    const char *dot = std::strchr(base, '.');
-    // A dot from the name's second character on gives it its extension.
-    if (dot && dot - base >= 1) return;
+    if (base[0] && std::strchr(base + 1, '.')) return;
     if (n + 4 >= 5287) return;
     std::strcat(name, ".pkg");
 }
@@ -149,15 +149,20 @@ int pkg_download(pkg_desc *pkg)
 
 void pkg_dest_path(char *out, const char *ado, const char *other, const char *name, int kind)
 {
+    // Only the folder's leading "~" is the home folder: a name from the
+    // package that stands alone is a file of the current directory, and
+    // the file layer would read a leading "~" of it as a home folder too.
     std::string path;
     if (kind) {
         char sub[16];
         adopath_subdir(name, sub);
-        path = joined(joined(ado, sub).c_str(), name);
+        path = joined(joined(expand_home(ado).c_str(), sub).c_str(), name);
+    } else if (other && other[0]) {
+        path = joined(expand_home(other).c_str(), name);
     } else {
-        path = joined(other, name);
+        path = name[0] == '~' ? std::string("./") + name : std::string(name);
     }
-    std::snprintf(out, PATH_BUF_SIZE, "%s", expand_home(path).c_str());
+    std::snprintf(out, PATH_BUF_SIZE, "%s", path.c_str());
 }
 
 int file_compare(const char *a, const char *b, bool skip)
@@ -192,7 +197,7 @@ void pkg_conflict_line(const char *path, bool replace, bool first)
     std::string p = kmcl_escape(path);
     if (replace) {
         text_line("    {hilite:" + p + "}");
-    } else if (!page_mode()) {
+    } else if (!page_mode() || !pkg_link_safe(base_of(path)) || !pkg_link_safe(path)) {
         disp_text_at(1, "    ");
         disp_text_at(3, std::string(path) + "\n");
     } else {
@@ -288,21 +293,15 @@ int pkg_place_files(const char *folder, pkg_desc *pkg, int kind)
             }
             continue;
         }
-        std::string dest;
-        if (kind) {
-            char sub[16];
-            adopath_subdir(name, sub);
-            dest = joined(joined(folder, sub).c_str(), name);
-        } else {
+        if (!kind) {
             text_line("      copying  {hilite:" + kmcl_escape(name) + "}");
             disp_flush();
-            dest = joined(folder, name);
         }
-        dest = expand_home(dest);
-        char tmp[PATH_BUF_SIZE];
+        char dest[PATH_BUF_SIZE], tmp[PATH_BUF_SIZE];
+        pkg_dest_path(dest, folder, folder, name, kind);
         pkg_temp_path(tmp, pkg->temp[i]);
-        file_unlink(dest.c_str());
-        if (int rc = url_copy_checked(tmp, dest.c_str(), 0)) return rc;
+        file_unlink(dest);
+        if (int rc = url_copy_checked(tmp, dest, 0)) return rc;
         char ext[16];
         if (std::strcmp(file_extension(ext, name, 12), ".klib") == 0) klib = true;
     }

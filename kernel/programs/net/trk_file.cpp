@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -93,6 +94,29 @@ bool is_klib(const char *name)
     char ext[16];
     file_extension(ext, name, 12);
     return std::strcmp(ext, ".klib") == 0;
+}
+
+// Whether the entry written for a package being installed reads back as
+// it stands: each file line no longer than a line the reader sees (a cut
+// one would name another file at removal), and the whole entry within the
+// text pool of one record (else no entry of the file could be listed or
+// removed any more).
+bool entry_reads_back(const pkg_desc *pkg)
+{
+    auto stored = [](const char *text) {
+        return std::min(std::strlen(text), static_cast<size_t>(PKG_LINE_MAX - 2)) + 1;
+    };
+    size_t use = stored(pkg->text(pkg->source)) + stored(pkg->text(pkg->name));
+    for (int i = 0; i < pkg->n_desc; ++i) use += stored(pkg->text(pkg->desc[i]));
+    for (int i = 0; i < pkg->n_files; ++i) {
+        if (!pkg->kinds[i]) continue;
+        const char *name = pkg->text(pkg->files[i]);
+        char sub[16];
+        const size_t n = std::strlen(adopath_subdir(name, sub)) + 1 + std::strlen(name);
+        if (n + 2 > static_cast<size_t>(PKG_LINE_MAX)) return false;
+        use += n + 1;
+    }
+    return use < static_cast<size_t>(PKG_POOL_SIZE);
 }
 
 }  // namespace
@@ -199,6 +223,7 @@ int trk_add_entry(const char *folder, pkg_desc *pkg)
     const std::string trk = in_folder(folder, "korva.trk"), next = in_folder(folder, "next.trk"),
                       backup = in_folder(folder, "backup.trk");
     if (trk.empty() || next.empty() || backup.empty()) return cannot_open(folder);
+    if (!entry_reads_back(pkg)) return err_report(640);
     file_unlink(next.c_str());
     textline_reader r;
     const bool old_exists = !textline_open(&r, trk.c_str(), TEXTLINE_READ, 0);

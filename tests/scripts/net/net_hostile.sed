@@ -1,0 +1,1 @@
+s/\(opened\|closed\) on:.*/\1 on: DATE/
