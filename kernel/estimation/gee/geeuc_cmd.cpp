@@ -217,6 +217,9 @@ int cmd_geeuc(int)
         break;
     default: return 0;
     }
+    // The store takes any text as a name: one that no command could name
+    // again (the kernel's own pair weights among them) is refused here.
+    if (int rc = mat_name_check(u.a_name, true)) return rc;
     const int32_t read[] = {u.r_var, u.w_var, u.by_var, u.mode == 2 ? u.t_var : 0};
     if (int rc = gee_require_numeric(read, 4)) return rc;
     u.stride = ms;

@@ -55,3 +55,16 @@ replace t = 5 in 3
 _GEEUC r w, a(pairx) ty(unstr) b(0) `o' t(t)
 capture matrix list pairx
 display _rc
+* a() must be a name a command can use again: other texts, the kernel's
+* own pair weights among them, are refused and nothing is stored
+replace t = 3 in 3
+matrix drop _all
+scalar drop _all
+foreach ty in exchan statm unstr {
+  foreach a in 1MOBS 1x {
+    capture noisily _GEEUC r w, a(`a') ty(`ty') b(0) `o' t(t)
+    display "`ty' `a' " _rc
+  }
+}
+matrix dir
+scalar list
