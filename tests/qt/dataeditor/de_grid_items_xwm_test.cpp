@@ -48,6 +48,8 @@ private slots:
     void refusedWordSaysWhatTheColumnTakes();
     void staleFilterRowsAreCountedBeforeTheyGo_data();
     void staleFilterRowsAreCountedBeforeTheyGo();
+    void labelTextTakesNoKey_data();
+    void labelTextTakesNoKey();
 };
 
 // The format given to a str200 variable by a typed `format` line, and the
@@ -104,6 +106,72 @@ void DeGridItemsXwmTest::widthFollowsTheFormat()
     QVERIFY2(ok, qPrintable(QString::fromStdString(failed) + QStringLiteral(": before %1, now %2, room %3")
                                                                  .arg(before).arg(now).arg(room)));
     QVERIFY(room > 22);
+}
+
+// The grid's context menu opened on flag (0, "no"), Data, Value labels,
+// Assign: a label that holds an ampersand is shown as written, so the key
+// after the ampersand, pressed while the submenu is open, chooses nothing
+// and the cell keeps its value.
+void DeGridItemsXwmTest::labelTextTakesNoKey_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("Tom&Jerry") << "Tom&Jerry" << "j";
+    QTest::newRow("R&D (x)") << "R&D (x)" << "d";
+}
+
+void DeGridItemsXwmTest::labelTextTakesNoKey()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, key);
+    std::vector<step> s = fresh_data(main_);
+    s.push_back({at_prompt,
+                 [this, label] { return command(main_, QStringLiteral("label define yn 5 \"%1\", add").arg(label)); },
+                 "the label added to yn"});
+    s.push_back({at_prompt,
+                 [] {
+                     DataGrid *g = grid();
+                     if (!g || g->cmd_pending) return false;
+                     QWidget *cells = grid_window(g)->cells();
+                     const QPoint at = cell_centre(g, 3, 1);
+                     later([cells, at] { QTest::mousePress(cells, Qt::RightButton, {}, at); });
+                     return true;
+                 },
+                 "the context menu opened on flag[1]"});
+    s.push_back({any, [] { return pick(menu_caption("DATA")); }, "Data"});
+    s.push_back({any, [] { return pick(menu_caption("TOOLS_VALUE_LABELS_M")); }, "Value labels"});
+    s.push_back({any, [] { return pick(menu_caption("TOOLS_ASSIGN_VALUE_FROM_VALUE_LABEL").section(QLatin1Char(' '), 0, 1)); },
+                 "Assign value from value label"});
+    s.push_back({any,
+                 [key] {
+                     auto *m = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                     if (!m || m->actions().size() != 3 || !m->isVisible()) return false;
+                     qt_keep_picture(m, QStringLiteral("de_assign_menu_%1.png").arg(key));
+                     QTest::keyClick(m, key.at(0).toLatin1());
+                     return true;
+                 },
+                 "the key pressed in the open submenu"});
+    s.push_back({any,
+                 [] {
+                     // Out of whatever menus are still open, as a user leaves them.
+                     if (QWidget *p = QApplication::activePopupWidget()) {
+                         QTest::keyClick(p, Qt::Key_Escape);
+                         return false;
+                     }
+                     return true;
+                 },
+                 "the menus closed"});
+    s.push_back({at_prompt, [this] { return command(main_, QStringLiteral("display 1")); }, "display 1"});
+    double value = -1;
+    s.push_back({at_prompt,
+                 [&value] {
+                     value = host_data_num_cell(3, 1);
+                     return true;
+                 },
+                 "flag[1] read"});
+    std::string failed;
+    QVERIFY2(run(s, &failed), failed.c_str());
+    QCOMPARE(value, 0.0);
 }
 
 // The Properties pane's Sorted by row clicked, then its "..." button: the
