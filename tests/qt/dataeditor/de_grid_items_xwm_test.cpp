@@ -50,6 +50,8 @@ private slots:
     void staleFilterRowsAreCountedBeforeTheyGo();
     void labelTextTakesNoKey_data();
     void labelTextTakesNoKey();
+    void typedBelowFilteredRowsMovesOn_data();
+    void typedBelowFilteredRowsMovesOn();
 };
 
 // The format given to a str200 variable by a typed `format` line, and the
@@ -172,6 +174,54 @@ void DeGridItemsXwmTest::labelTextTakesNoKey()
     std::string failed;
     QVERIFY2(run(s, &failed), failed.c_str());
     QCOMPARE(value, 0.0);
+}
+
+// `edit if x>5` on x = 1..10 shows observations 6 to 10 in rows 1 to 5; a
+// number typed into row 5 + k below them and entered makes observation
+// 10 + k, which passes the filter: it keeps its row, and the cursor goes on
+// to the row below it, which stands for the observation after the last.
+void DeGridItemsXwmTest::typedBelowFilteredRowsMovesOn_data()
+{
+    QTest::addColumn<int>("below");   // k
+    QTest::newRow("the first row below") << 1;
+    QTest::newRow("the second row below") << 2;
+}
+
+void DeGridItemsXwmTest::typedBelowFilteredRowsMovesOn()
+{
+    QFETCH(int, below);
+    std::vector<step> s;
+    const char *lines[] = {"clear", "set obs 10", "generate x = _n", "edit if x>5"};
+    for (const char *l : lines) s.push_back({at_prompt, [this, l] { return command(main_, QString::fromUtf8(l)); }, l});
+    s.push_back(editor_opened());
+    const int64_t row = 5 + below, obs = 10 + below;
+    s.push_back({at_prompt,
+                 [row] {
+                     DataGrid *g = grid();
+                     if (!g || g->cmd_pending || !g->obs_filtered || g->n_rows != 5) return false;
+                     QTest::mouseClick(grid_window(g)->cells(), Qt::LeftButton, {}, cell_centre(g, 1, row));
+                     type(QStringLiteral("99"));
+                     key(Qt::Key_Return);
+                     return true;
+                 },
+                 "99 typed below the filtered rows and entered"});
+    int64_t cur = 0, at = 0;
+    s.push_back({at_prompt,
+                 [&cur, &at, obs] {
+                     DataGrid *g = grid();
+                     if (!g || g->cmd_pending || host_data_shown_nobs() != (uint64_t)obs ||
+                         host_data_num_cell(1, obs) != 99.0 || g->pending_top >= 0)
+                         return false;
+                     cur = g->cur_row;
+                     at = dataed_row_obs(g, g->cur_row);
+                     qt_keep_picture(editor(), QStringLiteral("de_typed_below_%1.png").arg(obs));
+                     return true;
+                 },
+                 "the new observation made", SETTLE_LIMIT_MS});
+    std::string failed;
+    QVERIFY2(run(s, &failed), failed.c_str());
+    QCOMPARE(cur, row + 1);
+    QCOMPARE(at, obs + 1);
 }
 
 // The Properties pane's Sorted by row clicked, then its "..." button: the
