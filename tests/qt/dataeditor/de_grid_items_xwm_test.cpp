@@ -178,8 +178,9 @@ void DeGridItemsXwmTest::labelTextTakesNoKey()
 
 // `edit if x>5` on x = 1..10 shows observations 6 to 10 in rows 1 to 5; a
 // number typed into row 5 + k below them and entered makes observation
-// 10 + k, which passes the filter: it keeps its row, and the cursor goes on
-// to the row below it, which stands for the observation after the last.
+// 10 + k: while the filter is not evaluated again (live filtering off, as
+// here) it shows in the row it was typed into, and the cursor goes on to
+// the row below it, which stands for the observation after the last.
 void DeGridItemsXwmTest::typedBelowFilteredRowsMovesOn_data()
 {
     QTest::addColumn<int>("below");   // k
