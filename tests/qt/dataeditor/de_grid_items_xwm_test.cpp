@@ -178,8 +178,8 @@ void DeGridItemsXwmTest::labelTextTakesNoKey()
 
 // `edit if x>5` on x = 1..10 shows observations 6 to 10 in rows 1 to 5; a
 // number typed into row 5 + k below them and entered makes observation
-// 10 + k: while the filter is not evaluated again (live filtering off, as
-// here) it shows in the row it was typed into, and the cursor goes on to
+// 10 + k: while the filter is not evaluated again (live filtering off) it
+// shows in the row it was typed into, and the cursor goes on to
 // the row below it, which stands for the observation after the last.
 void DeGridItemsXwmTest::typedBelowFilteredRowsMovesOn_data()
 {
@@ -195,6 +195,47 @@ void DeGridItemsXwmTest::typedBelowFilteredRowsMovesOn()
     const char *lines[] = {"clear", "set obs 10", "generate x = _n", "edit if x>5"};
     for (const char *l : lines) s.push_back({at_prompt, [this, l] { return command(main_, QString::fromUtf8(l)); }, l});
     s.push_back(editor_opened());
+    // Live filtering off in the Filter Observations dialog (whatever an
+    // earlier case left), clicked once the window manager has given the
+    // dialog the focus.
+    s.push_back({at_prompt,
+                 [] {
+                     editor()->activateWindow();
+                     if (!editor()->isActiveWindow()) return false;
+                     later([] { ui_x_click_menu_path(editor()->MenuBar(), {"Tools", "Filter Observations..."}); });
+                     return true;
+                 },
+                 "Tools > Filter Observations...", SETTLE_LIMIT_MS});
+    QElapsedTimer clicked;
+    s.push_back({any,
+                 [&clicked] {
+                     CDataEditorFilterDlg *d = editor()->FilterDialog();
+                     QCheckBox *live = d ? d->findChild<QCheckBox *>() : nullptr;
+                     if (!live || !live->isVisible() || !d->isActiveWindow()) return false;
+                     if (!live->isChecked()) return grid()->live_filter == 0;
+                     if (!clicked.isValid() || clicked.elapsed() > 3000) {
+                         clicked.start();
+                         ui_x_click(live, QPoint(8, live->height() / 2));
+                     }
+                     return false;
+                 },
+                 "\"Use live filtering\" clicked off", SETTLE_LIMIT_MS});
+    // The dialog closed by its close box, so that it covers no cell.
+    QElapsedTimer closed;
+    s.push_back({any,
+                 [&closed] {
+                     CDataEditorFilterDlg *d = editor()->FilterDialog();
+                     if (!d || !d->isVisible()) {
+                         editor()->activateWindow();
+                         return editor()->isActiveWindow();
+                     }
+                     if (!closed.isValid() || closed.elapsed() > 3000) {
+                         closed.start();
+                         ui_x_click_close_box(d);
+                     }
+                     return false;
+                 },
+                 "the dialog closed and the Data Editor active again", SETTLE_LIMIT_MS});
     const int64_t row = 5 + below, obs = 10 + below;
     s.push_back({at_prompt,
                  [row] {
@@ -208,11 +249,13 @@ void DeGridItemsXwmTest::typedBelowFilteredRowsMovesOn()
                  "99 typed below the filtered rows and entered"});
     int64_t cur = 0, at = 0;
     s.push_back({at_prompt,
-                 [&cur, &at, obs] {
+                 [&cur, &at, obs, row] {
                      DataGrid *g = grid();
                      if (!g || g->cmd_pending || host_data_shown_nobs() != (uint64_t)obs ||
                          host_data_num_cell(1, obs) != 99.0 || g->pending_top >= 0)
                          return false;
+                     // The screen shows 99 (in x's %9.0g) where it was typed.
+                     if (!cell_shows(g, 1, row, QStringLiteral("       99"))) return false;
                      cur = g->cur_row;
                      at = dataed_row_obs(g, g->cur_row);
                      qt_keep_picture(editor(), QStringLiteral("de_typed_below_%1.png").arg(obs));
