@@ -185,6 +185,7 @@ int dataed_create_window(int mode, void *parent, DataGrid *g, int parse_args)
     g->if_text[0] = g->in_text[0] = g->filter_text[0] = '\0';
     g->row_obs = nullptr;
     g->row_obs_cap = 0;
+    g->row_obs_nobs = 0;
     g->filtering = 0;
     g->obs_filtered = g->vars_filtered = 0;
     g->pending_top = -1;

@@ -179,6 +179,9 @@ struct DataGrid {
     char filter_text[DATAED_FILTER_TEXT];
     int64_t *row_obs;
     int64_t row_obs_cap;
+    // The observation count when row_obs was made: the rows below the
+    // filtered data stand for the observations after it.
+    int64_t row_obs_nobs;
     uint8_t filtering;
     uint8_t live_filter;
     uint8_t filter_stale;

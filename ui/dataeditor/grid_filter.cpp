@@ -109,7 +109,9 @@ int64_t dataed_row_obs(DataGrid *g, int64_t r)
     if (r < 1) return 0;
     if (!g->obs_filtered || !g->row_obs) return r;
     if (r <= g->n_rows) return g->row_obs[r - 1];
-    return r + n_obs() - g->n_rows;
+    // Through the list's own count: observations a command has added since
+    // do not shift the rows below it until the filter is evaluated again.
+    return r + g->row_obs_nobs - g->n_rows;
 }
 
 int dataed_parse_command(DataGrid *g)
@@ -197,6 +199,7 @@ int dataed_eval_obs_filter(DataGrid *g)
         no_memory(g);
     } else if (found == HOST_FILTER_KEPT) {
         g->n_rows = g->laid_out_rows = kept;
+        g->row_obs_nobs = n_obs();
         g->obs_filtered = 1;
         // The remembered observation stays current when it passes.
         if (kept == 0 || g->row_obs[kept - 1] < g->remembered_obs) {
@@ -233,6 +236,7 @@ bool dataed_extend_obs(DataGrid *g, int64_t count)
         g->row_obs_cap = rows;
     }
     for (int64_t o = n + 1; o <= count; ++o) g->row_obs[g->n_rows++] = o;
+    g->row_obs_nobs = count;
     g->laid_out_rows = g->n_rows;
     return true;
 }

@@ -660,6 +660,7 @@ void DataGridTest::navigation()
     QCOMPARE(g->top_row, std::max<int64_t>(1, 40 - g->visible_rows + 2));
     static int64_t rows[] = {2, 4, 6, 50};
     g->row_obs = rows;
+    g->row_obs_nobs = 100;   // the list made from the 100 observations
     g->obs_filtered = 1;
     g->n_rows = 4;
     g->ep.goto_obs(g, 3);

@@ -48,6 +48,10 @@ private slots:
     void refusedWordSaysWhatTheColumnTakes();
     void staleFilterRowsAreCountedBeforeTheyGo_data();
     void staleFilterRowsAreCountedBeforeTheyGo();
+    void labelTextTakesNoKey_data();
+    void labelTextTakesNoKey();
+    void typedBelowFilteredRowsMovesOn_data();
+    void typedBelowFilteredRowsMovesOn();
 };
 
 // The format given to a str200 variable by a typed `format` line, and the
@@ -104,6 +108,164 @@ void DeGridItemsXwmTest::widthFollowsTheFormat()
     QVERIFY2(ok, qPrintable(QString::fromStdString(failed) + QStringLiteral(": before %1, now %2, room %3")
                                                                  .arg(before).arg(now).arg(room)));
     QVERIFY(room > 22);
+}
+
+// The grid's context menu opened on flag (0, "no"), Data, Value labels,
+// Assign: a label that holds an ampersand is shown as written, so the key
+// after the ampersand, pressed while the submenu is open, chooses nothing
+// and the cell keeps its value.
+void DeGridItemsXwmTest::labelTextTakesNoKey_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("Tom&Jerry") << "Tom&Jerry" << "j";
+    QTest::newRow("R&D (x)") << "R&D (x)" << "d";
+}
+
+void DeGridItemsXwmTest::labelTextTakesNoKey()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, key);
+    std::vector<step> s = fresh_data(main_);
+    s.push_back({at_prompt,
+                 [this, label] { return command(main_, QStringLiteral("label define yn 5 \"%1\", add").arg(label)); },
+                 "the label added to yn"});
+    s.push_back({at_prompt,
+                 [] {
+                     DataGrid *g = grid();
+                     if (!g || g->cmd_pending) return false;
+                     QWidget *cells = grid_window(g)->cells();
+                     const QPoint at = cell_centre(g, 3, 1);
+                     later([cells, at] { QTest::mousePress(cells, Qt::RightButton, {}, at); });
+                     return true;
+                 },
+                 "the context menu opened on flag[1]"});
+    s.push_back({any, [] { return pick(menu_caption("DATA")); }, "Data"});
+    s.push_back({any, [] { return pick(menu_caption("TOOLS_VALUE_LABELS_M")); }, "Value labels"});
+    s.push_back({any, [] { return pick(menu_caption("TOOLS_ASSIGN_VALUE_FROM_VALUE_LABEL").section(QLatin1Char(' '), 0, 1)); },
+                 "Assign value from value label"});
+    s.push_back({any,
+                 [key] {
+                     auto *m = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                     if (!m || m->actions().size() != 3 || !m->isVisible()) return false;
+                     qt_keep_picture(m, QStringLiteral("de_assign_menu_%1.png").arg(key));
+                     QTest::keyClick(m, key.at(0).toLatin1());
+                     return true;
+                 },
+                 "the key pressed in the open submenu"});
+    s.push_back({any,
+                 [] {
+                     // Out of whatever menus are still open, as a user leaves them.
+                     if (QWidget *p = QApplication::activePopupWidget()) {
+                         QTest::keyClick(p, Qt::Key_Escape);
+                         return false;
+                     }
+                     return true;
+                 },
+                 "the menus closed"});
+    s.push_back({at_prompt, [this] { return command(main_, QStringLiteral("display 1")); }, "display 1"});
+    double value = -1;
+    s.push_back({at_prompt,
+                 [&value] {
+                     value = host_data_num_cell(3, 1);
+                     return true;
+                 },
+                 "flag[1] read"});
+    std::string failed;
+    QVERIFY2(run(s, &failed), failed.c_str());
+    QCOMPARE(value, 0.0);
+}
+
+// `edit if x>5` on x = 1..10 shows observations 6 to 10 in rows 1 to 5; a
+// number typed into row 5 + k below them and entered makes observation
+// 10 + k: while the filter is not evaluated again (live filtering off) it
+// shows in the row it was typed into, and the cursor goes on to
+// the row below it, which stands for the observation after the last.
+void DeGridItemsXwmTest::typedBelowFilteredRowsMovesOn_data()
+{
+    QTest::addColumn<int>("below");   // k
+    QTest::newRow("the first row below") << 1;
+    QTest::newRow("the second row below") << 2;
+}
+
+void DeGridItemsXwmTest::typedBelowFilteredRowsMovesOn()
+{
+    QFETCH(int, below);
+    std::vector<step> s;
+    const char *lines[] = {"clear", "set obs 10", "generate x = _n", "edit if x>5"};
+    for (const char *l : lines) s.push_back({at_prompt, [this, l] { return command(main_, QString::fromUtf8(l)); }, l});
+    s.push_back(editor_opened());
+    // Live filtering off in the Filter Observations dialog (whatever an
+    // earlier case left), clicked once the window manager has given the
+    // dialog the focus.
+    s.push_back({at_prompt,
+                 [] {
+                     editor()->activateWindow();
+                     if (!editor()->isActiveWindow()) return false;
+                     later([] { ui_x_click_menu_path(editor()->MenuBar(), {"Tools", "Filter Observations..."}); });
+                     return true;
+                 },
+                 "Tools > Filter Observations...", SETTLE_LIMIT_MS});
+    QElapsedTimer clicked;
+    s.push_back({any,
+                 [&clicked] {
+                     CDataEditorFilterDlg *d = editor()->FilterDialog();
+                     QCheckBox *live = d ? d->findChild<QCheckBox *>() : nullptr;
+                     if (!live || !live->isVisible() || !d->isActiveWindow()) return false;
+                     if (!live->isChecked()) return grid()->live_filter == 0;
+                     if (!clicked.isValid() || clicked.elapsed() > 3000) {
+                         clicked.start();
+                         ui_x_click(live, QPoint(8, live->height() / 2));
+                     }
+                     return false;
+                 },
+                 "\"Use live filtering\" clicked off", SETTLE_LIMIT_MS});
+    // The dialog closed by its close box, so that it covers no cell.
+    QElapsedTimer closed;
+    s.push_back({any,
+                 [&closed] {
+                     CDataEditorFilterDlg *d = editor()->FilterDialog();
+                     if (!d || !d->isVisible()) {
+                         editor()->activateWindow();
+                         return editor()->isActiveWindow();
+                     }
+                     if (!closed.isValid() || closed.elapsed() > 3000) {
+                         closed.start();
+                         ui_x_click_close_box(d);
+                     }
+                     return false;
+                 },
+                 "the dialog closed and the Data Editor active again", SETTLE_LIMIT_MS});
+    const int64_t row = 5 + below, obs = 10 + below;
+    s.push_back({at_prompt,
+                 [row] {
+                     DataGrid *g = grid();
+                     if (!g || g->cmd_pending || !g->obs_filtered || g->n_rows != 5) return false;
+                     QTest::mouseClick(grid_window(g)->cells(), Qt::LeftButton, {}, cell_centre(g, 1, row));
+                     type(QStringLiteral("99"));
+                     key(Qt::Key_Return);
+                     return true;
+                 },
+                 "99 typed below the filtered rows and entered"});
+    int64_t cur = 0, at = 0;
+    s.push_back({at_prompt,
+                 [&cur, &at, obs, row] {
+                     DataGrid *g = grid();
+                     if (!g || g->cmd_pending || host_data_shown_nobs() != (uint64_t)obs ||
+                         host_data_num_cell(1, obs) != 99.0 || g->pending_top >= 0)
+                         return false;
+                     // The screen shows 99 (in x's %9.0g) where it was typed.
+                     if (!cell_shows(g, 1, row, QStringLiteral("       99"))) return false;
+                     cur = g->cur_row;
+                     at = dataed_row_obs(g, g->cur_row);
+                     qt_keep_picture(editor(), QStringLiteral("de_typed_below_%1.png").arg(obs));
+                     return true;
+                 },
+                 "the new observation made", SETTLE_LIMIT_MS});
+    std::string failed;
+    QVERIFY2(run(s, &failed), failed.c_str());
+    QCOMPARE(cur, row + 1);
+    QCOMPARE(at, obs + 1);
 }
 
 // The Properties pane's Sorted by row clicked, then its "..." button: the

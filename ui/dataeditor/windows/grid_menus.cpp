@@ -14,6 +14,7 @@
 #include "ui/dataeditor/grid_nav.h"
 #include "ui/dataeditor/windows/grid_windows.h"
 #include "ui/services/gui_services.h"
+#include "ui/shell/gui_ui_helpers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -159,7 +160,9 @@ QMenu *dataed_assign_value_menu(DataGrid *g, QMenu *parent)
     if (host_data_var_is_numeric(v)) current = host_data_vallab_code(host_data_num_cell(v, obs));
     for (int i = 0; i < (int)entries.size(); ++i) {
         const int32_t code = entries[(size_t)i].code;
-        const QString t = QString::fromStdString(entries[(size_t)i].text) + QStringLiteral(" (") +
+        // The label as written: its "&" is no mnemonic mark, nor a control
+        // character a shortcut column.
+        const QString t = gui_menu_item_text(QString::fromStdString(entries[(size_t)i].text)) + QStringLiteral(" (") +
                           dataed_value_code_text(code) + QStringLiteral(")");
         QAction *a = item(sub, DATAED_CMD_ASSIGN_FIRST + i, t, true);
         a->setCheckable(true);
