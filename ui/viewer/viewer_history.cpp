@@ -101,6 +101,9 @@ void viewer_set_title(viewer_tw *w)
 {
     if (!w->history || w->history->current < 0) return;
     const viewer_history_entry &e = w->history->entries[w->history->current];
+    // A net page's links name packages of the site it was made from, which
+    // need not be the net layer's current site when the page is shown again.
+    if (e.kind == 15) host_viewer_net_site(e.site);
     const char *verb = verb_of(e.kind);
     std::string t = verb ? std::string(verb) + " " + e.text : e.text;
     if (!w->name.empty()) t = "(" + w->name + ") " + t;
