@@ -235,7 +235,9 @@ namespace {
 int step(viewer_tw *w, int by)
 {
     viewer_history *h = w->history;
-    if (!h) return 0;
+    // While a link is followed the history is the page step's (its entry
+    // on top is being made); Back and Forward from any control wait.
+    if (!h || host_viewer_link_running()) return 0;
     viewer_view_sync(w);
     const int32_t to = h->current + by;
     if (to < 0 || to > h->last) return 0;
