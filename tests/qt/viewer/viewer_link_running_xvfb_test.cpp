@@ -3,7 +3,8 @@
 // page's context menu are ignored: a right click through the X server
 // opens the menu during the page, its Back or Forward item is clicked,
 // and once the page is done the history holds the pages it held, the new
-// one on top, each with its own lines.
+// one on top, each with its own lines. A new tab asked for meanwhile is
+// not opened either.
 #include <QMenu>
 #include <QTimer>
 #include <QtTest>
@@ -126,6 +127,51 @@ private slots:
         QTRY_VERIFY(page_holds(w, shown));
         QVERIFY(!page_holds(w, "of a long file"));
         qt_keep_picture(f, "viewer_history_during_page_" + caption + ".png");
+        viewer_close_everything();
+    }
+
+    // Ctrl+T during the page: no tab is added (the request is ignored as
+    // the link executor ignores a second link), so no empty tab is left.
+    void aNewTabDuringAPage()
+    {
+        // The long page is asked for by a link clicked on a help page.
+        viewer_write("bigview.krhlp", "{kmcl}\nSee {view \"" + viewer_test_folder() + "/big.txt\":the long file}.\n");
+        viewer_tw *w = textwin_new_viewer();
+        QVERIFY(viewer_open_topic(w, "bigview", 12));
+        auto *f = static_cast<ViewerFrame *>(w->frame);
+        QVERIFY(f);
+        f->resize(1200, 600);
+        f->show();
+        f->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f));
+        auto *v = static_cast<ViewerView *>(w->view);
+        const textwin *t = v->text->record();
+        int row = -1, column = -1;
+        const std::vector<std::string> lines = viewer_page_lines(w);
+        for (size_t i = 0; i < lines.size() && row < 0; ++i)
+            if (const size_t at = lines[i].find("the long file"); at != std::string::npos) {
+                row = int(i) - w->top_line;
+                column = int(at);
+            }
+        QVERIFY(row >= 0);
+        // Ctrl+T once the page has begun.
+        bool sent_while_running = false;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (sent_while_running || !host_viewer_link_running()) return;
+            sent_while_running = true;
+            ui_xdotool({QStringLiteral("key"), QStringLiteral("ctrl+t")});
+        });
+        poll.start();
+        QVERIFY(ui_x_click(v->text, QPoint(t->left_margin + (column + 2) * t->cell_width,
+                                           t->top_margin + row * t->cell_height + t->cell_height / 2)));
+        QTRY_VERIFY_WITH_TIMEOUT(page_holds(w, "line 399999 of a long file"), 60000);
+        poll.stop();
+        QTest::qWait(300);
+        QVERIFY(sent_while_running);
+        QCOMPARE(f->tabs->count(), 1);
+        qt_keep_picture(f, "viewer_new_tab_during_page.png");
         viewer_close_everything();
     }
 };
