@@ -18,6 +18,7 @@ void host_viewer_help(const char *topic) { help_show_topic(topic); }
 #include "kernel/java/jni_register.h"
 #include "kernel/kavu/compiler/kavu_cmd.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
+#include "kernel/programs/net/net_cmd.h"
 #include "kernel/winhost/viewer/viewer_pages.h"
 
 term_viewer *host_viewer_page_new(void *host)
@@ -83,3 +84,5 @@ int host_viewer_special_dialog(const char *name) { return dlg_special_dialog(nam
 bool host_viewer_kavu_prompt() { return kavu_at_prompt(); }
 
 const char *host_viewer_site_url() { return KORVA_SITE_URL; }
+
+void host_viewer_net_site(int number) { net_page_site_restore(number); }

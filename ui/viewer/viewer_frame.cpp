@@ -750,7 +750,9 @@ ViewerView *ViewerFrame::add_tab()
 
 bool ViewerFrame::open(viewer_tw *w, const char *text, int kind)
 {
-    if (frame_request || viewer_rewrapping) return false;
+    // A request while a link is followed is ignored, as the link executor
+    // ignores it, before a tab is made for it.
+    if (frame_request || viewer_rewrapping || host_viewer_link_running()) return false;
     frame_request = true;
     bool ok = false;
     if (w) {

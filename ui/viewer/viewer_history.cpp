@@ -101,6 +101,9 @@ void viewer_set_title(viewer_tw *w)
 {
     if (!w->history || w->history->current < 0) return;
     const viewer_history_entry &e = w->history->entries[w->history->current];
+    // A net page's links name packages of the site it was made from, which
+    // need not be the net layer's current site when the page is shown again.
+    if (e.kind == 15) host_viewer_net_site(e.site);
     const char *verb = verb_of(e.kind);
     std::string t = verb ? std::string(verb) + " " + e.text : e.text;
     if (!w->name.empty()) t = "(" + w->name + ") " + t;
@@ -232,7 +235,9 @@ namespace {
 int step(viewer_tw *w, int by)
 {
     viewer_history *h = w->history;
-    if (!h) return 0;
+    // While a link is followed the history is the page step's (its entry
+    // on top is being made); Back and Forward from any control wait.
+    if (!h || host_viewer_link_running()) return 0;
     viewer_view_sync(w);
     const int32_t to = h->current + by;
     if (to < 0 || to > h->last) return 0;

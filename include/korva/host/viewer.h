@@ -62,3 +62,6 @@ int host_viewer_special_dialog(const char *name);
 bool host_viewer_kavu_prompt();
 // The address of the program's web site.
 const char *host_viewer_site_url();
+// A net page shown again hands back its site number (1 none, n the site
+// n - 2 of the net layer's list), which becomes the current download site.
+void host_viewer_net_site(int number);
