@@ -51,6 +51,7 @@
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
 #include "ui/services/owned_windows.h"
+#include "ui/services/lock_keys.h"
 #include "ui/shell/gui_break_key.h"
 #include "ui/textwin/results_device.h"
 #include "ui/textwin/text_window.h"
@@ -332,6 +333,8 @@ bool CMainFrame::Create()
         l->setObjectName(QStringLiteral("indicator%1").arg(QString::fromLatin1(ind)));
         l->setEnabled(false);
         bar->addPermanentWidget(l);
+        if (ind[0] != 'O')
+            gui_lock_indicator(l, ind[0] == 'C' ? GUI_LOCK_CAPS : GUI_LOCK_NUM, GUI_LOCK_GREYED);
     }
 
     // The menu bar (its menus are built later) and the standard toolbar.
