@@ -44,6 +44,7 @@
 #include "ui/projmanager/project_properties.h"
 #include "ui/projmanager/project_settings_link.h"
 #include "ui/services/gui_windows.h"
+#include "ui/services/lock_keys.h"
 #include "ui/shell/gui_break_key.h"
 #include "ui/shell/gui_file_helpers.h"
 #include "ui/shell/gui_regular_files.h"
@@ -162,6 +163,11 @@ bool CDoEditor::LoadFrame()
     caps_ = pane(DOEDIT_STATUS_CAPS, QStringLiteral("CAP"));
     num_ = pane(DOEDIT_STATUS_NUM, QStringLiteral("NUM"));
     ovr_ = pane(DOEDIT_STATUS_OVR, QStringLiteral("OVR"));
+    // The lock panes show their name while the lock is on, blank otherwise.
+    caps_->setText(QStringLiteral("CAP"));
+    num_->setText(QStringLiteral("NUM"));
+    gui_lock_indicator(caps_, GUI_LOCK_CAPS, GUI_LOCK_BLANK);
+    gui_lock_indicator(num_, GUI_LOCK_NUM, GUI_LOCK_BLANK);
 
     // 2. The menu bar and the toolbar "Standard".
     menuBar()->setObjectName(QStringLiteral("Menu Bar"));

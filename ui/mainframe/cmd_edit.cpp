@@ -407,7 +407,7 @@ void CCmdEdit::ChooseFont()
     if (bracket)
         gui_modal_windows(this, 1, 1);
     bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, start, this);
+    const QFont chosen = QFontDialog::getFont(&ok, gui_font_as_shown(start), this);
     if (bracket)
         gui_modal_windows(this, 0, 1);
     if (!ok)

@@ -80,7 +80,7 @@ TextWindow *results_text()
 CCmdEdit *focused_command_window()
 {
     CCmdEdit *c = gui_command_window();
-    QWidget *focus = QApplication::focusWidget();
+    QWidget *focus = CMainFrame::CommandFocusWidget();
     return c && focus && (focus == c || c->isAncestorOf(focus)) ? c : nullptr;
 }
 
@@ -238,7 +238,7 @@ void arrange_documents(bool cascade)
 // box, as the user's key would go.
 void key_to_pane(QWidget *pane, Qt::Key key, const char *letter)
 {
-    QWidget *w = QApplication::focusWidget();
+    QWidget *w = CMainFrame::CommandFocusWidget();
     if (!pane || !w || !(w == pane || pane->isAncestorOf(w)))
         return;
     QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier, QString::fromLatin1(letter));

@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
+#include <QPointer>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
@@ -51,6 +53,7 @@
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
 #include "ui/services/owned_windows.h"
+#include "ui/services/lock_keys.h"
 #include "ui/shell/gui_break_key.h"
 #include "ui/textwin/results_device.h"
 #include "ui/textwin/text_window.h"
@@ -314,6 +317,8 @@ CMainFrame::~CMainFrame()
 
 bool CMainFrame::Create()
 {
+    // From now on the widget a menu's command acts on is followed.
+    CommandFocusWidget();
     // The keyboard ring starts empty.
     host_session_drop_queued();
 
@@ -332,6 +337,8 @@ bool CMainFrame::Create()
         l->setObjectName(QStringLiteral("indicator%1").arg(QString::fromLatin1(ind)));
         l->setEnabled(false);
         bar->addPermanentWidget(l);
+        if (ind[0] != 'O')
+            gui_lock_indicator(l, ind[0] == 'C' ? GUI_LOCK_CAPS : GUI_LOCK_NUM, GUI_LOCK_GREYED);
     }
 
     // The menu bar (its menus are built later) and the standard toolbar.
@@ -831,9 +838,36 @@ void CMainFrame::ApplyResultsMaximize()
         results_->ApplyPendingMaximize();
 }
 
+namespace {
+
+// The widget that had the focus before the menu bar or a menu took it.
+QPointer<QWidget> focus_before_menus;
+
+bool menu_widget(const QWidget *w) { return qobject_cast<const QMenuBar *>(w) || qobject_cast<const QMenu *>(w); }
+
+}  // namespace
+
+QWidget *CMainFrame::CommandFocusWidget()
+{
+    static const bool watching = [] {
+        QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget *old, QWidget *now) {
+            if (menu_widget(now) && old && !menu_widget(old))
+                focus_before_menus = old;
+            else if (now && !menu_widget(now))
+                focus_before_menus = nullptr;
+        });
+        return true;
+    }();
+    (void)watching;
+    QWidget *focus = QApplication::focusWidget();
+    if (menu_widget(focus))
+        return focus_before_menus.data();
+    return focus;
+}
+
 QWidget *CMainFrame::FocusedPaneWindow() const
 {
-    QWidget *focus = QApplication::focusWidget();
+    QWidget *focus = CommandFocusWidget();
     for (int id : MAIN_PANE_IDS) {
         auto *d = findChild<QDockWidget *>(QStringLiteral("pane%1").arg(id), Qt::FindDirectChildrenOnly);
         if (!d || d->isFloating() || d->isHidden() || !d->widget())

@@ -95,6 +95,10 @@ public:
     // The first-run placement PlaceDefault gives (invalid without a screen).
     QRect DefaultPlacement() const;
     QWidget *FocusedPaneWindow() const;
+    // The widget the frame's menu and toolbar commands act on: the one with
+    // the keyboard focus, or, while the menu bar or one of its menus holds
+    // it (Alt and a menu's letter), the one that had it before.
+    static QWidget *CommandFocusWidget();
 
     // The panes: the dock of an id (null when it does not exist), created
     // on demand when make is set.

@@ -112,6 +112,13 @@ bool results_selection(QWidget *w)
     return t && t->hasSelection();
 }
 
+// Whether the Command window has text selected.
+bool command_selection()
+{
+    CCmdEdit *c = gui_command_window();
+    return c && c->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEMPTY) == 0;
+}
+
 bool clipboard_has_text()
 {
     const QMimeData *m = QApplication::clipboard()->mimeData();
@@ -354,7 +361,7 @@ bool main_command_enabled(int id, bool *keep)
     case CMD_EDIT_COPY: {
         const target_kind k = active_target(f, &w);
         return (k == TARGET_RESULTS && results_selection(w)) || k == TARGET_VARIABLES || k == TARGET_REVIEW ||
-               k == TARGET_COMMAND;
+               (k == TARGET_COMMAND && command_selection());
     }
     case CMD_EDIT_PASTE: {
         const target_kind k = active_target(f, &w);

@@ -1,6 +1,8 @@
 // Interface text, formatting and control helpers.
 #include "ui/shell/gui_ui_helpers.h"
 
+#include <QFontInfo>
+
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
@@ -254,4 +256,13 @@ QWidget *gui_focused_docked_pane_window(QMainWindow *window)
 QString gui_fixed_font_face()
 {
     return QStringLiteral("Courier New");
+}
+
+QFont gui_font_as_shown(const QFont &font)
+{
+    QFont shown(font);
+    const QString family = QFontInfo(font).family();
+    if (!family.isEmpty())
+        shown.setFamily(family);
+    return shown;
 }

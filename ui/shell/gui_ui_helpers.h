@@ -3,6 +3,7 @@
 // texts of the Properties pane, a silent syntax check of if and in
 // qualifiers, tooltips, colours and window lookups.
 #pragma once
+#include <QFont>
 #include <cstdint>
 
 #include <QColor>
@@ -87,3 +88,7 @@ QColor gui_report_highlight_color();
 QWidget *gui_focused_docked_pane_window(QMainWindow *window);
 // The fixed-pitch face of the interface.
 QString gui_fixed_font_face();
+// The font as the screen shows it: the family the window system put in
+// place of one it lacks (a font dialog started from the font a window
+// shows, so that OK without a change keeps that look).
+QFont gui_font_as_shown(const QFont &font);

@@ -30,6 +30,7 @@
 #include "ui/textwin/textwin_font.h"
 #include "ui/textwin/textwin_print.h"
 #include "ui/textwin/textwin_schemes.h"
+#include "ui/shell/gui_ui_helpers.h"
 
 namespace {
 
@@ -182,7 +183,7 @@ PrinterPrefsDialog::PrinterPrefsDialog(print_job *job, QWidget *owner) : QDialog
     connect(font, &QPushButton::clicked, this, [this] {
         setEnabled(false);
         bool ok = false;
-        const QFont f = QFontDialog::getFont(&ok, textwin_qfont(job_->logfont), this, QString(),
+        const QFont f = QFontDialog::getFont(&ok, gui_font_as_shown(textwin_qfont(job_->logfont)), this, QString(),
                                              QFontDialog::MonospacedFonts);
         if (ok) job_->logfont = textwin_logfont(f);
         setEnabled(true);

@@ -38,6 +38,7 @@
 #include "ui/textwin/textwin_font.h"
 #include "ui/textwin/textwin_print.h"
 #include "ui/textwin/textwin_schemes.h"
+#include "ui/shell/gui_ui_helpers.h"
 
 void (*TextWindow::beep_hook)() = [] { QApplication::beep(); };
 
@@ -752,7 +753,7 @@ void TextWindow::command(int id)
         // The program's other windows wait while the font dialog is up.
         bool ok = false;
         gui_modal_windows(this, 1, 1);
-        const QFont f = QFontDialog::getFont(&ok, font_, this, QString(), QFontDialog::MonospacedFonts);
+        const QFont f = QFontDialog::getFont(&ok, gui_font_as_shown(font_), this, QString(), QFontDialog::MonospacedFonts);
         gui_modal_windows(this, 0, 1);
         if (ok) setTextFont(f);
         break;

@@ -23,6 +23,7 @@
 #include "ui/prefs/pref_manager.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
+#include "ui/services/lock_keys.h"
 #include "ui/shell/gui_regular_files.h"
 #include "ui/shell/gui_ui_helpers.h"
 #include "ui/vallabels/vl_manage_dlg.h"
@@ -38,7 +39,7 @@ CVariableEditor::CVariableEditor(QWidget *parent) : QMainWindow(parent)
     setAttribute(Qt::WA_DeleteOnClose);
 
     // Status bar: the state text, stretching, the variable count, then the
-    // CAP and NUM indicators (unlit, as the other windows show them).
+    // CAP and NUM indicators, greyed while their lock is off.
     state_ = new QLabel(QString(), this);
     state_->setObjectName(QStringLiteral("pane32779"));
     count_ = new QLabel(QString(), this);
@@ -51,6 +52,7 @@ CVariableEditor::CVariableEditor(QWidget *parent) : QMainWindow(parent)
         l->setObjectName(QStringLiteral("indicator%1").arg(QString::fromLatin1(ind)));
         l->setEnabled(false);
         statusBar()->addPermanentWidget(l);
+        gui_lock_indicator(l, ind[0] == 'C' ? GUI_LOCK_CAPS : GUI_LOCK_NUM, GUI_LOCK_GREYED);
     }
 
     // The tool bar with the filter box.

@@ -34,6 +34,7 @@
 #include "include/korva/host/textwin.h"
 #include "include/korva/host/viewer.h"
 #include "ui/services/gui_windows.h"
+#include "ui/services/lock_keys.h"
 #include "ui/shell/gui_break_key.h"
 #include "ui/shell/gui_ui_helpers.h"
 #include "ui/textwin/text_window.h"
@@ -428,6 +429,8 @@ ViewerFrame::ViewerFrame()
         (*pane)->setEnabled(false);
         statusBar()->addPermanentWidget(*pane);
     }
+    gui_lock_indicator(caps_pane, GUI_LOCK_CAPS, GUI_LOCK_GREYED);
+    gui_lock_indicator(num_pane, GUI_LOCK_NUM, GUI_LOCK_GREYED);
     ovr_pane->setEnabled(viewer_insert_toggled());
     build_toolbar();
     build_menus();

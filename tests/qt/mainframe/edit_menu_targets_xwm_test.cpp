@@ -145,7 +145,57 @@ private slots:
     void pasteIntoAPropertyBeingEdited();
     void tableCopyOptionsKeepTheResultsSelection_data();
     void tableCopyOptionsKeepTheResultsSelection();
+    void copyFollowsTheCommandSelection_data();
+    void copyFollowsTheCommandSelection();
 };
+
+// Copy in the Edit menu, with the Command window holding the focus: lit
+// exactly while its text is selected, whether the menu opens with a click
+// or with Alt and its letter (the menu bar then holds the focus).
+void EditMenuTargetsXwmTest::copyFollowsTheCommandSelection_data()
+{
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<bool>("by_alt");
+    for (bool selected : {true, false})
+        for (bool alt : {false, true})
+            QTest::newRow(qPrintable(QStringLiteral("%1, menu by %2")
+                                         .arg(selected ? "text selected" : "nothing selected", alt ? "Alt+E" : "click")))
+                << selected << alt;
+}
+
+void EditMenuTargetsXwmTest::copyFollowsTheCommandSelection()
+{
+    QFETCH(bool, selected);
+    QFETCH(bool, by_alt);
+    frame->activateWindow();
+    QTRY_VERIFY(frame->isActiveWindow());
+    // Nothing selected in the Results (a click there), and the line left
+    // by the rows before cleared with Escape.
+    QVERIFY(focus_target(QStringLiteral("results")));
+    CCmdEdit *c = gui_command_window();
+    QVERIFY(c && ui_x_click(c->viewport(), QPoint(20, 10)) && ui_x_keys({QStringLiteral("Escape")}));
+    QTRY_VERIFY(c->text().isEmpty());
+    QVERIFY(focus_target(QStringLiteral("command")));
+    if (selected) {
+        QVERIFY(ui_x_keys({QStringLiteral("ctrl+a")}));
+        QTRY_VERIFY(c->hasSelectedText());
+    }
+    QAction *edit = ui_menu_entry(frame->menuBar()->actions(), QStringLiteral("Edit"));
+    QVERIFY(edit);
+    if (by_alt)
+        QVERIFY(ui_x_keys({QStringLiteral("alt+e")}));
+    else
+        QVERIFY(ui_x_click(frame->menuBar(), frame->menuBar()->actionGeometry(edit).center()));
+    QVERIFY(ui_wait_menu(edit));
+    // The program's idle pass while the menu is open sets the items' state.
+    gui_app_on_idle(0);
+    QAction *copy = edit_item(QStringLiteral("Copy"));
+    QVERIFY(copy);
+    const bool lit = copy->isEnabled();
+    qt_keep_picture(edit->menu(), QStringLiteral("copy_%1_%2.png").arg(selected ? "selected" : "none", by_alt ? "alt" : "click"));
+    ui_close_menus();
+    QCOMPARE(lit, selected);
+}
 
 void EditMenuTargetsXwmTest::keysShown_data()
 {

@@ -234,9 +234,13 @@ void MainToolbarTest::copyAndPaste()
     g.f->show();
     QVERIFY(QTest::qWaitForWindowExposed(g.f));
     QApplication::clipboard()->setText(QStringLiteral("display 1"));
-    // The Command window: copy and paste, no table forms.
+    // The Command window: copy while its text is selected, paste, no table
+    // forms.
     g.f->GetCommandWindow()->setFocus();
     QTRY_VERIFY(g.f->GetCommandWindow()->hasFocus());
+    QVERIFY(!enabled(CMD_EDIT_COPY));
+    QTest::keyClicks(g.f->GetCommandWindow(), QStringLiteral("di"));
+    QTest::keyClick(g.f->GetCommandWindow(), Qt::Key_Left, Qt::ShiftModifier);
     QVERIFY(enabled(CMD_EDIT_COPY));
     QVERIFY(enabled(CMD_EDIT_PASTE));
     QVERIFY(!enabled(CMD_EDIT_COPY_TABLE));

@@ -20,6 +20,7 @@
 #include "ui/dataeditor/windows/grid_menus.h"
 #include "ui/dataeditor/windows/grid_paint.h"
 #include "ui/services/gui_windows.h"
+#include "ui/shell/gui_ui_helpers.h"
 
 #include <QAbstractSlider>
 #include <QApplication>
@@ -56,7 +57,7 @@ QAction *menu_exec_default(QMenu *menu, const QPoint &global) { return menu->exe
 bool font_dialog_default(QFont *font, QWidget *owner)
 {
     bool ok = false;
-    const QFont f = QFontDialog::getFont(&ok, *font, owner, QString(), QFontDialog::MonospacedFonts);
+    const QFont f = QFontDialog::getFont(&ok, gui_font_as_shown(*font), owner, QString(), QFontDialog::MonospacedFonts);
     if (ok) *font = f;
     return ok;
 }
