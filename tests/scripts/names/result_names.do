@@ -44,3 +44,29 @@ oneprobe xtllcalc negH
 * the scalar is kept, and so is b() with its new last element.
 oneprobe getrho rho __xtre_b_new
 display %21x scalar(__xtre_b_new) " " %21x b[1,3]
+* _gllamm_lnu sets lnf() to missing when a level overflows: a bad lnf()
+* is refused before the level is evaluated.
+clear
+matrix drop _all
+scalar drop _all
+set obs 3
+generate double y = 1
+generate double xb = 0
+generate double zu = 0
+generate double mu = .
+generate double ll = .
+generate double lv = 1
+generate long id = _n
+global HG_adapt 0
+global HG_lzpr lzprobm
+global HG_wt2 y
+matrix M_nrfc = (0, 1 \ 1, 1)
+matrix M_nip = (1, 1 \ 1, 1)
+matrix M_ip = (1, 1)
+matrix M_zps1 = (0)
+replace y = 0 in 2
+foreach n in 1x `long' lnl {
+  capture noisily _gllamm_lnu, levno(3) lintlv(mu) lintprv(y) lprodlv(ll) lfaclv(xb) lfacprv(zu) extra(lv) lnf(`n') prvsort(id) sortlst(id) first(1) what(0)
+  display "gllamm_lnu lnf(`n') " _rc
+  scalar list
+}
