@@ -15,6 +15,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/commands.h"
 #include "kernel/estimation/multilevel/gllamm.h"
+#include "kernel/interp/core/names.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/parse/opt_lookup.h"
@@ -101,6 +102,9 @@ int cmd_gllamm_lnu(int arg)
     char lnf[GLLAMM_NAME_SIZE];
     if (!opt_string_arg(tok, sc, "lnf", 3, lnf, GLLAMM_NAME_SIZE, 1)) return 909;
     if (!lnf[0]) return err_invalid("lnf()");
+    // An overflow sets the scalar of that name: it must be one a command
+    // can name again.
+    if (int rc = name_check(lnf, true)) return rc;
     ctx.lnf = lnf;
     if (!lnu_var_list(tok, sc, "prvsort", ctx.prvsort, &ctx.prvsort_n)) return err_invalid("prvsort()");
     if (!lnu_var_list(tok, sc, "sortlst", ctx.sortlst, &ctx.sortlst_n)) return err_invalid("sortlst()");

@@ -30,6 +30,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/mem_block.h"
+#include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/parse/varlist_parse.h"
@@ -355,6 +356,12 @@ int getrho_run(double *coef)
     char rho_name[NAME_SIZE] = {};
     opt_string_arg(tok(), sc, "rho", 3, rho_name, NAME_SIZE, 1);
     if (!rho_name[0]) return fail("rho() required\n", 100);
+    // The scalar store takes any text as a name: one no command could name
+    // again is refused before anything is made.
+    if (int rc = name_check(rho_name, true)) return rc;
+    // A scalar and a matrix cannot share a name: rho() naming b() would be
+    // dropped with the old b() and leave no rho behind.
+    if (std::strcmp(rho_name, bname) == 0) return err_report(198);
     st.panel_var = one_var(sc, "ivar", 4);
     if (st.panel_var < 0) return -st.panel_var;
     if (!st.panel_var) return fail("ivar() required and must contain 1 variable\n", 100);
@@ -434,8 +441,14 @@ int xtre_getrho_finish(mlk_context *ctx, const char *rho_name, const char *b_nam
     matst.matrix_class = MAT_CLASS_GLOBAL;
     // The temporary name must not be the caller's own: dropping it would
     // then drop b() before the new vector exists, and the final drop of
-    // b()'s name would drop the new vector.
-    const char *tmp = std::strcmp(b_name, "__xtre_b_new") != 0 ? "__xtre_b_new" : "__xtre_b_next";
+    // b()'s name would drop the new vector. Nor may it be rho()'s, whose
+    // scalar a drop of that name would take with it.
+    const char *tmp = "__xtre_b_new";
+    for (const char *name : {"__xtre_b_new", "__xtre_b_next", "__xtre_b_spare"})
+        if (std::strcmp(b_name, name) != 0 && std::strcmp(rho_name, name) != 0) {
+            tmp = name;
+            break;
+        }
     mat_drop_global(tmp);
     if (!mat_store(tmp, MAT_FULL, b, c, 0, 0, 0, c - 1)) return fail("could not save beta matrix\n", 950);
     ms_stripe *rows = ms_create(tmp, ROW_STRIPE, 1);

@@ -161,6 +161,10 @@ int xtre_lnf(double *b, double *g, double *negH)
     if (!g_name[0]) return xtre_fail("g() required\n", 100);
     opt_string_arg(tok(), sc, "negH", 4, h_name, NAME_SIZE, 1);
     if (!h_name[0]) return xtre_fail("negH() required\n", 100);
+    // The store takes any text as a name: one no command could name again
+    // is refused before anything is computed.
+    if (int rc = mat_name_check(g_name, true)) return rc;
+    if (int rc = mat_name_check(h_name, true)) return rc;
     const int64_t ms = setting_matsize();
     for (int i = 0; i < k; ++i) {
         g[i] = 0;
