@@ -27,6 +27,8 @@ int tr_pager_run(int src, const tr_pager_layout &layout, translate_feed_writer w
         pager_free(&p);
         return rc;
     }
+    // A paragraph still open at the end of the source is laid out.
+    kmcl_set_mode(s, KMCL_MODE_LINES);
     kmcl_stream_free(s);
     pager_flush(&p);
     pager_free(&p);

@@ -98,6 +98,8 @@ int translate_text(int src, int dst, int width)
         return 9814;
     }
     const int rc = feed(src, s);
+    // A paragraph still open at the end of the source is laid out.
+    if (!rc) kmcl_set_mode(s, KMCL_MODE_LINES);
     kmcl_flush(s);
     kmcl_log_buffer_out(&s->text_logs, s->text_log_buffer);
     const bool failed = s->text_logs.open[0] == 0;

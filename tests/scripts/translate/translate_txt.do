@@ -61,3 +61,18 @@ translate nolf.kmcl nolf.txt, logo(off) lmargin(0) replace
 type nolf.txt
 translate nolf.kmcl nolf.ps, replace
 kavu: fh = fopen("nolf.ps", "r"); n = 0; while ((s = fget(fh)) != J(0, 0, "")) n = n + strpos(s, "last line") > 0; fclose(fh); n
+* A last line of styles alone (a closed log ends on them) adds no line; a
+* paragraph still open at the end, with or without its line end, is laid
+* out, by translate and by log translate.
+file open fh using ends.kmcl, write replace
+file write fh "{kmcl}" _n "{txt}first line" _n "{p}an open paragraph" _n "{kmcl}" _n "{com}{sf}{ul off}"
+file close fh
+translate ends.kmcl ends.txt, logo(off) lmargin(0) replace
+type ends.txt
+file open fh using para.kmcl, write replace
+file write fh "{kmcl}" _n "{txt}first line" _n "{p}an open paragraph"
+file close fh
+translate para.kmcl para.txt, logo(off) lmargin(0) replace
+type para.txt
+log translate para.kmcl para2.txt, replace
+type para2.txt
