@@ -240,8 +240,12 @@ check "the target is kept" test "$(cat t.pdf)" = old
 printf '{com}. display 1\n{res}x(1) caf\303\251\n{txt}{hline 3}{c +}{c TT}\n{res}ab\346\274\242\345\255\227cd|\n' > a.kmcl
 { for i in $(seq 1 130); do printf 'line %d\n' "$i"; done; } > long.log
 printf 'first line\nsecond line\n' > plain.txt
+# Bytes that are not UTF-8 (a lone Latin-1 byte, 0xFF, an overlong slash)
+# and string delimiters on a line.
+printf 'caf\351 (open) back\\slash \377\300\257 end\n' > bad.txt
 cat > text.do <<'DO'
 translate plain.txt p.pdf, logo(off) header(off) cmdnumber(off)
+translate bad.txt bad.pdf, logo(off) header(off) cmdnumber(off)
 translate a.kmcl a.pdf
 translate a.kmcl a2.pdf, logo(off) header(off)
 translate long.log long.pdf, translator(log2pdf) logo(on) header(on)
@@ -253,6 +257,9 @@ DO
 run text.do
 check "txt2pdf written" has "(file p.pdf written in PDF format)"
 check "text equals the lines" test "$(pdftotext -layout p.pdf - | sed 's/ *$//' | grep -v '^$' | tr -d '\f')" = $'first line\nsecond line'
+# Each byte that is not part of a UTF-8 character is one question mark,
+# as on the PostScript pages: an overlong form is no character.
+check "undecodable bytes" test "$(pdftotext -layout bad.pdf - | sed 's/ *$//' | grep -v '^$' | tr -d '\f')" = 'caf? (open) back\slash ??? end'
 check "scheme() with log2pdf" has "option scheme() not allowed"
 check "a missing added font refused before any document" has "font NoSuchFont does not exist"
 check "17 fonts refused" has "only 16 different fonts can be specified."

@@ -12,6 +12,8 @@ printf '{com}. display 1\n{res}x(1)\\ caf\303\251\n{txt}{hline 3}{c +}\n' > a.km
 printf 'plain {braces} line\n' > b.log
 printf '{res}{title:Options}\n{txt}{cmdab:gr:aph}\n' > title.kmcl
 { for i in $(seq 1 130); do printf 'line %d\n' "$i"; done; } > long.log
+# Bytes that are not UTF-8, a control byte and string delimiters on a line.
+printf 'caf\351 (open\001) back\\slash \377\300\257 end\nnext line\n' > bad.log
 cat > job.do <<'DO'
 translate a.kmcl a.ps, logo(off) header(off)
 translate title.kmcl title.ps, logo(off) header(off)
@@ -23,6 +25,7 @@ display "print rc " _rc
 capture noisily translate a.kmcl __PRINT
 display "print rc " _rc
 DO
+printf 'translate bad.log bad.ps, translator(txt2ps) logo(off) header(off) user("u\351(") projecttext(")p")\n' >> job.do
 "$korva" -q < job.do > out.txt 2>&1
 check "the runs report their files" grep -q "(file a.ps written in PostScript format)" out.txt
 check "__PRINT without a CUPS destination" grep -q "could not initialize printer" out.txt
@@ -62,6 +65,15 @@ check "short pages: showpage before the trailer" bash -c "tr -d '\r' < big.ps | 
 pstext big.ps > big.txt
 check "gs reads the short pages" test ! -s gs.err
 check "gs sees all lines" bash -c 'grep -c "line [0-9]" big.txt | grep -qx 130'
+
+# A byte that is not part of a UTF-8 character shows as a question mark;
+# the rest of its line stays, a control byte goes as an octal escape, and
+# the same holds for the user and project texts (Ghostscript passes the
+# control byte through as it is).
+check "undecodable bytes: octal escape of the control byte" grep -qF '\(open\001\)' bad.ps
+badtext=$(pstext bad.ps | tr -d '\r' | sed 's/ *$//; s/^ *//')
+check "gs reads bad.ps" test ! -s gs.err
+check "undecodable bytes: the line kept" test "$badtext" = $'User: u?(\nProject: )p\ncaf? (open\001) back\\slash ??? end\nnext line'
 
 # Printing to a file writes the same PostScript pages.
 check "printer file is PostScript" bash -c 'head -1 p.prn | grep -q "^%!PS-Adobe-2.0"'

@@ -18,6 +18,7 @@
 #include "kernel/docs/pdf/pdf_fallback.h"
 #include "kernel/docs/pdf/pdf_save.h"
 #include "kernel/docs/docs_hooks.h"
+#include "kernel/output/text/utf8_text.h"
 #include "platform/fonts.h"
 #include "platform/fs.h"
 
@@ -57,25 +58,19 @@ bool base_shows(uint32_t c)
 
 // The next character of a UTF-8 text from byte i: its code point (an
 // invalid byte reads as U+FFFD) and its length.
+// The character at byte i; a byte that starts no well-formed UTF-8
+// character (an overlong form, a surrogate, a stray byte) is one
+// replacement character of its own.
 uint32_t utf8_next(const std::string &s, size_t i, size_t *len)
 {
-    const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char c = b(i);
-    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) {
+    int32_t cp = -1;
+    int n = 1;
+    if (ustr_next_char(s.data() + i, static_cast<int64_t>(s.size() - i), &cp, &n) != 0 || n < 1 || cp < 0) {
         *len = 1;
         return 0xFFFD;
     }
-    uint32_t cp = n == 1 ? c : n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
-    for (size_t k = 1; k < n; ++k) {
-        if ((b(i + k) & 0xC0) != 0x80) {
-            *len = 1;
-            return 0xFFFD;
-        }
-        cp = cp << 6 | (b(i + k) & 0x3F);
-    }
-    *len = n;
-    return cp;
+    *len = static_cast<size_t>(n);
+    return static_cast<uint32_t>(cp);
 }
 
 bool is_utf8_font(HPDF_Font f)

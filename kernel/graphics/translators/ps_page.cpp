@@ -10,6 +10,7 @@
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/help/print_pager.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
+#include "kernel/output/text/utf8_text.h"
 #include "kernel/programs/log/translate_markup.h"
 
 namespace {
@@ -377,24 +378,18 @@ bool ps_writer_flush(ps_writer *w)
 
 std::string ps_string_text(const char *text, size_t n)
 {
+    // The page fonts are Latin-1: a character beyond it, and each byte that
+    // is not part of a UTF-8 character, shows as a question mark.
     std::string latin;
-    const auto *u = (const unsigned char *)text;
     for (size_t i = 0; i < n;) {
-        const unsigned char c = u[i];
-        uint32_t cp;
-        int len;
-        if (c < 0x80) { cp = c; len = 1; }
-        else if (c >= 0xC2 && c <= 0xDF) { cp = c & 0x1F; len = 2; }
-        else if (c >= 0xE0 && c <= 0xEF) { cp = c & 0x0F; len = 3; }
-        else if (c >= 0xF0 && c <= 0xF4) { cp = c & 0x07; len = 4; }
-        else return std::string();   // not UTF-8: the text is left out
-        if (i + (size_t)len > n) return std::string();
-        for (int k = 1; k < len; ++k) {
-            if ((u[i + k] & 0xC0) != 0x80) return std::string();
-            cp = (cp << 6) | (u[i + k] & 0x3F);
+        int32_t cp = -1;
+        int len = 1;
+        if (ustr_next_char(text + i, (int64_t)(n - i), &cp, &len) != 0 || len < 1) {
+            cp = -1;
+            len = 1;
         }
         i += (size_t)len;
-        latin += cp <= 0xFF ? (char)cp : '?';
+        latin += cp >= 0 && cp <= 0xFF ? (char)cp : '?';
     }
     std::string out;
     out.reserve(latin.size() + 8);
@@ -403,9 +398,9 @@ std::string ps_string_text(const char *text, size_t n)
         if (c == '(' || c == ')' || c == '\\') {
             out += '\\';
             out += ch;
-        } else if (c >= 128) {
+        } else if (c >= 128 || c < 32 || c == 127) {
             char b[8];
-            std::snprintf(b, sizeof b, "\\%3o", c);
+            std::snprintf(b, sizeof b, "\\%03o", c);
             out += b;
         } else {
             out += ch;

@@ -96,6 +96,9 @@ int tr_opt_number(tr_opt_ctx *o, const char *name, int min, double *value, bool 
     char buf[129];
     parse_ctx tok{};
     if (!opt_string_arg_raw(&tok, o->sc, name, min, buf, sizeof buf) || interp.opt_last_matched == 0) return 0;
+    // A text longer than the buffer is left to the leftover report, which
+    // calls the option incorrectly specified.
+    if (!(o->sc->option_flags[interp.opt_last_matched - 1] & OPT_USED)) return 0;
     if (int rc = tr_number_text(buf, value)) return rc;
     *given = true;
     return 0;

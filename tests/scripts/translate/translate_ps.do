@@ -20,6 +20,9 @@ translate a.kmcl e.ps, pagesize(legal) tmargin(14)
 translate a.kmcl e.ps, pagesize(legal) tmargin(14.5)
 translate a.kmcl e.ps, pagesize(exe)
 translate a.kmcl e.ps, logo(maybe)
+* a margin text longer than 128 characters is incorrectly specified
+translate a.kmcl e.ps, lmargin(000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000001)
+translate a.kmcl e.pdf, rmargin(000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000001)
 capture confirm file e.ps
 display _rc
 * a stored font size of 0 is refused too

@@ -67,7 +67,9 @@ TEST(PsStringText, EscapesAndLatin1)
         {"x(1)\\", "x\\(1\\)\\\\"},
         {"caf\xC3\xA9", "caf\\351"},
         {"\xE2\x82\xAC", "?"},          // no Latin-1 code
-        {"ok\xFF", ""},                  // not UTF-8: left out
+        {"ok\xFF", "ok?"},               // not UTF-8: one mark a byte, the rest kept
+        {"\xC0\xAF(", "??\\("},          // an overlong slash is no character
+        {"a\x01\x7F", "a\\001\\177"},    // control bytes as octal escapes
         {"\xC2\xA0", "\\240"},
     };
     for (const auto &r : rows) EXPECT_EQ(ps_string_text(r.in, std::strlen(r.in)), r.out) << r.in;
