@@ -415,10 +415,10 @@ int anova_rep_pooled(const int32_t *group, const int32_t *subject, const double 
         const double v = w[k];
         bool complete = true;
         if (N - k < F) {
-            // Not enough left for a complete subject; its weights must
-            // still agree.
-            for (int64_t q = k; q < N && subject[q] == u; ++q)
-                if (w[q] != v) {
+            // Not enough left for a complete subject; the weights of
+            // every subject left must still agree.
+            for (int64_t q = k + 1; q < N; ++q)
+                if (subject[q] == subject[q - 1] && w[q] != w[q - 1]) {
                     err_print("weights not constant for same observation across repeated variables\n");
                     return -407;
                 }

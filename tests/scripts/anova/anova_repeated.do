@@ -108,6 +108,14 @@ quietly replace w = cond(_n == 18, 2, 1)
 quietly _regress y i.subject i.drug [fw=w], AnovaExtras
 _reg_to_anova [fw=w], buildit repeated(drug)
 restore
+* The same in the second of two incomplete subjects at the end of the
+* sample, whatever the first holds.
+preserve
+quietly drop if (subject == 4 & drug > 1) | (subject == 5 & (drug == 1 | drug == 4))
+generate w = cond(subject == 5 & drug == 3, 2, 1)
+quietly _regress y i.subject i.drug [fw=w], AnovaExtras
+_reg_to_anova [fw=w], buildit repeated(drug)
+restore
 * Two subjects and two levels: df_bse equals R gg, so the Huynh-Feldt
 * quotient has no value and hf is missing.
 preserve
