@@ -391,8 +391,11 @@ void anova_rep_epsilons(const double *A, int R, double box, double n_bse, double
     }
     if (!(t2 > 0)) return;
     double g = t1 * t1 / ((double)R * t2);
-    // Rounding can put a sphere's epsilon a hair above 1.
+    // Rounding can put a sphere's epsilon a hair above 1, and that of a
+    // covariance of rank one a hair below its bound 1/R, which is Box's
+    // epsilon when the term's df is R.
     if (g > 1 && g < 1 + 1e-12) g = 1;
+    if (box < MISSING && g < box && g > box * (1 - 1e-12)) g = box;
     if (!std::isfinite(g) || g > 1 || (box < MISSING && g < box)) return;
     *gg = g;
     const double den = (double)R * (df_bse - (double)R * g);
