@@ -391,8 +391,11 @@ void anova_rep_epsilons(const double *A, int R, double box, double n_bse, double
     }
     if (!(t2 > 0)) return;
     double g = t1 * t1 / ((double)R * t2);
-    // Rounding can put a sphere's epsilon a hair above 1.
+    // Rounding can put a sphere's epsilon a hair above 1, and that of a
+    // covariance of rank one a hair below its bound 1/R, which is Box's
+    // epsilon when the term's df is R.
     if (g > 1 && g < 1 + 1e-12) g = 1;
+    if (box < MISSING && g < box && g > box * (1 - 1e-12)) g = box;
     if (!std::isfinite(g) || g > 1 || (box < MISSING && g < box)) return;
     *gg = g;
     const double den = (double)R * (df_bse - (double)R * g);
@@ -415,10 +418,10 @@ int anova_rep_pooled(const int32_t *group, const int32_t *subject, const double 
         const double v = w[k];
         bool complete = true;
         if (N - k < F) {
-            // Not enough left for a complete subject; its weights must
-            // still agree.
-            for (int64_t q = k; q < N && subject[q] == u; ++q)
-                if (w[q] != v) {
+            // Not enough left for a complete subject; the weights of
+            // every subject left must still agree.
+            for (int64_t q = k + 1; q < N; ++q)
+                if (subject[q] == subject[q - 1] && w[q] != w[q - 1]) {
                     err_print("weights not constant for same observation across repeated variables\n");
                     return -407;
                 }

@@ -108,6 +108,14 @@ quietly replace w = cond(_n == 18, 2, 1)
 quietly _regress y i.subject i.drug [fw=w], AnovaExtras
 _reg_to_anova [fw=w], buildit repeated(drug)
 restore
+* The same in the second of two incomplete subjects at the end of the
+* sample, whatever the first holds.
+preserve
+quietly drop if (subject == 4 & drug > 1) | (subject == 5 & (drug == 1 | drug == 4))
+generate w = cond(subject == 5 & drug == 3, 2, 1)
+quietly _regress y i.subject i.drug [fw=w], AnovaExtras
+_reg_to_anova [fw=w], buildit repeated(drug)
+restore
 * Two subjects and two levels: df_bse equals R gg, so the Huynh-Feldt
 * quotient has no value and hf is missing.
 preserve
@@ -115,6 +123,20 @@ quietly keep if subject <= 2 & drug <= 2
 quietly _regress y i.subject i.drug, AnovaExtras
 quietly _reg_to_anova, buildit repeated(drug)
 display e(gg1) " " e(hf1) " " e(box1) " " e(df_bse)
+restore
+* Two subjects and three levels: the covariance has rank one, so the
+* Greenhouse-Geisser epsilon is 1/2 exactly, its lower bound; rounding
+* must not leave it missing. Each row is y of subject 1, then subject 2.
+preserve
+quietly keep if subject <= 2 & drug <= 3
+foreach ys in "18 -6 -1 -40 -18 55" "32 12 14 10 11 14" "-13 7 16 -3 -22 39" "-1 -10 31 12 5 -36" {
+    forvalues k = 1/6 {
+        quietly replace y = real(word("`ys'", `k')) in `k'
+    }
+    quietly _regress y i.subject i.drug, AnovaExtras
+    quietly _reg_to_anova, buildit repeated(drug)
+    display "`ys': " e(gg1) " " e(box1)
+}
 restore
 * The refusals; each failure clears the fit, so each one starts from
 * _regress.
