@@ -87,6 +87,18 @@ std::string gr_lower(std::string s)
 
 }  // namespace
 
+int gr_opt_onoff(tr_opt_ctx *o, const char *name, int min, uint8_t *flag)
+{
+    bool given = false;
+    const std::string w = gr_opt_words(o, name, min, 129, 1, &given);
+    // Empty parentheses take the option and leave the switch as it was.
+    if (!given || w.empty()) return 0;
+    if (w == "on") *flag = 1;
+    else if (w == "off") *flag = 0;
+    else return err_on_or_off("on or off");
+    return 0;
+}
+
 void gr_opt_text(tr_opt_ctx *o, const char *name, int min, std::string *field)
 {
     bool given = false;

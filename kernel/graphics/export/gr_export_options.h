@@ -20,6 +20,9 @@ struct gr_export_fields {
     int32_t *orientation = nullptr;   // read last when set: 0 portrait, 1 landscape
 };
 
+// An on/off option: exactly "on" or "off"; 100 after "on or off required"
+// for another word; untouched when absent or given with empty parentheses.
+int gr_opt_onoff(tr_opt_ctx *o, const char *name, int min, uint8_t *flag);
 // A text option: at most 245 bytes of its argument; untouched when absent.
 void gr_opt_text(tr_opt_ctx *o, const char *name, int min, std::string *field);
 // The five font-face options (fontface, fontfacesans, fontfaceserif,

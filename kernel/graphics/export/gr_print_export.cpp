@@ -89,7 +89,7 @@ int metafile_export_options()
     gr_option_pens p;
     std::string face;
     gr_opt_text(&o, "fontface", 8, &face);
-    if (int rc = tr_opt_onoff(&o, "usegphsize", 6, &w.usegphsize)) return rc;
+    if (int rc = gr_opt_onoff(&o, "usegphsize", 6, &w.usegphsize)) return rc;
     bool given = false;
     if (int rc = gr_opt_integer(&o, "resx", 4, &w.resx, &given)) return rc;
     if (int rc = gr_opt_integer(&o, "resy", 4, &w.resy, &given)) return rc;
@@ -110,8 +110,8 @@ int print_export_options(scr_output_settings *out)
 {
     tr_opt_ctx o;
     o.sc = &syntax_global;
-    if (int rc = tr_opt_onoff(&o, "logo", 4, &out->logo)) return rc;
-    if (int rc = tr_opt_onoff(&o, "usegphsize", 6, &out->usegphsize)) return rc;
+    if (int rc = gr_opt_onoff(&o, "logo", 4, &out->logo)) return rc;
+    if (int rc = gr_opt_onoff(&o, "usegphsize", 6, &out->usegphsize)) return rc;
     bool given = false;
     if (int rc = gr_opt_real(&o, "lmargin", 2, 0, 20, &out->lmargin, &given)) return rc;
     if (int rc = gr_opt_real(&o, "tmargin", 2, 0, 20, &out->tmargin, &given)) return rc;

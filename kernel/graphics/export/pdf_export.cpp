@@ -75,23 +75,7 @@ HPDF_Doc pdf_export_new_document()
 
 namespace {
 
-int pdf_onoff(tr_opt_ctx *o, const char *name, int min, uint8_t *flag) { return tr_opt_onoff(o, name, min, flag); }
-
-int pdf_orientation_option(tr_opt_ctx *o, int32_t *orientation)
-{
-    std::string w;
-    gr_opt_text(o, "orientation", 11, &w);
-    if (w.empty()) return 0;
-    std::string l = w;
-    for (char &c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (std::string("portrait").compare(0, l.size(), l) == 0) *orientation = 0;
-    else if (std::string("landscape").compare(0, l.size(), l) == 0) *orientation = 1;
-    else {
-        err_print("orientation \"" + l + "\" invalid \n");
-        return 198;
-    }
-    return 0;
-}
+int pdf_onoff(tr_opt_ctx *o, const char *name, int min, uint8_t *flag) { return gr_opt_onoff(o, name, min, flag); }
 
 std::string pdf_expand(const char *output)
 {
@@ -204,8 +188,8 @@ int pdf_export_options()
     f.usegphsize = &d.usegphsize;
     f.xsize = &d.xsize;
     f.ysize = &d.ysize;
+    f.orientation = &d.orientation;
     if (int rc = gr_opt_common_tail(&o, f)) return rc;
-    if (int rc = pdf_orientation_option(&o, &d.orientation)) return rc;
     parse_ctx tok{};
     return opt_report_leftover(&tok, o.sc);
 }

@@ -61,10 +61,10 @@ int ps_export_options(ps_device *record)
     tr_opt_ctx o;
     o.sc = &syntax_global;
     ps_device &d = *record;
-    if (int rc = tr_opt_onoff(&o, "logo", 4, &d.prlogo)) return rc;
-    if (int rc = tr_opt_onoff(&o, "cmyk", 4, &d.cmyk)) return rc;
-    if (int rc = tr_opt_onoff(&o, "korvafonts", 6, &d.korvafonts)) return rc;
-    if (int rc = tr_opt_onoff(&o, "usegphsize", 6, &d.usegphsize)) return rc;
+    if (int rc = gr_opt_onoff(&o, "logo", 4, &d.prlogo)) return rc;
+    if (int rc = gr_opt_onoff(&o, "cmyk", 4, &d.cmyk)) return rc;
+    if (int rc = gr_opt_onoff(&o, "korvafonts", 6, &d.korvafonts)) return rc;
+    if (int rc = gr_opt_onoff(&o, "usegphsize", 6, &d.usegphsize)) return rc;
     gr_opt_text(&o, "fontdir", 7, &d.fontdir);
     gr_opt_fontfaces(&o, &d.fontface, &d.fontfacesans, &d.fontfaceserif, &d.fontfacemono,
                      &d.fontfacesymbol);
@@ -80,7 +80,7 @@ int ps_export_options(ps_device *record)
         if (int rc = gr_opt_real(&o, "lmargin", 2, 0, 20, &d.lmargin, &given)) return rc;
         if (int rc = gr_opt_real(&o, "tmargin", 2, 0, 20, &d.tmargin, &given)) return rc;
     } else {
-        if (int rc = tr_opt_onoff(&o, "preview", 3, &d.preview)) return rc;
+        if (int rc = gr_opt_onoff(&o, "preview", 3, &d.preview)) return rc;
     }
     gr_export_fields f;
     f.pens = d.pens;

@@ -23,7 +23,7 @@
 
 namespace {
 
-int svg_onoff(tr_opt_ctx *o, const char *name, int min, uint8_t *flag) { return tr_opt_onoff(o, name, min, flag); }
+int svg_onoff(tr_opt_ctx *o, const char *name, int min, uint8_t *flag) { return gr_opt_onoff(o, name, min, flag); }
 
 bool svg_number_text(std::string t, double *v)
 {
