@@ -225,6 +225,9 @@ int parse_bse(parse_ctx *tok, syntax_ctx *ctx, const typename G::model *m, anova
         }
         const int v = lookup_name(t);
         if (v <= 0) return -v;
+        // Subjects and groups are told apart by numeric values.
+        const storage_type ty = dsa_sys.cur->typ[v - 1];
+        if (storage_type_is_str(ty) || ty == ST_STRL) return err_report(109);
         *x.out = v;
     }
     return broke() ? 1 : 0;

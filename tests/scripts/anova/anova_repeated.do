@@ -254,6 +254,16 @@ display (mreldif(S1, e(Srep)) == 0)
 quietly _regress y i.group / i.subject|i.group i.time i.group#i.time, AnovaExtras
 quietly _reg_to_anova, buildit repeated(time) bse(group|subject) bseunit(subject)
 display (mreldif(S1, e(Srep)) == 0) " " e(N_bse)
+* Subjects and groups are told apart by numeric values: a string
+* bseunit() or grouping() variable is refused.
+generate str2 sid = "s" + string(subject)
+generate str2 gs = "g" + string(group)
+foreach o in "bse(group) bseunit(sid)" "grouping(gs)" {
+    quietly _regress y i.group / i.subject|i.group i.time i.group#i.time, AnovaExtras
+    capture noisily quietly _reg_to_anova, buildit repeated(time) `o'
+    display "rc " _rc
+}
+drop sid gs
 * Without the groups: bse(subject) on a subject number that runs over
 * both groups pools nothing.
 quietly replace subject = subject + 4*(group == 2)
