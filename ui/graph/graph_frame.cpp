@@ -363,11 +363,7 @@ void GraphFrame::buildBars()
         if (a->data().toInt() == GREC_CMD_PLAY_LAST)
             if (auto *b = qobject_cast<QToolButton *>(standard_->widgetForAction(a))) {
                 auto *menu = new QMenu(b);
-                connect(menu, &QMenu::aboutToShow, menu, [menu] {
-                    menu->clear();
-                    graph_fill_recordings_menu(menu);
-                });
-                connect(menu, &QMenu::triggered, this, [this](QAction *item) { onCommand(item->data().toInt()); });
+                fillWithRecordings(menu);
                 b->setMenu(menu);
                 b->setPopupMode(QToolButton::MenuButtonPopup);
             }
@@ -391,6 +387,30 @@ void GraphFrame::SetToolbarIcons(QToolBar *bar)
                 a->setProperty("icon_side", tool && tools ? barIconSide(true, false) : bar->iconSize().width());
             }
     }
+}
+
+// A list of the recordings (Browse, the last one, those on disk), read
+// afresh each time it opens; its items are the frame's commands.
+void GraphFrame::fillWithRecordings(QMenu *list)
+{
+    connect(list, &QMenu::aboutToShow, list, [list] {
+        list->clear();
+        graph_fill_recordings_menu(list);
+    });
+    connect(list, &QMenu::triggered, this, [this](QAction *item) { onCommand(item->data().toInt()); });
+}
+
+// The Recorder menu's Play item opens the same list as the play button's
+// arrow; it is greyed as the play command is.
+QAction *GraphFrame::addRecordingsMenu(QMenu *menu, const char *key)
+{
+    QMenu *list = menu->addMenu(text_of("menu", key));
+    list->setObjectName(QString::fromLatin1(key));
+    fillWithRecordings(list);
+    QAction *a = list->menuAction();
+    a->setData(GREC_CMD_PLAY);
+    menu_actions_.push_back(a);
+    return a;
 }
 
 QAction *GraphFrame::addMenuItem(QMenu *menu, int id, const char *key, const char *suffix)
@@ -444,6 +464,8 @@ void GraphFrame::buildMenus()
                 for (const menu_entry &r : RECORDER_MENU) {
                     if (r.id == SEP)
                         sub->addSeparator();
+                    else if (r.id == GREC_CMD_PLAY)
+                        addRecordingsMenu(sub, r.key);
                     else
                         addMenuItem(sub, r.id, r.key, r.suffix);
                 }

@@ -123,6 +123,8 @@ private:
     QToolBar *makeBar(const char *name, const int *ids, int count, Qt::ToolBarArea area);
     void SetToolbarIcons(QToolBar *bar);
     QAction *addMenuItem(QMenu *menu, int id, const char *key, const char *suffix);
+    QAction *addRecordingsMenu(QMenu *menu, const char *key);
+    void fillWithRecordings(QMenu *list);
     void updateAction(QAction *a, bool bar_control);
     void dropChild(GraphChild *c);
 

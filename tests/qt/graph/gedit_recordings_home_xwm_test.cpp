@@ -63,6 +63,7 @@ private slots:
         QCOMPARE(qt_run("._Gr_Global = .grhglobal.new"), 0);
     }
     void savedAndListedUnderHome();
+    void recorderMenuPlayListsThem();
     void cleanupTestCase() { graph_close_windows(); }
 };
 
@@ -121,6 +122,33 @@ void GeditRecordingsHomeXwmTest::savedAndListedUnderHome()
     std::string keys;
     QTRY_VERIFY2((keys += qt_keys_drained(), QString::fromStdString(keys).contains(line)), keys.c_str());
     qt_keep_picture(g, QStringLiteral("gedit_recordings_home.png"));
+}
+
+// The Tools menu's Recorder > Play item opens the same list as the button's arrow:
+// Browse, the last recording, the recordings on disk; the one chosen is
+// played from the recordings folder.
+void GeditRecordingsHomeXwmTest::recorderMenuPlayListsThem()
+{
+    GraphFrame *g = desktop_shown<GraphFrame>();
+    QVERIFY(g);
+    g->activateWindow();
+    QTRY_VERIFY(g->isActiveWindow());
+    qt_keys_drained();
+    QVERIFY(ui_click_menu_path(g->menuBar(), {"Tools", "Recorder", "Play..."}));
+    QAction *play = ui_menu_item(g->menuBar(), {"Tools", "Recorder", "Play..."});
+    QVERIFY(play);
+    QMenu *list = ui_wait_menu(play);
+    QVERIFY2(list, "Play... opened no list");
+    QStringList listed;
+    for (QAction *a : list->actions())
+        if (!a->isSeparator())
+            listed << ui_caption(a);
+    QCOMPARE(listed, QStringList({"Browse...", "Last: take1", "take1"}));
+    QVERIFY(ui_click_in_menu(list, ui_menu_entry(list->actions(), "take1")) == nullptr);
+    const QString file = home + "/ado/personal/grec/take1.grec";
+    const QString line = QStringLiteral(".grh.RecorderPlay `\"%1\"'").arg(file);
+    std::string keys;
+    QTRY_VERIFY2((keys += qt_keys_drained(), QString::fromStdString(keys).contains(line)), keys.c_str());
 }
 
 QTEST_MAIN(GeditRecordingsHomeXwmTest)

@@ -183,6 +183,26 @@ bool press(GraphFrame *f, int id)
     return ui_click_button_of(a);
 }
 
+// Chooses, with the mouse, the item of the command in the list the
+// Recorder menu's Play item opens.
+bool choose_recording(GraphFrame *f, int id)
+{
+    QAction *play = f->menuAction(GREC_CMD_PLAY);
+    if (!play || !shown(f) || !ui_click_menu_item(f->menuBar(), play))
+        return false;
+    QMenu *list = ui_wait_menu(play);
+    if (!list)
+        return false;
+    for (QAction *a : list->actions())
+        if (!a->isSeparator() && a->data().toInt() == id) {
+            bool ok = false;
+            ui_click_in_menu(list, a, &ok);
+            return ok;
+        }
+    ui_close_menus();
+    return false;
+}
+
 // Chooses the frame's menu item of the command with the mouse.
 bool choose(GraphFrame *f, int id)
 {
@@ -684,10 +704,10 @@ private slots:
         graph_set_recording(dev, 0);
         // Playing the last recording (a full path) submits RecorderPlay.
         graph_recorder_last() = {"/tmp/r.grec", -1};
-        QVERIFY(choose(f, GREC_CMD_PLAY));
+        QVERIFY(choose_recording(f, GREC_CMD_PLAY_LAST));
         QCOMPARE_S(keys_after_menu(), "\xFF." + name + ".RecorderPlay `\"/tmp/r.grec\"'\r");
         graph_recorder_last() = {"/tmp/a`b.grec", -1};
-        QVERIFY(choose(f, GREC_CMD_PLAY));
+        QVERIFY(choose_recording(f, GREC_CMD_PLAY_LAST));
         QCOMPARE_S(keys_after_menu(), std::string());
         graph_recording_name_fn = original;
     }
