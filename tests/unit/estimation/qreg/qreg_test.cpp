@@ -103,7 +103,7 @@ TEST_F(QregSums, MnsIsTheSumVectorOfTheData)
             const double r = value(vy, o) - b[0] * x[0] - b[1] * x[1] - b[2];
             double w = 1;
             if (c.weight[0]) w = value(vw, o);
-            if (c.weight[1] == 'a') w *= 61 / wsum;
+            if (c.weight[0] && c.weight[1] == 'a') w *= 61 / wsum;
             const double psi = r >= 0 ? c.q : c.q - 1;
             for (int j = 0; j < 3; ++j) g[j] += w * psi * x[j], size[j] += std::fabs(w * x[j]);
         }
