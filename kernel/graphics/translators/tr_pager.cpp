@@ -19,7 +19,7 @@ int tr_pager_run(int src, const tr_pager_layout &layout, translate_feed_writer w
     translate_feed_stream f;
     f.stream = s;
     // A last line without its line end is still a line of the output.
-    const int rc = translate_feed(src, writer, &f, feed_flags | FEED_END_LINE);
+    const int rc = translate_feed(src, writer, &f, feed_flags | FEED_END_TEXT_LINE);
     if (rc) {
         // Break: the stream lets go of the pager before either is freed.
         s->line_callback = s->event_callback = nullptr;

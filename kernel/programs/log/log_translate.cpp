@@ -82,7 +82,7 @@ int feed(int fd, kmcl_stream *s)
 {
     translate_feed_stream f;
     f.stream = s;
-    return translate_feed(fd, translate_feed_kmcl, &f, FEED_END_LINE);
+    return translate_feed(fd, translate_feed_kmcl, &f, FEED_END_TEXT_LINE);
 }
 
 // Plain text: the stream's text log set writes the lines. 0, the Break

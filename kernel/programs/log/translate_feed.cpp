@@ -75,12 +75,15 @@ int translate_feed(int fd, translate_feed_writer writer, void *ctx, int flags)
         if (out_state.break_flag) return out_state.break_flag;
         if (n < TRANSLATE_FEED_BLOCK) break;
     }
-    // A last line that set only styles (a KMCL log ends on the directives
-    // written when it was closed) holds nothing to show: it is not ended.
-    if ((flags & FEED_END_LINE) && last != '\n' && last != '\r') {
-        const auto *f = static_cast<const translate_feed_stream *>(ctx);
-        const kmcl_stream *s = f->stream;
-        if (!s || !s->line_empty || s->held_length > 0 || s->word_length > 0) writer(ctx, "\n", 1);
+    if (last != '\n' && last != '\r') {
+        if (flags & FEED_END_LINE) {
+            writer(ctx, "\n", 1);
+        } else if (flags & FEED_END_TEXT_LINE) {
+            // A last line that set only styles (a KMCL log ends on the
+            // directives written when it was closed) holds nothing to show.
+            const kmcl_stream *s = static_cast<const translate_feed_stream *>(ctx)->stream;
+            if (!s || !s->line_empty || s->held_length > 0 || s->word_length > 0) writer(ctx, "\n", 1);
+        }
     }
     return 0;
 }

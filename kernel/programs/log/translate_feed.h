@@ -14,7 +14,8 @@ using translate_feed_writer = void (*)(void *ctx, const char *bytes, int count);
 
 enum : int {
     FEED_KEEP_UTF8 = 1,   // a character split between blocks is written whole; a tail left at the end is dropped
-    FEED_END_LINE = 2,    // a last line without its line end that holds text is ended, so it is not lost (ctx is a translate_feed_stream)
+    FEED_END_LINE = 2,    // a last line without its line end is ended, so it is not lost
+    FEED_END_TEXT_LINE = 4,  // the same for a last line that puts something in the stream (ctx is a translate_feed_stream)
 };
 
 // Feeds the file to the writer; the Break flag's value when Break was seen
