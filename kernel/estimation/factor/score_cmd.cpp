@@ -148,10 +148,16 @@ int cmd_score8(int)
 
     mat B;
     if (rec.bartlett) {
-        // B = Psi^-1 L (L' Psi^-1 L)^-1.
+        // B = Psi^-1 L (L' Psi^-1 L)^-1, Psi^-1 the sweep inverse of the
+        // diagonal: a uniqueness at or below 0 (a Heywood case) drops its
+        // pivot, so that variable gets no weight.
+        if (Psi.size() < static_cast<size_t>(p)) return err_report(301);
+        mat Pi(static_cast<size_t>(p) * p, 0.0);
+        for (int i = 0; i < p; ++i) Pi[i * p + i] = Psi[i];
+        if (int rc = factor_invsym(&Pi, p)) return rc;
         mat PiL(static_cast<size_t>(p) * m);
         for (int i = 0; i < p; ++i)
-            for (int j = 0; j < m; ++j) PiL[i * m + j] = sL[i * m + j] / Psi[i];
+            for (int j = 0; j < m; ++j) PiL[i * m + j] = Pi[i * p + i] * sL[i * m + j];
         mat A = factor_tmul(sL, PiL, p, m, m);
         if (int rc = factor_invsym(&A, m)) return rc;
         if (int rc = store_est("A", A, m, m)) return rc;

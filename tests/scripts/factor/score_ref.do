@@ -48,3 +48,20 @@ score_cmd8 double q1
 check ref_promax "q1"
 score_cmd8 double r1 double r2
 check ref_promax "r1 r2"
+* Bartlett scores where two uniquenesses are below 0: those variables get
+* no weight (the inverse of the uniquenesses drops their pivots) and the
+* others still score.
+drop _all
+set obs 40
+generate double n = _n
+generate double f1 = mod(n * 7, 11) - 5
+generate double f2 = mod(n * 5, 13) - 6
+generate double x1 = f1 + (mod(n * 3, 7) - 3) / 2
+generate double x2 = f1 + f2 / 4 + (mod(n * 11, 5) - 2)
+generate double x3 = f1 / 2 + (mod(n * 13, 9) - 4) / 2
+generate double x4 = f2 + (mod(n * 17, 7) - 3)
+generate double x5 = f2 + f1 / 4 + (mod(n * 19, 11) - 5) / 2
+generate double x6 = f2 / 2 + (mod(n * 23, 5) - 2)
+quietly factor_cmd8 x1-x6, ipf factors(3)
+score_cmd8 double b1 double b2 double b3, bartlett
+check ref_bartlett_heywood "b1 b2 b3"
