@@ -355,9 +355,10 @@ int cmd_rotate8(int)
     return display_rotated(rec);
 }
 
-int cmd_rotate_mat(int)
+namespace {
+
+int rotate_mat_body()
 {
-    result_clear_all();
     parse_ctx *pc = &interp.parse;
     syntax_ctx *sc = &syntax_global;
     std::string names[3];
@@ -419,4 +420,15 @@ int cmd_rotate_mat(int)
     }
     matst.matrix_class = MAT_CLASS_GLOBAL;
     return 0;
+}
+
+}  // namespace
+
+// The r() results of the caller stand when the rotation succeeds; a failure
+// clears them.
+int cmd_rotate_mat(int)
+{
+    const int rc = rotate_mat_body();
+    if (rc) result_clear_all();
+    return rc;
 }

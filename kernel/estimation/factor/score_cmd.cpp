@@ -148,27 +148,43 @@ int cmd_score8(int)
 
     mat B;
     if (rec.bartlett) {
-        // B = Psi^-1 L (L' Psi^-1 L)^-1.
+        // B = Psi^-1 L (L' Psi^-1 L)^-1, Psi^-1 the sweep inverse of the
+        // diagonal: a uniqueness at or below 0 (a Heywood case) drops its
+        // pivot, so that variable gets no weight.
+        if (Psi.size() < static_cast<size_t>(p)) return err_report(301);
+        mat Pi(static_cast<size_t>(p) * p, 0.0);
+        for (int i = 0; i < p; ++i) Pi[i * p + i] = Psi[i];
+        if (int rc = factor_invsym(&Pi, p)) return rc;
         mat PiL(static_cast<size_t>(p) * m);
         for (int i = 0; i < p; ++i)
-            for (int j = 0; j < m; ++j) PiL[i * m + j] = sL[i * m + j] / Psi[i];
+            for (int j = 0; j < m; ++j) PiL[i * m + j] = Pi[i * p + i] * sL[i * m + j];
         mat A = factor_tmul(sL, PiL, p, m, m);
         if (int rc = factor_invsym(&A, m)) return rc;
         if (int rc = store_est("A", A, m, m)) return rc;
         B = factor_mul(PiL, A, p, m, m);
     } else {
-        B = factor_mul(Co, sL, p, p, m);
         if (rec.rotation == ROTATE_PROMAX && rec.userotated) {
+            // Oblique factors are correlated: each score draws on the
+            // loadings of every rotated factor through (T2'T2)^-1, so the
+            // product is formed with all e factors and its first m columns
+            // kept; a score is the same however many of them are asked for.
             mat M2;
             int mr = 0, mc = 0;
-            if (!read_est("M2", &M2, &mr, &mc) || mr < m || mc < m) return err_report(301);
-            mat T2(static_cast<size_t>(m) * m);
-            for (int i = 0; i < m; ++i)
-                for (int j = 0; j < m; ++j) T2[i * m + j] = M2[i * mc + j];
-            mat A = factor_tmul(T2, T2, m, m, m);
-            if (int rc = factor_invsym(&A, m)) return rc;
-            if (int rc = store_est("A", A, m, m)) return rc;
-            B = factor_mul(B, A, p, m, m);
+            if (!read_est("M2", &M2, &mr, &mc) || mr < e || mc < e || scn < e) return err_report(301);
+            mat T2(static_cast<size_t>(e) * e), Le(static_cast<size_t>(p) * e);
+            for (int i = 0; i < e; ++i)
+                for (int j = 0; j < e; ++j) T2[i * e + j] = M2[i * mc + j];
+            for (int i = 0; i < p; ++i)
+                for (int j = 0; j < e; ++j) Le[i * e + j] = src[i * scn + j];
+            mat A = factor_tmul(T2, T2, e, e, e);
+            if (int rc = factor_invsym(&A, e)) return rc;
+            if (int rc = store_est("A", A, e, e)) return rc;
+            const mat Be = factor_mul(factor_mul(Co, Le, p, p, e), A, p, e, e);
+            B.assign(static_cast<size_t>(p) * m, 0.0);
+            for (int i = 0; i < p; ++i)
+                for (int j = 0; j < m; ++j) B[i * m + j] = Be[i * e + j];
+        } else {
+            B = factor_mul(Co, sL, p, p, m);
         }
     }
     if (int rc = store_est("B", B, p, m)) return rc;

@@ -42,3 +42,11 @@ _rotate_mat B LL TT
 _rotate_mat nosuch LL TT
 _rotate_mat A LL TT, factors(2)
 display (mreldif(LL, L0) < 1e-10)
+* the caller's r() results stand after a rotation, and go with a failure
+set obs 5
+generate x = _n
+quietly summarize x
+_rotate_mat A LL TT
+display r(mean) " " r(N) " " _result(1)
+_rotate_mat A A TT
+display r(mean) " " r(N) " " _result(1)
