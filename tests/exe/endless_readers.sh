@@ -161,8 +161,40 @@ while IFS='|' read -r label name cmd; do
 done <<'CASES'
 file read|fr.txt|readall IN
 Kavu fget|kf.txt|kavu: fh = fopen("IN", "r"); while (fget(fh) != J(0, 0, "")) {}
+hexdump|hx.txt|hexdump IN
+hexdump, analyze|ha.txt|hexdump IN, analyze
+hexdump, from()|hf.txt|hexdump IN, from(5)
 insheet|is.csv|insheet using IN, clear
 infile|if.raw|infile str8 a using IN, clear
+CASES
+
+# A FIFO whose writer sends 39 bytes and ends is listed and analysed whole,
+# as the same bytes in a file are; a FIFO cannot be positioned, so from()
+# reads past the bytes before the start.
+printf '0123456789abcdef0123456789ABCDEF\nlast\r\n' > piped.txt
+while IFS='|' read -r label opts first; do
+  d="$work/piped_$label"
+  mkdir "$d"
+  mkfifo "$d/in.txt"
+  printf 'display "started"\nhexdump in.txt%s\ndisplay "rc=" _rc " size=" r(filesize)\nhexdump ../piped.txt%s\n' \
+    "$opts" "$opts" > "$d/job.do"
+  cat piped.txt > "$d/in.txt" &
+  writer=$!
+  run_case "$d"
+  wait "$writer" 2> /dev/null
+  cd "$work"
+  # The two listings (of the FIFO and of the file) in job.log.
+  awk '/^\. hexdump in.txt/ {w = 1; next} /^\. / {w = 0} w' "$d/job.log" > "$d/fifo.out"
+  awk '/^\. hexdump \.\.\/piped.txt/ {w = 1; next} /^\. / {w = 0} w' "$d/job.log" > "$d/file.out"
+  check "$label, a FIFO written whole: ends by itself ($(cat "$d/status"))" test "$(cat "$d/status")" = ended
+  check "$label, a FIFO written whole: r(0)" grep -q "^rc=0" "$d/job.log"
+  check "$label, a FIFO written whole: the same as the file" cmp -s "$d/fifo.out" "$d/file.out"
+  check "$label, a FIFO written whole: shows $first" grep -Eq "$first" "$d/fifo.out"
+done <<'CASES'
+listing||^ +0 \| 3031 3233
+from(17)|, from(17)|^ +10 \| 3031 3233
+from(33)|, from(33)|^ +20 \| 0a6c 6173 740d 0a
+analyze|, analyze|^  Total +39$
 CASES
 
 # Break while a reader that stays open (a file handle, a Kavu file) waits on

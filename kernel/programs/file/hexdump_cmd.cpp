@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -90,6 +92,7 @@ struct byte_source {
     uint8_t block[BLOCK];
     int n = 0, at = 0;
     bool last_block = false;
+    bool broken = false;   // Break came while a read waited
 
     // The next byte, or -1 at the end.
     int next()
@@ -110,10 +113,24 @@ struct byte_source {
             if (n) std::memcpy(block, payload + payload_at, static_cast<size_t>(n));
             payload_at += n;
         } else {
-            // A failed read ends the data.
-            n = std::max(0, fd_read_all(fd, block, BLOCK));
+            // A failed read ends the data. A pipe or device that sends
+            // nothing is waited for in steps that heed Break.
+            const long got = file_read_full(fd, block, BLOCK);
+            broken = got == -2;
+            n = got > 0 ? static_cast<int>(got) : 0;
         }
         if (n < BLOCK) last_block = true;
+    }
+    // Moves past the first `skip` bytes of a descriptor that cannot be
+    // positioned (a pipe or a FIFO) by reading them.
+    void skip_bytes(int64_t skip)
+    {
+        while (skip > 0 && !last_block) {
+            refill();
+            const int64_t used = std::min<int64_t>(skip, n);
+            at = static_cast<int>(used);
+            skip -= used;
+        }
     }
 };
 
@@ -355,6 +372,7 @@ int run(const hexdump_options &o, byte_source &src)
     for (int64_t at = o.from; at < o.to; ++at) {
         if (interp_poll_break(winpoll.pollrate[0])) return 1;
         int c = src.next();
+        if (src.broken) return 1;
         if (c < 0) break;
         if (o.analyze) a.add(static_cast<uint8_t>(c));
         else l.place(static_cast<uint8_t>(c));
@@ -409,8 +427,12 @@ int hexdump_body()
     if (fd < 0) return -fd;
     src.fd = fd;
     int rc = 0;
-    if (lseek(fd, static_cast<off_t>(o.from), SEEK_SET) < 0) src.last_block = true;
-    rc = run(o, src);
+    // A pipe cannot be positioned: its first bytes are read and dropped.
+    if (o.from > 0 && lseek(fd, static_cast<off_t>(o.from), SEEK_SET) < 0) {
+        if (errno == ESPIPE) src.skip_bytes(o.from);
+        else src.last_block = true;
+    }
+    rc = src.broken ? 1 : run(o, src);
     file_close(fd);
     return rc;
 }
