@@ -224,6 +224,11 @@ void scr_serset_labels(gr_device *dev, int serset, int xvar, int yvar, int zvar,
 void scr_text(gr_device *dev, int32_t x, int32_t y, int length, const char *text);
 // UTF-8 to UTF-16 (invalid bytes become U+FFFD).
 std::u16string scr_utf16(const char *text, int length);
+// A run's text (bytes from to to of a line's text): symbol-font runs byte
+// by byte through the symbol map, others from UTF-8.
+std::u16string scr_run_text(const char *text, int from, int to, bool symbol);
+// Whether a face name of a line's face list draws in the symbol font.
+bool scr_symbol_face(const std::string &name);
 // Puts the face into the font record, cut to at most units UTF-16 units
 // (and to what the record holds).
 void scr_set_face(d2d_logfont *lf, const std::string &face, size_t units = D2D_FACE_UNITS - 1);

@@ -108,8 +108,8 @@ void scr_run_font(const scr_device *s, uint16_t style, const std::string &face, 
     }
 }
 
-// A run's text: symbol-font runs byte by byte through the symbol map,
-// others from UTF-8.
+}  // namespace
+
 std::u16string scr_run_text(const char *text, int from, int to, bool symbol)
 {
     if (!symbol) return scr_utf16(text + from, to - from);
@@ -125,7 +125,7 @@ std::u16string scr_run_text(const char *text, int from, int to, bool symbol)
     return out;
 }
 
-}  // namespace
+bool scr_symbol_face(const std::string &name) { return name == "Symbol" || name == "krSymbol"; }
 
 void scr_set_face(d2d_logfont *lf, const std::string &face, size_t units)
 {
@@ -384,7 +384,7 @@ void scr_text(gr_device *dev, int32_t x, int32_t y, int length, const char *text
             end = std::min(end, plen);
             if ((style ^ prev) & KMCL_ST_FACE) face = next_face < faces.size() ? faces[next_face++] : "";
             prev = style;
-            run r{pos, end, style, {}, face == "Symbol" || face == "krSymbol"};
+            run r{pos, end, style, {}, scr_symbol_face(face)};
             scr_run_font(s, style, face, &r.font);
             rs.push_back(r);
             pos = end;
