@@ -102,10 +102,9 @@ int graph_text_width(const uint8_t *line, double *width)
             in_use = static_cast<uint16_t>(style & FONT_BITS);
         }
         const std::u16string piece = scr_run_text(text, pos, end, symbol);
-        float w = 0, h = 0;
-        if (!piece.empty() &&
-            d2d_text_extent(factory, format, piece.data(), static_cast<int32_t>(piece.size()), 1e6f, 1e6f, &w,
-                            &h) < 0) {
+        float w = 0;
+        if (!piece.empty() && d2d_text_extent(factory, format, piece.data(), static_cast<int32_t>(piece.size()),
+                                              1e6f, 1e6f, &w, nullptr) < 0) {
             rc = 1;
             break;
         }
