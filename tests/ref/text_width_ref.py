@@ -9,11 +9,14 @@ scaled to the em and rounded to a whole pixel as the graph window places
 glyphs; the width in hundredths of the font size is the sum over 36 times
 100, and `_length` reports it times 1.05 / 100. The fonts are those that
 `fc-match` gives for the graph window's default faces ("Arial" for the
-text, "Times New Roman" for krSerif and "Courier New" for krMono, with bold and italic as asked); this
-script reads their 'head' (units per em), 'hhea', 'cmap' and 'hmtx'
-tables. Kerning is not applied here: the texts of the table have no
-kerning pair in these fonts, so a measurement that kerned would still
-agree, and one that found a pair would show as a difference.
+text, "Times New Roman" for krSerif, "Courier New" for krMono, with bold
+and italic as asked; fonts-liberation2 gives all three) and for the faces
+the do-file sets ("DejaVu Serif", and "DejaVu Sans" where the face named
+is not installed; fonts-dejavu-core). The script reads their 'head'
+(units per em), 'hhea', 'cmap' and 'hmtx' tables itself. Kerning is left
+out: the measurement kerns, but the texts of the table hold no kerning
+pair of these fonts, so that it changes nothing; a text with a pair would
+show as a difference.
 
 With UseConsoleFontLength on, or graphexttext off, the width is the
 built-in estimate: the sum of the width table's entries over the
@@ -182,6 +185,8 @@ def cases():
         measured([("size", SERIF, False, True, False)]),                       # {krSerif:{it:size}}
         estimated("Mean"),                                                     # console widths
         estimated("{bf:Mean}"),                                                # graphexttext off
+        measured([("Mean", "DejaVu Serif", False, False, False)]),             # the window's face
+        measured([("Mean", "DejaVu Sans", False, False, False)]),              # a face not installed
     ]
 
 

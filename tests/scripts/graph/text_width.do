@@ -29,6 +29,13 @@ set UseConsoleFontLength off
 set graphexttext off
 textwidth 14 "{bf:Mean}"
 set graphexttext on
+* The base face is the window's font face; a face that is not installed
+* falls back to the face that every machine has.
+gprefs set window fontface "DejaVu Serif"
+textwidth 15 "Mean"
+gprefs set window fontface "No Such Face"
+textwidth 16 "Mean"
+gprefs set window fontface "Arial"
 * The measurement is not the estimate: a bold text is wider than its plain
 * one, and a monospaced face than the proportional one.
 local plain : _length "Mean iii"
