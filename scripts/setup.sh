@@ -15,7 +15,7 @@ if [ "${1:-}" = "--target" ]; then
 fi
 pkgs="g++ cmake ninja-build pkg-config libgtest-dev libicu-dev zlib1g-dev libminizip-dev libedit-dev libcurl4-openssl-dev openssl clang python3 libboost-dev libgsf-1-dev python3-openpyxl python3-pandas python3-xlrd python3-xlwt python3-numpy python3-scipy python3-statsmodels python3-mpmath r-base-core r-cran-mass r-cran-nnet r-cran-survival r-cran-survey r-cran-car r-cran-sandwich r-cran-aer r-cran-haven r-cran-foreign libxml2-utils liblapack-dev libopenblas-dev libfftw3-dev
   unixodbc-dev libodbc2 odbcinst libsqliteodbc sqlite3 odbc-postgresql postgresql ghostscript libcups2-dev
-  libcairo2-dev libpango1.0-dev fonts-dejavu-core poppler-utils imagemagick default-jdk-headless
+  libcairo2-dev libpango1.0-dev fonts-dejavu-core fonts-liberation2 poppler-utils imagemagick default-jdk-headless
   libhpdf-dev libfontconfig-dev libfreetype-dev libpng-dev librsvg2-bin python3-pil python3-docx cmark-gfm
   qt6-base-dev qt6-svg-dev qt6-tools-dev libqscintilla2-qt6-dev xvfb xauth dbus xdg-utils desktop-file-utils
   x11-utils xdotool openbox locales"

@@ -9,6 +9,7 @@
 #include "kernel/graphics/gdi/gdi_cmd.h"
 #include "kernel/graphics/serset/serset_builtins.h"
 #include "kernel/graphics/gdi/gdi_query.h"
+#include "kernel/graphics/screen/graph_text_width.h"
 #include "kernel/graphics/semcanvas/sem_host.h"
 #include "kernel/graphics/serset/serset_query.h"
 #include "kernel/interp/macros/macro_hooks.h"
@@ -20,6 +21,7 @@
 #include "kernel/interp/settings/creturn.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/interp/settings/settings_hooks.h"
+#include "kernel/output/output_hooks.h"
 #include "kernel/programs/programs_hooks.h"
 
 namespace {
@@ -58,6 +60,7 @@ void graphics_register()
     };
     set_pieces[SET_GRAPHICS] = set_graphics;
     settings_hook.d2d_load = gui_d2d_load;
+    output_hook.graph_text_width = graph_text_width;
     programs_hook.serset_file_write = serset_file_write;
     programs_hook.serset_file_read = serset_file_read;
     shutdown_pieces[SHUT_GRAPHS] = shut_graphs;

@@ -26,6 +26,11 @@ struct output_hooks {
     // it does not fit. Set by programs_register; null: no name, so no
     // temporary file.
     int (*temp_name)(char *out, char kind, long number, int bare, size_t size) = nullptr;
+    // The width of a rendered line (a kmcl_line record) in the graph
+    // window's fonts, in hundredths of the font size, into *width; 0, or
+    // non-zero when those fonts cannot be had. Set by graphics_register;
+    // null: the width table stands in for the fonts.
+    int (*graph_text_width)(const uint8_t *line, double *width) = nullptr;
 };
 
 extern output_hooks output_hook;

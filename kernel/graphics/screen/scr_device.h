@@ -202,6 +202,15 @@ void scr_text_bbox(gr_device *dev, float ax, float ay, float x0, float ybottom, 
                    double angle);
 void scr_rotate_point(double cx, double cy, double *x, double *y, double angle);
 int32_t scr_d2d_text_format(gr_device *dev, d2d_logfont *lf, void **format);
+// A text format of the font through the write factory: in the record's
+// face, else in window_face, else in the last face that every machine
+// has; the record keeps the face that loaded. 0 on success.
+int32_t scr_text_format_in(void *write_factory, d2d_logfont *lf, const std::string &window_face, void **format);
+// The faces the graph window draws with (default, krSans, krSerif, krMono,
+// krSymbol): those of its preferences, each empty one its default.
+void scr_window_faces(std::string faces[SCR_FACES]);
+// The face names of a rendered line's runs (a kmcl_line record), in order.
+std::vector<std::string> scr_line_faces(const uint8_t *line);
 // Width and height in pixels of UTF-16 text in the font; 0 on success.
 int32_t scr_text_extent(gr_device *dev, d2d_logfont *lf, const std::u16string &text, float *width,
                         float *height);
@@ -215,6 +224,14 @@ void scr_serset_labels(gr_device *dev, int serset, int xvar, int yvar, int zvar,
 void scr_text(gr_device *dev, int32_t x, int32_t y, int length, const char *text);
 // UTF-8 to UTF-16 (invalid bytes become U+FFFD).
 std::u16string scr_utf16(const char *text, int length);
+// A run's text (bytes from to to of a line's text): symbol-font runs byte
+// by byte through the symbol map, others from UTF-8.
+std::u16string scr_run_text(const char *text, int from, int to, bool symbol);
+// Whether a face name of a line's face list draws in the symbol font.
+bool scr_symbol_face(const std::string &name);
+// Puts the face into the font record, cut to at most units UTF-16 units
+// (and to what the record holds).
+void scr_set_face(d2d_logfont *lf, const std::string &face, size_t units = D2D_FACE_UNITS - 1);
 
 // Pies and filled paths.
 void scr_pie(gr_device *dev, int32_t x, int32_t y, int32_t radius, double a1, double a2);

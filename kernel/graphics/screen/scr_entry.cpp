@@ -121,6 +121,14 @@ void scr_backbuffer_fit(gr_device *dev)
 
 }  // namespace
 
+void scr_window_faces(std::string faces[SCR_FACES])
+{
+    const gr_font_faces &f = gr_screen_prefs.faces;
+    const std::string *named[SCR_FACES] = {&f.fontface, &f.fontfacesans, &f.fontfaceserif, &f.fontfacemono,
+                                           &f.fontfacesymbol};
+    for (int i = 0; i < SCR_FACES; ++i) faces[i] = named[i]->empty() ? SCR_DEFAULT_FACES[i] : *named[i];
+}
+
 void scr_settings_init(scr_device *s)
 {
     int scheme;
@@ -166,10 +174,7 @@ void scr_settings_init(scr_device *s)
     }
     // The printer and metafile sets name no faces of their own: every
     // target draws with the faces of the graph window's preferences.
-    const gr_font_faces &f = gr_screen_prefs.faces;
-    const std::string *named[SCR_FACES] = {&f.fontface, &f.fontfacesans, &f.fontfaceserif, &f.fontfacemono,
-                                           &f.fontfacesymbol};
-    for (int i = 0; i < SCR_FACES; ++i) s->faces[i] = named[i]->empty() ? SCR_DEFAULT_FACES[i] : *named[i];
+    scr_window_faces(s->faces);
     if (scheme < 0 || scheme >= GR_SCHEMES) scheme = 0;
     const gr_scheme &sc = gr_schemes[scheme];
     gr_scheme_pens(sc, o.pens, &o.symmag_all, o.symmag);

@@ -24,14 +24,6 @@ namespace {
 constexpr double SCR_PI = 3.14159265358979323846;
 constexpr char SCR_LAST_FACE[] = "DejaVu Sans";
 
-void scr_set_face(d2d_logfont *lf, const std::string &face)
-{
-    const std::u16string u = scr_utf16(face.data(), static_cast<int>(face.size()));
-    const size_t n = std::min<size_t>(u.size(), D2D_FACE_UNITS - 1);
-    for (size_t i = 0; i < n; ++i) lf->face[i] = u[i];
-    lf->face[n] = 0;
-}
-
 bool scr_ready(const scr_device *s) { return s->wfactory && s->target; }
 
 // The font height in device units from the ascent and internal leading.
@@ -116,8 +108,8 @@ void scr_run_font(const scr_device *s, uint16_t style, const std::string &face, 
     }
 }
 
-// A run's text: symbol-font runs byte by byte through the symbol map,
-// others from UTF-8.
+}  // namespace
+
 std::u16string scr_run_text(const char *text, int from, int to, bool symbol)
 {
     if (!symbol) return scr_utf16(text + from, to - from);
@@ -133,7 +125,15 @@ std::u16string scr_run_text(const char *text, int from, int to, bool symbol)
     return out;
 }
 
-}  // namespace
+bool scr_symbol_face(const std::string &name) { return name == "Symbol" || name == "krSymbol"; }
+
+void scr_set_face(d2d_logfont *lf, const std::string &face, size_t units)
+{
+    const std::u16string u = scr_utf16(face.data(), static_cast<int>(face.size()));
+    const size_t n = std::min<size_t>({u.size(), units, D2D_FACE_UNITS - 1});
+    for (size_t i = 0; i < n; ++i) lf->face[i] = u[i];
+    lf->face[n] = 0;
+}
 
 std::u16string scr_utf16(const char *text, int length)
 {
@@ -168,16 +168,35 @@ std::u16string scr_utf16(const char *text, int length)
     return out;
 }
 
+int32_t scr_text_format_in(void *write_factory, d2d_logfont *lf, const std::string &window_face, void **format)
+{
+    int32_t rc = d2d_textformat_fromlogfont(write_factory, lf, 0, format);
+    if (rc >= 0) return rc;
+    scr_set_face(lf, window_face);
+    rc = d2d_textformat_fromlogfont(write_factory, lf, 0, format);
+    if (rc >= 0) return rc;
+    scr_set_face(lf, SCR_LAST_FACE);
+    return d2d_textformat_fromlogfont(write_factory, lf, 0, format);
+}
+
 int32_t scr_d2d_text_format(gr_device *dev, d2d_logfont *lf, void **format)
 {
     scr_device *s = scr_get(dev);
-    int32_t rc = d2d_textformat_fromlogfont(s->wfactory, lf, 0, format);
-    if (rc >= 0) return rc;
-    scr_set_face(lf, s->faces[0]);
-    rc = d2d_textformat_fromlogfont(s->wfactory, lf, 0, format);
-    if (rc >= 0) return rc;
-    scr_set_face(lf, SCR_LAST_FACE);
-    return d2d_textformat_fromlogfont(s->wfactory, lf, 0, format);
+    return scr_text_format_in(s->wfactory, lf, s->faces[0], format);
+}
+
+std::vector<std::string> scr_line_faces(const uint8_t *line)
+{
+    std::vector<std::string> faces;
+    const char *f = kmcl_line_faces(line);
+    const char *end = reinterpret_cast<const char *>(line) + kmcl_line_size(line);
+    while (f < end && *f) {
+        const char *stop = static_cast<const char *>(std::memchr(f, 0, static_cast<size_t>(end - f)));
+        const size_t n = stop ? static_cast<size_t>(stop - f) : static_cast<size_t>(end - f);
+        faces.emplace_back(f, n);
+        f += n + 1;
+    }
+    return faces;
 }
 
 int32_t scr_text_extent(gr_device *dev, d2d_logfont *lf, const std::u16string &text, float *width, float *height)
@@ -334,16 +353,7 @@ void scr_text(gr_device *dev, int32_t x, int32_t y, int length, const char *text
     s->cur_px = scr_px(dev, x);
     s->cur_py = scr_py(dev, y);
     if (!scr_ready(s)) return;
-    // The face names of the runs, in order.
-    std::vector<std::string> faces;
-    {
-        const char *f = kmcl_line_faces(rec);
-        const char *end = reinterpret_cast<const char *>(rec) + kmcl_line_size(rec);
-        while (f < end && *f) {
-            faces.emplace_back(f);
-            f += faces.back().size() + 1;
-        }
-    }
+    const std::vector<std::string> faces = scr_line_faces(rec);
     float ascent = 0, descent = 0, leading = 0;
     scr_font_metrics(dev, &s->logfont, &ascent, &descent, &leading);
     const float A = std::ceil(ascent), D = std::ceil(descent);
@@ -374,7 +384,7 @@ void scr_text(gr_device *dev, int32_t x, int32_t y, int length, const char *text
             end = std::min(end, plen);
             if ((style ^ prev) & KMCL_ST_FACE) face = next_face < faces.size() ? faces[next_face++] : "";
             prev = style;
-            run r{pos, end, style, {}, face == "Symbol" || face == "krSymbol"};
+            run r{pos, end, style, {}, scr_symbol_face(face)};
             scr_run_font(s, style, face, &r.font);
             rs.push_back(r);
             pos = end;

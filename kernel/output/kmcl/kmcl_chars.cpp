@@ -9,6 +9,7 @@
 #include <string>
 
 #include "kernel/output/text/utf8_text.h"
+#include "kernel/output/output_hooks.h"
 #include "kernel/output/output_state.h"
 #include "kernel/output/kmcl/kmcl_layout.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
@@ -372,9 +373,10 @@ int32_t copy_device(void *data, const void *line, int32_t event)
 }
 }  // namespace
 
-// The graph window's fonts are not available on this platform, so runs are
-// measured with the built-in width table as the font's advance widths, and
-// superscript and subscript runs at their reduced height (20 of 36 units).
+// The rendered line is measured with the graph window's fonts (the
+// graphics' hook). Without them the built-in width table stands in for
+// the fonts' advance widths, superscript and subscript runs at their
+// reduced height (20 of 36 units).
 double kmcl_measure_text(const char *text)
 {
     kmcl_stream *m = kmcl_stream_new(1);
@@ -390,6 +392,9 @@ double kmcl_measure_text(const char *text)
     kmcl_stream_free(m);
     if (!d.have)
         return 0.0;
+    double measured = 0;
+    if (output_hook.graph_text_width && output_hook.graph_text_width(d.line, &measured) == 0)
+        return measured;
     const uint8_t *runs = kmcl_line_runs(d.line);
     const char *t = kmcl_line_text(d.line);
     int len = kmcl_line_text_length(d.line);

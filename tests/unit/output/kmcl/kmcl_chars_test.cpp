@@ -8,6 +8,7 @@
 #include "kernel/output/kmcl/kmcl_capture.h"
 #include "kernel/output/kmcl/kmcl_chars.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
+#include "kernel/output/output_hooks.h"
 
 namespace {
 
@@ -50,8 +51,45 @@ TEST(KmclChars, WidthEstimate)
     interp.use_console_font_length = 1;
     EXPECT_DOUBLE_EQ(kmcl_font_metrics("A{c e'}"), 65 + 53);
     interp.use_console_font_length = 0;
-    // The measurement renders the KMCL first: the directive takes no width.
+    // Without the graph fonts the measurement renders the KMCL first (the
+    // directive takes no width) and measures with the table.
+    auto *fonts = output_hook.graph_text_width;
+    output_hook.graph_text_width = nullptr;
     EXPECT_NEAR(kmcl_measure_text("{bf:AA}"), 130, 1e-9);
+    output_hook.graph_text_width = fonts;
+}
+
+// With the graph fonts the rendered line goes to them: its text without
+// the directives, its runs with their styles; when they cannot be had the
+// table stands in.
+std::string measured_text;
+uint16_t measured_style;
+int fonts_answer;
+int fake_fonts(const uint8_t *line, double *width)
+{
+    measured_text.assign(kmcl_line_text(line), (size_t)kmcl_line_text_length(line));
+    xlit_lookup(kmcl_line_runs(line), 1, &measured_style);
+    *width = fonts_answer == 0 ? 42.5 : 0;
+    return fonts_answer;
+}
+
+TEST(KmclChars, MeasurementInTheGraphFonts)
+{
+    auto *kept = output_hook.graph_text_width;
+    output_hook.graph_text_width = fake_fonts;
+    struct {
+        int answer;
+        double width;
+    } cases[] = {{0, 42.5}, {1, 65 * 3}};
+    for (const auto &c : cases) {
+        fonts_answer = c.answer;
+        measured_text.clear();
+        measured_style = 0;
+        EXPECT_NEAR(kmcl_measure_text("A{bf:AA}"), c.width, 1e-9) << c.answer;
+        EXPECT_EQ(measured_text, "AAA");
+        EXPECT_TRUE(measured_style & KMCL_ST_BOLD);
+    }
+    output_hook.graph_text_width = kept;
 }
 
 TEST(KmclChars, StyleRunLookup)
