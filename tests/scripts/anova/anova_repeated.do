@@ -116,6 +116,19 @@ generate w = cond(subject == 5 & drug == 3, 2, 1)
 quietly _regress y i.subject i.drug [fw=w], AnovaExtras
 _reg_to_anova [fw=w], buildit repeated(drug)
 restore
+* N_bse counts the levels of the error term that the fit holds with a
+* non-zero sum of weights, whatever part of them the analysis uses: a range
+* keeps the fit's five subjects (df_bse 4); iweights summing to zero over
+* subject 5 leave it out of the fit (4 levels, 3 df).
+preserve
+generate w = cond(subject == 5 & drug == 4, -3, 1)
+quietly _regress y i.subject i.drug, AnovaExtras
+quietly _reg_to_anova in 1/16, buildit repeated(drug)
+display e(N_bse) " " e(df_bse)
+quietly _regress y i.subject i.drug [iw=w], AnovaExtras
+quietly _reg_to_anova [iw=w], buildit repeated(drug)
+display e(N_bse) " " e(df_bse)
+restore
 * Two subjects and two levels: df_bse equals R gg, so the Huynh-Feldt
 * quotient has no value and hf is missing.
 preserve
