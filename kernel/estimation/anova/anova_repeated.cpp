@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <set>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -36,6 +35,8 @@
 #include "kernel/interp/parse/fv/fv_design.h"
 #include "kernel/matrix/store/mat_store.h"
 #include "kernel/matrix/stripe/ms_build.h"
+#include "kernel/matrix/stripe/ms_object.h"
+#include "kernel/matrix/stripe/ms_types.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/interp/core/break_poll.h"
 
@@ -527,6 +528,36 @@ int fit_weight_expr(compiled_expr *e, bool *found)
     return 0;
 }
 
+// The elements of the error term at offset t in the fit's stripe that
+// carry a non-zero sum of weights.
+int fit_levels(const anova_model *m, int32_t t, int64_t *count)
+{
+    *count = 0;
+    const ms_stripe *cs = ms_find_stripe("colnames", MAT_EST_STRIPE_KIND);
+    if (!cs) return err_report(301);
+    const int32_t first = anova_cell_col(m, t, 0) - 1;
+    const int32_t n = anova_term_ncells(m, t);
+    for (int32_t j = first; j >= 0 && j < first + n && j < cs->nel; ++j) {
+        const ms_element *el = cs->heap[j].h_el;
+        const ms_term *term = el ? el->term : nullptr;
+        const int type = term ? term->type : -1;
+        double sw = 0;
+        if (type == MS_TT_factor) {
+            const auto *f = static_cast<const ms_fterm *>(term->rec);
+            if (f->sumw && el->level >= 0 && el->level < f->nlevels) sw = f->sumw[el->level];
+        } else if (type == MS_TT_interaction) {
+            const auto *it = static_cast<const ms_iterm *>(term->rec);
+            if (it->nfacs == 0) continue;
+            if (it->sumw && el->level >= 0 && el->level < it->ncombos) sw = it->sumw[el->level];
+        } else {
+            err_print("SHOULD NOT HAPPEN!\n");
+            return 9922;
+        }
+        if (sw != 0) ++*count;
+    }
+    return 0;
+}
+
 template <class G>
 int repeated(const typename G::model *m, const anova_repeated_opts *o, syntax_ctx *ctx)
 {
@@ -693,22 +724,17 @@ int repeated(const typename G::model *m, const anova_repeated_opts *o, syntax_ct
             dsa_put_long(ds, sv, (uint64_t)ob, (int32_t)s);
         }
     }
-    // N_bse: the levels of the error term present with positive weight
-    // (a version-10 design holds exactly those as its cells).
+    // N_bse: the levels of the error term that the fit holds with a
+    // non-zero sum of weights, read from its elements of the fit's stripe
+    // (a version-10 design holds exactly those as its cells). A range or a
+    // dropped weight narrows the analysis, not the fit's levels, which go
+    // with its df_bse.
     int64_t n_bse = 0;
     if constexpr (std::is_same_v<G, gen_v10>) {
         n_bse = G::ncells(m, et);
     } else {
-        std::set<std::vector<double>> seen;
-        const int nv = G::nv(m, et);
-        for (int64_t k = 1; k <= N; ++k) {
-            const int64_t ob = obs_at(k);
-            if (!(cell(wv, ob) > 0)) continue;
-            std::vector<double> key;
-            for (int j = 0; j < nv; ++j) key.push_back(cell(term_var<G>(m, et, j), ob));
-            seen.insert(std::move(key));
-        }
-        n_bse = (int64_t)seen.size();
+        const int rc = fit_levels(m, et, &n_bse);
+        if (rc) return rc;
     }
     // Pooled covariance.
     const int64_t ms = ksettings.matsize;

@@ -116,6 +116,19 @@ generate w = cond(subject == 5 & drug == 3, 2, 1)
 quietly _regress y i.subject i.drug [fw=w], AnovaExtras
 _reg_to_anova [fw=w], buildit repeated(drug)
 restore
+* N_bse counts the levels of the error term that the fit holds with a
+* non-zero sum of weights, whatever part of them the analysis uses: a range
+* keeps the fit's five subjects (df_bse 4); iweights summing to zero over
+* subject 5 leave it out of the fit (4 levels, 3 df).
+preserve
+generate w = cond(subject == 5 & drug == 4, -3, 1)
+quietly _regress y i.subject i.drug, AnovaExtras
+quietly _reg_to_anova in 1/16, buildit repeated(drug)
+display e(N_bse) " " e(df_bse)
+quietly _regress y i.subject i.drug [iw=w], AnovaExtras
+quietly _reg_to_anova [iw=w], buildit repeated(drug)
+display e(N_bse) " " e(df_bse)
+restore
 * Two subjects and two levels: df_bse equals R gg, so the Huynh-Feldt
 * quotient has no value and hf is missing.
 preserve
@@ -254,6 +267,17 @@ display (mreldif(S1, e(Srep)) == 0)
 quietly _regress y i.group / i.subject|i.group i.time i.group#i.time, AnovaExtras
 quietly _reg_to_anova, buildit repeated(time) bse(group|subject) bseunit(subject)
 display (mreldif(S1, e(Srep)) == 0) " " e(N_bse)
+* A within-subject covariate far from zero: the epsilons come from the
+* repeated measures alone and Box's from the df of time, which the
+* covariate leaves at 2 however far it is shifted.
+generate double x = 0
+foreach s in 0 1e4 1e7 {
+    quietly replace x = mod(_n * 7, 11) / 10 + `s'
+    quietly _regress y i.group / i.subject|i.group i.time i.group#i.time c.x, AnovaExtras
+    quietly _reg_to_anova, buildit repeated(time)
+    display "`s': " (mreldif(e(Srep), ref_nest_S) < 1e-12) (reldif(e(gg1), ref_nest_eps[1,1]) < 1e-10) (reldif(e(hf1), ref_nest_eps[1,2]) < 1e-10) " " e(box1) " " e(df_3) " " e(N_bse) " " e(df_bse)
+}
+drop x
 * Subjects and groups are told apart by numeric values: a string
 * bseunit() or grouping() variable is refused.
 generate str2 sid = "s" + string(subject)
