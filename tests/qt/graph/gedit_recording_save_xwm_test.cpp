@@ -177,8 +177,19 @@ void GeditRecordingSaveXwmTest::steps()
     const QString unsaved = "The recording of this graph has not been saved. | The recording has not been saved. "
                             "Discard it? | Cancel,Discard";
 
-    // Cancel, then Cancel in the question: the recording goes on.
+    // The bar's recorder buttons say what a click does.
+    const auto tips = [&] {
+        return g->barAction(GREC_CMD_START_END)->toolTip() + " / " + g->barAction(GREC_CMD_PAUSE_TOGGLE)->toolTip();
+    };
+    QTRY_COMPARE(tips(), QStringLiteral("Start Recording / Pause Recording"));
     record_step();
+    QTRY_COMPARE(tips(), QStringLiteral("End Recording / Pause Recording"));
+    QVERIFY(ui_click_button_of(g->barAction(GREC_CMD_PAUSE_TOGGLE)));
+    QTRY_COMPARE(tips(), QStringLiteral("End Recording / Resume Recording"));
+    QVERIFY(ui_click_button_of(g->barAction(GREC_CMD_PAUSE_TOGGLE)));
+    QTRY_COMPARE(tips(), QStringLiteral("End Recording / Pause Recording"));
+
+    // Cancel, then Cancel in the question: the recording goes on.
     end_recording({"", "", false, "Cancel"});
     QCOMPARE(questions, QStringList({unsaved}));
     QVERIFY(host_graph_editor_recording(dev));
@@ -235,6 +246,33 @@ void GeditRecordingSaveXwmTest::steps()
     QVERIFY2(listed.contains("Last: second"), qPrintable(listed.join(" | ")));
     QVERIFY(QFile::remove(grec + "/second.grec"));
     QCOMPARE(play_list(), QStringList({"Browse...", "Take"}));
+
+    // Play's Browse: the chooser titled Play Recording; the file chosen is
+    // played and becomes the last recording, shown by its path.
+    QToolButton *play = ui_button_of(g->barAction(GREC_CMD_PLAY_LAST));
+    QVERIFY(play);
+    QStringList chooser;
+    const desktop_effect p = desktop_observe(
+        [&] {
+            ui_click_button_menu_item(play, [&](QMenu *m) { return ui_menu_entry(m->actions(), "Browse..."); });
+        },
+        [&](QWidget *w) {
+            auto *f = qobject_cast<QFileDialog *>(w);
+            if (!f) {
+                w->close();
+                return;
+            }
+            chooser << f->windowTitle() << f->nameFilters();
+            auto *edit = f->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(edit);
+            QTest::mouseClick(edit, Qt::LeftButton);
+            QTest::keyClicks(edit, picked);
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+    QCOMPARE(chooser, QStringList({"Play Recording", "Graph Recordings (*.grec)", "All Files (*)"}));
+    QVERIFY2(QString::fromStdString(p.keys).contains(QStringLiteral(".grs.RecorderPlay `\"%1\"'").arg(picked)),
+             p.keys.c_str());
+    QCOMPARE(play_list(), QStringList({"Browse...", "Last: " + picked, "Take"}));
     qt_keep_screen(g, QStringLiteral("gedit_recording_save.png"));
 }
 
