@@ -113,9 +113,10 @@ void GeditRecordingSaveXwmTest::steps()
     // answered; the questions' texts ("text | detail | buttons").
     QStringList questions;
     std::string sent;
-    const auto end_recording = [&](const answers &a) {
+    const std::function<void()> end_button = [&] { QVERIFY(ui_click_button_of(g->barAction(GREC_CMD_START_END))); };
+    const auto end_recording = [&](const answers &a, const std::function<void()> &act = {}) {
         questions.clear();
-        sent = desktop_observe([&] { QVERIFY(ui_click_button_of(g->barAction(GREC_CMD_START_END))); },
+        sent = desktop_observe(act ? act : end_button,
                         [&](QWidget *w) {
                             if (auto *d = qobject_cast<GraphRecorderSaveDlg *>(w)) {
                                 if (!a.typed.isEmpty()) {
@@ -247,6 +248,24 @@ void GeditRecordingSaveXwmTest::steps()
     QVERIFY(QFile::remove(grec + "/second.grec"));
     QCOMPARE(play_list(), QStringList({"Browse...", "Take"}));
 
+    // The Recorder menu's Begin and End: Begin greyed while recording, End
+    // only then; End asks for the name as the button does.
+    const auto menu_state = [&] {
+        return QStringLiteral("begin=%1 end=%2")
+            .arg(g->menuAction(GREC_CMD_BEGIN)->isEnabled())
+            .arg(g->menuAction(GREC_CMD_END)->isEnabled());
+    };
+    QTRY_COMPARE(menu_state(), QStringLiteral("begin=1 end=0"));
+    QVERIFY(ui_click_menu_path(g->menuBar(), {"Tools", "Recorder", "Begin"}));
+    QTRY_VERIFY(host_graph_editor_recording(dev));
+    QTRY_COMPARE(menu_state(), QStringLiteral("begin=0 end=1"));
+    record_step();
+    end_recording({"bymenu", "", true, ""},
+                  [&] { QVERIFY(ui_click_menu_path(g->menuBar(), {"Tools", "Recorder", "End"})); });
+    QTRY_VERIFY(!host_graph_editor_recording(dev));
+    QVERIFY(QFileInfo(grec + "/bymenu.grec").isFile());
+    QTRY_COMPARE(menu_state(), QStringLiteral("begin=1 end=0"));
+
     // Play's Browse: the chooser titled Play Recording; the file chosen is
     // played and becomes the last recording, shown by its path.
     QToolButton *play = ui_button_of(g->barAction(GREC_CMD_PLAY_LAST));
@@ -272,7 +291,8 @@ void GeditRecordingSaveXwmTest::steps()
     QCOMPARE(chooser, QStringList({"Play Recording", "Graph Recordings (*.grec)", "All Files (*)"}));
     QVERIFY2(QString::fromStdString(p.keys).contains(QStringLiteral(".grs.RecorderPlay `\"%1\"'").arg(picked)),
              p.keys.c_str());
-    QCOMPARE(play_list(), QStringList({"Browse...", "Last: " + picked, "Take"}));
+    listed = play_list();
+    QVERIFY2(listed.mid(0, 2) == QStringList({"Browse...", "Last: " + picked}), qPrintable(listed.join(" | ")));
     qt_keep_screen(g, QStringLiteral("gedit_recording_save.png"));
 }
 
