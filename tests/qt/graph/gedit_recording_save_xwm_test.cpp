@@ -37,7 +37,10 @@ namespace {
 QTemporaryDir root;
 QString home, work, grec;
 
-QString caption(const QAbstractButton *b) { return b->text().remove(QLatin1Char('&')); }
+QString caption(const QAbstractButton *b)
+{
+    return b->text().remove(QLatin1Char('&'));
+}
 
 // Clicks the box's button whose caption starts with start; false when the
 // box has none.
@@ -53,10 +56,10 @@ bool click_box_button(QWidget *box, const QString &start)
 
 // How the Save Recording dialog is answered, and the questions after it.
 struct answers {
-    QString typed;           // typed into the name box ("" for none)
-    QString browsed;         // typed into Browse's file chooser ("" for no Browse)
-    bool save = true;        // Save, else Cancel
-    QString question_button; // the button clicked in a question that follows
+    QString typed;            // typed into the name box ("" for none)
+    QString browsed;          // typed into Browse's file chooser ("" for no Browse)
+    bool save = true;         // Save, else Cancel
+    QString question_button;  // the button clicked in a question that follows
 };
 
 }  // namespace
@@ -116,43 +119,42 @@ void GeditRecordingSaveXwmTest::steps()
     const std::function<void()> end_button = [&] { QVERIFY(ui_click_button_of(g->barAction(GREC_CMD_START_END))); };
     const auto end_recording = [&](const answers &a, const std::function<void()> &act = {}) {
         questions.clear();
-        sent = desktop_observe(act ? act : end_button,
-                        [&](QWidget *w) {
-                            if (auto *d = qobject_cast<GraphRecorderSaveDlg *>(w)) {
-                                if (!a.typed.isEmpty()) {
-                                    QTest::mouseClick(d->nameEdit(), Qt::LeftButton);
-                                    QTest::keyClicks(d->nameEdit(), a.typed);
-                                }
-                                if (!a.browsed.isEmpty()) {
-                                    QTest::mouseClick(d->browseButton(), Qt::LeftButton);
-                                    QTRY_COMPARE(d->nameEdit()->text(), a.browsed);
-                                    questions << "name " + d->nameEdit()->text() + " save " +
-                                                     QString::number(d->saveButton()->isEnabled());
-                                }
-                                QTest::mouseClick(a.save ? d->saveButton() : d->findChildren<QPushButton *>().last(),
-                                                  Qt::LeftButton);
-                                return;
-                            }
-                            if (auto *f = qobject_cast<QFileDialog *>(w)) {
-                                auto *edit = f->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-                                QVERIFY(edit);
-                                QTest::mouseClick(edit, Qt::LeftButton);
-                                QTest::keyClicks(edit, a.browsed);
-                                QTest::keyClick(edit, Qt::Key_Return);
-                                return;
-                            }
-                            if (auto *box = qobject_cast<QMessageBox *>(w)) {
-                                QStringList buttons;
-                                for (QAbstractButton *b : box->buttons())
-                                    buttons << caption(b);
-                                buttons.sort();
-                                questions << box->text() + " | " + box->informativeText() + " | " + buttons.join(",");
-                                if (!click_box_button(box, a.question_button))
-                                    box->close();
-                                return;
-                            }
-                            w->close();
-                        }).keys;
+        sent = desktop_observe(act ? act : end_button, [&](QWidget *w) {
+                   if (auto *d = qobject_cast<GraphRecorderSaveDlg *>(w)) {
+                       if (!a.typed.isEmpty()) {
+                           QTest::mouseClick(d->nameEdit(), Qt::LeftButton);
+                           QTest::keyClicks(d->nameEdit(), a.typed);
+                       }
+                       if (!a.browsed.isEmpty()) {
+                           QTest::mouseClick(d->browseButton(), Qt::LeftButton);
+                           QTRY_COMPARE(d->nameEdit()->text(), a.browsed);
+                           questions << "name " + d->nameEdit()->text() + " save " +
+                                            QString::number(d->saveButton()->isEnabled());
+                       }
+                       QTest::mouseClick(a.save ? d->saveButton() : d->findChildren<QPushButton *>().last(),
+                                         Qt::LeftButton);
+                       return;
+                   }
+                   if (auto *f = qobject_cast<QFileDialog *>(w)) {
+                       auto *edit = f->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                       QVERIFY(edit);
+                       QTest::mouseClick(edit, Qt::LeftButton);
+                       QTest::keyClicks(edit, a.browsed);
+                       QTest::keyClick(edit, Qt::Key_Return);
+                       return;
+                   }
+                   if (auto *box = qobject_cast<QMessageBox *>(w)) {
+                       QStringList buttons;
+                       for (QAbstractButton *b : box->buttons())
+                           buttons << caption(b);
+                       buttons.sort();
+                       questions << box->text() + " | " + box->informativeText() + " | " + buttons.join(",");
+                       if (!click_box_button(box, a.question_button))
+                           box->close();
+                       return;
+                   }
+                   w->close();
+               }).keys;
     };
     const auto record_step = [&] {
         if (!host_graph_editor_recording(dev))
@@ -175,8 +177,9 @@ void GeditRecordingSaveXwmTest::steps()
         });
         return listed;
     };
-    const QString unsaved = "The recording of this graph has not been saved. | The recording has not been saved. "
-                            "Discard it? | Cancel,Discard";
+    const QString unsaved =
+        "The recording of this graph has not been saved. | The recording has not been saved. "
+        "Discard it? | Cancel,Discard";
 
     // The bar's recorder buttons say what a click does.
     const auto tips = [&] {
@@ -217,7 +220,8 @@ void GeditRecordingSaveXwmTest::steps()
     take.close();
     record_step();
     end_recording({"Take.GREC", "", true, "No"});
-    QCOMPARE(questions, QStringList({"A recording named " + grec + "/Take.GREC exists already. | "
+    QCOMPARE(questions, QStringList({"A recording named " + grec +
+                                     "/Take.GREC exists already. | "
                                      "Do you want to replace it? | No,Yes"}));
     QVERIFY(host_graph_editor_recording(dev));
     QVERIFY(take.open(QIODevice::ReadOnly));
@@ -260,8 +264,9 @@ void GeditRecordingSaveXwmTest::steps()
     QTRY_VERIFY(host_graph_editor_recording(dev));
     QTRY_COMPARE(menu_state(), QStringLiteral("begin=0 end=1"));
     record_step();
-    end_recording({"bymenu", "", true, ""},
-                  [&] { QVERIFY(ui_click_menu_path(g->menuBar(), {"Tools", "Recorder", "End"})); });
+    end_recording({"bymenu", "", true, ""}, [&] {
+        QVERIFY(ui_click_menu_path(g->menuBar(), {"Tools", "Recorder", "End"}));
+    });
     QTRY_VERIFY(!host_graph_editor_recording(dev));
     QVERIFY(QFileInfo(grec + "/bymenu.grec").isFile());
     QTRY_COMPARE(menu_state(), QStringLiteral("begin=1 end=0"));
@@ -272,9 +277,7 @@ void GeditRecordingSaveXwmTest::steps()
     QVERIFY(play);
     QStringList chooser;
     const desktop_effect p = desktop_observe(
-        [&] {
-            ui_click_button_menu_item(play, [&](QMenu *m) { return ui_menu_entry(m->actions(), "Browse..."); });
-        },
+        [&] { ui_click_button_menu_item(play, [&](QMenu *m) { return ui_menu_entry(m->actions(), "Browse..."); }); },
         [&](QWidget *w) {
             auto *f = qobject_cast<QFileDialog *>(w);
             if (!f) {

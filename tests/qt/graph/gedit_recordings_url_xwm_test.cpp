@@ -87,21 +87,22 @@ void GeditRecordingsUrlXwmTest::urlFolderMakesNoLocalFolder()
     // The name is typed and Save clicked; the error box that follows is
     // closed.
     QStringList boxes;
-    const desktop_effect e = desktop_observe([&] { QVERIFY(ui_click_button_of(g->barAction(GREC_CMD_START_END))); },
-                                             [&](QWidget *w) {
-                                                 auto *d = qobject_cast<GraphRecorderSaveDlg *>(w);
-                                                 if (!d) {
-                                                     if (auto *box = qobject_cast<QMessageBox *>(w)) {
-                                                         boxes << box->text();
-                                                         qt_keep_screen(box, QStringLiteral("gedit_recordings_url_box.png"));
-                                                     }
-                                                     w->close();
-                                                     return;
-                                                 }
-                                                 QTest::mouseClick(d->nameEdit(), Qt::LeftButton);
-                                                 QTest::keyClicks(d->nameEdit(), QStringLiteral("take2"));
-                                                 QTest::mouseClick(d->saveButton(), Qt::LeftButton);
-                                             });
+    const desktop_effect e =
+        desktop_observe([&] { QVERIFY(ui_click_button_of(g->barAction(GREC_CMD_START_END))); },
+                        [&](QWidget *w) {
+                            auto *d = qobject_cast<GraphRecorderSaveDlg *>(w);
+                            if (!d) {
+                                if (auto *box = qobject_cast<QMessageBox *>(w)) {
+                                    boxes << box->text();
+                                    qt_keep_screen(box, QStringLiteral("gedit_recordings_url_box.png"));
+                                }
+                                w->close();
+                                return;
+                            }
+                            QTest::mouseClick(d->nameEdit(), Qt::LeftButton);
+                            QTest::keyClicks(d->nameEdit(), QStringLiteral("take2"));
+                            QTest::mouseClick(d->saveButton(), Qt::LeftButton);
+                        });
     QVERIFY2(e.text().contains(QLatin1String("modal GraphRecorderSaveDlg")), qPrintable(e.text()));
     QCOMPARE(boxes, QStringList({"The recording could not be saved to http://example.com/p/grec/take2.grec."}));
     QVERIFY2(host_graph_editor_recording(dev), "a refused save ended the recording");
@@ -109,22 +110,22 @@ void GeditRecordingsUrlXwmTest::urlFolderMakesNoLocalFolder()
     QVERIFY2(made.isEmpty(), qPrintable("the working folder gained: " + made.join(", ")));
 
     // Ended without saving (discarded), the Play list offers Browse alone.
-    const desktop_effect d = desktop_observe([&] { QVERIFY(ui_click_button_of(g->barAction(GREC_CMD_START_END))); },
-                                             [&](QWidget *w) {
-                                                 if (qobject_cast<GraphRecorderSaveDlg *>(w)) {
-                                                     QTest::mouseClick(w->findChildren<QPushButton *>().last(),
-                                                                       Qt::LeftButton);
-                                                     return;
-                                                 }
-                                                 QPushButton *discard = nullptr;
-                                                 for (QPushButton *b : w->findChildren<QPushButton *>())
-                                                     if (b->text().remove(QLatin1Char('&')).startsWith(QLatin1String("Discard")))
-                                                         discard = b;
-                                                 if (discard)
-                                                     QTest::mouseClick(discard, Qt::LeftButton);
-                                                 else
-                                                     w->close();
-                                             });
+    const desktop_effect d =
+        desktop_observe([&] { QVERIFY(ui_click_button_of(g->barAction(GREC_CMD_START_END))); },
+                        [&](QWidget *w) {
+                            if (qobject_cast<GraphRecorderSaveDlg *>(w)) {
+                                QTest::mouseClick(w->findChildren<QPushButton *>().last(), Qt::LeftButton);
+                                return;
+                            }
+                            QPushButton *discard = nullptr;
+                            for (QPushButton *b : w->findChildren<QPushButton *>())
+                                if (b->text().remove(QLatin1Char('&')).startsWith(QLatin1String("Discard")))
+                                    discard = b;
+                            if (discard)
+                                QTest::mouseClick(discard, Qt::LeftButton);
+                            else
+                                w->close();
+                        });
     QTRY_VERIFY2(!host_graph_editor_recording(dev), qPrintable(d.text()));
     QToolButton *play = ui_button_of(g->barAction(GREC_CMD_PLAY_LAST));
     QVERIFY(play);

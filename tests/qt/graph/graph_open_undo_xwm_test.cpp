@@ -91,10 +91,11 @@ void GraphOpenUndoXwmTest::openAndUndo()
                                });
     };
     desktop_effect e = open_typing(QStringLiteral("\"%1/b.gph\" \"%1/a.gph\"").arg(files));
-    QVERIFY2(e.text().contains(QLatin1String("modal GuiFileChooser")) || e.text().contains(QLatin1String("QFileDialog")),
-             qPrintable(e.text()));
-    const std::string want = "graph use `\"" + files.toStdString() + "/b.gph\"'\rgraph use `\"" + files.toStdString() +
-                             "/a.gph\"'\r";
+    QVERIFY2(
+        e.text().contains(QLatin1String("modal GuiFileChooser")) || e.text().contains(QLatin1String("QFileDialog")),
+        qPrintable(e.text()));
+    const std::string want =
+        "graph use `\"" + files.toStdString() + "/b.gph\"'\rgraph use `\"" + files.toStdString() + "/a.gph\"'\r";
     QCOMPARE(QString::fromStdString(e.keys), QString::fromStdString(want));
     QCOMPARE(QDir::currentPath(), work);
     e = open_typing(QString());
