@@ -36,6 +36,8 @@ int host_file_join(char *out, const char *folder, const char *relative, size_t s
 
 bool host_file_path_absolute(const char *path) { return path_is_absolute(path); }
 
+bool host_file_is_url(const char *path) { return is_url(path); }
+
 bool host_file_irregular(const char *path) { return plat_irregular(path); }
 
 int host_file_open_regular(const char *path) { return plat_open_regular(path); }

@@ -37,6 +37,17 @@ bool ends_with_grec(const std::string &s)
 
 std::string u8(const QString &s) { return s.toUtf8().toStdString(); }
 
+// A recordings folder under a PERSONAL folder that is a URL stands for no
+// local folder: nothing is made for it (a local "http:" tree in the working
+// folder) and nothing is listed from it.
+bool local_folder(const std::string &folder) { return !folder.empty() && !host_file_is_url(folder.c_str()); }
+
+void make_folder(const std::string &folder)
+{
+    if (local_folder(folder))
+        QDir().mkpath(QString::fromStdString(folder));
+}
+
 QString browse_save(QWidget *owner)
 {
     const QString filter = gui_text_ui_ex("FILE_TYPE_GREC") + " (*.grec);;" + gui_text_ui_ex("FILE_TYPE_ALL_FILES") +
@@ -172,7 +183,7 @@ void graph_list_recordings()
     list.names.clear();
     list.paths.clear();
     const std::string folder = graph_recordings_folder();
-    DIR *d = opendir(folder.c_str());
+    DIR *d = local_folder(folder) ? opendir(folder.c_str()) : nullptr;
     if (!d)
         return;
     // In the order the folder gives its entries.
@@ -231,7 +242,7 @@ std::string graph_recording_file(const std::string &typed)
     std::string path = host_file_local_path(typed);
     if (!ends_with_grec(path))
         path += ".grec";
-    if (path.empty() || path[0] != '/')
+    if (!host_file_path_absolute(path.c_str()))
         path = graph_recordings_folder() + "/" + path;
     return path;
 }
@@ -258,7 +269,7 @@ bool graph_end_recording(GraphFrame *frame, gr_device *dev)
         return true;
     }
     const std::string folder = graph_recordings_folder();
-    QDir().mkpath(QString::fromStdString(folder));
+    make_folder(folder);
     QString typed;
     if (!graph_recording_name_fn(owner, &typed)) {
         if (!graph_recording_discard_fn(owner))
@@ -273,11 +284,12 @@ bool graph_end_recording(GraphFrame *frame, gr_device *dev)
         refuse_path(owner, path);
         return false;
     }
-    if (QFileInfo::exists(QString::fromStdString(path)) && !graph_recording_replace_fn(owner, path))
+    if (local_folder(path) && QFileInfo::exists(QString::fromStdString(path)) &&
+        !graph_recording_replace_fn(owner, path))
         return true;
     const size_t slash = path.rfind('/');
     const std::string dir = path.substr(0, slash);
-    QDir().mkpath(QString::fromStdString(dir));
+    make_folder(dir);
     int rc = 0;
     graph_run_now(graph_member_line(host_graph_name(dev), "RecorderEnd", arg), &rc);
     if (rc != 0) {

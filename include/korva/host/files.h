@@ -34,6 +34,8 @@ int host_file_join(char *out, const char *folder, const char *relative, size_t s
 
 // The path is a URL or begins with "/" or "~" (not relative to a folder).
 bool host_file_path_absolute(const char *path);
+// The kernel opens the name as a URL (a web file, never a local one).
+bool host_file_is_url(const char *path);
 // The path with a leading "~" or "~user" turned into that home folder, as
 // every file the kernel opens is; any other path (or one whose home is
 // unknown) as it is. The desktop opens, lists or makes a folder only by

@@ -626,6 +626,8 @@ private slots:
         QCOMPARE(graph_recording_file("x.GREC"), folder + "/x.GREC");
         QCOMPARE(graph_recording_file("/tmp/r.grec"), std::string("/tmp/r.grec"));
         QCOMPARE(graph_recording_file("a\\b"), folder + "/a\\b.grec");
+        // A web address is no name in the folder.
+        QCOMPARE(graph_recording_file("http://example.com/r"), std::string("http://example.com/r.grec"));
         // Paths that would change the command line are refused.
         QCOMPARE(graph_recording_arg("/tmp/r.grec"), std::string("`\"/tmp/r.grec\"'"));
         for (const char *bad : {"/tmp/a`b.grec", "/tmp/a$b.grec", "/tmp/a\rb.grec", "/tmp/a\nb.grec"})
