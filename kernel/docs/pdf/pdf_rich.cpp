@@ -49,9 +49,9 @@ void to_unit(const pdft_rgb &c, const double *fallback, double *out)
     if (c.r < 0 || c.g < 0 || c.b < 0) {
         for (int k = 0; k < 3; ++k) out[k] = fallback[k];
     } else {
-        out[0] = c.r / 255.0;
-        out[1] = c.g / 255.0;
-        out[2] = c.b / 255.0;
+        out[0] = pdfd_unit_rgb(c.r);
+        out[1] = pdfd_unit_rgb(c.g);
+        out[2] = pdfd_unit_rgb(c.b);
     }
 }
 
