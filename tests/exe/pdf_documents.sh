@@ -156,6 +156,18 @@ m = _pdf_table_set_data(-1, 0, 1, ., ("price", "full"), 0)
 _pdf_add_table(h, m[1])
 _pdf_save(h, "nomissing.pdf")
 _pdf_close(h)
+
+// A paragraph's background colour lies behind its runs; a run with a
+// background of its own keeps that one.
+h = _pdf_new()
+b = _pdf_paragraph_new()
+_pdf_paragraph_set_fontsize(b, 40)
+_pdf_paragraph_set_bgcolor(b, 0, 0, 255)
+_pdf_paragraph_add_string(b, "<%%>blue behind ")
+_pdf_paragraph_add_string(b, "<%bg:255 0 0,>red")
+_pdf_add_paragraph(h, b)
+_pdf_save(h, "parabg.pdf")
+_pdf_close(h)
 end
 EOF
 "$korva" -q -b do job.do < /dev/null > out.txt 2> err.txt
@@ -228,5 +240,22 @@ if not rows:
 bw, bh = cols[-1] - cols[0] + 1, rows[-1] - rows[0] + 1
 if abs(bw - 35) > 1.5 or abs(bh - 700) > 1.5:
     print('FAILED: cell image drawn %d x %d, not 35 x 700' % (bw, bh)); sys.exit(1)
+EOF
+# The paragraph's blue and the run's own red, counted on a 72 dpi
+# rendering: each fills the box of its text (40 points high).
+pdftoppm -r 72 -f 1 -l 1 parabg.pdf bg > /dev/null 2>&1
+python3 - <<'EOF' || fail=1
+import sys
+data = open('bg-1.ppm', 'rb').read()
+parts = data.split(b'\n', 3)
+w, h = map(int, parts[1].split())
+pix = parts[3]
+px = [tuple(pix[i:i + 3]) for i in range(0, 3 * w * h, 3)]
+blue = sum(1 for p in px if p[2] > 200 and p[0] < 60 and p[1] < 60)
+red = sum(1 for p in px if p[0] > 200 and p[1] < 60 and p[2] < 60)
+if blue < 40 * 100:
+    print('FAILED: the paragraph background is not drawn (%d blue pixels)' % blue); sys.exit(1)
+if red < 40 * 30:
+    print('FAILED: the run background is not drawn (%d red pixels)' % red); sys.exit(1)
 EOF
 exit $fail

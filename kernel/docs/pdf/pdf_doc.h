@@ -91,6 +91,10 @@ int pdfd_new_page(int32_t slot);
 int pdfd_set_page_width(int32_t slot, double points);
 int pdfd_set_page_height(int32_t slot, double points);
 // Line height, ascent, descent magnitude and gap of a font at a size.
+// One colour component 0 to 255 as the library's fraction; a value beyond
+// either end is taken at that end (the library refuses fractions outside
+// 0 to 1, and its refusal would stay with the document).
+inline double pdfd_unit_rgb(int32_t c) { return (c < 0 ? 0 : c > 255 ? 255 : c) / 255.0; }
 int pdfd_font_metrics(HPDF_Font font, double size, double *height, double *ascent, double *descent, double *gap);
 // The style word's number: 0 Regular (also null), 1 Bold, 2 Italic,
 // 3 Bold Italic; -1 for another word.

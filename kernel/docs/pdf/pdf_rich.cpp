@@ -49,9 +49,9 @@ void to_unit(const pdft_rgb &c, const double *fallback, double *out)
     if (c.r < 0 || c.g < 0 || c.b < 0) {
         for (int k = 0; k < 3; ++k) out[k] = fallback[k];
     } else {
-        out[0] = c.r / 255.0;
-        out[1] = c.g / 255.0;
-        out[2] = c.b / 255.0;
+        out[0] = pdfd_unit_rgb(c.r);
+        out[1] = pdfd_unit_rgb(c.g);
+        out[2] = pdfd_unit_rgb(c.b);
     }
 }
 
@@ -175,7 +175,10 @@ int resolve_list(PdfDocument *d, const pdfd_rstyle &st, const std::string &base_
         x.style = r.style == 1 || r.style == 0 ? st.style : r.style | st.style;
         to_unit(r.color, st.color, x.color);
         if (r.background.given()) {
-            to_unit(r.background, st.color, x.bg);
+            to_unit(r.background, st.bg, x.bg);
+            x.has_bg = true;
+        } else if (st.has_bg) {
+            std::copy(st.bg, st.bg + 3, x.bg);
             x.has_bg = true;
         }
         pdfd_font_metrics(x.font, x.size, &x.line_height, &x.ascent, &x.descent, &x.gap);
@@ -202,6 +205,8 @@ int pdfd_paragraph_resolve_runs(int32_t slot, int32_t para, pdfd_rstyle *st, std
     st->size = p->font_size > 0 ? p->font_size : d->font_size;
     st->style = p->style == 1 ? d->font_style : p->style | d->font_style;
     to_unit(p->color, d->text_color, st->color);
+    to_unit(p->background, d->bg_color, st->bg);
+    st->has_bg = p->background.given();
     st->first_indent = p->first_indent;
     st->left_indent = p->left_indent;
     st->right_indent = p->right_indent;

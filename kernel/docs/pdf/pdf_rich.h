@@ -58,6 +58,9 @@ struct pdfd_rstyle {
     double first_indent = 0, left_indent = 0, right_indent = 0;
     int32_t halign = 0, valign = 8;
     double top_spacing = 0, bottom_spacing = 0, line_spacing = 2;
+    // The background behind runs without one of their own (a paragraph's).
+    double bg[3] = {1, 1, 1};
+    bool has_bg = false;
 };
 
 // Resolving: 0 / 1 (a missing document, paragraph or table, or a font or

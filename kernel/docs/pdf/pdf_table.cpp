@@ -262,9 +262,9 @@ int cell_style(layout &L, const pdft_cell &c, HPDF_Font *font, double *size, int
     if (c.color.r < 0 || c.color.g < 0 || c.color.b < 0) {
         for (int k = 0; k < 3; ++k) color[k] = d->text_color[k];
     } else {
-        color[0] = c.color.r / 255.0;
-        color[1] = c.color.g / 255.0;
-        color[2] = c.color.b / 255.0;
+        color[0] = pdfd_unit_rgb(c.color.r);
+        color[1] = pdfd_unit_rgb(c.color.g);
+        color[2] = pdfd_unit_rgb(c.color.b);
     }
     double gap = 0, asc = 0;
     pdfd_font_metrics(*font, *size, lh, &asc, desc, &gap);
@@ -413,9 +413,9 @@ void draw_frame(layout &L, const pdft_cell &x, double left, double top, double r
     PdfDocument *d = L.d;
     double bg[3];
     if (x.background.given()) {
-        bg[0] = x.background.r / 255.0;
-        bg[1] = x.background.g / 255.0;
-        bg[2] = x.background.b / 255.0;
+        bg[0] = pdfd_unit_rgb(x.background.r);
+        bg[1] = pdfd_unit_rgb(x.background.g);
+        bg[2] = pdfd_unit_rgb(x.background.b);
     } else {
         for (int k = 0; k < 3; ++k) bg[k] = d->bg_color[k];
     }
@@ -425,7 +425,7 @@ void draw_frame(layout &L, const pdft_cell &x, double left, double top, double r
         pdfd_fill_rect(d, left, top, right - left, bottom - top, bg);
     auto line = [&](const pdft_border &b, double x1, double y1, double x2, double y2) {
         if (b.width == 0) return;
-        const double rgb[3] = {b.r / 255.0, b.g / 255.0, b.b / 255.0};
+        const double rgb[3] = {pdfd_unit_rgb(b.r), pdfd_unit_rgb(b.g), pdfd_unit_rgb(b.b)};
         if (L.segs) {
             L.segs->push_back({x1, y1, x2, y2, b.width, {rgb[0], rgb[1], rgb[2]}});
             return;

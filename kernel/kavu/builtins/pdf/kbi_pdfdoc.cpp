@@ -98,8 +98,7 @@ void pdf_set_margins(int32_t n, int32_t)
 void rgb255(kbi_pdf_args &a, int32_t k, double *out)
 {
     for (int i = 0; i < 3; ++i) {
-        const int32_t v = a.integer(k + i);
-        out[i] = v / 255.0;
+        out[i] = pdfd_unit_rgb(a.integer(k + i));
     }
 }
 

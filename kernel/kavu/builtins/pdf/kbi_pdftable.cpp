@@ -2,11 +2,11 @@
 // _pdf_add_table(), and the _pdf_table_set_cell_*() family.
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "kernel/docs/pdf/pdf_doc.h"
 #include "kernel/docs/pdf/pdf_store.h"
 #include "kernel/docs/pdf/pdf_table.h"
+#include "kernel/interp/core/mem_block.h"
 #include "kernel/kavu/builtins/pdf/kbi_pdf.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_builtins.h"
@@ -117,8 +117,15 @@ void set_columnwidths(int32_t n, int32_t)
     if (int rc = kbi_need_real(w)) return kbi_fail(rc);
     if (w->rows != 1) return kbi_fail(3202);
     if (!table_of(id)) return kbi_pdf_return(n, -6020);
-    std::vector<double> v(kv_real(w), kv_real(w) + w->cols);
-    kbi_pdf_return(n, pdfd_table_set_colwidths(id, static_cast<int32_t>(v.size()), v.data()) ? -6020 : 0);
+    // The widths go to the document core from a work buffer of their own;
+    // when none can be had the caller is told so by the number, quietly.
+    const size_t count = static_cast<size_t>(w->cols);
+    double *v = static_cast<double *>(mem_alloc(count * sizeof(double)));
+    if (!v) return kbi_pdf_return(n, -3900);
+    std::copy(kv_real(w), kv_real(w) + count, v);
+    const int rc = pdfd_table_set_colwidths(id, static_cast<int32_t>(count), v);
+    mem_free(v);
+    kbi_pdf_return(n, rc ? -6020 : 0);
 }
 
 void set_halignment(int32_t n, int32_t)
