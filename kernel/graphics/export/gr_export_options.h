@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "kernel/graphics/translators/gr_prefs.h"
 #include "kernel/graphics/translators/tr_options.h"
 
 // The fields of an export record that the shared options reach.
@@ -44,5 +45,3 @@ int rgb_option_parse(int32_t entry[4], const char *name, const char *text);
 // xmag, ymag), scheme, symmag_all, the seven symmag kinds, the pen colours,
 // the background colour, the pen thicknesses (and orientation).
 int gr_opt_common_tail(tr_opt_ctx *o, const gr_export_fields &f);
-// R(a * b / 100) rounded half up in integers.
-inline int32_t gr_mag_product(int32_t a, int32_t b) { return (2 * a * b / 100 + 1) / 2; }

@@ -686,7 +686,7 @@ void pdf_marker(pdf_device *d, int32_t x, int32_t y, int32_t s, int32_t a, int k
         HPDF_Page_Concat(d->page, 1, 0, 0, 1, R(-x), R(-y));
     }
     const double w = pdf_w(d);
-    const auto M = [&](int32_t m) { return static_cast<double>((2 * m * s / 100 + 1) / 2); };
+    const auto M = [&](int32_t m) { return static_cast<double>(gr_mag_product(m, s)); };
     const double c = std::trunc(rnd(std::sqrt((w / 2) * (w / 2) / 2)));
     const double e = std::trunc(rnd(w / 2));
     const double v = std::trunc(rnd(w));

@@ -585,7 +585,7 @@ void ps_marker(ps_device *d, int32_t x, int32_t y, int32_t n, int32_t a, int kin
     const double w = d->device->st.line.linewidth;
     const int32_t h = ps_iround(w / 2);
     const int32_t u = (8 * n / 3 + 1) / 2;
-    auto M = [&](int letter) { return ps_iround(n * d->symmag[letter] / 100.0); };
+    auto M = [&](int letter) { return ps_iround(static_cast<double>(n) * d->symmag[letter] / 100.0); };
     const int32_t small = ps_iround(n * std::sqrt(2.0) / 2);
     const bool centred = d->align_stroke != 0 && d->align_stroke != 2;
     const bool outside = d->align_stroke == 2;

@@ -729,7 +729,7 @@ void svg_marker(svg_device *d, int32_t x, int32_t y, int32_t size, int32_t angle
         extra = svg_fmt(" transform=\"rotate(%.2lf %.2lf %.2lf)\"", -angle / 10.0, X, Y);
     if (kind >= 4 && kind <= 7) size = (2 * size) / 3;
     const int64_t u = std::max<int64_t>(size, 2);
-    auto M = [u](int32_t p) { return static_cast<double>((u * p * 2 / 100 + 1) / 2); };
+    auto M = [u](int32_t p) { return static_cast<double>(gr_mag_product(u, p)); };
     const int64_t e8 = ((8 * u) / 3 + 1) / 2;
     const double small = svg_round(u * std::sqrt(2.0) / 2);
     const bool fill = d->fill_on;

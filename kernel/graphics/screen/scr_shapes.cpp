@@ -15,6 +15,7 @@
 #include "kernel/graphics/device/gr_serset_draw.h"
 #include "kernel/graphics/screen/scr_device.h"
 #include "kernel/graphics/serset/serset_store.h"
+#include "kernel/graphics/translators/gr_prefs.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/settings/startup_prefs.h"
 
@@ -136,7 +137,7 @@ int scr_marker_code(gr_device *dev, int32_t size, int symbol, int32_t *size_out,
     scr_device *s = dev->scr;
     int32_t sz = size;
     if (symbol >= 4 && symbol <= 7) sz = 2 * sz / 3;
-    if (symbol >= 1 && symbol <= 7) sz = (2 * sz * s->symmag[symbol - 1] / 100 + 1) / 2;
+    if (symbol >= 1 && symbol <= 7) sz = gr_mag_product(sz, s->symmag[symbol - 1]);
     if (symbol == 8) sz = gdi_round(std::sqrt(2.0 * sz * sz));
     float r = scr_pixel_size(dev, sz);
     int code = symbol;

@@ -328,5 +328,5 @@ void gr_scheme_pens(const gr_scheme &sc, int32_t pens[GR_PENS][4], int32_t *symm
         pens[i][3] = sc.pens[i].thick;
     }
     *symmag_all = sc.symmag[0];
-    for (int i = 0; i < 7; ++i) symmag[i] = (2 * sc.symmag[0] * sc.symmag[1 + i] / 100 + 1) / 2;
+    for (int i = 0; i < 7; ++i) symmag[i] = gr_mag_product(sc.symmag[0], sc.symmag[1 + i]);
 }

@@ -18,6 +18,16 @@ extern gr_scheme gr_schemes[GR_SCHEMES];
 // its own and the overall one, rounded half up.
 void gr_scheme_pens(const gr_scheme &sc, int32_t pens[GR_PENS][4], int32_t *symmag_all, int32_t symmag[7]);
 
+// A magnification taken of another, R(a * b / 100): the nearest integer,
+// halves upward. Worked in 64 bits (2ab/100 is ab/50 under truncation), so
+// no pair of 32-bit values wraps; a product beyond 32 bits is held at the
+// nearest 32-bit value.
+inline int32_t gr_mag_product(int64_t a, int64_t b)
+{
+    const int64_t r = (a * b / 50 + 1) / 2;
+    return r > INT32_MAX ? INT32_MAX : r < INT32_MIN ? INT32_MIN : static_cast<int32_t>(r);
+}
+
 // The gprefs word of a scheme code ("blackbg" ... "custom3"), null outside
 // 0-5.
 const char *gr_scheme_word(int32_t code);
