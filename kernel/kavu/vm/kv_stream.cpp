@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -530,14 +532,27 @@ int read_def(read_state &rs, rframe &f)
     int64_t n;
     if (!r.read(&n, 8)) return 5;
     r.fix(&n, 8);
-    if (n < 0 || n > DIM_MAX || n > r.left()) return 5;
-    f.names.assign(static_cast<size_t>(n), "");
-    f.els.assign(static_cast<size_t>(n), "");
-    f.orgs.assign(static_cast<size_t>(n), "");
-    if (read_name(r, &f.type_name, NAME_CUT)) return 5;
-    for (auto *list : {&f.names, &f.els, &f.orgs})
-        for (std::string &s : *list)
-            if (read_name(r, &s, NAME_CUT)) return 5;
+    // Each member takes three names of at least one byte, and the end tag
+    // follows: a count the rest of the file cannot hold is malformed. The
+    // names are kept as they are read, so that only bytes actually present
+    // take memory.
+    if (n < 0 || n > DIM_MAX || n > (r.left() - 4) / 3) return 5;
+    try {
+        f.names.clear();
+        f.els.clear();
+        f.orgs.clear();
+        if (read_name(r, &f.type_name, NAME_CUT)) return 5;
+        for (auto *list : {&f.names, &f.els, &f.orgs})
+            for (int64_t j = 0; j < n; ++j) {
+                std::string s;
+                if (read_name(r, &s, NAME_CUT)) return 5;
+                list->push_back(std::move(s));
+            }
+    } catch (const std::bad_alloc &) {
+        return 5;  // no memory for the description
+    } catch (const std::length_error &) {
+        return 5;
+    }
     if (!read_tag(r, t) || !tag_is(t, "/DE")) return 5;
     return 0;
 }
@@ -672,10 +687,17 @@ int kv_fputmatrix_write(int fd, KavuValue *v)
     writer w{fd};
     // The older format under debugging flag 2.
     w.format = settings_prog.flags[2] ? 0 : 1;
-    w.bytes("MOTOP", 6);
-    w.u8(static_cast<uint8_t>(w.format));
-    w.u8(2);  // little-endian
-    int s = write_value(w, v);
+    int s;
+    try {
+        w.bytes("MOTOP", 6);
+        w.u8(static_cast<uint8_t>(w.format));
+        w.u8(2);  // little-endian
+        s = write_value(w, v);
+    } catch (const std::bad_alloc &) {
+        s = 4;  // the identity table or the output buffer
+    } catch (const std::length_error &) {
+        s = 4;
+    }
     if (s == 0) {
         w.bytes("POTOM", 6);
         w.flush();
@@ -718,10 +740,16 @@ int kv_fgetmatrix_read(int fd, KavuValue **out, std::string *name, bool strict)
         rs.r.format = fmt_order[0];
         rs.r.swap = fmt_order[1] == 1;  // this machine is little-endian
         KavuValue *v = nullptr;
-        s = read_value(rs, &v, name);
-        if (s == 0) {
-            char tail[6];
-            if (!rs.r.read(tail, 6) || std::memcmp(tail, "POTOM", 6) != 0) s = 5;
+        try {
+            s = read_value(rs, &v, name);
+            if (s == 0) {
+                char tail[6];
+                if (!rs.r.read(tail, 6) || std::memcmp(tail, "POTOM", 6) != 0) s = 5;
+            }
+        } catch (const std::bad_alloc &) {
+            s = 4;  // the identity table or a record of the reader
+        } catch (const std::length_error &) {
+            s = 4;
         }
         if (s == 0) {
             // The struct matrices as read go; what they held lives on in

@@ -275,6 +275,31 @@ TEST_F(KvStream, StatusesOfBadStreams)
     kv_free_function(f);
 }
 
+// Hand-built records of a format 1 stream.
+std::string nm8(const std::string &s) { return std::string(1, static_cast<char>(s.size())) + s; }
+std::string obj_head(int64_t number) { return std::string("OBJ\0\1\1", 6) + nm8("") + i64(number); }
+std::string mat_head(char letter, int64_t r, int64_t c, char version = 1)
+{
+    return std::string("MAT\0", 4) + version + letter + i64(r) + i64(c);
+}
+const std::string END_OBJ("TAM\0JBO\0", 8), HEAD("MOTOP\0\1\2", 8), TRAIL("POTOM\0", 6);
+
+// A member-description count is checked against the bytes the file still
+// holds (three names of at least one byte each) before it sizes anything:
+// a sparse file of a terabyte claiming 2^39 members is malformed, not a
+// request for terabytes of names.
+TEST_F(KvStream, AMemberDescriptionCountIsCheckedBeforeItSizesAnything)
+{
+    const std::string head = HEAD + obj_head(1) + mat_head('T', 1, 1, 2) + "DEF" + '\0';
+    put(head + i64(int64_t(1) << 39) + nm8("pt"));
+    ASSERT_EQ(truncate(path.c_str(), int64_t(1) << 40), 0);
+    KavuValue *r = nullptr;
+    int s = -1;
+    EXPECT_NO_THROW(s = read(&r));
+    EXPECT_EQ(s, 5);
+    EXPECT_EQ(r, nullptr);
+}
+
 TEST_F(KvStream, StructsWithAndWithoutMemberDescriptions)
 {
     ASSERT_EQ(kv_test_run("struct spt { real scalar x; string scalar s; real colvector c }").rc, 0);
