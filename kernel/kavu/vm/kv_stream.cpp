@@ -557,6 +557,63 @@ int read_def(read_state &rs, rframe &f)
     return 0;
 }
 
+// The shape of a struct or class instance: a plain matrix of pointers to
+// its members.
+bool is_instance(const KavuValue *e) { return !kv_is_function(e) && e->eltype == KV_POINTER && e->view == 0; }
+
+// Struct and class values are copied deeply (each instance's members are
+// copied); pointers are not. A stream can build a struct matrix that holds
+// itself through an instance's member, which no program makes and which no
+// copy could finish: such a value is malformed.
+bool containment_cycle(const read_state &rs)
+{
+    auto is_holder = [](const KavuValue *v) {
+        return v && !kv_is_function(v) && (v->eltype == KV_STRUCT || v->eltype == KV_CLASS) && v->view == 0;
+    };
+    auto children = [&](const KavuValue *v) {
+        std::vector<const KavuValue *> out;
+        KavuValue *const *e = static_cast<KavuValue *const *>(v->data);
+        for (int64_t i = 0; i < v->rows * v->cols; ++i) {
+            const KavuValue *inst = e[i];
+            if (!inst || !is_instance(inst)) continue;
+            KavuValue *const *m = static_cast<KavuValue *const *>(inst->data);
+            for (int64_t j = 0; j < inst->rows * inst->cols; ++j)
+                if (is_holder(m[j])) out.push_back(m[j]);
+        }
+        return out;
+    };
+    std::unordered_set<const KavuValue *> gone(rs.replaced.begin(), rs.replaced.end());
+    std::unordered_map<const KavuValue *, char> state;  // 1 on the path, 2 done
+    struct step {
+        const KavuValue *v;
+        std::vector<const KavuValue *> next;
+        size_t i;
+    };
+    for (const KavuValue *root : rs.made) {
+        if (!is_holder(root) || state.count(root) || (gone.count(root) && root->refcount == 0)) continue;
+        std::vector<step> path;
+        state[root] = 1;
+        path.push_back({root, children(root), 0});
+        while (!path.empty()) {
+            step &top = path.back();
+            if (top.i == top.next.size()) {
+                state[top.v] = 2;
+                path.pop_back();
+                continue;
+            }
+            const KavuValue *c = top.next[top.i++];
+            const auto it = state.find(c);
+            if (it != state.end()) {
+                if (it->second == 1) return true;
+                continue;
+            }
+            state[c] = 1;
+            path.push_back({c, children(c), 0});
+        }
+    }
+    return false;
+}
+
 // Element f.i of the frame is complete with value e (null for NUL).
 int attach(read_state &rs, rframe &f, KavuValue *e)
 {
@@ -598,6 +655,7 @@ int attach(read_state &rs, rframe &f, KavuValue *e)
         ++f.i;
         return 0;
     }
+    if (!f.v2 && f.v->eltype == KV_STRUCT && e && !is_instance(e)) return 5;
     if (f.v2) {
         KavuValue *def = kv_find_function(kv_scope(), f.type_name.c_str(), nullptr);
         if (!kv_is_structdef(def) || !e) return 5;
@@ -746,6 +804,7 @@ int kv_fgetmatrix_read(int fd, KavuValue **out, std::string *name, bool strict)
                 char tail[6];
                 if (!rs.r.read(tail, 6) || std::memcmp(tail, "POTOM", 6) != 0) s = 5;
             }
+            if (s == 0 && containment_cycle(rs)) s = 5;
         } catch (const std::bad_alloc &) {
             s = 4;  // the identity table or a record of the reader
         } catch (const std::length_error &) {
