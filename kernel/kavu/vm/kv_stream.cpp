@@ -45,12 +45,20 @@ bool is_container(int16_t t) { return t == KV_POINTER || t == KV_STRUCT || t == 
 
 KavuValue **elems(KavuValue *v) { return static_cast<KavuValue **>(v->data); }
 
-// The struct definition of an instance, found quietly; null when none.
+// The structure definition of this name, in memory or autoloaded; null
+// when there is none.
+KavuValue *struct_def(const char *name)
+{
+    if (!name || !name[0]) return nullptr;
+    KavuValue *f = kv_find_or_load(kv_scope(), name, nullptr);
+    return kv_is_structdef(f) ? f : nullptr;
+}
+
+// The structure definition of an instance; null when none.
 KavuValue *def_of(const KavuValue *inst)
 {
-    if (!inst || !inst->name || !inst->name->subname[0]) return nullptr;
-    KavuValue *f = kv_find_function(kv_scope(), inst->name->subname, nullptr);
-    return kv_is_structdef(f) ? f : nullptr;
+    if (!inst || !inst->name) return nullptr;
+    return struct_def(inst->name->subname);
 }
 
 // ---------------------------------------------------------------- writer
@@ -657,7 +665,7 @@ int attach(read_state &rs, rframe &f, KavuValue *e)
     }
     if (!f.v2 && f.v->eltype == KV_STRUCT && e && !is_instance(e)) return 5;
     if (f.v2) {
-        KavuValue *def = kv_find_function(kv_scope(), f.type_name.c_str(), nullptr);
+        KavuValue *def = struct_def(f.type_name.c_str());
         if (!kv_is_structdef(def) || !e) return 5;
         int32_t counter = 0;
         KavuValue *inst = kv_new_struct_instance(def, &counter, e, f.names, f.els, f.orgs, rs.strict);
