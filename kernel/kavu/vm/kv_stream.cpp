@@ -570,10 +570,13 @@ int read_def(read_state &rs, rframe &f)
 bool is_instance(const KavuValue *e) { return !kv_is_function(e) && e->eltype == KV_POINTER && e->view == 0; }
 
 // Struct and class values are copied deeply (each instance's members are
-// copied); pointers are not. A stream can build a struct matrix that holds
-// itself through an instance's member, which no program makes and which no
-// copy could finish: such a value is malformed.
-bool containment_cycle(const read_state &rs)
+// copied, one level of the copy per level of nesting); pointers are not. A
+// stream can build a struct matrix that holds itself through an instance's
+// member, which no copy could finish, or a nesting far deeper than any
+// program builds (instances are made at most KV_STRUCT_NEST_MAX levels
+// deep), which would exhaust the machine stack of the first copy: either
+// value is malformed.
+bool malformed_nesting(const read_state &rs)
 {
     auto is_holder = [](const KavuValue *v) {
         return v && !kv_is_function(v) && (v->eltype == KV_STRUCT || v->eltype == KV_CLASS) && v->view == 0;
@@ -591,32 +594,39 @@ bool containment_cycle(const read_state &rs)
         return out;
     };
     std::unordered_set<const KavuValue *> gone(rs.replaced.begin(), rs.replaced.end());
-    std::unordered_map<const KavuValue *, char> state;  // 1 on the path, 2 done
+    // 0 on the path; otherwise the number of nesting levels from the value
+    // down (1 for a struct matrix whose instances hold no structs).
+    std::unordered_map<const KavuValue *, int32_t> height;
     struct step {
         const KavuValue *v;
         std::vector<const KavuValue *> next;
         size_t i;
+        int32_t below;  // the highest child finished so far
     };
     for (const KavuValue *root : rs.made) {
-        if (!is_holder(root) || state.count(root) || (gone.count(root) && root->refcount == 0)) continue;
+        if (!is_holder(root) || height.count(root) || (gone.count(root) && root->refcount == 0)) continue;
         std::vector<step> path;
-        state[root] = 1;
-        path.push_back({root, children(root), 0});
+        height[root] = 0;
+        path.push_back({root, children(root), 0, 0});
         while (!path.empty()) {
             step &top = path.back();
             if (top.i == top.next.size()) {
-                state[top.v] = 2;
+                const int32_t h = top.below + 1;
+                if (h > KV_STRUCT_NEST_MAX) return true;
+                height[top.v] = h;
                 path.pop_back();
+                if (!path.empty() && path.back().below < h) path.back().below = h;
                 continue;
             }
             const KavuValue *c = top.next[top.i++];
-            const auto it = state.find(c);
-            if (it != state.end()) {
-                if (it->second == 1) return true;
+            const auto it = height.find(c);
+            if (it != height.end()) {
+                if (it->second == 0) return true;  // a cycle
+                if (top.below < it->second) top.below = it->second;
                 continue;
             }
-            state[c] = 1;
-            path.push_back({c, children(c), 0});
+            height[c] = 0;
+            path.push_back({c, children(c), 0, 0});
         }
     }
     return false;
@@ -812,7 +822,7 @@ int kv_fgetmatrix_read(int fd, KavuValue **out, std::string *name, bool strict)
                 char tail[6];
                 if (!rs.r.read(tail, 6) || std::memcmp(tail, "POTOM", 6) != 0) s = 5;
             }
-            if (s == 0 && containment_cycle(rs)) s = 5;
+            if (s == 0 && malformed_nesting(rs)) s = 5;
         } catch (const std::bad_alloc &) {
             s = 4;  // the identity table or a record of the reader
         } catch (const std::length_error &) {

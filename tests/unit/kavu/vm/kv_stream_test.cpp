@@ -286,6 +286,21 @@ std::string mat_head(char letter, int64_t r, int64_t c, char version = 1)
 }
 const std::string END_OBJ("TAM\0JBO\0", 8), HEAD("MOTOP\0\1\2", 8), TRAIL("POTOM\0", 6);
 
+// A struct matrix nested levels deep through struct members, a real at the
+// bottom.
+std::string nested_structs(int levels)
+{
+    std::string b = HEAD;
+    int64_t number = 1;
+    for (int k = 0; k < levels; ++k) {
+        b += obj_head(number++) + mat_head('T', 1, 1) + "NEW" + '\0';
+        b += obj_head(number++) + mat_head('P', 1, 1) + "NEW" + '\0';
+    }
+    b += obj_head(number) + mat_head('R', 1, 1) + std::string(8, '\0') + END_OBJ;
+    for (int k = 0; k < 2 * levels; ++k) b += END_OBJ;
+    return b + TRAIL;
+}
+
 TEST_F(KvStream, StructElementsMustBeInstancesWithoutContainmentCycles)
 {
     const std::string real1 = obj_head(2) + mat_head('R', 1, 1) + std::string(8, '\0') + END_OBJ;
@@ -307,6 +322,11 @@ TEST_F(KvStream, StructElementsMustBeInstancesWithoutContainmentCycles)
         {"cycle through a member", HEAD + obj_head(1) + mat_head('T', 1, 1) + "NEW" + '\0' + obj_head(2) +
                                        mat_head('P', 1, 1) + "NEW" + '\0' + obj_head(3) + mat_head('T', 1, 1) +
                                        "KEY" + '\0' + i64(2) + END_OBJ + END_OBJ + END_OBJ + TRAIL, 5},
+        // Nesting as deep as instances are made, and one level deeper (a
+        // copy of a far deeper one would exhaust the machine stack).
+        {"nested 500 deep", nested_structs(KV_STRUCT_NEST_MAX), 0},
+        {"nested 501 deep", nested_structs(KV_STRUCT_NEST_MAX + 1), 5},
+        {"nested 50000 deep", nested_structs(50000), 5},
         // Sharing without a cycle: two elements, one instance.
         {"shared instance", HEAD + obj_head(1) + mat_head('T', 1, 2) + "NEW" + '\0' + obj_head(2) +
                                 mat_head('P', 1, 1) + "NUL" + '\0' + END_OBJ + "KEY" + '\0' + i64(2) + END_OBJ + TRAIL, 0},
