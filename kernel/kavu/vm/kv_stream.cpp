@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -43,12 +45,20 @@ bool is_container(int16_t t) { return t == KV_POINTER || t == KV_STRUCT || t == 
 
 KavuValue **elems(KavuValue *v) { return static_cast<KavuValue **>(v->data); }
 
-// The struct definition of an instance, found quietly; null when none.
+// The structure definition of this name, in memory or autoloaded; null
+// when there is none.
+KavuValue *struct_def(const char *name)
+{
+    if (!name || !name[0]) return nullptr;
+    KavuValue *f = kv_find_or_load(kv_scope(), name, nullptr);
+    return kv_is_structdef(f) ? f : nullptr;
+}
+
+// The structure definition of an instance; null when none.
 KavuValue *def_of(const KavuValue *inst)
 {
-    if (!inst || !inst->name || !inst->name->subname[0]) return nullptr;
-    KavuValue *f = kv_find_function(kv_scope(), inst->name->subname, nullptr);
-    return kv_is_structdef(f) ? f : nullptr;
+    if (!inst || !inst->name) return nullptr;
+    return struct_def(inst->name->subname);
 }
 
 // ---------------------------------------------------------------- writer
@@ -530,16 +540,96 @@ int read_def(read_state &rs, rframe &f)
     int64_t n;
     if (!r.read(&n, 8)) return 5;
     r.fix(&n, 8);
-    if (n < 0 || n > DIM_MAX || n > r.left()) return 5;
-    f.names.assign(static_cast<size_t>(n), "");
-    f.els.assign(static_cast<size_t>(n), "");
-    f.orgs.assign(static_cast<size_t>(n), "");
-    if (read_name(r, &f.type_name, NAME_CUT)) return 5;
-    for (auto *list : {&f.names, &f.els, &f.orgs})
-        for (std::string &s : *list)
-            if (read_name(r, &s, NAME_CUT)) return 5;
+    // Each member takes three names of at least one byte, and the end tag
+    // follows: a count the rest of the file cannot hold is malformed. The
+    // names are kept as they are read, so that only bytes actually present
+    // take memory.
+    if (n < 0 || n > DIM_MAX || n > (r.left() - 4) / 3) return 5;
+    try {
+        f.names.clear();
+        f.els.clear();
+        f.orgs.clear();
+        if (read_name(r, &f.type_name, NAME_CUT)) return 5;
+        for (auto *list : {&f.names, &f.els, &f.orgs})
+            for (int64_t j = 0; j < n; ++j) {
+                std::string s;
+                if (read_name(r, &s, NAME_CUT)) return 5;
+                list->push_back(std::move(s));
+            }
+    } catch (const std::bad_alloc &) {
+        return 5;  // no memory for the description
+    } catch (const std::length_error &) {
+        return 5;
+    }
     if (!read_tag(r, t) || !tag_is(t, "/DE")) return 5;
     return 0;
+}
+
+// The shape of a struct or class instance: a plain matrix of pointers to
+// its members.
+bool is_instance(const KavuValue *e) { return !kv_is_function(e) && e->eltype == KV_POINTER && e->view == 0; }
+
+// Struct and class values are copied deeply (each instance's members are
+// copied, one level of the copy per level of nesting); pointers are not. A
+// stream can build a struct matrix that holds itself through an instance's
+// member, which no copy could finish, or a nesting far deeper than any
+// program builds (instances are made at most KV_STRUCT_NEST_MAX levels
+// deep), which would exhaust the machine stack of the first copy: either
+// value is malformed.
+bool malformed_nesting(const read_state &rs)
+{
+    auto is_holder = [](const KavuValue *v) {
+        return v && !kv_is_function(v) && (v->eltype == KV_STRUCT || v->eltype == KV_CLASS) && v->view == 0;
+    };
+    auto children = [&](const KavuValue *v) {
+        std::vector<const KavuValue *> out;
+        KavuValue *const *e = static_cast<KavuValue *const *>(v->data);
+        for (int64_t i = 0; i < v->rows * v->cols; ++i) {
+            const KavuValue *inst = e[i];
+            if (!inst || !is_instance(inst)) continue;
+            KavuValue *const *m = static_cast<KavuValue *const *>(inst->data);
+            for (int64_t j = 0; j < inst->rows * inst->cols; ++j)
+                if (is_holder(m[j])) out.push_back(m[j]);
+        }
+        return out;
+    };
+    std::unordered_set<const KavuValue *> gone(rs.replaced.begin(), rs.replaced.end());
+    // 0 on the path; otherwise the number of nesting levels from the value
+    // down (1 for a struct matrix whose instances hold no structs).
+    std::unordered_map<const KavuValue *, int32_t> height;
+    struct step {
+        const KavuValue *v;
+        std::vector<const KavuValue *> next;
+        size_t i;
+        int32_t below;  // the highest child finished so far
+    };
+    for (const KavuValue *root : rs.made) {
+        if (!is_holder(root) || height.count(root) || (gone.count(root) && root->refcount == 0)) continue;
+        std::vector<step> path;
+        height[root] = 0;
+        path.push_back({root, children(root), 0, 0});
+        while (!path.empty()) {
+            step &top = path.back();
+            if (top.i == top.next.size()) {
+                const int32_t h = top.below + 1;
+                if (h > KV_STRUCT_NEST_MAX) return true;
+                height[top.v] = h;
+                path.pop_back();
+                if (!path.empty() && path.back().below < h) path.back().below = h;
+                continue;
+            }
+            const KavuValue *c = top.next[top.i++];
+            const auto it = height.find(c);
+            if (it != height.end()) {
+                if (it->second == 0) return true;  // a cycle
+                if (top.below < it->second) top.below = it->second;
+                continue;
+            }
+            height[c] = 0;
+            path.push_back({c, children(c), 0, 0});
+        }
+    }
+    return false;
 }
 
 // Element f.i of the frame is complete with value e (null for NUL).
@@ -583,8 +673,9 @@ int attach(read_state &rs, rframe &f, KavuValue *e)
         ++f.i;
         return 0;
     }
+    if (!f.v2 && f.v->eltype == KV_STRUCT && e && !is_instance(e)) return 5;
     if (f.v2) {
-        KavuValue *def = kv_find_function(kv_scope(), f.type_name.c_str(), nullptr);
+        KavuValue *def = struct_def(f.type_name.c_str());
         if (!kv_is_structdef(def) || !e) return 5;
         int32_t counter = 0;
         KavuValue *inst = kv_new_struct_instance(def, &counter, e, f.names, f.els, f.orgs, rs.strict);
@@ -672,10 +763,17 @@ int kv_fputmatrix_write(int fd, KavuValue *v)
     writer w{fd};
     // The older format under debugging flag 2.
     w.format = settings_prog.flags[2] ? 0 : 1;
-    w.bytes("MOTOP", 6);
-    w.u8(static_cast<uint8_t>(w.format));
-    w.u8(2);  // little-endian
-    int s = write_value(w, v);
+    int s;
+    try {
+        w.bytes("MOTOP", 6);
+        w.u8(static_cast<uint8_t>(w.format));
+        w.u8(2);  // little-endian
+        s = write_value(w, v);
+    } catch (const std::bad_alloc &) {
+        s = 4;  // the identity table or the output buffer
+    } catch (const std::length_error &) {
+        s = 4;
+    }
     if (s == 0) {
         w.bytes("POTOM", 6);
         w.flush();
@@ -718,10 +816,17 @@ int kv_fgetmatrix_read(int fd, KavuValue **out, std::string *name, bool strict)
         rs.r.format = fmt_order[0];
         rs.r.swap = fmt_order[1] == 1;  // this machine is little-endian
         KavuValue *v = nullptr;
-        s = read_value(rs, &v, name);
-        if (s == 0) {
-            char tail[6];
-            if (!rs.r.read(tail, 6) || std::memcmp(tail, "POTOM", 6) != 0) s = 5;
+        try {
+            s = read_value(rs, &v, name);
+            if (s == 0) {
+                char tail[6];
+                if (!rs.r.read(tail, 6) || std::memcmp(tail, "POTOM", 6) != 0) s = 5;
+            }
+            if (s == 0 && malformed_nesting(rs)) s = 5;
+        } catch (const std::bad_alloc &) {
+            s = 4;  // the identity table or a record of the reader
+        } catch (const std::length_error &) {
+            s = 4;
         }
         if (s == 0) {
             // The struct matrices as read go; what they held lives on in

@@ -2,7 +2,9 @@
 // sharing and cycles, both byte orders, structs with and without member
 // descriptions, the statuses of bad streams, the size check made before a
 // block is allocated, a pointer chain of a million values, and a fuzz of
-// mutated streams; the older format 0 written under debugging flag 2.
+// mutated streams, struct elements that are not instances or that hold
+// their own struct matrix, a member-description count beyond the file; the
+// older format 0 written under debugging flag 2.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -273,6 +275,93 @@ TEST_F(KvStream, StatusesOfBadStreams)
     write(f, &s);
     EXPECT_EQ(s, 7);
     kv_free_function(f);
+}
+
+// Hand-built records of a format 1 stream.
+std::string nm8(const std::string &s) { return std::string(1, static_cast<char>(s.size())) + s; }
+std::string obj_head(int64_t number) { return std::string("OBJ\0\1\1", 6) + nm8("") + i64(number); }
+std::string mat_head(char letter, int64_t r, int64_t c, char version = 1)
+{
+    return std::string("MAT\0", 4) + version + letter + i64(r) + i64(c);
+}
+const std::string END_OBJ("TAM\0JBO\0", 8), HEAD("MOTOP\0\1\2", 8), TRAIL("POTOM\0", 6);
+
+// A struct matrix nested levels deep through struct members, a real at the
+// bottom.
+std::string nested_structs(int levels)
+{
+    std::string b = HEAD;
+    int64_t number = 1;
+    for (int k = 0; k < levels; ++k) {
+        b += obj_head(number++) + mat_head('T', 1, 1) + "NEW" + '\0';
+        b += obj_head(number++) + mat_head('P', 1, 1) + "NEW" + '\0';
+    }
+    b += obj_head(number) + mat_head('R', 1, 1) + std::string(8, '\0') + END_OBJ;
+    for (int k = 0; k < 2 * levels; ++k) b += END_OBJ;
+    return b + TRAIL;
+}
+
+TEST_F(KvStream, StructElementsMustBeInstancesWithoutContainmentCycles)
+{
+    const std::string real1 = obj_head(2) + mat_head('R', 1, 1) + std::string(8, '\0') + END_OBJ;
+    const struct {
+        const char *what;
+        std::string bytes;
+        int status;
+    } cases[] = {
+        // A plain instance (its members as a pointer column) is taken.
+        {"instance", HEAD + obj_head(1) + mat_head('T', 1, 1) + "NEW" + '\0' + obj_head(2) + mat_head('P', 1, 1) +
+                         "NUL" + '\0' + END_OBJ + END_OBJ + TRAIL, 0},
+        {"null element", HEAD + obj_head(1) + mat_head('T', 1, 1) + "NUL" + '\0' + END_OBJ + TRAIL, 0},
+        // A real matrix where an instance belongs.
+        {"real element", HEAD + obj_head(1) + mat_head('T', 1, 1) + "NEW" + '\0' + real1 + END_OBJ + TRAIL, 5},
+        // An instance whose member is the struct matrix holding it.
+        {"member is its holder", HEAD + obj_head(1) + mat_head('T', 1, 1) + "NEW" + '\0' + obj_head(2) +
+                                     mat_head('P', 1, 1) + "KEY" + '\0' + i64(1) + END_OBJ + END_OBJ + TRAIL, 5},
+        // The same cycle one level down, through a struct member.
+        {"cycle through a member", HEAD + obj_head(1) + mat_head('T', 1, 1) + "NEW" + '\0' + obj_head(2) +
+                                       mat_head('P', 1, 1) + "NEW" + '\0' + obj_head(3) + mat_head('T', 1, 1) +
+                                       "KEY" + '\0' + i64(2) + END_OBJ + END_OBJ + END_OBJ + TRAIL, 5},
+        // Nesting as deep as instances are made, and one level deeper (a
+        // copy of a far deeper one would exhaust the machine stack).
+        {"nested 500 deep", nested_structs(KV_STRUCT_NEST_MAX), 0},
+        {"nested 501 deep", nested_structs(KV_STRUCT_NEST_MAX + 1), 5},
+        {"nested 50000 deep", nested_structs(50000), 5},
+        // Sharing without a cycle: two elements, one instance.
+        {"shared instance", HEAD + obj_head(1) + mat_head('T', 1, 2) + "NEW" + '\0' + obj_head(2) +
+                                mat_head('P', 1, 1) + "NUL" + '\0' + END_OBJ + "KEY" + '\0' + i64(2) + END_OBJ + TRAIL, 0},
+    };
+    for (const auto &k : cases) {
+        put(k.bytes);
+        KavuValue *r = nullptr;
+        EXPECT_EQ(read(&r), k.status) << k.what;
+        if (k.status) {
+            EXPECT_EQ(r, nullptr) << k.what;
+            continue;
+        }
+        ASSERT_NE(r, nullptr) << k.what;
+        // What was accepted can be copied, as an assignment does.
+        KavuValue *copy = kv_dup_value(r);
+        ASSERT_NE(copy, nullptr) << k.what;
+        kv_free_value(copy);
+        kv_free_value(r);
+    }
+}
+
+// A member-description count is checked against the bytes the file still
+// holds (three names of at least one byte each) before it sizes anything:
+// a sparse file of a terabyte claiming 2^39 members is malformed, not a
+// request for terabytes of names.
+TEST_F(KvStream, AMemberDescriptionCountIsCheckedBeforeItSizesAnything)
+{
+    const std::string head = HEAD + obj_head(1) + mat_head('T', 1, 1, 2) + "DEF" + '\0';
+    put(head + i64(int64_t(1) << 39) + nm8("pt"));
+    ASSERT_EQ(truncate(path.c_str(), int64_t(1) << 40), 0);
+    KavuValue *r = nullptr;
+    int s = -1;
+    EXPECT_NO_THROW(s = read(&r));
+    EXPECT_EQ(s, 5);
+    EXPECT_EQ(r, nullptr);
 }
 
 TEST_F(KvStream, StructsWithAndWithoutMemberDescriptions)
