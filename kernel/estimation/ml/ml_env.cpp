@@ -419,6 +419,9 @@ int ml_sample_list(int sample_var, std::vector<int64_t> *out)
     bool parallel = false;
     if (par_processors() != 1) par_partition(N, par_thresholds.MIN_ML, &chunk, &parallel);
     const int T = parallel ? par.threads : 1;
+    // Serially one range holds every observation, whatever chunk the
+    // partitioner proposed before it answered "serial".
+    if (T == 1) chunk = N;
     par.threads = par_processors();
     const uint64_t off = s->off[sample_var - 1];
     auto marked = [&](int64_t i) { return dsa_record(s, static_cast<uint64_t>(i))[off] != 0; };

@@ -225,3 +225,26 @@ matrix colnames b = 1b.g 2.g 3.g x _cons
 mleval xb = b, eq(1)
 generate check = 1 * (g == 2) + 2 * (g == 3) + 3 * x + 4
 assert xb == check
+* An equation of more columns than mpvarpar is summed by row bands over
+* the whole sample, also when the sample is too small to be split: every
+* element equals the serial sum (here the 40 observations' products of
+* j and l, times s).
+drop _all
+set matsize 400
+set obs 40
+generate byte samp = 1
+forvalues j = 1/301 {
+  quietly generate double z`j' = `j'
+}
+generate double s = 1 + (_n == 1)
+global ML_samp samp
+global ML_n 1
+global ML_x1 z1-z301
+global ML_xc1 1
+global ML_w
+quietly set processors 1
+quietly mlmatsum sc S1 = s
+capture quietly set processors 2
+quietly mlmatsum sc S2 = s
+quietly set processors 1
+display S1[1,1] " " S1[301,300] " " mreldif(S1, S2)
