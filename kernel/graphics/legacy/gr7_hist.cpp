@@ -480,6 +480,9 @@ int graph7_histogram()
                 o.xmin = std::min(o.xmin, x);
                 o.xmax = std::max(o.xmax, x);
             }
+            // A group without a value in the sample has both ends missing,
+            // which the axis turns into 1 to 2.
+            if (o.xmin > o.xmax) o.xmin = o.xmax = H_MISSING;
             // Values chosen for the previous group's range are chosen again.
             for (int s = 0; s < 4; ++s) {
                 gr7_value_axis &a = o.ax[s];
