@@ -34,6 +34,12 @@ TEST_F(ProgramRun, StatementsBuildTheCommand)
         {{"put \"<\" /program sub \">\""}, 0, "<inner>"},
         {{"put /program bad.name"}, 9010, ""},
         {{"put /program nosuch"}, 9016, ""},
+        // A name of 33 characters is refused, an invalid byte counting as
+        // one; 32 are looked up.
+        {{"put /program " + std::string(33, 'n')}, 9010, ""},
+        {{"put /program a" + std::string(32, '\x80')}, 9010, ""},
+        {{"put /program a" + std::string(31, '\x80')}, 9016, ""},
+        {{"put /program \xC3\xA9" + std::string(31, 'n')}, 9016, ""},
         {{"put \"a\" /program needs"}, 101, "a", "main.ed2"},
         {{"put /program rec"}, 9996, ""},
         // addtocmd: one blank wherever either side asks for one.
