@@ -125,6 +125,14 @@ TEST_F(ProgramRun, StatementsBuildTheCommand)
         {{"put \"a\"", "exit 0"}, 0, "a"},
         {{"exit 7"}, 7, ""},
         {{"exit 1.5"}, 9002, ""},
+        // A number beyond 32 bits is no code: it neither wraps to 0 (the run
+        // going on) nor to -1 or -2.
+        {{"exit 2147483647"}, 2147483647, ""},
+        {{"exit -2147483648"}, -2147483647 - 1, ""},
+        {{"put \"a\"", "exit 4294967296", "put \"b\""}, 9002, "a"},
+        {{"put \"a\"", "exit 4294967295", "put \"b\""}, 9002, "a"},
+        {{"if main.ck {", "exit 4294967294", "put \"b\"", "}"}, 9002, ""},
+        {{"exit 99999999999999999999"}, 9002, ""},
         {{"while main.ck0 {", "put \"x\"", "}", "put \"y\""}, 0, "y"},
         {{"while main.ck {", "put \"x\"", "exit -2", "}", "put \"y\""}, 0, "xy"},
         {{"while main.ck {", "put \"x\""}, 9009, "x"},
