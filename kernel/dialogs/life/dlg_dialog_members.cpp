@@ -22,6 +22,7 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/output/text/disp.h"
+#include "kernel/output/text/utf8_text.h"
 #include "kernel/programs/cls/cls_copy.h"
 #include "kernel/programs/cls/cls_item.h"
 #include "kernel/programs/cls/cls_ref.h"
@@ -396,11 +397,8 @@ bool dlg_uaction_is_program(const char *uaction)
 {
     if (!uaction || !*uaction)
         return false;
-    size_t chars = 0;
-    for (const unsigned char *p = (const unsigned char *)uaction; *p; ++p)
-        if ((*p & 0xC0) != 0x80)
-            ++chars;
-    if (chars > 32)
+    // At most 32 characters, an invalid byte counting as one.
+    if (ustr_len(uaction, -1) > 32)
         return false;
     return std::strpbrk(uaction, "\\!@#$%^&*()-+=[]{}:;,'\"~<>?/|.") == nullptr;
 }

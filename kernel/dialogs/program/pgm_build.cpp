@@ -12,6 +12,7 @@
 #include "kernel/interp/core/cmd_quote.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parse_ctx.h"
+#include "kernel/output/text/utf8_text.h"
 #include "kernel/programs/cls/cls_item.h"
 #include "kernel/programs/cls/cls_ref.h"
 
@@ -30,17 +31,11 @@ bool is_refused(int kind)
 // A valid numeric display format.
 bool good_format(const std::string &w) { return !fmt_parse(w.c_str(), 1, nullptr); }
 
-// A PROGRAM name for put /program: 1 to 32 characters, none of the special
-// ones.
+// A PROGRAM name for put /program: 1 to 32 characters (an invalid byte
+// counts as one), none of the special ones.
 bool good_program_name(const std::string &name)
 {
-    if (name.empty())
-        return false;
-    int chars = 0;
-    for (unsigned char c : name)
-        if ((c & 0xC0) != 0x80 || c < 0x80)
-            ++chars;
-    if (chars > 32)
+    if (name.empty() || ustr_len(name.data(), (int64_t)name.size()) > 32)
         return false;
     return name.find_first_of("\\!@#$%^&*()-+=[]{}:;,'\"~<>?/|.") == std::string::npos;
 }

@@ -4,6 +4,8 @@
 #include "kernel/dialogs/program/pgm_run.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -364,7 +366,12 @@ int stmt_exit(pgm_state *ps)
             return PGM_SYNTAX;
     if (int rc = pgm_no_more(ps))
         return rc;
-    const long n = std::strtol(w.c_str(), nullptr, 10);
+    // A code is 32 bits: a longer number would wrap into another code (0,
+    // -1, -2) and the exit would not end the run as written.
+    errno = 0;
+    const long long n = std::strtoll(w.c_str(), nullptr, 10);
+    if (errno == ERANGE || n < INT32_MIN || n > INT32_MAX)
+        return PGM_SYNTAX;
     return n == 0 ? PGM_EXIT : (int)n;
 }
 

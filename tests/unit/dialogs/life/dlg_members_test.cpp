@@ -165,6 +165,10 @@ TEST_F(DialogMembers, UactionsThatNamePrograms)
     };
     for (const auto &c : cases)
         EXPECT_EQ(dlg_uaction_is_program(c.uaction), c.program) << c.uaction;
+    // An invalid byte counts as one character: 32 pass, 33 do not.
+    const std::string stray(31, '\x80');
+    EXPECT_TRUE(dlg_uaction_is_program(("a" + stray).c_str()));
+    EXPECT_FALSE(dlg_uaction_is_program(("a" + stray + "\x80").c_str()));
 }
 
 TEST_F(DialogMembers, SettitleChangesTheLabelAndTheWindow)

@@ -34,6 +34,12 @@ TEST_F(ProgramRun, StatementsBuildTheCommand)
         {{"put \"<\" /program sub \">\""}, 0, "<inner>"},
         {{"put /program bad.name"}, 9010, ""},
         {{"put /program nosuch"}, 9016, ""},
+        // A name of 33 characters is refused, an invalid byte counting as
+        // one; 32 are looked up.
+        {{"put /program " + std::string(33, 'n')}, 9010, ""},
+        {{"put /program a" + std::string(32, '\x80')}, 9010, ""},
+        {{"put /program a" + std::string(31, '\x80')}, 9016, ""},
+        {{"put /program \xC3\xA9" + std::string(31, 'n')}, 9016, ""},
         {{"put \"a\" /program needs"}, 101, "a", "main.ed2"},
         {{"put /program rec"}, 9996, ""},
         // addtocmd: one blank wherever either side asks for one.
@@ -119,6 +125,14 @@ TEST_F(ProgramRun, StatementsBuildTheCommand)
         {{"put \"a\"", "exit 0"}, 0, "a"},
         {{"exit 7"}, 7, ""},
         {{"exit 1.5"}, 9002, ""},
+        // A number beyond 32 bits is no code: it neither wraps to 0 (the run
+        // going on) nor to -1 or -2.
+        {{"exit 2147483647"}, 2147483647, ""},
+        {{"exit -2147483648"}, -2147483647 - 1, ""},
+        {{"put \"a\"", "exit 4294967296", "put \"b\""}, 9002, "a"},
+        {{"put \"a\"", "exit 4294967295", "put \"b\""}, 9002, "a"},
+        {{"if main.ck {", "exit 4294967294", "put \"b\"", "}"}, 9002, ""},
+        {{"exit 99999999999999999999"}, 9002, ""},
         {{"while main.ck0 {", "put \"x\"", "}", "put \"y\""}, 0, "y"},
         {{"while main.ck {", "put \"x\"", "exit -2", "}", "put \"y\""}, 0, "xy"},
         {{"while main.ck {", "put \"x\""}, 9009, "x"},
