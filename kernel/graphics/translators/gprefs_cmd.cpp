@@ -55,12 +55,12 @@ void gp_row(const std::string &label, const std::string &value, const char *labe
     tr_list_result(value);
     ret_set_macro(label.c_str(), value.c_str(), RESULT_VISIBLE);
     if (!label2) {
-        gp_pad(value.size(), 32);
+        gp_pad(tr_list_columns(value), 32);
         tr_list_raw("  {c |}  ");
         tr_list_raw("\n");
         return;
     }
-    gp_pad(value.size() + std::strlen(label2), 33);
+    gp_pad(tr_list_columns(value) + std::strlen(label2), 33);
     tr_list_text(label2);
     tr_list_raw(" {c |} ");
     tr_list_result(value2);

@@ -18,6 +18,7 @@
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/output/text/disp.h"
+#include "kernel/output/text/utf8_text.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ void translator_query_row(const std::string &label, const std::string &value, co
         const bool empty_cell = label2[0] == '\0';
         const std::string l2 = empty_cell ? " " : label2;
         const std::string v2 = empty_cell ? " " : value2;
-        const size_t used = value.size() + l2.size();
+        const size_t used = tr_list_columns(value) + l2.size();
         if (used < 33) tr_list_raw(std::string(33 - used, ' '));
         tr_list_text(l2);
         tr_list_raw(" {c |} ");
@@ -708,6 +709,7 @@ int translator_reset()
 // ---- listing output shared with gprefs ------------------------------------
 
 void tr_list_raw(const std::string &s) { disp_text_mode(s.c_str(), 1); }
+size_t tr_list_columns(const std::string &s) { return (size_t)ustr_display_width(s.data(), (int64_t)s.size(), 0); }
 void tr_list_text(const std::string &s)
 {
     interp.output_level = LEVEL_TEXT;

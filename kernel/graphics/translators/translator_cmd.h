@@ -2,6 +2,7 @@
 // one, set changes one setting, reset restores one translator's defaults.
 // The value readers are shared with `gprefs`.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -25,3 +26,6 @@ void tr_list_raw(const std::string &s);
 void tr_list_text(const std::string &s);
 void tr_list_result(const std::string &s);
 bool tr_list_rule(const char *rule);
+// The columns a value takes in a listing (a character of several bytes is
+// one column, a wide one two), for the blanks that line up the next cell.
+size_t tr_list_columns(const std::string &s);

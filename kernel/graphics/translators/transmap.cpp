@@ -12,6 +12,7 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/output/text/disp.h"
+#include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/core/win_prefs.h"
 
 transmap_slot transmap_table[TRANSMAP_SLOTS];
@@ -20,10 +21,19 @@ namespace {
 
 constexpr uint8_t LEVEL_RESULT = 0, LEVEL_TEXT = 1, LEVEL_ERROR = 3;
 
-// Copies at most TRANSMAP_EXT_MAX bytes of an extension into a slot text.
+// The bytes of an extension that a slot keeps: at most TRANSMAP_EXT_MAX,
+// never ending inside a character.
+size_t transmap_fit(const char *text, size_t len)
+{
+    return (size_t)ustr_whole_prefix(text, (int64_t)len, TRANSMAP_EXT_MAX);
+}
+
+// Copies an extension into a slot text, cut as transmap_fit says.
 void transmap_copy(char dst[TRANSMAP_EXT_MAX + 1], const char *text)
 {
-    std::snprintf(dst, TRANSMAP_EXT_MAX + 1, "%s", text);
+    const size_t n = transmap_fit(text, std::strlen(text));
+    std::memcpy(dst, text, n);
+    dst[n] = '\0';
 }
 
 // The next token of the command line, one leading "." dropped; typed
@@ -34,7 +44,7 @@ std::string transmap_token(bool *typed)
     std::string e = t ? t : "";
     *typed = !e.empty();
     if (!e.empty() && e[0] == '.') e.erase(0, 1);
-    if (e.size() > (size_t)TRANSMAP_EXT_MAX) e.resize(TRANSMAP_EXT_MAX);
+    e.resize(transmap_fit(e.data(), e.size()));
     return e;
 }
 
@@ -141,7 +151,9 @@ void transmap_apply(char *kind)
 void transmap_load()
 {
     for (int i = 0; i < TRANSMAP_SLOTS; ++i) {
-        char section[16], v[TRANSMAP_EXT_MAX + 1];
+        // Room for a character that starts within the bound and ends
+        // beyond it, so that the cut is made on whole characters.
+        char section[16], v[TRANSMAP_EXT_MAX + 4 + 1];
         std::snprintf(section, sizeof section, "trmap%d", i);
         winpref_get(section, "inuse", "", v, sizeof v);
         if (v[0] == '\0' || int_text_check(v) != 0) continue;
