@@ -308,40 +308,18 @@ int manova10_post_tests(const manova10_model *m, double *eig, double *work)
 
 int manova_post_centring(int p, int k, int cons, const matrix_handle &hE, const matrix_handle &hX, double dfr)
 {
-    if (k < 2 || cons < 0 || cons >= k || hX.rows != k || hX.cols != k || hE.rows != p || hE.cols != p) return 0;
-    matst.matrix_class = MAT_CLASS_EST;
-    matrix_handle hm;
-    if (!mat_lookup("mns", &hm) || hm.rows != 1 || hm.cols != k) return 0;
-    const double missing = 8.98846567431158e307;  // "."
-    auto real = [missing](double x) { return x < missing && x > -missing; };
-    const double N = mat_el(&hm, 0, cons);
-    if (!(real(N) && N > 0 && real(dfr) && dfr > 0)) return 0;
-    const int kp = k * p;
-    std::vector<double> Vc;
+    if (k < 2 || hX.rows != k || hX.cols != k || hE.rows != p || hE.cols != p || !(dfr > 0)) return 0;
+    std::vector<double> G, S;
     try {
-        Vc.assign((size_t)kp * kp, 0.0);
+        G.assign((size_t)k * k, 0.0);
+        S.assign((size_t)p * p, 0.0);
     } catch (...) {
         return err_report(909);
     }
+    for (int i = 0; i < k; ++i)
+        for (int j = 0; j < k; ++j) G[(size_t)i * k + j] = mat_el(&hX, i, j);
     for (int a = 0; a < p; ++a)
-        for (int c = 0; c < p; ++c) {
-            const double s = mat_el(&hE, a, c) / dfr;
-            if (!real(s)) return 0;
-            for (int i = 0; i < k; ++i)
-                for (int j = 0; j < k; ++j) {
-                    const double g = i == cons && j == cons ? 1.0 / N : i == cons || j == cons ? 0.0 : mat_el(&hX, i, j);
-                    if (!real(g)) return 0;
-                    Vc[(size_t)(a * k + i) * kp + c * k + j] = s * g;
-                }
-        }
-    est_centring cen;
-    if (est_centring_begin(&cen, Vc.data(), kp, kp)) return err_report(909);
-    for (int e = 0; e < p; ++e)
-        for (int i = 0; i < k; ++i) {
-            if (i == cons) continue;
-            const double mean = mat_el(&hm, 0, i) / N;
-            if (!real(mean)) return 0;
-            est_centring_term(&cen, e * k + cons, e * k + i, -mean, 0.0);
-        }
-    return est_centring_post(&cen) ? 950 : 0;
+        for (int c = 0; c < p; ++c) S[(size_t)a * p + c] = mat_el(&hE, a, c) / dfr;
+    const int rc = est_centring_post_about_means(p, k, cons, G.data(), k, S.data());
+    return rc == 909 ? err_report(909) : rc;
 }
