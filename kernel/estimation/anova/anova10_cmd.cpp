@@ -36,6 +36,7 @@
 #include "kernel/matrix/eresults/eclass_check.h"
 #include "kernel/estimation/results/eret_post.h"
 #include "kernel/interp/parse/esample.h"
+#include "kernel/estimation/results/est_centred.h"
 #include "kernel/estimation/results/est_post_helpers.h"
 #include "kernel/data/store/est_state.h"
 #include "kernel/data/store/stored_results.h"
@@ -525,6 +526,13 @@ int store_and_post(anova10_model *m, syntax_ctx *ctx, fit_work *w)
         eret_clear(0);
         return failed_store();
     }
+    // The leverage after the fit is formed about the means the block was
+    // swept about.
+    if (m->constant)
+        if ((rc = est_centring_post_about_means(1, f, 0, V.data(), f, nullptr))) {
+            eret_clear(0);
+            return rc == 909 ? err_report(909) : failed_store();
+        }
     if ((rc = reg_results_put(&r, f))) return rc;
     reg_results_to_legacy(&r);
     est_post_weight_info(ctx);

@@ -386,6 +386,8 @@ int post_b_v(manova10_model *m)
         }
     if (!store("_b", MAT_FULL, b.data(), kp, 0, 0, 0, kp - 1)) return 950;
     if (!store("VCE", MAT_SYMMETRIC, V.data(), kp, 0, kp - 1, 0, kp - 1)) return 950;
+    if (m->am.constant)
+        if (int rc = manova_post_centring(p, k, 0, hE, hX, dfr)) return rc;
     return interp.break_flag ? 1 : 0;
 }
 

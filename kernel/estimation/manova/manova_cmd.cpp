@@ -412,6 +412,8 @@ int manova_post_b_v(manova_model *m)
     matst.matrix_class = MAT_CLASS_EST;
     if (!store_block("_b", MAT_FULL, b.data(), kp, 0, 0, 0, kp - 1)) return 950;
     if (!store_block("VCE", MAT_SYMMETRIC, V.data(), kp, 0, kp - 1, 0, kp - 1)) return 950;
+    if (m->am.constant)
+        if (int rc = manova_post_centring(p, k, k - 1, hE, hX, dfr)) return rc;
     const ms_stripe *rs = ms_find_stripe("xpxinv", 28);
     if (!rs) return 950;
     ms_drop("colnames", MAT_EST_STRIPE_KIND, 0);

@@ -15,6 +15,7 @@
 #include "kernel/estimation/manova/manova_hyp.h"
 #include "kernel/estimation/manova/manova_model.h"
 #include "kernel/estimation/manova/manova_stats.h"
+#include "kernel/estimation/results/est_centred.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
@@ -303,4 +304,22 @@ int manova_post_tests(const manova_model *m, double *eig, double *work) { return
 int manova10_post_tests(const manova10_model *m, double *eig, double *work)
 {
     return post_tests<gen_v10>(m, eig, work);
+}
+
+int manova_post_centring(int p, int k, int cons, const matrix_handle &hE, const matrix_handle &hX, double dfr)
+{
+    if (k < 2 || hX.rows != k || hX.cols != k || hE.rows != p || hE.cols != p || !(dfr > 0)) return 0;
+    std::vector<double> G, S;
+    try {
+        G.assign((size_t)k * k, 0.0);
+        S.assign((size_t)p * p, 0.0);
+    } catch (...) {
+        return err_report(909);
+    }
+    for (int i = 0; i < k; ++i)
+        for (int j = 0; j < k; ++j) G[(size_t)i * k + j] = mat_el(&hX, i, j);
+    for (int a = 0; a < p; ++a)
+        for (int c = 0; c < p; ++c) S[(size_t)a * p + c] = mat_el(&hE, a, c) / dfr;
+    const int rc = est_centring_post_about_means(p, k, cons, G.data(), k, S.data());
+    return rc == 909 ? err_report(909) : rc;
 }

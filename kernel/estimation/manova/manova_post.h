@@ -10,6 +10,7 @@
 
 struct manova_model;
 struct manova10_model;
+struct matrix_handle;
 struct ms_stripe;
 
 // The term's text (a#b, c|a) with names from vns (positions + 1 without).
@@ -27,3 +28,15 @@ std::string manova10_term_text(const manova10_model *m, int32_t t, const ms_stri
 // p >= N - k refused, the constraints "mH" / "mH2" from "mL"; the same
 // e() names, messages and codes otherwise.
 int manova10_post_tests(const manova10_model *m, double *eig, double *work);
+
+// The variance of a fit with a constant in the coordinates of its
+// covariates less their means, posted beside e(V) and e(b) (which must be
+// posted first): the design was inverted about the means of "mns" (the
+// sums of the k design columns, N at the constant's index cons), so that
+// each equation pair's block is the residual covariance (E over dfr) times
+// the centred inverse, with 1/N for the constant, and a raw design row maps
+// to it as each column less its mean times the constant's. The standard
+// errors of the predictions are then formed there, whatever the
+// covariates' distance from zero. Nothing is posted when "mns" does not
+// fit or a value is missing. 0, 909 or 950.
+int manova_post_centring(int p, int k, int cons, const matrix_handle &hE, const matrix_handle &hX, double dfr);

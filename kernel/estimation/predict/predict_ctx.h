@@ -184,6 +184,12 @@ double predict_stat_value(predict_ctx *ctx, int64_t obs);
 void predict_fill_row_mt(const predict_ctx *ctx, int64_t obs, const int32_t *map, predict_row_state *rs);
 void predict_fill_row_fv_mt(const predict_ctx *ctx, int64_t obs, const int32_t *map, predict_row_state *rs);
 double predict_stat_value_mt(const predict_ctx *ctx, int64_t obs, const predict_row_state *rs);
+// With ctx->cen: the quadratic form z V z' in the fit's centred
+// coordinates, z the row over every equation's k columns that holds x in
+// equation e's block and, when a >= 0, minus x in equation a's block (the
+// variance of the difference of the two equations' indexes). u receives
+// the centred row (ctx->cen->k values).
+double predict_centred_blocks(const predict_ctx *ctx, const double *x, int32_t k, int32_t e, int32_t a, double *u);
 
 // Stores x into the new variable at obs by the store rule of its type.
 void predict_store(const predict_ctx *ctx, int64_t obs, double x);

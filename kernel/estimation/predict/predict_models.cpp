@@ -29,6 +29,7 @@
 #include "kernel/estimation/manova/manova_model.h"
 #include "kernel/estimation/predict/predict_cmd.h"
 #include "kernel/estimation/predict/predict_ctx.h"
+#include "kernel/estimation/results/est_centred.h"
 #include "kernel/expr/vm/expr_eval.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
@@ -70,6 +71,7 @@ struct pm_design {
     int32_t columns = 0;          // design-row length (one equation)
     bool manova = false;
     int32_t eq = 0, eq2 = -1;     // MANOVA: the equation, and stddp's other one
+    int32_t ndeps = 0;            // MANOVA: the equations
 };
 
 inline bool level_missing(float x) { return !(x < anova_missing_f32()); }
@@ -231,7 +233,12 @@ double stat_manova(const predict_ctx *ctx, const pm_design &d, const predict_row
         if (ctx->offset_var > 0) index += rs->offset_value;
     }
     double q = 0;
-    if (ctx->needs_variance && k > 0) {
+    if (ctx->needs_variance && k > 0 && ctx->cen && ctx->cen->k == d.ndeps * k) {
+        // The fit's variance in its centred coordinates: a covariate far
+        // from zero leaves the form its digits.
+        q = predict_centred_blocks(ctx, rs->row, k, e, ctx->statistic == PREDICT_STDDP ? d.eq2 : -1,
+                                   rs->scratch ? rs->scratch : ctx->cen_u);
+    } else if (ctx->needs_variance && k > 0) {
         q = quad(ctx, rs->row, k, e, e);
         if (ctx->statistic == PREDICT_STDDP && d.eq2 >= 0) {
             const int32_t a = d.eq2;
@@ -355,6 +362,7 @@ int predict_manova_fit(int newvar, const Model &m, const char *stripe, predict_c
     pm_design d;
     d.manova = true;
     d.columns = k;
+    d.ndeps = m.ndeps;
     d.eq = ctx->eq1 >= 0 && ctx->eq1 < m.ndeps ? ctx->eq1 : 0;
     d.eq2 = ctx->statistic == PREDICT_STDDP && ctx->eq2 >= 0 && ctx->eq2 < m.ndeps ? ctx->eq2 : -1;
     try {

@@ -529,6 +529,27 @@ double predict_stat_value_mt(const predict_ctx *ctx, int64_t obs, const predict_
                       ctx->col_off ? &rs->xb_sum : nullptr, rs->scratch ? rs->scratch : ctx->cen_u);
 }
 
+double predict_centred_blocks(const predict_ctx *ctx, const double *x, int32_t k, int32_t e, int32_t a, double *u)
+{
+    const est_centring_view &c = *ctx->cen;
+    // z's entry j: x in block e, less x in block a.
+    auto z = [x, k, e, a](int32_t j) {
+        const int32_t blk = j / k, i = j % k;
+        return (blk == e ? x[i] : 0.0) - (a >= 0 && blk == a ? x[i] : 0.0);
+    };
+    for (int32_t r = 0; r < c.k; ++r) {
+        double s = 0, t = 0;
+        for (int32_t q = c.row_start[static_cast<size_t>(r)]; q < c.row_start[static_cast<size_t>(r) + 1]; ++q) {
+            const double zj = z(c.col[static_cast<size_t>(q)]);
+            if (zj == 0) continue;
+            s += c.val_hi[static_cast<size_t>(q)] * zj;
+            t += c.val_lo[static_cast<size_t>(q)] * zj;
+        }
+        u[r] = s + t;
+    }
+    return leverage_of_centred(ctx, u);
+}
+
 void predict_store(const predict_ctx *ctx, int64_t obs, double x)
 {
     dsa_store *s = dsa_sys.cur;

@@ -214,3 +214,42 @@ bool est_centring_load(const double *V, int32_t k, int64_t stride, est_centring_
     }
     return true;
 }
+
+int est_centring_post_about_means(int32_t p, int32_t k, int32_t cons, const double *G, int64_t gstride,
+                                  const double *S)
+{
+    if (p < 1 || k < 2 || cons < 0 || cons >= k) return 0;
+    matst.matrix_class = MAT_CLASS_EST;
+    matrix_handle hm;
+    if (!mat_lookup("mns", &hm) || hm.rows != 1 || hm.cols != k) return 0;
+    constexpr double MISSING = 0x1p1023;  // "."
+    auto real = [](double x) { return x < MISSING && x > -MISSING; };
+    const double N = mat_el(&hm, 0, cons);
+    if (!(real(N) && N > 0)) return 0;
+    const int64_t kp = static_cast<int64_t>(k) * p;
+    if (kp > INT32_MAX) return 0;
+    std::vector<double> Vc;
+    if (!grab(&Vc, static_cast<size_t>(kp * kp), 0.0)) return 909;
+    for (int32_t a = 0; a < p; ++a)
+        for (int32_t c = 0; c < p; ++c) {
+            const double s = S ? S[static_cast<int64_t>(a) * p + c] : 1.0;
+            if (!real(s)) return 0;
+            for (int32_t i = 0; i < k; ++i)
+                for (int32_t j = 0; j < k; ++j) {
+                    const double g = i == cons && j == cons ? 1.0 / N
+                                     : i == cons || j == cons ? 0.0
+                                                              : G[static_cast<int64_t>(i) * gstride + j];
+                    if (!real(g)) return 0;
+                    Vc[static_cast<size_t>((a * k + i) * kp + c * k + j)] = s * g;
+                }
+        }
+    est_centring cen;
+    if (est_centring_begin(&cen, Vc.data(), static_cast<int32_t>(kp), kp)) return 909;
+    for (int32_t i = 0; i < k; ++i) {
+        if (i == cons) continue;
+        const double mean = mat_el(&hm, 0, i) / N;
+        if (!real(mean)) return 0;
+        for (int32_t e = 0; e < p; ++e) est_centring_term(&cen, e * k + cons, e * k + i, -mean, 0.0);
+    }
+    return est_centring_post(&cen);
+}

@@ -47,6 +47,18 @@ int est_centring_coef(est_centring *c, const double *coef);
 // is). 0, or 950.
 int est_centring_post(const est_centring *c);
 
+// The centring of a fit with a constant whose design was inverted about
+// the means of "mns" (the sums of the k design columns, N at the
+// constant's index cons): G (k x k, row stride gstride) is that inverse,
+// whose constant's row and column are those of the raw design; S the
+// p x p covariance by which e(V) scales G in each pair of equations (null:
+// one equation, e(V) the unscaled G). Vc is S times G's block of the
+// covariates with 1/N for the constant, and P takes each column less its
+// mean times the constant's. Posted after "VCE" and "_b" (est_centring_post);
+// nothing when "mns" does not fit or a value is missing. 0, 909 or 950.
+int est_centring_post_about_means(int32_t p, int32_t k, int32_t cons, const double *G, int64_t gstride,
+                                  const double *S);
+
 // The fingerprint of the leading k x k block of V (row stride stride) and
 // of b (k values: the rows of "_b" one after another).
 void est_centring_fingerprint(const double *V, int32_t k, int64_t stride, const double *b, double out[2]);
