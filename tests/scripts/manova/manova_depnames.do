@@ -2,7 +2,10 @@
 * them, whatever happens to the dataset afterwards: a transformation lists
 * them, r(E) and r(H) are labelled with them and the constraint display
 * names the equations by them, after a rename, a drop that moves the
-* variables and a new variable under an old name.
+* variables and a new variable under an old name. Values against numpy
+* (tests/ref/manova_depnames_ref.py, manova_depnames.values); each check
+* line shows 1 when they agree.
+quietly run manova_depnames.values
 quietly input double(g y1 y2 y3)
 1 2.0 5.0 1.0
 1 3.0 4.5 2.5
@@ -21,7 +24,13 @@ matrix A = (1, -1)
 _manovatest g, ytransform(A)
 matrix list r(E)
 matrix list r(H)
+matrix S = r(stat)
+matrix E1 = r(E)
+matrix H1 = r(H)
+display reldif(S[1,2], ref_Fg[1,1]) < 1e-10
+display reldif(E1[1,1], ref_EH[1,1]) < 1e-10 & reldif(H1[1,1], ref_EH[1,2]) < 1e-10
 _anovatest [y2]2.g = [y2]3.g
+display reldif(r(F), ref_F23[1,1]) < 1e-10
 drop y1
 generate double y2 = 0
 _manovatest g, ytransform(A)
@@ -35,3 +44,5 @@ quietly _manova10 q2 y3 = g
 rename q2 z2
 _manovatest10 g, ytransform(A)
 matrix list r(E)
+_test [q2]_b[g[1]] = 0
+display reldif(r(F), ref_F13[1,1]) < 1e-10
