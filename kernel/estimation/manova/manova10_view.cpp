@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "kernel/estimation/anova/anova10_labels.h"
 #include "kernel/estimation/anova/anova10_model.h"
 #include "kernel/estimation/manova/manova10_model.h"
+#include "kernel/estimation/manova/manova_labels.h"
 #include "kernel/matrix/stripe/ms_object.h"
 
 namespace {
@@ -64,10 +66,8 @@ bool manova10_view_column_name(const anova10_view *m, int j, char *buf, int size
     if (k < 1 || j >= k * m->neq) return false;
     const std::string label = anova10_design_stripe(m->model, j % k, ms_find_stripe("mvn", STRIPE_KIND));
     if (label.empty()) return false;
-    std::string eq;
-    const ms_stripe *bn = ms_find_stripe("_bn", STRIPE_KIND);
     const int e = j / k;
-    if (bn && e < bn->nel && bn->heap && bn->heap[e].h_el && bn->heap[e].h_el->eq) eq = bn->heap[e].h_el->eq->eq;
+    const std::string eq = manova_fitted_dep_names(std::vector<std::string>((size_t)e + 1))[(size_t)e];
     std::snprintf(buf, (size_t)size, "%s%s", eq.empty() ? "" : ("[" + eq + "]").c_str(), label.c_str());
     return true;
 }

@@ -206,6 +206,17 @@ std::string manova_design_stripe(const manova_model *m, int32_t j, const ms_stri
     return s;
 }
 
+std::vector<std::string> manova_fitted_dep_names(std::vector<std::string> names)
+{
+    const ms_stripe *bn = ms_find_stripe("_bn", MAT_EST_STRIPE_KIND);
+    if (!bn || !bn->heap) return names;
+    for (size_t e = 0; e < names.size() && (int64_t)e < (int64_t)bn->nel; ++e) {
+        const auto *el = bn->heap[e].h_el;
+        if (el && el->eq && el->eq->eq && el->eq->eq[0]) names[e] = el->eq->eq;
+    }
+    return names;
+}
+
 bool manova_column_name(const manova_model *m, int j, char *buf, int size)
 {
     if (!m || size <= 0) return false;
@@ -213,7 +224,7 @@ bool manova_column_name(const manova_model *m, int j, char *buf, int size)
     if (kper <= 0 || j < 0 || (int64_t)j >= (int64_t)kper * m->ndeps) return false;
     const std::string label = manova_design_stripe(m, j % kper, ms_find_stripe("mvns", MAT_EST_STRIPE_KIND));
     if (label.empty()) return false;
-    const std::vector<std::string> deps = manova_dep_names(m);
+    const std::vector<std::string> deps = manova_fitted_dep_names(manova_dep_names(m));
     std::snprintf(buf, (size_t)size, "[%s]%s", deps[(size_t)(j / kper)].c_str(), label.c_str());
     return true;
 }

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct anova_terms;
 struct manova_model;
@@ -35,6 +36,12 @@ std::string manova_design_stripe(const manova_model *m, int32_t j, const ms_stri
 // "[depvar]label" of the column's equation and design column (stripe
 // "mvns"); false when the model has no such column or no label for it.
 bool manova_column_name(const manova_model *m, int j, char *buf, int size);
+
+// The dependent variables' names as the last fit left them: the equations
+// of the estimation stripe "_bn", each missing one taken from `names` (the
+// dataset's names of the record's variables, which a rename or a drop
+// since the fit has changed). For every display after the fit.
+std::vector<std::string> manova_fitted_dep_names(std::vector<std::string> names);
 
 // ---- version 10 (stripe "mvn") ----------------------------------------------------------
 // The term label with "*" for interactions and the limit 24.

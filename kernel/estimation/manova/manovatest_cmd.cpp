@@ -97,7 +97,7 @@ struct gen_cur {
     static anova_terms *terms_new(const model *m) { return anova_terms_new2(&m->am); }
     static void terms_free(anova_terms *s) { anova_terms_free(s); }
     static void prepare(anova_terms *s) { anova_term_spec_prepare(s); }
-    static std::vector<std::string> deps(const model *m) { return manova_dep_names(m); }
+    static std::vector<std::string> deps(const model *m) { return manova_fitted_dep_names(manova_dep_names(m)); }
     // The model term of group [from, to) or -1; its fields copied over.
     static int32_t match(const model *m, anova_terms *s, int32_t from, int32_t to)
     {
@@ -172,7 +172,10 @@ struct gen_v10 {
     static anova_terms *terms_new(const model *m) { return anova_terms_new(&m->am); }
     static void terms_free(anova_terms *s) { anova_terms_free(s); }
     static void prepare(anova_terms *s) { anova_term_expand(s); }
-    static std::vector<std::string> deps(const model *m) { return manova10_dep_names(m); }
+    static std::vector<std::string> deps(const model *m)
+    {
+        return manova_fitted_dep_names(manova10_dep_names(m));
+    }
     // Matched on the variables alone; only variables and operators copied.
     static int32_t match(const model *m, anova_terms *s, int32_t from, int32_t to)
     {
@@ -465,8 +468,8 @@ double e_df_r()
 
 // r(E): "AE" with a transformation of n rows, else e(E); rows and columns
 // named after the first dependent variables.
-template <class M>
-int post_error(const M *m, int32_t n)
+template <class G>
+int post_error(const typename G::model *m, int32_t n)
 {
     const int64_t ms = ksettings.matsize;
     std::vector<double> w;
@@ -490,11 +493,12 @@ int post_error(const M *m, int32_t n)
         matst.matrix_class = MAT_CLASS_EST;
         return 950;
     }
+    const std::vector<std::string> deps = G::deps(m);
     for (int which = 0; which < 2; ++which) {
         ms_stripe *s = ms_create_for_matrix("E", MAT_CLASS_R, which, order);
         if (!s) return 950;
         for (int32_t i = 0; i < order; ++i)
-            if (ms_append(s, nullptr, 0, "", est_var_name(m->depvars[(size_t)i]))) return 950;
+            if (ms_append(s, nullptr, 0, "", deps[(size_t)i].c_str())) return 950;
     }
     matst.matrix_class = MAT_CLASS_EST;
     return 0;
@@ -546,7 +550,7 @@ int matrix_run(const typename G::model *m, double *eig, double *work)
     int32_t d = 0, s = 0, p = 0;
     if (int rc = G::hyp(eig, work, ksettings.matsize, &d, &s, &p, true, dep_labels<G>(m, n))) return rc;
     if (d <= 0 || s <= 0 || p <= 0) return 506;
-    if (int rc = post_error(m, n)) return rc;
+    if (int rc = post_error<G>(m, n)) return rc;
     if (int rc = G::tests(d, eig, s, p, df_r)) return rc;
     if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
     if (G::header(11)) return 1;
@@ -591,7 +595,7 @@ int terms_run(const typename G::model *m, const anova_terms *B, const anova_term
         if (int rc = G::term_cons(m, B, &q, cols, work)) return rc;
         if (int rc = G::hyp(eig, work, ms, &d, &s, &p, false, labels)) return rc;
         if (d <= 0 || s <= 0 || p <= 0) return err_report(506);
-        if (int rc = post_error(m, n)) return rc;
+        if (int rc = post_error<G>(m, n)) return rc;
         if (int rc = G::tests(d, eig, s, p, df_r)) return rc;
     } else {
         if (int rc = G::term_cons(m, A, &q, cols, work)) return rc;
