@@ -61,6 +61,15 @@ protected:
         QCoreApplication::sendEvent(lineEdit(), e);
         QWidget::focusOutEvent(e);
     }
+    void showEvent(QShowEvent *e) override
+    {
+        // Showing would put the last value in the range back into the
+        // field, over a number that was set outside it.
+        const QString text = lineEdit()->text();
+        QSpinBox::showEvent(e);
+        if (lineEdit()->text() != text)
+            lineEdit()->setText(text);
+    }
     void keyPressEvent(QKeyEvent *e) override
     {
         // Return goes on to the dialog's default button with the text kept.
@@ -71,6 +80,27 @@ protected:
         QSpinBox::keyPressEvent(e);
     }
 };
+
+// The number a field's text gives (its first WIDTH_READ_MAX characters),
+// or -1 when the text is no number.
+int field_number(const QSpinBox *box)
+{
+    bool ok = false;
+    const int n = box->cleanText().left(WIDTH_READ_MAX).toInt(&ok);
+    return ok && n >= 0 ? n : -1;
+}
+
+// Puts a number into a field: the spin arrows keep to their range, but a
+// number from the current format outside it (%200.0g, %500s) is shown as
+// it is, so that the format composed from the field is the one it came
+// from.
+void set_field_number(QSpinBox *box, int n)
+{
+    if (n >= box->minimum() && n <= box->maximum())
+        box->setValue(n);
+    else
+        static_cast<FormatNumberField *>(box)->field()->setText(QString::number(n));
+}
 
 // A sample: the text the list shows and the detail that follows the type
 // letters in the format.
@@ -284,12 +314,14 @@ CVarPropFormatDlg::CVarPropFormatDlg(int kind, const std::string &current, QWidg
     connect(samples_, &QListWidget::currentRowChanged, this, &CVarPropFormatDlg::ComposeFormat);
     for (QRadioButton *r : {general_, fixed_, exponential_})
         connect(r, &QRadioButton::clicked, this, &CVarPropFormatDlg::OnNumericType);
+    // The arrows change the value (and the field's text, silently); what
+    // is typed changes the text, also to no number of the range (emptied,
+    // say, or a wide format's width), which changes no value: the format
+    // follows the text itself.
     connect(width_, &QSpinBox::valueChanged, this, &CVarPropFormatDlg::OnWidthChanged);
     connect(decimals_, &QSpinBox::valueChanged, this, &CVarPropFormatDlg::OnDecimalsChanged);
-    // A text that is no number of the range (emptied, say) changes no
-    // value: the format follows the text itself.
-    connect(width->field(), &QLineEdit::textChanged, this, &CVarPropFormatDlg::ComposeFormat);
-    connect(decimals->field(), &QLineEdit::textChanged, this, &CVarPropFormatDlg::ComposeFormat);
+    connect(width->field(), &QLineEdit::textChanged, this, &CVarPropFormatDlg::OnWidthChanged);
+    connect(decimals->field(), &QLineEdit::textChanged, this, &CVarPropFormatDlg::OnDecimalsChanged);
     for (QCheckBox *c : {european_, commas_, zeros_, leap_})
         connect(c, &QCheckBox::toggled, this, &CVarPropFormatDlg::ComposeFormat);
     connect(justify_, &QComboBox::currentIndexChanged, this, &CVarPropFormatDlg::ComposeFormat);
@@ -361,15 +393,17 @@ void CVarPropFormatDlg::OnNumericType()
 
 void CVarPropFormatDlg::OnWidthChanged()
 {
-    if (decimals_->value() >= width_->value())
-        decimals_->setValue(width_->value() - 1);
+    const int width = field_number(width_), decimals = field_number(decimals_);
+    if (width >= 1 && decimals >= width)
+        set_field_number(decimals_, width - 1);
     ComposeFormat();
 }
 
 void CVarPropFormatDlg::OnDecimalsChanged()
 {
-    if (decimals_->value() >= width_->value())
-        width_->setValue(decimals_->value() + 1);
+    const int width = field_number(width_), decimals = field_number(decimals_);
+    if (width >= 0 && decimals >= width)
+        set_field_number(width_, decimals + 1);
     ComposeFormat();
 }
 
@@ -451,8 +485,8 @@ void CVarPropFormatDlg::Init(int kind, const std::string &current)
         r->setChecked(true);
         OnNumericType();
         if (parses(current, 3, &spec)) {
-            width_->setValue(spec.width);
-            decimals_->setValue(spec.decimals);
+            set_field_number(width_, spec.width);
+            set_field_number(decimals_, spec.decimals);
             european_->setChecked(spec.decimal_comma != 0);
             commas_->setChecked(!current.empty() && current.back() == 'c');
             if (left_justified(current))
@@ -555,7 +589,7 @@ CVarPropFormatStrDlg::CVarPropFormatStrDlg(const std::string &current, QWidget *
             justify_->setCurrentIndex(0);
         else if (spec.justification == 1)
             justify_->setCurrentIndex(1);
-        width_->setValue(spec.width);
+        set_field_number(width_, spec.width);
     }
     result_->setEnabled(false);
     ComposeFormat();

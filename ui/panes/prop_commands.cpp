@@ -73,13 +73,22 @@ int prop_cmd_recast(QWidget *owner, const std::string &list, const std::string &
     return 0;
 }
 
+int prop_format_word(const std::string &format, std::string *out)
+{
+    return host_quote_escape_text(format, *out) == 0 ? 0 : 198;
+}
+
 int prop_cmd_format(QWidget *owner, const std::string &list, const std::string &format, bool strings,
                     std::string *out)
 {
+    out->clear();
     const std::string f = trim(format);
     if (f.empty() || host_fmt_parse(f.c_str(), strings ? 2 : 1, nullptr))
         return refuse(owner, f + " invalid format");
-    *out = "format " + f + " " + trim(list);
+    std::string word;
+    if (prop_format_word(f, &word) != 0)
+        return refuse(owner, host_quote_refusal());
+    *out = "format " + word + " " + trim(list);
     return 0;
 }
 

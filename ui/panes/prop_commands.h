@@ -24,6 +24,11 @@ int prop_cmd_recast(QWidget *owner, const std::string &list, const std::string &
 // format FMT LIST: a display format the kernel accepts for the kind.
 int prop_cmd_format(QWidget *owner, const std::string &list, const std::string &format, bool strings,
                     std::string *out);
+// The format as the command line's word: a date format's literal
+// characters (!$, !`, !\) escaped by the quoting rule, so that the line's
+// macro expansion leaves the format as typed. 0, or 198 when no line
+// carries it whole (nothing may then be submitted).
+int prop_format_word(const std::string &format, std::string *out);
 // label values LIST NAME (an empty name detaches the value labels).
 int prop_cmd_label_values(QWidget *owner, const std::string &list, const std::string &name, std::string *out);
 // Notes of an owner (a variable or _dta): note 0 adds one and another

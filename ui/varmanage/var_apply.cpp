@@ -10,6 +10,7 @@
 #include "include/korva/host/dataset.h"
 #include "include/korva/host/format.h"
 #include "include/korva/host/language.h"
+#include "include/korva/host/quote.h"
 #include "include/korva/host/texts.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/panes/prop_commands.h"
@@ -120,8 +121,14 @@ int CVarPropDlg::ApplyFormat(QWidget *w, const std::string &list, const std::str
         return refuse(w, "VARIABLES_MSGBOX_STRING_FORMAT_REQ", QString(), 120);
     if (!strings && host_fmt_parse(test.c_str(), 1, nullptr))
         return refuse(w, "VARIABLES_MSGBOX_NUMERIC_FORMAT_REQ", QString(), 120);
-    // The command carries the text that was tested.
-    *out = "format " + test + " " + trim(list);
+    // The command carries the text that was tested, as the quoting rule
+    // writes it into a line.
+    std::string word;
+    if (prop_format_word(test, &word) != 0) {
+        gui_msgbox(GUI_MB_ERROR, w ? w->window() : nullptr, host_quote_refusal(), nullptr, nullptr);
+        return 120;
+    }
+    *out = "format " + word + " " + trim(list);
     return 0;
 }
 

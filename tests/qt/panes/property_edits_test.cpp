@@ -172,6 +172,8 @@ private slots:
     void labelsOneCommandPerVariable();
     void labelsStoredAsTyped_data();
     void labelsStoredAsTyped();
+    void formatsStoredAsTyped_data();
+    void formatsStoredAsTyped();
     void valueLabelNone();
     void recastOneListAndRename();
     void refusedValuesPutBack();
@@ -255,6 +257,32 @@ void PropertyEditsTest::labelsStoredAsTyped()
     kbd_push_text(line.c_str());
     QCOMPARE(run_queued(), 0);
     QCOMPARE(QString::fromStdString(var_label(1)), label);
+}
+
+void PropertyEditsTest::formatsStoredAsTyped_data()
+{
+    // A date format's literal characters that the line's macro expansion
+    // would take for references to macros.
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("plain") << "%10.3f" << "format %10.3f a";
+    QTest::newRow("dollar sign") << "%td!$CCYY" << "format %td!\\$CCYY a";
+    QTest::newRow("backquote") << "%td!`CCYY!'" << "format %td!\\`CCYY!' a";
+    QTest::newRow("backslash before a dollar sign") << "%td!\\!$CCYY" << "format %td!\\!\\$CCYY a";
+    QTest::newRow("backslash at the end") << "%tdCCYY!\\" << "format %tdCCYY!`=char(92)' a";
+}
+
+void PropertyEditsTest::formatsStoredAsTyped()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, command);
+    select({0});
+    QVERIFY(edit_value(PROP_VAR_FORMAT, format));
+    const std::string line = qt_keys_drained();
+    QCOMPARE(QString::fromStdString(line), command + "\r");
+    kbd_push_text(line.c_str());
+    QCOMPARE(run_queued(), 0);
+    QCOMPARE(QString::fromStdString(std::string(dsa_sys.mirror.fmt)), format);
 }
 
 void PropertyEditsTest::valueLabelNone()
