@@ -68,8 +68,10 @@ class DeFilterDialogKeysXwmTest : public QObject {
     {
         if (!ui_x_click(box, QPoint(box->width() / 2, box->height() / 2))) return false;
         if (!QTest::qWaitFor([box] { return box->hasFocus(); }, 5000)) return false;
-        if (!ui_x_keys({QStringLiteral("End"), QStringLiteral("shift+Home"), QStringLiteral("BackSpace")})) return false;
-        if (!ui_xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), digits})) return false;
+        if (!ui_x_keys({QStringLiteral("End"), QStringLiteral("shift+Home"), QStringLiteral("BackSpace")}))
+            return false;
+        if (!ui_xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), digits}))
+            return false;
         return QTest::qWaitFor([box, digits] { return box->text() == digits; }, 5000);
     }
 

@@ -580,7 +580,8 @@ void DeGridItemsXwmTest::droppedRowsKeepTheFiltersDollar()
                      DataGrid *g = grid();
                      if (g->cmd_pending || host_data_shown_nobs() == 3) return false;
                      left.clear();
-                     for (int64_t o = 1; o <= (int64_t)host_data_shown_nobs(); ++o) left.push_back(host_data_num_cell(1, o));
+                     for (int64_t o = 1; o <= (int64_t)host_data_shown_nobs(); ++o)
+                         left.push_back(host_data_num_cell(1, o));
                      return true;
                  },
                  "the data read after the drop", SETTLE_LIMIT_MS});
