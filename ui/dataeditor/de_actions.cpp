@@ -409,7 +409,21 @@ void gui_data_editor_keep_drop(int keep)
     const std::string w = keep ? "keep" : "drop";
     work_buffer buf;
     if (!buf.p) return;
-    const std::string filter = filter_if(g);
+    // The filter's expression as the grid evaluated it, escaped so that the
+    // line's macro expansion gives it back unchanged (a "$" or a backquote
+    // in a string of it stays itself); unset when it cannot be carried.
+    std::string filter = filter_if(g), refused;
+    if (!filter.empty()) {
+        const std::string expr = filter.compare(0, 3, "if ") == 0 ? filter.substr(3) : filter;
+        std::string escaped;
+        if (host_quote_escape_text(expr, escaped) == 0) filter = "if " + escaped;
+        else refused = expr;
+    }
+    auto filter_refused = [&] {
+        if (refused.empty()) return false;
+        gui_unquotable_text_box(nullptr, refused);
+        return true;
+    };
     auto in_command = [&](const char *range) {
         std::string c = w + " in " + range;
         if (!filter.empty()) c += " " + filter;
@@ -434,6 +448,7 @@ void gui_data_editor_keep_drop(int keep)
     char range[64];
     int64_t m = 0;
     if (kind(g) == GSEL_ROWS && dataed_sel_obs_text(g, range, &m, 0)) {
+        if (filter_refused()) return;
         QString text;
         if (m == 1)
             text = gui_text_ui_ex(keep ? "DATA_EDITOR_MSGBOX_CONFIRM_KEEP_OBS" : "DATA_EDITOR_MSGBOX_CONFIRM_DROP_OBS");
@@ -454,6 +469,7 @@ void gui_data_editor_keep_drop(int keep)
     if (kind(g) == GSEL_BLOCK && dataed_sel_obs_text(g, range, &m, 1) &&
         dataed_sel_varlist(g, buf.p, VARLIST_NAMES, &k, 1)) {
         const std::string list = buf.p;
+        if (filter_refused()) return;
         if (!ask(gui_format_ui_ex("DATA_EDITOR_MSGBOX_CONFIRM_KEEP_VARS_AND_OBS_FMT", "%d %lld", k, (long long)m)))
             return;
         if (submit(g, in_command(range))) submit(g, w + " " + list);

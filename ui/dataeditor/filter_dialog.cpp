@@ -34,6 +34,23 @@ QString ui_ex(const char *key) { return gui_text_ui_ex(key); }
 // The lowest the spin buttons go to, and their top (at least 1 each).
 int spin_top() { return (int)std::max<int64_t>(1, de_filter_limit()); }
 
+// The arrows step from the number the box shows, however it came there
+// (typed, pasted, set by a correction): the spin button is given it
+// quietly. An empty box leaves the arrows where they are.
+void spin_takes_box(QSpinBox *spin, const QLineEdit *box)
+{
+    if (box->text().isEmpty()) return;
+    QSignalBlocker b(spin);
+    spin->setValue((int)std::clamp<int64_t>(box->text().toLongLong(), spin->minimum(), spin->maximum()));
+}
+
+// Enter of the main keys or of the keypad (which Qt marks with a modifier).
+bool is_enter(const QKeyEvent *e)
+{
+    const Qt::KeyboardModifiers m = e->modifiers() & ~Qt::KeypadModifier;
+    return !m && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter);
+}
+
 }  // namespace
 
 int64_t de_filter_limit() { return std::min<int64_t>((int64_t)host_data_shown_nobs(), LIMIT_CAP); }
@@ -184,6 +201,12 @@ CDataEditorFilterDlg::CDataEditorFilterDlg(QWidget *frame) : QDialog(frame)
 
     connect(use_range, &QRadioButton::clicked, this, [this] { FollowRadios(); });
     connect(by_obs, &QRadioButton::clicked, this, [this] { FollowRadios(); });
+    connect(from, &QLineEdit::textChanged, this, [this] { spin_takes_box(from_spin, from); });
+    connect(to, &QLineEdit::textChanged, this, [this] { spin_takes_box(to_spin, to); });
+    spin_takes_box(from_spin, from);
+    spin_takes_box(to_spin, to);
+    from->installEventFilter(this);
+    to->installEventFilter(this);
     connect(from, &QLineEdit::textEdited, this, [this] { FromChanged(); });
     connect(to, &QLineEdit::textEdited, this, [this] { ToChanged(); });
     connect(from_spin, &QSpinBox::valueChanged, this, [this](int v) {
@@ -306,11 +329,27 @@ void CDataEditorFilterDlg::accept() { Apply(); }
 
 void CDataEditorFilterDlg::keyPressEvent(QKeyEvent *e)
 {
-    if (!e->modifiers() && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+    if (is_enter(e)) {
         Apply();
         return;
     }
     QDialog::keyPressEvent(e);
+}
+
+bool CDataEditorFilterDlg::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress && (watched == from || watched == to)) {
+        const auto *k = static_cast<QKeyEvent *>(e);
+        const bool up = k->key() == Qt::Key_Up, down = k->key() == Qt::Key_Down;
+        if ((up || down) && !(k->modifiers() & ~Qt::KeypadModifier)) {
+            QLineEdit *box = watched == from ? from : to;
+            QSpinBox *spin = watched == from ? from_spin : to_spin;
+            spin_takes_box(spin, box);
+            spin->stepBy(up ? 1 : -1);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
 }
 
 void CDataEditorFilterDlg::Poll()

@@ -63,6 +63,8 @@ protected:
     // Enter applies (as OK would); Escape hides the dialog.
     void accept() override;
     void keyPressEvent(QKeyEvent *e) override;
+    // Up and Down in the From and To boxes step the box's number.
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     void FollowRadios();

@@ -7,6 +7,8 @@
 // the column takes, and a value label is not among it. Rows dropped or
 // kept while live filtering is off and the data changed since the filter
 // was applied: the question counts every observation the command reaches.
+// Rows dropped under a filter whose string holds a "$": the command reaches
+// the rows the filter shows.
 #include <functional>
 #include <string>
 #include <vector>
@@ -52,6 +54,7 @@ private slots:
     void labelTextTakesNoKey();
     void typedBelowFilteredRowsMovesOn_data();
     void typedBelowFilteredRowsMovesOn();
+    void droppedRowsKeepTheFiltersDollar();
 };
 
 // The format given to a str200 variable by a typed `format` line, and the
@@ -485,6 +488,108 @@ void DeGridItemsXwmTest::staleFilterRowsAreCountedBeforeTheyGo()
     const std::vector<double> want =
         answer == QLatin1String("Yes") ? std::vector<double>{4, 5, 6} : std::vector<double>{1, 2, 3, 4, 5, 6};
     QCOMPARE(left, want);
+}
+
+// A filter typed in the Filter Observations dialog, make=="a$G", is
+// evaluated as typed: it shows observations 1 and 3 (make "a$G"), not 2
+// (make "a1", which the global G would make of it). Their rows selected
+// and Delete answered Yes: the command reaches the same two observations,
+// so observation 2 is left.
+void DeGridItemsXwmTest::droppedRowsKeepTheFiltersDollar()
+{
+    std::vector<step> s;
+    const char *lines[] = {"clear", "set obs 3", "generate y = _n", "generate str4 make = \"a\" + char(36) + \"G\"",
+                           "replace make = \"a1\" in 2", "global G 1", "edit"};
+    for (const char *l : lines) s.push_back({at_prompt, [this, l] { return command(main_, QString::fromUtf8(l)); }, l});
+    s.push_back(editor_opened());
+    s.push_back({at_prompt,
+                 [] {
+                     editor()->activateWindow();
+                     if (!editor()->isActiveWindow()) return false;
+                     later([] { ui_x_click_menu_path(editor()->MenuBar(), {"Tools", "Filter Observations..."}); });
+                     return true;
+                 },
+                 "Tools > Filter Observations...", SETTLE_LIMIT_MS});
+    s.push_back({any,
+                 [] {
+                     CDataEditorFilterDlg *d = editor()->FilterDialog();
+                     if (!d || !d->isVisible() || !d->isActiveWindow() || !d->expression->hasFocus()) return false;
+                     later([] {
+                         ui_x_keys({QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")});
+                         ui_xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
+                                     QStringLiteral("make==\"a$G\"")});
+                         ui_x_keys({QStringLiteral("Return")});
+                     });
+                     return true;
+                 },
+                 "the expression typed and Enter", SETTLE_LIMIT_MS});
+    s.push_back({any,
+                 [] {
+                     DataGrid *g = grid();
+                     return g->obs_filtered && g->n_rows == 2 && dataed_row_obs(g, 2) == 3 &&
+                            QString(g->if_text) == "if make==\"a$G\"";
+                 },
+                 "the grid shows observations 1 and 3", SETTLE_LIMIT_MS});
+    QElapsedTimer closed;
+    s.push_back({any,
+                 [&closed] {
+                     CDataEditorFilterDlg *d = editor()->FilterDialog();
+                     if (!d || !d->isVisible()) {
+                         editor()->activateWindow();
+                         return editor()->isActiveWindow();
+                     }
+                     if (!closed.isValid() || closed.elapsed() > 3000) {
+                         closed.start();
+                         ui_x_click_close_box(d);
+                     }
+                     return false;
+                 },
+                 "the dialog closed and the Data Editor active again", SETTLE_LIMIT_MS});
+    s.push_back({at_prompt,
+                 [] {
+                     DataGrid *g = grid();
+                     return ui_x_click(grid_window(g)->cells(), QPoint(g->rowhead_width / 2, cell_centre(g, 1, 1).y()));
+                 },
+                 "a click on row 1's number", SETTLE_LIMIT_MS});
+    s.push_back({at_prompt,
+                 [] {
+                     GridSelection *sel = grid()->sel;
+                     if (sel->kind != GSEL_ROWS || sel->first_row != 1) return false;
+                     return ui_x_keys({QStringLiteral("shift+Down")});
+                 },
+                 "Shift+Down", SETTLE_LIMIT_MS});
+    s.push_back({at_prompt,
+                 [] {
+                     GridSelection *sel = grid()->sel;
+                     if (sel->kind != GSEL_ROWS || sel->first_row != 1 || sel->last_row != 2) return false;
+                     later([] { ui_x_keys({QStringLiteral("Delete")}); });
+                     return true;
+                 },
+                 "Delete on rows 1 and 2", SETTLE_LIMIT_MS});
+    s.push_back({any,
+                 [] {
+                     auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                     if (!box || !box->isVisible()) return false;
+                     qt_keep_screen(box, QStringLiteral("de_filter_dollar_drop_box.png"));
+                     return click_button(gui_text_ui_ex("BTN_YES"));
+                 },
+                 "Yes to the question", SETTLE_LIMIT_MS});
+    std::vector<double> left;
+    s.push_back({at_prompt,
+                 [&left] {
+                     DataGrid *g = grid();
+                     if (g->cmd_pending || host_data_shown_nobs() == 3) return false;
+                     left.clear();
+                     for (int64_t o = 1; o <= (int64_t)host_data_shown_nobs(); ++o)
+                         left.push_back(host_data_num_cell(1, o));
+                     return true;
+                 },
+                 "the data read after the drop", SETTLE_LIMIT_MS});
+    std::string failed;
+    QVERIFY2(run(s, &failed), failed.c_str());
+    QCOMPARE(left, std::vector<double>{2});
+    // The grid's filter is left for the cases after this one.
+    dataed_set_obs_filter(grid(), "", "");
 }
 
 QTEST_MAIN(DeGridItemsXwmTest)
