@@ -476,7 +476,7 @@ void CVarPropFormatDlg::Init(int kind, const std::string &current)
     types_->setFocus();
 
     bool matched = false;
-    fmt_spec spec{};
+    fmt_spec parsed{};
     switch (kind) {
     case FMT_KIND_FIXED:
     case FMT_KIND_GENERAL:
@@ -484,10 +484,10 @@ void CVarPropFormatDlg::Init(int kind, const std::string &current)
         QRadioButton *r = kind == FMT_KIND_FIXED ? fixed_ : kind == FMT_KIND_EXP ? exponential_ : general_;
         r->setChecked(true);
         OnNumericType();
-        if (parses(current, 3, &spec)) {
-            set_field_number(width_, spec.width);
-            set_field_number(decimals_, spec.decimals);
-            european_->setChecked(spec.decimal_comma != 0);
+        if (parses(current, 3, &parsed)) {
+            set_field_number(width_, parsed.width);
+            set_field_number(decimals_, parsed.decimals);
+            european_->setChecked(parsed.decimal_comma != 0);
             commas_->setChecked(!current.empty() && current.back() == 'c');
             if (left_justified(current))
                 justify_->setCurrentIndex(0);
@@ -582,14 +582,14 @@ CVarPropFormatStrDlg::CVarPropFormatStrDlg(const std::string &current, QWidget *
 
     justify_->setCurrentIndex(0);
     width_->setValue(12);
-    fmt_spec spec{};
-    if (parses(current, 2, &spec)) {
+    fmt_spec parsed{};
+    if (parses(current, 2, &parsed)) {
         // A centred format keeps the left justification.
-        if (spec.justification == -1)
+        if (parsed.justification == -1)
             justify_->setCurrentIndex(0);
-        else if (spec.justification == 1)
+        else if (parsed.justification == 1)
             justify_->setCurrentIndex(1);
-        set_field_number(width_, spec.width);
+        set_field_number(width_, parsed.width);
     }
     result_->setEnabled(false);
     ComposeFormat();
