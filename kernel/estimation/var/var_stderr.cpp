@@ -90,6 +90,10 @@ int sfevdstd_run(const sfevd_opts &o)
     for (int j = 1; j <= n; ++j)
         for (int k = 1; k <= n; ++k) {
             const int32_t r = (j - 1) * n + k - 1;  // 0-based row of the Z matrices
+            // The pair's sum over l, written once: a result in symmetric
+            // storage keeps in its shared cell the later of (k, j) and
+            // (j, k), never their sum.
+            double pair = 0;
             for (int l = 0; l <= H; ++l) {
                 if (int rc = var_quadform(&J, &A[l], &J, &worka, &tempa)) return rc;
                 if (int rc = var_kron(&S, &tempa, &q4i)) return rc;
@@ -120,8 +124,9 @@ int sfevdstd_run(const sfevd_opts &o)
                 if (Zl.cols != mid.rows || mid.cols != 1) return fevd_dim_error("column vector");
                 double x = 0;
                 for (int32_t b = 0; b < mid.rows; ++b) x += mat_el(&Zl, r, b) * mat_el(&mid, b, 0);
-                if (k - 1 < out.rows && j - 1 < out.cols) mat_put_el(&out, k - 1, j - 1, mat_el(&out, k - 1, j - 1) + x);
+                pair += x;
             }
+            if (k - 1 < out.rows && j - 1 < out.cols) mat_put_el(&out, k - 1, j - 1, pair);
             if (interp_poll_break(winpoll.pollrate[0])) return 1;
         }
     return 0;
@@ -198,6 +203,8 @@ int var_parse_line(bool varlist)
     syntax_ctx *sc = &syntax_global;
     if (int rc = syntax_ctx_ensure(sc)) return rc;
     sc->varlist_setting = varlist ? SYNTAX_REQUIRED : SYNTAX_NOT_ALLOWED;
+    // Lagged regressors are read through their operators.
+    sc->tsops_setting = SYNTAX_ALLOWED;
     sc->weight_setting = SYNTAX_NOT_ALLOWED;
     sc->options_setting = SYNTAX_ALLOWED;
     if (!varlist) {

@@ -40,6 +40,19 @@ chk omh ref_omh
 matrix omh = I(2)
 _varfstd x1 x2, qt(q) zt(z) btp(vf_B) theta(vf_T) omh(omh) v2(vf_V2) tempa(ta) tempb(tb) tempc(tc) work(w) touse(tu) constant(1) step(2) eqs(2) vcols(6)
 chk omh ref_omh
+* a lagged regressor is read through its operator, as its copy one
+* observation back (the first observation, without a lag, left out)
+generate t = _n
+tsset t
+generate double x1lag = x1[_n - 1]
+generate byte tu2 = tu & _n > 1
+matrix omh = J(2, 2, 0)
+_varfstd x1 x1lag, qt(q) zt(z) btp(vf_B) theta(vf_T) omh(omh) v2(vf_V2) tempa(ta) tempb(tb) tempc(tc) work(w) touse(tu2) constant(1) step(2) eqs(2) vcols(6)
+matrix omlag = omh
+matrix omh = J(2, 2, 0)
+_varfstd x1 L.x1, qt(q) zt(z) btp(vf_B) theta(vf_T) omh(omh) v2(vf_V2) tempa(ta) tempb(tb) tempc(tc) work(w) touse(tu2) constant(1) step(2) eqs(2) vcols(6)
+chk omh omlag
+display omh[1,1] != 0
 * errors: a missing option, a step matrix that is not there, a wrong shape
 _varfstd x1 x2, qt(q) zt(z) btp(vf_B) theta(vf_T) omh(omh) v2(vf_V2) tempa(ta) tempb(tb) tempc(tc) work(w) touse(tu) constant(1) step(2) eqs(2)
 _varfstd x1 x2, qt(q) zt(z) btp(vf_B) theta(vf_T) omh(omh) v2(vf_V2) tempa(ta) tempb(tb) tempc(tc) work(w) touse(tu) constant(1) step(0) eqs(2) vcols(6)
@@ -56,6 +69,11 @@ _sfevdstd, stdsfevdm(sfm) `o' im1(1)
 chk sfm ref_sf
 _sfevdstd, stdsfevdm(sfm) `o' im1(0)
 chk sfm ref_sf0
+* a result in symmetric storage: the shared cell keeps the later pair's
+* value, that of row 1 column 2, the diagonal as in a full result
+matrix sfs = J(2, 2, 9)
+_sfevdstd, stdsfevdm(sfs) `o' im1(1)
+display (reldif(sfs[2,1], ref_sf[1,2]) < 1e-12) (reldif(sfs[1,1], ref_sf[1,1]) < 1e-12) (reldif(sfs[2,2], ref_sf[2,2]) < 1e-12)
 capture display rowsof(wq4i)
 display _rc
 _sfevdstd, stdsfevdm(sfm) `o' im1(-1)
