@@ -29,6 +29,7 @@
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/matrix/stripe/ms_find.h"
 #include "kernel/matrix/stripe/ms_object.h"
+#include "kernel/matrix/stripe/ms_text.h"
 #include "kernel/matrix/matrix_hooks.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/output/text/numfmt.h"
@@ -71,6 +72,13 @@ std::vector<element_label> labels_of(const ms_stripe *ms, int n)
         out[i].prefix = buf.data();
         ms_element_varname(ms, i, buf.data());
         out[i].name = buf.data();
+        // An interaction (or another term without one variable name) is
+        // shown by its whole term, marks included: 1b.a#2.b, c.x#c.z.
+        if (out[i].name.empty() && out[i].prefix.empty()) {
+            std::vector<char> term(MS_EQ_MAX + 2 > 4096 ? MS_EQ_MAX + 2 : 4096);
+            if (ms_element_text(ms, i, 2, 0, 1, 1, term.data(), static_cast<int64_t>(term.size())) == 0)
+                out[i].name = term.data();
+        }
     }
     return out;
 }

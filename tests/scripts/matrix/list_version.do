@@ -40,3 +40,9 @@ program define listpending, rclass
 end
 listpending
 capture noisily matrix list return(P)
+* Interaction elements are shown by their whole term, as column headings and
+* as row labels (they have no single variable name).
+matrix I = (1, 2, 3 \ 4, 5, 6)
+matrix colnames I = 1b.a#2.b c.x#c.z eq2:3o.a#2b.b
+matrix rownames I = 1.a#1b.b r:3o.g#co.x
+matrix list I
