@@ -491,6 +491,31 @@ int ms_element_equal(parse_ctx *ctx, const ms_stripe *s1, int i1, const ms_strip
 
 // ---- elements ------------------------------------------------------------------------
 
+namespace {
+
+// In abbreviation mode a reference name that is itself one of the stripe's
+// names stands for that name only, as a variable's exact name does: with
+// the terms g, gb and gc, the reference 2.g#1.gb is no abbreviation of the
+// cell 1.gb#2.gc.
+bool exact_names_kept(const ms_stripe *ms, const ms_eldesc *ref, const ms_eldesc *el)
+{
+    auto among = [](const ms_part *parts, int n, const char *name) {
+        for (int i = 0; i < n && i < MS_PARTS; ++i)
+            if (std::strcmp(parts[i].name, name) == 0) return true;
+        return false;
+    };
+    auto kept = [&](const ms_part *want, int nwant, const ms_part *have, int nhave) {
+        for (int i = 0; i < nwant && i < MS_PARTS; ++i) {
+            const char *name = want[i].name;
+            if (name[0] && ms_find_name(ms, name, 0) >= 0 && !among(have, nhave, name)) return false;
+        }
+        return true;
+    };
+    return kept(ref->facs, ref->nfacs, el->facs, el->nfacs) && kept(ref->vars, ref->nvars, el->vars, el->nvars);
+}
+
+}  // namespace
+
 int ms_find_element(parse_ctx *ctx, const ms_stripe *ms, int count, const ms_eldesc *ref, int mode)
 {
     if (!ms) return -1;
@@ -525,7 +550,8 @@ int ms_find_element(parse_ctx *ctx, const ms_stripe *ms, int count, const ms_eld
                 found = i;
                 break;
             }
-            if (ms_desc_term_compare(work, ref, 1) == 0 && abbrev_count++ == 0) abbrev_hit = i;
+            if (ms_desc_term_compare(work, ref, 1) == 0 && exact_names_kept(ms, ref, work) && abbrev_count++ == 0)
+                abbrev_hit = i;
         } else if (ms_desc_term_compare(work, ref, mode) == 0) {
             found = i;
             break;

@@ -389,6 +389,21 @@ TEST_F(Stripe, ElementLookupsByMode)
     EXPECT_EQ(find("inc", 1, &out).first, 0);
     ms = build({"inc"});
     EXPECT_EQ(find("income", 1, &out).first, 111);
+
+    // A typed name that is itself a name of the stripe is no abbreviation:
+    // g is the factor g, so 2.g#1.gb names no cell of gb#gc; names that
+    // are no stripe name still abbreviate inside an interaction.
+    ms = build({"2.g", "1.gb#2.gc", "1.grpb#2.grpc"});
+    r = find("2.g#1.gb", 1, &out);
+    EXPECT_EQ(r.first, 111);
+    EXPECT_EQ(r.second, "2.g#1.gb not found\n");
+    EXPECT_EQ(find("1.gb#2.g", 1, &out).first, 111);
+    EXPECT_EQ(find("1.gb#2.gc", 1, &out).first, 0);
+    EXPECT_EQ(out, 1);
+    EXPECT_EQ(find("1.grp#2.grpc", 1, &out).first, 0);
+    EXPECT_EQ(out, 2);
+    EXPECT_EQ(find("2.grpc#1.grpb", 1, &out).first, 0);
+    EXPECT_EQ(out, 2);
 }
 
 TEST_F(Stripe, ExactNameLookupsAroundEightBytes)
