@@ -59,4 +59,5 @@ rr = r; rr[7] = 3; kr_sys_putusb("x", rr, s)
 rr = r; rr[1] = 1; kr_sys_putusb("x", rr, s)
 r2 = .; s2 = .
 kr_sys_getusb("x", r2, s2)
+rr = r; rr[14] = 2147483647; kr_sys_putusb("x", rr, s)
 end

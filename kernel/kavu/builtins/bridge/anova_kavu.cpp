@@ -412,7 +412,7 @@ int decode(const pair_in &in, const kind_info &k, bool older, decoded *d)
         d->cap *= 2;
         d->depcap *= 2;
     }
-    if (d->attr != d->ncols + d->constant) return BAD;
+    if ((int64_t)d->attr != (int64_t)d->ncols + d->constant) return BAD;
     // The design within the limits a fit keeps to: the cross products hold
     // the design columns with one (current) or two (version 10) more, and
     // the manova kinds the dependent variables as well.
