@@ -31,3 +31,24 @@ r = _mopt_xb(NULL, 1, 3, 1, 1, &E1, 0, 0)
 _mopt_xb(&E2, 0, (1, 2), 1, 2, &(1 \ 2), 0, 0)
 _mopt_xb(&X3, 0, (1, 2), 1, 2, &E1, 0, 0)
 end
+* The score and Hessian sums: a per-observation argument of one row serves
+* every observation, but a design of one row is not read as many.
+kavu
+lnf = 0
+X4 = (1, 2 \ 3, 4 \ 5, 6 \ 7, 8)
+_mopt_vecsum(&(1, 2), 1, &(1 \ 2 \ 3 \ 4), 2, 1, lnf)
+_mopt_oldvecsum(&(1, 2), 1, &(1 \ 2 \ 3 \ 4), 2, 1, lnf)
+_mopt_matsum_xx(&(1, 2), 1, &(1 \ 2 \ 3 \ 4), 2, lnf)
+_mopt_matsum_xy(&(1, 2), 1, &(3), 1, &(1 \ 2 \ 3 \ 4), 2, lnf)
+_mopt_matsum_xy(&(1, 2), 1, &(3 \ 4 \ 5 \ 6), 1, NULL, 2, lnf)
+_mopt_oldmatsum_xy(&(1, 2), 0, &(3 \ 4 \ 5 \ 6), 0, NULL, 2, lnf)
+lnf
+/* accepted: one-row scores or Hessian weights with designs and weights of N rows */
+_mopt_vecsum(&X4, 1, &(1 \ 2 \ 3 \ 4), 2, 1, lnf)
+_mopt_vecsum(NULL, 1, &(1 \ 2 \ 3 \ 4), 2, 1, lnf)
+_mopt_vecsum(&(1, 2), 1, &(5), 2, 1, lnf)
+_mopt_matsum_xx(&X4, 0, &(1 \ 2 \ 3 \ 4), 2, lnf)
+_mopt_matsum_xy(&(1, 2), 0, &(3), 1, &(5), 2, lnf)
+_mopt_matsum_xy(NULL, 1, &X4[., 1], 0, &(1 \ 2 \ 3 \ 4), 2, lnf)
+lnf
+end
