@@ -56,23 +56,36 @@ struct sum_job {
     int64_t k1 = 0, k2 = 0;
 };
 
-// A design pointer's target (Part of every sum's checks): 3102, 3253, the
+// The row rule of the sums: N starts as the rows of the per-observation
+// argument, whose single row, when it has one, serves every observation;
+// a design or weight vector of other rows then sets N. Once a design or
+// weight vector has set N (*fixed; from the start in the by-group sums)
+// every later one must have N rows: a design of one row is not read as
+// many. 3200 otherwise.
+int take_rows(int64_t rows, int64_t *N, bool *fixed)
+{
+    if (rows != *N) {
+        if (*fixed || *N != 1) return 3200;
+        *N = rows;
+    }
+    *fixed = true;
+    return 0;
+}
+
+// A design pointer's target, as every sum checks it: 3102, 3253, the
 // row rule (3200), then the view preparation (3598).
-int design_check(KavuValue *X, int64_t *N, bool strict)
+int design_check(KavuValue *X, int64_t *N, bool *fixed)
 {
     if (!X) return 0;
     if (int rc = kbi_need_value(X)) return rc;
     if (int rc = kbi_need_real(X)) return rc;
-    if (X->rows != *N) {
-        if (strict || *N != 1) return 3200;
-        *N = X->rows;
-    }
+    if (int rc = take_rows(X->rows, N, fixed)) return rc;
     return kbi_prepare(X);
 }
 
 // The weights pointer's target: 3102, 3103, 3253, 3203; one row is ignored
 // (w stays null); otherwise the row rule.
-int weights_check(KavuValue *W, int64_t *N, bool strict, const double **w)
+int weights_check(KavuValue *W, int64_t *N, bool *fixed, const double **w)
 {
     *w = nullptr;
     if (!W) return 0;
@@ -81,10 +94,7 @@ int weights_check(KavuValue *W, int64_t *N, bool strict, const double **w)
     if (int rc = kbi_need_real(W)) return rc;
     if (W->cols != 1) return 3203;
     if (W->rows == 1) return 0;
-    if (W->rows != *N) {
-        if (strict || *N != 1) return 3200;
-        *N = W->rows;
-    }
+    if (int rc = take_rows(W->rows, N, fixed)) return rc;
     *w = kv_real(W);
     return 0;
 }
@@ -592,8 +602,9 @@ void vecsum(int32_t n, bool old)
     if (int rc = kbi_need_plain_view(S)) return kbi_fail(rc);
     sum_job j;
     j.N = S->rows;
-    if (int rc = design_check(X, &j.N, false)) return kbi_fail(rc);
-    if (int rc = weights_check(W, &j.N, false, &j.w)) return kbi_fail(rc);
+    bool fixed = false;
+    if (int rc = design_check(X, &j.N, &fixed)) return kbi_fail(rc);
+    if (int rc = weights_check(W, &j.N, &fixed, &j.w)) return kbi_fail(rc);
     const double i = std::trunc(mopt_scalar(kv_arg(n, 5))) - 1;
     if (!(i >= 0) || !(i < static_cast<double>(S->cols))) return kbi_fail(3200);
     j.col = static_cast<int64_t>(i);
@@ -642,8 +653,9 @@ void matsum_xx(int32_t n, bool old)
     if (int rc = kbi_need_plain_view(D)) return kbi_fail(rc);
     sum_job j;
     j.N = D->rows;
-    if (int rc = design_check(X, &j.N, false)) return kbi_fail(rc);
-    if (int rc = weights_check(W, &j.N, false, &j.w)) return kbi_fail(rc);
+    bool fixed = false;
+    if (int rc = design_check(X, &j.N, &fixed)) return kbi_fail(rc);
+    if (int rc = weights_check(W, &j.N, &fixed, &j.w)) return kbi_fail(rc);
     j.X1 = mopt_mat(X);
     j.c1 = mopt_scalar(kv_arg(n, 2)) != 0;
     j.k1 = j.X1.cols + (j.c1 ? 1 : 0);
@@ -697,9 +709,10 @@ void matsum_xy(int32_t n, bool old)
     if (int rc = kbi_need_plain_view(D)) return kbi_fail(rc);
     sum_job j;
     j.N = D->rows;
-    if (int rc = design_check(X1, &j.N, false)) return kbi_fail(rc);
-    if (int rc = design_check(X2, &j.N, false)) return kbi_fail(rc);
-    if (int rc = weights_check(W, &j.N, false, &j.w)) return kbi_fail(rc);
+    bool fixed = false;
+    if (int rc = design_check(X1, &j.N, &fixed)) return kbi_fail(rc);
+    if (int rc = design_check(X2, &j.N, &fixed)) return kbi_fail(rc);
+    if (int rc = weights_check(W, &j.N, &fixed, &j.w)) return kbi_fail(rc);
     j.X1 = mopt_mat(X1);
     j.X2 = mopt_mat(X2);
     j.c1 = mopt_scalar(kv_arg(n, 2)) != 0;
@@ -926,9 +939,10 @@ void matbysum(int32_t n, bool xy)
     if (int rc = kbi_prepare(Gv)) return kbi_fail(rc);
     bysum_job j;
     j.N = Gv->rows;
-    if (int rc = design_check(X1, &j.N, true)) return kbi_fail(rc);
-    if (int rc = design_check(X2, &j.N, true)) return kbi_fail(rc);
-    if (int rc = weights_check(W, &j.N, true, &j.w)) return kbi_fail(rc);
+    bool fixed = true;  // the group column's rows are N
+    if (int rc = design_check(X1, &j.N, &fixed)) return kbi_fail(rc);
+    if (int rc = design_check(X2, &j.N, &fixed)) return kbi_fail(rc);
+    if (int rc = weights_check(W, &j.N, &fixed, &j.w)) return kbi_fail(rc);
     for (int k = 0; k < nobs; ++k)
         if (kv_arg(n, a + 1 + k)->rows != j.N) return kbi_fail(3200);
     j.xy = xy;

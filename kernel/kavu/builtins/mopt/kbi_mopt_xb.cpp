@@ -313,6 +313,18 @@ int row_arg(const KavuValue *v)
     return v->rows == 1 ? 0 : 3202;
 }
 
+// The row count of an equation's design or offset: the first one sets N,
+// every later one must have N rows (3200).
+int take_rows(int64_t rows, int64_t *N, bool *known)
+{
+    if (!*known) {
+        *N = rows;
+        *known = true;
+        return 0;
+    }
+    return rows == *N ? 0 : 3200;
+}
+
 inline KavuValue *ptr_elem(const KavuValue *v, int64_t e) { return static_cast<KavuValue *const *>(v->data)[e]; }
 
 void kbi_mopt_xbmat(int32_t n, int32_t)
@@ -337,7 +349,11 @@ void kbi_mopt_xbmat(int32_t n, int32_t)
     std::vector<mopt_eq> eqs(static_cast<size_t>(E));
     const double *cf = kv_real(consts), *ex = kv_real(expos);
     double *dl = kv_real(deltas);
+    // N is known once a design or offset has given it: a design of no rows
+    // gives N = 0, so that the output must have no rows either (it would
+    // otherwise be filled from rows the design does not have).
     int64_t K = 0, N = 0;
+    bool known = false;
     std::vector<bool> has_c(static_cast<size_t>(E));
     for (int64_t e = 0; e < E; ++e) {
         mopt_eq &q = eqs[static_cast<size_t>(e)];
@@ -347,10 +363,7 @@ void kbi_mopt_xbmat(int32_t n, int32_t)
             if (int rc = reached_value(X, false)) return kbi_fail(rc);
             q.X = mopt_mat(X);
             K += X->cols;
-            if (N == 0)
-                N = X->rows;
-            else if (X->rows != N)
-                return kbi_fail(3200);
+            if (int rc = take_rows(X->rows, &N, &known)) return kbi_fail(rc);
         } else if (cf[e] == 0) {
             return kbi_fail(3200);  // an equation needs a design or a constant
         }
@@ -361,15 +374,12 @@ void kbi_mopt_xbmat(int32_t n, int32_t)
             if (int rc = kbi_need_plain_view(off)) return kbi_fail(rc);
             q.off = mopt_mat(off);
             q.exposure = ex[e] != 0;
-            if (N == 0)
-                N = off->rows;
-            else if (off->rows != N)
-                return kbi_fail(3200);
+            if (int rc = take_rows(off->rows, &N, &known)) return kbi_fail(rc);
         }
         if (mopt_miss(dl[e])) dl[e] = 0;
         q.delta = dl[e];
     }
-    if (N == 0)
+    if (!known)
         N = xb->rows;
     else if (xb->rows != N)
         return kbi_fail(3200);
@@ -458,20 +468,14 @@ void kbi_mopt_xb(int32_t n, int32_t)
     if (X) {
         if (int rc = reached_value(X, false)) return kbi_fail(rc);
         if (static_cast<double>(X->cols + (constant ? 1 : 0)) != last - first + 1) return kbi_fail(3200);
-        N = X->rows;
-        have_n = true;
+        take_rows(X->rows, &N, &have_n);
         if (int rc = kbi_prepare(X)) return kbi_fail(rc);
         q.X = mopt_mat(X);
     }
     if (off) {
         if (int rc = reached_value(off, true)) return kbi_fail(rc);
         if (int rc = kbi_need_plain_view(off)) return kbi_fail(rc);
-        if (!have_n) {
-            N = off->rows;
-            have_n = true;
-        } else if (off->rows != N) {
-            return kbi_fail(3200);
-        }
+        if (int rc = take_rows(off->rows, &N, &have_n)) return kbi_fail(rc);
         q.off = mopt_mat(off);
         q.exposure = mopt_scalar(kv_arg(n, 7)) != 0;
     }
