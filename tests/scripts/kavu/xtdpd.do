@@ -114,4 +114,20 @@ _xtdpd_mka3j_zL0i(Gd, Sd, Sl, ud, ul', Pi, Lv, 3, 3, Xd, Xl, v3, R, c, O, t)
 /* a panel too long for the work matrices adds nothing; the others are summed */
 _xtdpd_mka3ji(Za, ua, Pa, 4, Xa, 2, 3, R, W1, W2)
 rows(R), cols(R)
+/* a panel table without columns holds no panel */
+_xtdpd_glsaccum3i(Xg, Hg, J(4, 0, 0), Yg, 4, F, G, R)
+R == J(cols(Xg), cols(Yg), 0)
+/* one variable given as a result and as another argument is refused: the
+   result's writing would change or free what the call reads */
+P4c = P4
+_xtdpd_inmult4i(P4c, 2, 4, e41, ., Z41, Z41, w1, w2, P4c)
+Qc = Qg
+_xtdpd_glsaccum3i(Xg, Hg, Qc, Yg, 4, Qc, G, R)
+_xtdpd_glsaccum3i(Xg, Hg, Qg, Yg, 4, F, F, R)
+Pc = P
+_xtdpd_getpinfoi(Pc, Dp, Pc, 2)
+_xtdpd_mkzlev_infoi(ZL, ZL)
+_xtdpd_inmult3i(A3, 2, 1, 4, 3, A3, 1, 2, 3, 3, A3, 2, 3, 4, 4, 0, 0, 0)
+_xtdpd_mka3ji(Za, ua, Pa, 4, Xa, 2, 4, Pa, W1, W2)
+_xtdpd_mka3j_sysi(Gd, Gl, Sd, Sl, ud, ul, Pi, Lv, 3, 5, Xd, Xl, v5, R, c, Pi, t)
 end

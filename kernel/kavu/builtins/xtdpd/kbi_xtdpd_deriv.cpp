@@ -20,6 +20,7 @@ bool xtd_inside(int64_t first, int64_t count, int64_t rows)
 void kbi_xtdpd_mka3ji(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "_xtdpd_mka3ji()";
+    if (int rc = xtd_distinct_results(n, 10, {8, 9, 10})) return kbi_fail(rc);
     for (int k : {8, 7, 6, 5, 4, 3, 2, 1})
         if (int rc = xtd_need_matrix(kv_arg(n, k))) return kbi_fail(rc);
     for (int k : {7, 6, 4})
@@ -150,12 +151,14 @@ void xtd_mka3j_stacked(int32_t n, bool sys)
 void kbi_xtdpd_mka3j_zL0i(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "_xtdpd_mka3j_zL0i()";
+    if (int rc = xtd_distinct_results(n, 16, {13, 14, 15, 16})) return kbi_fail(rc);
     xtd_mka3j_stacked(n, false);
 }
 
 void kbi_xtdpd_mka3j_sysi(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "_xtdpd_mka3j_sysi()";
+    if (int rc = xtd_distinct_results(n, 17, {14, 15, 16, 17})) return kbi_fail(rc);
     xtd_mka3j_stacked(n, true);
 }
 

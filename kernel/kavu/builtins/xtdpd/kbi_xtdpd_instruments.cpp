@@ -18,6 +18,7 @@ int64_t xtd_panel_id(double x) { return xtd_whole(x); }
 void kbi_xtdpd_mkzi(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "_xtdpd_mkzi()";
+    if (int rc = xtd_distinct_results(n, 7, {7})) return kbi_fail(rc);
     for (int k = 7; k >= 1; --k)
         if (int rc = xtd_need_matrix(kv_arg(n, k))) return kbi_fail(rc);
     for (int k : {6, 2, 1})

@@ -23,6 +23,7 @@ bool xtd_rows_inside(int64_t first, int64_t count, int64_t rows)
 void kbi_xtdpd_inmult3i(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "_xtdpd_inmult3i()";
+    if (int rc = xtd_distinct_results(n, 18, {11})) return kbi_fail(rc);
     for (int k : {1, 6, 11})
         if (int rc = xtd_need_matrix(kv_arg(n, k))) return kbi_fail(rc);
     for (int k = 2; k <= 18; ++k) {
@@ -60,6 +61,7 @@ void kbi_xtdpd_inmult3i(int32_t n, int32_t)
 void kbi_xtdpd_inmult4i(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "_xtdpd_inmult4i()";
+    if (int rc = xtd_distinct_results(n, 10, {8, 9, 10})) return kbi_fail(rc);
     const KavuValue *P = kv_arg(n, 1), *e1 = kv_arg(n, 4), *e2 = kv_arg(n, 5);
     const KavuValue *Z1 = kv_arg(n, 6), *Z2 = kv_arg(n, 7);
     KavuValue *w1 = kv_arg(n, 8), *w2 = kv_arg(n, 9), *R = kv_arg(n, 10);
@@ -121,6 +123,7 @@ void kbi_xtdpd_inmult4i(int32_t n, int32_t)
 void kbi_xtdpd_level_mka2i(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "_xtdpd_level_mka2i()";
+    if (int rc = xtd_distinct_results(n, 13, {11, 12, 13})) return kbi_fail(rc);
     if (int rc = xtd_need_scalar(kv_arg(n, 1))) return kbi_fail(rc);
     KavuValue *w2 = kv_arg(n, 11), *w1 = kv_arg(n, 12), *R = kv_arg(n, 13);
     for (KavuValue *w : {R, w2, w1})
@@ -186,6 +189,7 @@ void kbi_xtdpd_level_mka2i(int32_t n, int32_t)
 void kbi_xtdpd_glsaccum3i(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "_xtdpd_glsaccum3i()";
+    if (int rc = xtd_distinct_results(n, 8, {6, 7, 8})) return kbi_fail(rc);
     const KavuValue *X = kv_arg(n, 1), *H = kv_arg(n, 2), *Q = kv_arg(n, 3), *Y = kv_arg(n, 4);
     KavuValue *F = kv_arg(n, 6), *G = kv_arg(n, 7), *R = kv_arg(n, 8);
     if (int rc = xtd_need_matrix(X)) return kbi_fail(rc);
@@ -220,7 +224,8 @@ void kbi_xtdpd_glsaccum3i(int32_t n, int32_t)
     double *f = kv_real(F), *g = kv_real(G), *r = kv_real(R);
     for (int64_t i = 0; i < Q->rows; ++i) {
         if (kbi_break_pending()) return;
-        const int64_t cnt = xtd_whole(xtd_at(Q, i, 0));
+        // A table without a count column holds no panel (as checked above).
+        const int64_t cnt = Q->cols >= 1 ? xtd_whole(xtd_at(Q, i, 0)) : 0;
         if (cnt <= 0) continue;
         const int64_t s = xtd_whole(xtd_at(Q, i, 1)) - 1;
         for (int64_t l = 0; l < cnt; ++l) g[l] = xtd_at(Q, i, 3 + l);

@@ -46,6 +46,7 @@ double xtd_cell(int v, int64_t o)
 void kbi_xtdpd_getpinfoi(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "_xtdpd_getpinfoi()";
+    if (int rc = xtd_distinct_results(n, 4, {1, 3})) return kbi_fail(rc);
     KavuValue *P = kv_arg(n, 1), *D = kv_arg(n, 2), *L = kv_arg(n, 3), *V = kv_arg(n, 4);
     for (KavuValue *m : {P, D, L})
         if (int rc = xtd_need_matrix(m)) return kbi_fail(rc);
@@ -99,6 +100,7 @@ void kbi_xtdpd_getpinfoi(int32_t n, int32_t)
 void kbi_xtdpd_mkzlev_infoi(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "_xtdpd_mkzlev_infoi()";
+    if (int rc = xtd_distinct_results(n, 2, {1})) return kbi_fail(rc);
     KavuValue *Z = kv_arg(n, 1), *D = kv_arg(n, 2);
     for (KavuValue *m : {Z, D})
         if (int rc = xtd_need_matrix(m)) return kbi_fail(rc);
@@ -126,6 +128,7 @@ void kbi_xtdpd_mkzlev_infoi(int32_t n, int32_t)
 void kbi_xtdpd_update_tinfoi(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "_xtdpd_update_tinfoi()";
+    if (int rc = xtd_distinct_results(n, 7, {7})) return kbi_fail(rc);
     for (int k = 1; k <= 7; ++k) {
         const KavuValue *v = kv_arg(n, k);
         if (int rc = kbi_need_value(v)) return kbi_fail(rc);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/vm/kv_builtins.h"
@@ -34,6 +35,18 @@ inline int xtd_need_result(const KavuValue *v)
 inline int xtd_need_vector(const KavuValue *v) { return v->rows == 1 || v->cols == 1 ? 0 : 3201; }
 // 3203 unless one column.
 inline int xtd_need_column(const KavuValue *v) { return v->cols == 1 ? 0 : 3203; }
+
+// 3002 when a result argument is the very value of another argument of
+// the call (one variable passed twice): resizing or writing it would change,
+// or free, what the call still reads. Inputs may share a value (Z1 and Z2 of
+// the score sums). The results are the 1-based positions given.
+inline int xtd_distinct_results(int32_t n, int32_t nargs, std::initializer_list<int32_t> results)
+{
+    for (const int32_t r : results)
+        for (int32_t k = 1; k <= nargs; ++k)
+            if (k != r && kv_arg(n, k) == kv_arg(n, r)) return 3002;
+    return 0;
+}
 
 // Element (i, j), 0-based, of a real array.
 inline double xtd_at(const KavuValue *v, int64_t i, int64_t j)
