@@ -16,6 +16,7 @@
 #include "kernel/java/java_path.h"
 #include "kernel/output/log/kmcl_log.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -108,8 +109,14 @@ std::string dd_graph_link_text(dd_state *st, const std::string &path)
     if (st->path_type == 1) {
         if (java_path_find_relative(path, st->basedir, "/", 1, 1, &link)) return {};
         if (link.empty()) link = path;
-    } else if (java_path_resolve_sibling(st->basedir, path, &link)) {
-        return {};
+    } else if (!path.empty() && path[0] == '/') {
+        link = path;
+    } else {
+        // Absolute: the file's path already holds the base folder and is
+        // taken from the current folder, where the export writes the file;
+        // resolved against the base folder again it would name another.
+        std::string cwd;
+        if (plat_getcwd(cwd) || java_path_resolve(cwd, path, &link)) return {};
     }
     if (st->link_type == -1) st->link_type = graph_output.dd_graph_linktype < 0 ? 0 : graph_output.dd_graph_linktype;
     std::string uri;
