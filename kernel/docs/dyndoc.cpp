@@ -441,8 +441,11 @@ void dyndoc_copy_include(dd_state *st, const std::string &file)
     // the open never waits. A file that opens but was refused is such a one.
     const std::string irregular = "{err}tag {bf:dd_include}: not a regular file: {bf:" + shown + "}";
     int fd = file_open(path, FOPEN_QUIET | FOPEN_REGULAR);
+    // The entry looked at is the one the open named: a quote that begins
+    // the name is part of it there, and file_local_path drops one such.
     std::string local;
-    if (fd < 0 && file_local_path(path, &local) && plat_file_opens(local.c_str())) {
+    const std::string opened = path[0] == '"' ? "\"" + std::string(path) : std::string(path);
+    if (fd < 0 && file_local_path(opened.c_str(), &local) && plat_file_opens(local.c_str())) {
         set_error(st, 601, irregular);
         return;
     }
