@@ -25,8 +25,8 @@ draw='gdi init 6 4 255 255 255\ngdi line 1000 1000 20000 5000\ngdi end'
 while IFS='|' read -r opts setting attrs text file; do
     n=$((n + 1))
     rm -rf f1.svg out/f1.svg out/img/f1.svg
-    printf "$draw"'\n%s\nquietly log using log.txt, text replace nomsg\n_dyntext doc.txt, nostop %s\nquietly log close\n' \
-        "$setting" "$opts" > run.do
+    printf "$draw"'\n%s\nquietly log using log.txt, text replace nomsg\n' "$setting" > run.do
+    printf '_dyntext doc.txt, nostop %s\nquietly log close\n' "$opts" >> run.do
     printf 'T <<dd_graph: %s>>\n' "$attrs" > doc.txt
     "$korva" -q < run.do > screen.txt 2>&1
     check "row $n ($opts $setting $attrs): the link" grep -qxF -- "T $text" log.txt
