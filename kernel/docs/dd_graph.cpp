@@ -6,7 +6,9 @@
 
 #include "kernel/docs/docs_hooks.h"
 #include "kernel/interp/flow/dd_tags.h"
+#include "kernel/interp/core/cmd_quote.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/names.h"
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/interp/settings/settings_graph.h"
@@ -14,6 +16,7 @@
 #include "kernel/java/java_path.h"
 #include "kernel/output/log/kmcl_log.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -46,6 +49,16 @@ bool uri_of(const std::string &path, std::string *out)
         }
         *out = rel;
     }
+    return true;
+}
+
+// A graph name from the document as a command line takes it: a name, and
+// no blank, backquote or control byte, which the check of names lets by.
+bool plain_graph_name(const std::string &name)
+{
+    if (name_check(name.c_str(), false) != 0) return false;
+    for (unsigned char c : name)
+        if (c <= ' ' || c == '`' || c == 0x7F || c == 0xFF) return false;
     return true;
 }
 
@@ -96,8 +109,14 @@ std::string dd_graph_link_text(dd_state *st, const std::string &path)
     if (st->path_type == 1) {
         if (java_path_find_relative(path, st->basedir, "/", 1, 1, &link)) return {};
         if (link.empty()) link = path;
-    } else if (java_path_resolve_sibling(st->basedir, path, &link)) {
-        return {};
+    } else if (!path.empty() && path[0] == '/') {
+        link = path;
+    } else {
+        // Absolute: the file's path already holds the base folder and is
+        // taken from the current folder, where the export writes the file;
+        // resolved against the base folder again it would name another.
+        std::string cwd;
+        if (plat_getcwd(cwd) || java_path_resolve(cwd, path, &link)) return {};
     }
     if (st->link_type == -1) st->link_type = graph_output.dd_graph_linktype < 0 ? 0 : graph_output.dd_graph_linktype;
     std::string uri;
@@ -116,13 +135,22 @@ std::string dd_graph_link_text(dd_state *st, const std::string &path)
 
 bool dd_graph_export_cmd(dd_state *st, std::string *command, std::string *link)
 {
+    // The graph name comes from the document and goes into the command as
+    // it is: only a name is taken.
     const bool unnamed = st->graph_name.empty();
+    if (!unnamed && !plain_graph_name(st->graph_name)) return false;
     if (unnamed) st->graph_name = "Graph";
     const std::string path = dd_graph_output_path(st);
     if (unnamed) st->graph_name.clear();
     // Without a path there is nothing to export to.
     if (path.empty()) return false;
-    std::string cmd = "graph export \"" + path + "\"";
+    // The path comes from the document too. The export command reads its
+    // line again through macro expansion, as graph use does: a path that no
+    // such line carries whole is refused, any other is one string token
+    // (in plain double quotes unless it holds one).
+    std::string quoted;
+    if (cmd_path_unquotable(path) || cmd_quote_text(path, quoted) != 0) return false;
+    std::string cmd = "graph export " + quoted;
     const std::string format = dd_graph_format(dd_file_extension(path));
     if (!st->graph_name.empty()) cmd += ", name(" + st->graph_name + ")";
     else cmd += ", ";

@@ -25,8 +25,9 @@ std::string dd_graph_output_path(const dd_state *st);
 // operation fails. Resolves the path and link types into st.
 std::string dd_graph_link_text(dd_state *st, const std::string &path);
 // The graph export command and, in *link, the document text. False (and
-// *link untouched) when the image path cannot be formed, or either text
-// would be longer than DD_GRAPH_TEXT_MAX.
+// *link untouched) when the graph name is no name, the image path cannot
+// be formed or put in a command line whole, or either text would be longer
+// than DD_GRAPH_TEXT_MAX.
 bool dd_graph_export_cmd(dd_state *st, std::string *command, std::string *link);
 // Exports each graph the last command made as name.png and writes
 // an img line for it into the plain-text logs of the output.

@@ -345,7 +345,7 @@ int one_inline_tag(const std::string &line, dd_state *st, size_t *end)
         } else {
             const std::string cmd = "_dispdyndoc " + directive;
             if (int rc = cmd_exec_expanded(cmd.c_str(), 0, 0))
-                set_error(st, rc, "{err}{bf:dd_display} tag failed to display {bf:" + directive + "}");
+                set_error(st, rc, "{err}{bf:dd_display} tag failed to display {bf:" + kmcl_escape(directive) + "}");
         }
     } else {
         const size_t close = line.find(">>", pos);
@@ -366,7 +366,8 @@ int one_inline_tag(const std::string &line, dd_state *st, size_t *end)
             if (rc == 0) {
                 out_write(link);
             } else {
-                set_error(st, rc, "{err}{bf:dd_graph} tag failed to export graph {bf:" + st->graph_name + "}");
+                set_error(st, rc,
+                          "{err}{bf:dd_graph} tag failed to export graph {bf:" + kmcl_escape(st->graph_name) + "}");
             }
         }
         if (st->error_code && st->continue_after_error) out_write(line.substr(pos, *end - pos) + "\n");
@@ -433,13 +434,18 @@ void dyndoc_copy_include(dd_state *st, const std::string &file)
     if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
     char path[PATH_BUF_SIZE];
     std::snprintf(path, sizeof path, "%s", name.c_str());
+    // The messages quote the name as the document wrote it.
+    const std::string shown = kmcl_escape(name);
     // The file is copied whole: what is no regular file (a FIFO, a device,
     // a folder), which could hold the copy without end, is refused, and
     // the open never waits. A file that opens but was refused is such a one.
-    const std::string irregular = "{err}tag {bf:dd_include}: not a regular file: {bf:" + name + "}";
+    const std::string irregular = "{err}tag {bf:dd_include}: not a regular file: {bf:" + shown + "}";
     int fd = file_open(path, FOPEN_QUIET | FOPEN_REGULAR);
+    // The entry looked at is the one the open named: a quote that begins
+    // the name is part of it there, and file_local_path drops one such.
     std::string local;
-    if (fd < 0 && file_local_path(path, &local) && plat_file_opens(local.c_str())) {
+    const std::string opened = path[0] == '"' ? "\"" + std::string(path) : std::string(path);
+    if (fd < 0 && file_local_path(opened.c_str(), &local) && plat_file_opens(local.c_str())) {
         set_error(st, 601, irregular);
         return;
     }
@@ -448,13 +454,14 @@ void dyndoc_copy_include(dd_state *st, const std::string &file)
         const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
         char found[PATH_BUF_SIZE];
         if (!adopath_find(base.c_str(), nullptr, 1, found)) {
-            set_error(st, 601, "{err}tag {bf:dd_include} failed to find file {bf:" + name + "}");
+            set_error(st, 601, "{err}tag {bf:dd_include} failed to find file {bf:" + shown + "}");
             return;
         }
         fd = file_open(found, FOPEN_QUIET | FOPEN_REGULAR);
         if (fd < 0) {
-            set_error(st, 601, plat_file_opens(found) ? irregular
-                                                      : "{err}tag {bf:dd_include} failed to open file {bf:" + name + "}");
+            set_error(st, 601,
+                      plat_file_opens(found) ? irregular
+                                             : "{err}tag {bf:dd_include} failed to open file {bf:" + shown + "}");
             return;
         }
     }
@@ -475,7 +482,7 @@ void dyndoc_copy_include(dd_state *st, const std::string &file)
             }
             if (k < 0) {
                 file_close(fd);
-                set_error(st, 601, "{err}tag {bf:dd_include} failed to open file {bf:" + name + "}");
+                set_error(st, 601, "{err}tag {bf:dd_include} failed to open file {bf:" + shown + "}");
                 return;
             }
             if (k == 0) break;

@@ -4,9 +4,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 
 #include "kernel/interp/core/text_trim.h"
+#include "kernel/output/text/disp.h"
 
 namespace {
 
@@ -43,14 +45,32 @@ void cut_utf8(std::string &s, size_t max)
     s.resize(end);
 }
 
-// fmt with its %s fields filled in order.
+// A KMCL message cut to at most max bytes at a whole character, never
+// inside the markup that shows a brace of a quoted text.
+void cut_kmcl(std::string &s, size_t max)
+{
+    if (s.size() <= max) return;
+    cut_utf8(s, max);
+    for (const char *shown : {"{c -(}", "{c )-}"}) {
+        const size_t n = std::strlen(shown);
+        const size_t from = s.size() >= n ? s.size() - n + 1 : 0;
+        for (size_t i = from; i < s.size(); ++i)
+            if (s.compare(i, std::string::npos, shown, s.size() - i) == 0) {
+                s.resize(i);
+                return;
+            }
+    }
+}
+
+// The KMCL message fmt with its %s fields filled in order by texts of the
+// document, shown as they were written (their braces make no directives).
 std::string fill(const char *fmt, std::initializer_list<std::string> args)
 {
     std::string out;
     auto it = args.begin();
     for (const char *p = fmt; *p; ++p) {
         if (p[0] == '%' && p[1] == 's' && it != args.end()) {
-            out += *it++;
+            out += kmcl_escape(*it++);
             ++p;
             continue;
         }
@@ -134,7 +154,7 @@ void dd_set_error(dd_state *st, int code, const std::string &message, size_t lim
     st->error_code = code;
     std::string m = message;
     if (m.size() > limit) {
-        cut_utf8(m, limit >= 3 ? limit - 3 : 0);
+        cut_kmcl(m, limit >= 3 ? limit - 3 : 0);
         m += "...";
     }
     st->message = m;
