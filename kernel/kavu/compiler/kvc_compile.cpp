@@ -19,6 +19,7 @@
 #include "kernel/kavu/compiler/kvc_types.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/output/text/disp.h"
+#include "platform/stack_room.h"
 
 namespace {
 
@@ -230,9 +231,31 @@ void pragma_statement()
     end_alone();
 }
 
+// Statements inside statements (blocks, the bodies of loops and of if)
+// are compiled by recursion: its depth is bounded, and a statement is
+// refused when too little stack is left for it.
+constexpr int KVC_STATEMENT_NESTING_MAX = 1000;  // open around the innermost
+
+void statement_at_depth();
+
 void statement()
 {
     if (failed()) return;
+    if (kvc_ex.statement_depth > KVC_STATEMENT_NESTING_MAX) {
+        kvc_fail("statements nested too deeply: at most 1000 one inside another");
+        return;
+    }
+    if (plat_stack_low()) {
+        kvc_fail("statements nested too deeply: too little stack is left for another");
+        return;
+    }
+    ++kvc_ex.statement_depth;
+    statement_at_depth();
+    --kvc_ex.statement_depth;
+}
+
+void statement_at_depth()
+{
     if (set_shared.kavulnum) {
         kvc_emit(OP_LINE);
         kvc_emit(kvc_lex.lines_read);
