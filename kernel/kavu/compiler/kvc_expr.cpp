@@ -1245,6 +1245,19 @@ void compile_assign(int a, int b)
     kvc_fail("invalid lval");
 }
 
+// Whether ++ or -- may change [a, b): an lvalue or a name, in
+// parentheses or not, or what such an operand points to (a leading *).
+bool is_increment_operand(int a, int b)
+{
+    while (parenthesised(a, b)) {
+        ++a;
+        --b;
+    }
+    if (b - a == 1) return code_at(a) == KT_NAME;
+    if (a < b && code_at(a) == '*') return is_increment_operand(a + 1, b);
+    return is_lvalue(a, b);
+}
+
 void compile_increment(int a, int b)
 {
     const bool prefix = code_at(a) == KT_INC || code_at(a) == KT_DEC;
@@ -1283,7 +1296,7 @@ void compile_increment(int a, int b)
     }
     // A longer operand: an indirect one (from * or a parenthesised group)
     // or a member chain such as s.n, p->n or a[2].t.n.
-    if (!member && (nb <= na || (code_at(na) != '*' && code_at(na) != '(' && !is_lvalue(na, nb)))) {
+    if (!member && (nb <= na || !is_increment_operand(na, nb))) {
         kvc_fail("invalid use of ++ or --");
         return;
     }
