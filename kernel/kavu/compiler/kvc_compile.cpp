@@ -34,6 +34,15 @@ void jump_to_tag(int32_t op, int tag)
     kvc_emit(tag);
 }
 
+// A jump back to a position already compiled (the top of a loop): no tag
+// is spent on it.
+void jump_back_to(int32_t pos)
+{
+    kvc_emit(OP_JUMP);
+    kvc_fixup_add(KFX_POSITION);
+    kvc_emit(pos);
+}
+
 // The end of a statement that must stand alone: end of line or ';'.
 void end_alone()
 {
@@ -83,9 +92,8 @@ void for_statement()
     }
     if (!kvc_expect(';')) return;
     kvc_advance();
-    const int brk = kvc_tag_new(nullptr), body = kvc_tag_new(nullptr), cont = kvc_tag_new(nullptr),
-              top = kvc_tag_new(nullptr);
-    kvc_tag_define(top);
+    const int brk = kvc_tag_new(nullptr), body = kvc_tag_new(nullptr), cont = kvc_tag_new(nullptr);
+    const int32_t top = kvc_pos();
     if (kvc_lex.code != ';') {
         kvc_expr_until(';');
         jump_to_tag(OP_JUMP_FALSE, brk);
@@ -100,7 +108,7 @@ void for_statement()
     }
     if (!kvc_expect(')')) return;
     kvc_advance();
-    jump_to_tag(OP_JUMP, top);
+    jump_back_to(top);
     kvc_tag_define(body);
     loop_body(brk, cont);
     jump_to_tag(OP_JUMP, cont);
@@ -122,8 +130,8 @@ void while_statement()
 void do_statement()
 {
     kvc_advance();
-    const int brk = kvc_tag_new(nullptr), cont = kvc_tag_new(nullptr), top = kvc_tag_new(nullptr);
-    kvc_tag_define(top);
+    const int brk = kvc_tag_new(nullptr), cont = kvc_tag_new(nullptr);
+    const int32_t top = kvc_pos();
     loop_body(brk, cont);
     if (failed()) return;
     if (!kvc_expect(KW_WHILE)) return;
@@ -131,7 +139,7 @@ void do_statement()
     kvc_tag_define(cont);
     condition();
     jump_to_tag(OP_JUMP_FALSE, brk);
-    jump_to_tag(OP_JUMP, top);
+    jump_back_to(top);
     kvc_tag_define(brk);
     end_alone();
 }
