@@ -18,6 +18,8 @@ kavu: (x + 1)++
 kavu: ++(x + 1)
 kavu: --(2 * x)
 kavu: (x, x)++
+kavu: (*p)[1]++
+kavu: (x)[1]++
 kavu: x
 kavu
 void bump(real scalar y) (y + 1)++
