@@ -937,34 +937,8 @@ bool revstructdef(int32_t *w, size_t bytes)
 
 void kv_clear_code_cache(int32_t *code, int64_t words)
 {
-    int64_t p = 2;
-    while (p < words) {
-        const int32_t op = code[p];
-        if (op == OP_END || op == OP_DOUBLE_POOL || op == OP_STRING_POOL) return;
-        if ((op == OP_FIND_FN || op == OP_CLASS_STATIC || op == OP_CALL_MEMBER || op == OP_FIND_MEMBER_FN) &&
-            p + 3 < words)
-            code[p + 1] = code[p + 2] = code[p + 3] = 0;
-        const op_shape s = shape_of(op);
-        if (!s.valid) return;
-        int64_t n = 1 + s.cache + s.pre + s.post;
-        if (s.text) {
-            const int64_t q = p + 1 + s.cache + s.pre;
-            if (q >= words) return;
-            n += 1 + static_cast<int64_t>(code[q]);
-        }
-        if (n < 1) return;
-        p += n;
-    }
-}
-
-void klib_clear_loaded(int32_t *code, int64_t words, int32_t element)
-{
-    if (element == -2) {
-        clear_classdef_runtime(code, words);
-        return;
-    }
-    if (element == -1) return;
-    // Every lookup cache, also those after an OP_END.
+    // Every lookup cache: the body's, and the prologue's after its OP_END;
+    // the walk ends at the literal pools.
     int64_t p = 2;
     while (p < words) {
         const int32_t op = code[p];
@@ -979,6 +953,16 @@ void klib_clear_loaded(int32_t *code, int64_t words, int32_t element)
         }
         p = q + s.post;
     }
+}
+
+void klib_clear_loaded(int32_t *code, int64_t words, int32_t element)
+{
+    if (element == -2) {
+        clear_classdef_runtime(code, words);
+        return;
+    }
+    if (element == -1) return;
+    kv_clear_code_cache(code, words);
 }
 
 bool klib_code_walk_ok(const int32_t *code, int64_t words, int32_t element)

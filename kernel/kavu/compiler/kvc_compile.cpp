@@ -19,6 +19,7 @@
 #include "kernel/kavu/compiler/kvc_types.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/output/text/disp.h"
+#include "platform/stack_room.h"
 
 namespace {
 
@@ -31,6 +32,15 @@ void jump_to_tag(int32_t op, int tag)
     kvc_emit(op);
     kvc_fixup_add(KFX_TAG);
     kvc_emit(tag);
+}
+
+// A jump back to a position already compiled (the top of a loop): no tag
+// is spent on it.
+void jump_back_to(int32_t pos)
+{
+    kvc_emit(OP_JUMP);
+    kvc_fixup_add(KFX_POSITION);
+    kvc_emit(pos);
 }
 
 // The end of a statement that must stand alone: end of line or ';'.
@@ -82,9 +92,8 @@ void for_statement()
     }
     if (!kvc_expect(';')) return;
     kvc_advance();
-    const int brk = kvc_tag_new(nullptr), body = kvc_tag_new(nullptr), cont = kvc_tag_new(nullptr),
-              top = kvc_tag_new(nullptr);
-    kvc_tag_define(top);
+    const int brk = kvc_tag_new(nullptr), body = kvc_tag_new(nullptr), cont = kvc_tag_new(nullptr);
+    const int32_t top = kvc_pos();
     if (kvc_lex.code != ';') {
         kvc_expr_until(';');
         jump_to_tag(OP_JUMP_FALSE, brk);
@@ -99,7 +108,7 @@ void for_statement()
     }
     if (!kvc_expect(')')) return;
     kvc_advance();
-    jump_to_tag(OP_JUMP, top);
+    jump_back_to(top);
     kvc_tag_define(body);
     loop_body(brk, cont);
     jump_to_tag(OP_JUMP, cont);
@@ -121,8 +130,8 @@ void while_statement()
 void do_statement()
 {
     kvc_advance();
-    const int brk = kvc_tag_new(nullptr), cont = kvc_tag_new(nullptr), top = kvc_tag_new(nullptr);
-    kvc_tag_define(top);
+    const int brk = kvc_tag_new(nullptr), cont = kvc_tag_new(nullptr);
+    const int32_t top = kvc_pos();
     loop_body(brk, cont);
     if (failed()) return;
     if (!kvc_expect(KW_WHILE)) return;
@@ -130,7 +139,7 @@ void do_statement()
     kvc_tag_define(cont);
     condition();
     jump_to_tag(OP_JUMP_FALSE, brk);
-    jump_to_tag(OP_JUMP, top);
+    jump_back_to(top);
     kvc_tag_define(brk);
     end_alone();
 }
@@ -230,9 +239,31 @@ void pragma_statement()
     end_alone();
 }
 
+// Statements inside statements (blocks, the bodies of loops and of if)
+// are compiled by recursion: its depth is bounded, and a statement is
+// refused when too little stack is left for it.
+constexpr int KVC_STATEMENT_NESTING_MAX = 1000;  // open around the innermost
+
+void statement_at_depth();
+
 void statement()
 {
     if (failed()) return;
+    if (kvc_ex.statement_depth > KVC_STATEMENT_NESTING_MAX) {
+        kvc_fail("statements nested too deeply: at most 1000 one inside another");
+        return;
+    }
+    if (plat_stack_low()) {
+        kvc_fail("statements nested too deeply: too little stack is left for another");
+        return;
+    }
+    ++kvc_ex.statement_depth;
+    statement_at_depth();
+    --kvc_ex.statement_depth;
+}
+
+void statement_at_depth()
+{
     if (set_shared.kavulnum) {
         kvc_emit(OP_LINE);
         kvc_emit(kvc_lex.lines_read);

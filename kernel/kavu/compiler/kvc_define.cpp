@@ -346,6 +346,15 @@ void declarations()
             kvc_emit(runtime_type_word(s.type));
             kvc_emit_string(s.name);
         } else if (s.storage == 0) {
+            // A static member function has no instance whose members a
+            // local of a member's name could stand for.
+            kvc_class_var v;
+            if (kvc_hdr.member_static && !kvc_hdr.cls.empty() &&
+                kvc_class_var_lookup(&v, true, kvc_hdr.cls, s.name, true) && !v.is_static) {
+                kvc_fail((kvc_hdr.cls + "::" + kvc_hdr.name + "(): static function may not access nonstatic member")
+                             .c_str());
+                return;
+            }
             const int32_t op = local_opcode(s.type);
             if (op == 0) {
                 kvc_fail("sysfail 41");

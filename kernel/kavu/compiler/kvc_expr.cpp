@@ -484,7 +484,7 @@ int rule_result(rule r, int lt, int rt, const char *text)
         if (in_set(L, "tp") && in_set(R, "tp")) return kvc_type_pointer_plain(KO_MATRIX);
         if (in_set(L, "trcn") && in_set(R, "trcn")) return numeric_result();
         if ((L == KE_STRUCT || L == KE_CLASS) && L == R && ty(lt).name == ty(rt).name)
-            return L == KE_STRUCT ? kvc_type_find(KE_STRUCT, KO_MATRIX, 0) : kvc_type_find(KE_CLASS, KO_MATRIX, 0);
+            return kvc_type_named(L, ty(lt).name, KO_MATRIX, 0);
         if (L == KE_STRUCT || L == KE_CLASS || R == KE_STRUCT || R == KE_CLASS) {
             mismatch_expected(text, lt, kvc_type_text(rt).c_str());
             return 0;
@@ -539,6 +539,25 @@ void compile_conditional(int a, int b, int q)
     if (failed()) return;
     kvc_code.words[static_cast<size_t>(second)] = kvc_pos();
     push_type(kvc_type_equal(bt, et) ? bt : trans_matrix());
+}
+
+// (class NAME) exp: the class value of exp taken as an instance of NAME,
+// its own class or one it derives from; no code is needed.
+void compile_class_cast(const std::string &name, int a, int b)
+{
+    compile_range(a, b);
+    if (failed()) return;
+    const int t = pop_type();
+    if (ty(t).el != KE_CLASS) {
+        fail_kmcl("{p}\nmay not cast " + kvc_type_text(t) + " to class\n{p_end}\n");
+        return;
+    }
+    if (!kvc_class_derives(ty(t).name, name)) {
+        fail_kmcl("{p}\nmay not cast class " + ty(t).name + " to class " + name + "\n{p_end}\n");
+        return;
+    }
+    push_type(kvc_type_named(KE_CLASS, name, ty(t).org, 0));
+    kvc_ex.no_display = false;
 }
 
 void compile_literal(int a, int b, bool negate)
@@ -961,6 +980,10 @@ void compile_range(int a, int b)
         kvc_ex.no_display = false;
         return;
     }
+    if (first == '(' && b - a > 4 && code_at(a + 1) == KW_CLASS && code_at(a + 2) == KT_NAME && code_at(a + 3) == ')') {
+        compile_class_cast(T()[static_cast<size_t>(a + 2)].text, a + 4, b);
+        return;
+    }
     kvc_fail("expression invalid");
 }
 
@@ -1165,6 +1188,11 @@ void compile_assign(int a, int b)
         return;
     }
     const std::string nm = T()[static_cast<size_t>(a)].text;
+    // The instance a member function runs on is not to be replaced.
+    if (b - a == 1 && nm == "this" && !kvc_hdr.cls.empty()) {
+        kvc_fail("may not change this");
+        return;
+    }
     const int32_t value_end = kvc_pos();
     if (b - a == 1 && member_variable_name(nm)) {
         // A member variable of the class: stored through its reference.
@@ -1217,6 +1245,19 @@ void compile_assign(int a, int b)
     kvc_fail("invalid lval");
 }
 
+// Whether ++ or -- may change [a, b): an lvalue or a name, in
+// parentheses or not, or what such an operand points to (a leading *).
+bool is_increment_operand(int a, int b)
+{
+    while (parenthesised(a, b)) {
+        ++a;
+        --b;
+    }
+    if (b - a == 1) return code_at(a) == KT_NAME;
+    if (a < b && code_at(a) == '*') return is_increment_operand(a + 1, b);
+    return is_lvalue(a, b);
+}
+
 void compile_increment(int a, int b)
 {
     const bool prefix = code_at(a) == KT_INC || code_at(a) == KT_DEC;
@@ -1255,7 +1296,7 @@ void compile_increment(int a, int b)
     }
     // A longer operand: an indirect one (from * or a parenthesised group)
     // or a member chain such as s.n, p->n or a[2].t.n.
-    if (!member && (nb <= na || (code_at(na) != '*' && code_at(na) != '(' && !is_lvalue(na, nb)))) {
+    if (!member && (nb <= na || !is_increment_operand(na, nb))) {
         kvc_fail("invalid use of ++ or --");
         return;
     }

@@ -23,6 +23,7 @@ struct kvc_expr_state {
     std::vector<std::pair<int32_t, bool>> postponed;  // local slot, true for ++
     std::vector<int> types;                            // operand type stack
     int block_depth = 0;                               // open { } blocks of the statement
+    int statement_depth = 0;                           // statements open one inside another
 };
 extern kvc_expr_state kvc_ex;
 
