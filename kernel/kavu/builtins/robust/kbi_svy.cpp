@@ -206,6 +206,7 @@ void kbi_svy(int32_t n, int32_t)
             t.U.assign(c.U.size(), 0.0);
             t.SWs.assign(c.SWs.size(), 0.0);
             t.sw.assign(c.sw.size(), 0.0);
+            t.sw_zero.assign(c.sw.size(), 0);
             t.PT.assign(c.PT.size(), 0.0);
             t.PW.assign(c.PW.size(), 0.0);
             st[piece] = svyk_totals_pass(c, lo, hi, t);
@@ -227,7 +228,7 @@ void kbi_svy(int32_t n, int32_t)
             add(c.PT, x.PT);
             add(c.PW, x.PW);
             for (size_t q = 0; q < c.sw.size(); ++q)
-                if (x.sw[q] != 0 && !svyk_agree(&c.sw[q], x.sw[q])) return kbi_fail(466);
+                if (!svy_merge_agreeing(&c.sw[q], x.sw[q], x.sw_zero[q], svyk_agree)) return kbi_fail(466);
             c.W += x.W;
             c.in_count += x.in_count;
             c.zc += x.zc;
