@@ -246,7 +246,10 @@ void kbi_svy(int32_t n, int32_t)
     if (variance) {
         c.score = svyk_pick_score(c, false);
         c.srs_score = svyk_pick_score(c, true);
-        if (mode == 3 || !c.has_strata) {
+        // The overall centre: for single units centred on it, and for a
+        // first stage without strata (no rows, or rows without columns),
+        // whose one stratum's centre it gives.
+        if (mode == 3 || !c.has_strata || strata->cols == 0) {
             std::vector<std::vector<double>> cen(pieces, std::vector<double>(static_cast<size_t>(k), 0.0));
             svy_run(c.N, chunk, threads, [&](int64_t lo, int64_t hi, int32_t piece) {
                 std::vector<double> z(static_cast<size_t>(k));
