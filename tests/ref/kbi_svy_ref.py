@@ -57,6 +57,8 @@ d$pop <- ifelse(d$st == 1, 4 / 0.2, 40)
 des <- svydesign(ids = ~un, strata = ~st, weights = ~w, fpc = ~pop, data = d)
 t <- svytotal(~x1g1 + x1g2 + x2g1 + x2g2, des)
 put("Ttot", coef(t)); put("Vtot", vcov(t))
+desu <- svydesign(ids = ~un, weights = ~w, data = d)
+put("Vnost", vcov(svytotal(~x1g1 + x1g2 + x2g1 + x2g2, desu)))
 des0 <- svydesign(ids = ~un, strata = ~st, weights = ~w, data = d)
 m <- svyby(~x1 + x2, ~g, des0, svymean, covmat = TRUE)
 keep <- c("1:x1", "2:x1", "1:x2", "2:x2")
@@ -138,6 +140,9 @@ def main():
     T = (w[:, None] * Z).sum(axis=0)
     out.append(kmat("Ttot", T))
     out.append(kmat("Vtot", design_var(Z, w, st, un, fpc)))
+    # The same totals with units but no strata: the sample is one stratum.
+    Vnost = design_var(Z, w, np.ones(N), un)
+    out.append(kmat("Vnost", Vnost))
     W = w.sum()
     zc = 0
     A = sum(w[a] * np.outer(W * Z[a] - T, W * Z[a] - T) for a in range(N)) / (W * (N - 1 - zc))
@@ -242,7 +247,7 @@ def main():
     # times the group's share c_j (its variance times c_j squared).
     c = swc.sum(axis=0)
     Vs = design_var(zs, w, st, un)
-    want = {"Ttot": T, "Vtot": design_var(Z, w, st, un, fpc),
+    want = {"Ttot": T, "Vtot": design_var(Z, w, st, un, fpc), "Vnost": Vnost,
             "Emean": [T[slot(i, j)] / Wg[j] for i in range(p) for j in range(G)], "Vmean": design_var(Zm, w, st, un),
             "Eratio": [T[slot(0, j)] / T[slot(1, j)] for j in range(G)], "Vratio": design_var(Zr, w, st, un),
             "E2mean": [T1 / W1], "V2mean": V2, "Epost": [Tp / Wp], "Vpost": design_var(zp, w, st, un)}

@@ -150,6 +150,18 @@ D[ig[3], 2] = .5
 _svy(est, V, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 2, x[., 1], X0, E, g, D, 0, w, 1, E, st, un, E2, 1, 0)
 D[ig[3], 2] = -.3
 _svy(est, V, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 2, x[., 1], X0, E, g, D, 0, w, 1, E, st, un, E2, 1, 0)
+/* totals over the units alone, the first stage without strata given as
+   no rows or as rows without columns, on one stage and on two stages
+   whose second has no units (the last column single-unit mode 3) */
+res = J(2, 3, .)
+for (h = 1; h <= 2; h++) {
+    for (m = 1; m <= 3; m++) {
+        ss = m == 1 ? E : J(40, 0, .)
+        _svy(est, V, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 1, x, X0, E, g, E2, 0, w, h, E, ss, un, E2, m == 3 ? 3 : 1, 0)
+        res[h, m] = mreldif(V, Vnost) < 1e-12
+    }
+}
+res
 /* argument faults */
 _svy(est, V, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 1, J(0, 2, .), X0, E, E, E2, 0, E, 1, E, E, E, E2, 1, 0)
 _svy(est, V, A, B, sm, stt, cn, ws, psz, pws, sw, sws, sn, sg, ce, 1, x, X0, E, 0 * g, E2, 0, w, 1, E, st, un, E2, 1, 0)

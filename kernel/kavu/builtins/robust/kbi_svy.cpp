@@ -206,6 +206,7 @@ void kbi_svy(int32_t n, int32_t)
             t.U.assign(c.U.size(), 0.0);
             t.SWs.assign(c.SWs.size(), 0.0);
             t.sw.assign(c.sw.size(), 0.0);
+            t.sw_zero.assign(c.sw.size(), 0);
             t.PT.assign(c.PT.size(), 0.0);
             t.PW.assign(c.PW.size(), 0.0);
             st[piece] = svyk_totals_pass(c, lo, hi, t);
@@ -227,7 +228,7 @@ void kbi_svy(int32_t n, int32_t)
             add(c.PT, x.PT);
             add(c.PW, x.PW);
             for (size_t q = 0; q < c.sw.size(); ++q)
-                if (x.sw[q] != 0 && !svyk_agree(&c.sw[q], x.sw[q])) return kbi_fail(466);
+                if (!svy_merge_agreeing(&c.sw[q], x.sw[q], x.sw_zero[q], svyk_agree)) return kbi_fail(466);
             c.W += x.W;
             c.in_count += x.in_count;
             c.zc += x.zc;
@@ -245,7 +246,10 @@ void kbi_svy(int32_t n, int32_t)
     if (variance) {
         c.score = svyk_pick_score(c, false);
         c.srs_score = svyk_pick_score(c, true);
-        if (mode == 3 || !c.has_strata) {
+        // The overall centre: for single units centred on it, and for a
+        // first stage without strata (no rows, or rows without columns),
+        // whose one stratum's centre it gives.
+        if (mode == 3 || !c.has_strata || strata->cols == 0) {
             std::vector<std::vector<double>> cen(pieces, std::vector<double>(static_cast<size_t>(k), 0.0));
             svy_run(c.N, chunk, threads, [&](int64_t lo, int64_t hi, int32_t piece) {
                 std::vector<double> z(static_cast<size_t>(k));

@@ -236,6 +236,19 @@ inline bool svy_census(const KavuValue *fpc, int64_t n, int64_t chunk, int32_t t
     return true;
 }
 
+// Merges a piece's value of a slot that takes the first nonzero value met
+// and must agree with it afterwards (a poststratum size, a standard
+// weight): x is the piece's own value (0 when it met none), zero_first
+// says that the piece met a 0 before any other value, which a serial pass
+// would have compared with the value the earlier pieces gave. False when
+// they disagree.
+template <typename Agree>
+bool svy_merge_agreeing(double *slot, double x, bool zero_first, Agree agree)
+{
+    if (zero_first && !agree(slot, 0.0)) return false;
+    return x == 0 || agree(slot, x);
+}
+
 // The pieces' poststratum tables merged: sizes sz[t] (a piece's nonzero
 // size must agree(&size[h], s) with what the earlier pieces gave, else
 // the result is `disagree`) and weight sums ws[t] added into size and wsum.
@@ -256,9 +269,7 @@ int svy_post_merge(const std::vector<std::vector<double>> &sz, const std::vector
     for (size_t t = 0; t < sz.size(); ++t) {
         if (status && (*status)[t]) return (*status)[t];
         for (size_t h = 0; h < size.size(); ++h) {
-            const double s = sz[t][h];
-            if (zero[t][h] && !agree(&size[h], 0.0)) return disagree;
-            if (s != 0 && !agree(&size[h], s)) return disagree;
+            if (!svy_merge_agreeing(&size[h], sz[t][h], zero[t][h], agree)) return disagree;
             wsum[h] += ws[t][h];
         }
         all = all && ones[t];

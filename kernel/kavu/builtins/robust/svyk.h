@@ -79,8 +79,11 @@ svyk_score_fn svyk_pick_score(const svyk_ctx &c, bool srs);
 // Passes (status 0 or a return code 464-467). The poststratum pass sets
 // zero[h] when a size of 0 came before any other size of h.
 int svyk_post_pass(const svyk_ctx &c, int64_t a, int64_t b, double *wsums, double *sizes, char *zero, bool *all_ones);
+// sw_zero[c] says that a standard weight of 0 came before any other in
+// cell c.
 struct svyk_totals {
     std::vector<double> T, counts, wsums, U, SWs, sw, PT, PW;
+    std::vector<char> sw_zero;
     double W = 0, in_count = 0, zc = 0, in_weight = 0;
 };
 int svyk_totals_pass(const svyk_ctx &c, int64_t a, int64_t b, svyk_totals &t);

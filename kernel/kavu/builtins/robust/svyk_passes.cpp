@@ -165,7 +165,9 @@ int svyk_totals_pass(const svyk_ctx &c, int64_t a, int64_t b, svyk_totals &out)
         if (c.has_std) {
             const double sw = kbi_real_at(c.stdd, i, 1);
             if (sw < 0) return 467;
-            if (!svyk_agree(&t.sw[static_cast<size_t>(s * G + g0)], sw)) return 466;
+            double &cell = t.sw[static_cast<size_t>(s * G + g0)];
+            if (sw == 0 && cell == 0) t.sw_zero[static_cast<size_t>(s * G + g0)] = 1;
+            if (!svyk_agree(&cell, sw)) return 466;
             t.SWs[static_cast<size_t>(s * G + g0)] += C;
         }
         const int64_t row = v + (c.has_std ? c.L * s : 0);
