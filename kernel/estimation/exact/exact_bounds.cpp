@@ -107,7 +107,14 @@ int exact_totals_pass(const exact_data &d, exact_ctx *ctx)
                 err_print("data has missing values\n");
                 return 416;
             }
-            ctx->yx[static_cast<size_t>(l)] += w * y * x[l];
+            // The enumeration adds x once per success and makes a sum that
+            // is zero within rounding exactly 0; the observed statistics
+            // follow the same rule, so that their state is among those
+            // enumerated (0.1, 0.2 and -0.3 add up to 0, not 5.6e-17).
+            const double add = w * y * x[l];
+            double sum = ctx->yx[static_cast<size_t>(l)] + add;
+            if (add != 0 && sum != 0 && std::fabs(x[l]) * exact_set.eps > std::fabs(sum)) sum = 0;
+            ctx->yx[static_cast<size_t>(l)] = sum;
         }
         for (exact_condvar &e : ctx->entries) {
             const double xv = x[e.cov];

@@ -137,3 +137,18 @@ quietly {
 }
 _exact_msa y x [fw=n], f(freq) condcons nolog
 list
+* A statistic that comes back to zero within rounding (0.1 + 0.2 - 0.3) is
+* exactly 0 in the enumeration and in the observed statistics, so the
+* observed state is found: both 0 and the sum of all three are it.
+drop _all
+quietly {
+  input y double x
+  1 0.1
+  1 0.2
+  1 -0.3
+  end
+}
+_exact_msa y x, f(freq) nolog
+sort x
+list
+display r(n) " " r(N) " " r(sy) " " el(r(yx), 1, 1)
