@@ -1435,6 +1435,7 @@ int kv_run_statement()
     kv_unprepare_all_classes();
     --f->refcount;
     kv_free_function(f);
+    if (kv_stmt_level <= 1) kv_drop_kept_block();
     break_enable(breaks_before);
     KavuValue **top_now = kv_vm.top;
     kv_vm = saved;
