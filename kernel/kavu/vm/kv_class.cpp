@@ -635,21 +635,29 @@ namespace {
 
 void run_destructors_in_statement(KavuValue *m)
 {
+    // The destructors run with a clear error word while nothing but a quiet
+    // exit is pending, and the pending word (and the first error) come back
+    // afterwards: an error a destructor raises is reported by its traceback
+    // and does not end what freed the value. An exit() called by a
+    // destructor stands.
     const int32_t pending = kv_vm.error_word;
     if (pending != 0 && pending != KV_ERR_EXIT) return;
     KavuValue *def = kv_class_of(m);
     if (!def) return;
     const int32_t first_error = kv_vm.first_error;
-    if (word(def, W_PREPARED) != kv_generation && kv_prepare_class(def)) {
+    auto put_back = [&] {
+        if (kv_vm.error_word == KV_ERR_EXIT) return;
         kv_vm.error_word = pending;
+        kv_vm.first_error = first_error;
+    };
+    kv_vm.error_word = 0;
+    if (word(def, W_PREPARED) != kv_generation && kv_prepare_class(def)) {
+        put_back();
         return;
     }
     std::vector<KavuValue *> fns;
     if (!chain_functions(def, 14, &fns) || fns.empty()) {
-        if (pending != 0) {
-            kv_vm.error_word = pending;
-            kv_vm.first_error = first_error;
-        }
+        put_back();
         return;
     }
     const int32_t refs = m->refcount;
@@ -661,11 +669,7 @@ void run_destructors_in_statement(KavuValue *m)
             if (el[i]) call_on_instance(f, el[i]);
         }
     m->refcount = refs;
-    // An error raised by a destructor does not replace the pending one.
-    if (pending != 0) {
-        kv_vm.error_word = pending;
-        kv_vm.first_error = first_error;
-    }
+    put_back();
 }
 
 }  // namespace

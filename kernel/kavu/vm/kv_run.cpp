@@ -438,8 +438,7 @@ int32_t loops_running = 0;
 // The registers a call changes and its end gives back (all but the top,
 // the error words and the fixed stack bounds). Two need no copy: the
 // depth, one more in the callee, and the version, whose value the callee
-// keeps in its prev_version (set only on entry, given back by calls). The
-// member-call flag changes only with a statement, which gives back all.
+// keeps in its prev_version (set only on entry, given back by calls).
 struct call_frame {
     int32_t *code_base;
     int32_t *code_ptr;
@@ -447,7 +446,7 @@ struct call_frame {
     KavuValue **arg_base;
     const char *running_builtin;
     int32_t condition, arg_count, line, prev_version;
-    uint8_t more_flag, more_value;
+    uint8_t more_flag, more_value, member_call;
 };
 
 // The registers are copied one by one, each with its own width: a wide
@@ -466,6 +465,17 @@ inline void save_registers(call_frame &c, int32_t *resume)
     c.prev_version = kv_vm.prev_version;
     c.more_flag = kv_vm.more_flag;
     c.more_value = kv_vm.more_value;
+    c.member_call = kv_vm.member_call;
+}
+
+// The registers a called function starts with: no line announced yet, and
+// unqualified names looked up in a scope only when the function belongs
+// to one (a function private to an ado-file), so that the private
+// functions of the ado-file being run stay hidden from other code.
+inline void enter_call(const KavuValue *f)
+{
+    kv_vm.line = 0;
+    kv_vm.member_call = f->name && f->name->member ? 1 : 0;
 }
 
 // The registers of callers whose callee runs in the same loop, innermost
@@ -491,6 +501,7 @@ inline void restore_registers(const call_frame &c)
     kv_vm.prev_version = c.prev_version;
     kv_vm.more_flag = c.more_flag;
     kv_vm.more_value = c.more_value;
+    kv_vm.member_call = c.member_call;
 }
 
 // The end of a call: the caller's registers come back and an error is
@@ -515,6 +526,7 @@ void call_function_at(KavuValue *f, int32_t n, int32_t *resume)
     }
     call_frame saved;
     save_registers(saved, resume);
+    enter_call(f);
     if (loops_running > 0 && loops_running % KV_DEEP_EVERY == 0) {
         if (!kv_run_on_new_stack(f, n)) {
             kv_vm.code_ptr = resume;
@@ -1213,6 +1225,7 @@ run_OP_CALL_USER: {
         }
         call_frame &saved = call_frames[call_frames_n++];
         save_registers(saved, pc);
+        enter_call(fn);
         pc = enter_function(fn, nargs, sp);
         args = kv_vm.arg_base;
         KV_DISPATCH();
@@ -1422,6 +1435,7 @@ int kv_run_statement()
     kv_unprepare_all_classes();
     --f->refcount;
     kv_free_function(f);
+    if (kv_stmt_level <= 1) kv_drop_kept_block();
     break_enable(breaks_before);
     KavuValue **top_now = kv_vm.top;
     kv_vm = saved;

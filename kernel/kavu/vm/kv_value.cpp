@@ -136,10 +136,11 @@ KavuValue *find_named(const char *name, bool any_level)
 
 namespace {
 
-// The last freed large data block, kept for the next block of the same
-// size: a statement that replaces a large value (z = x :+ y run again)
-// then writes its result into pages already mapped instead of mapping and
-// faulting in fresh ones. At most one block is kept.
+// The last large data block freed while a statement runs, kept for the
+// next block of the same size: a loop that replaces a large value
+// (z = x :+ y run again) then writes its result into pages already mapped
+// instead of mapping and faulting in fresh ones. At most one block is
+// kept, and only until the outermost statement ends.
 struct {
     void *block = nullptr;
     uint64_t bytes = 0;
@@ -167,7 +168,7 @@ void kv_block_give(void *block, uint64_t n)
         kv_pool.scalars[kv_pool.scalars_n++] = block;
         return;
     }
-    if (n >= KV_LARGE_BLOCK) {
+    if (n >= KV_LARGE_BLOCK && kv_stmt_level > 0) {
         mem_free(large_cache.block);
         large_cache.block = block;
         large_cache.bytes = n;
@@ -268,14 +269,19 @@ bool kv_value_realloc(KavuValue *v, uint64_t n)
     return false;
 }
 
+void kv_drop_kept_block()
+{
+    mem_free(large_cache.block);
+    large_cache.block = nullptr;
+    large_cache.bytes = 0;
+}
+
 void kv_flush_pools()
 {
     if (kv_stmt_level != 0) return;
     while (kv_pool.headers_n > 0) nobj_free(kv_pool.headers[--kv_pool.headers_n]);
     while (kv_pool.scalars_n > 0) mem_free(kv_pool.scalars[--kv_pool.scalars_n]);
-    mem_free(large_cache.block);
-    large_cache.block = nullptr;
-    large_cache.bytes = 0;
+    kv_drop_kept_block();
 }
 
 void kv_set_name(KavuValue *v, const char *name)

@@ -125,9 +125,12 @@ inline bool kv_is_function(const KavuValue *v)
 
 // A data block of n bytes (0 taken as 1) with the allocation header, from
 // the scalar pool when n is 8; and its release (to the scalar pool when it
-// is 8 bytes and the pool has room). The last freed block of 4 MiB or
-// more is kept for the next request of exactly its size (kv_flush_pools
-// frees it).
+// is 8 bytes and the pool has room). While a statement runs, the last
+// freed block of 4 MiB or more is kept for the next request of exactly its
+// size; the end of the outermost statement (kv_drop_kept_block) and
+// kv_flush_pools give it back, so that memory a user frees is free again
+// for whatever runs next.
 constexpr uint64_t KV_LARGE_BLOCK = uint64_t(4) << 20;  // data blocks kept for reuse from this size up
 void *kv_block_take(uint64_t n);
 void kv_block_give(void *block, uint64_t n);
+void kv_drop_kept_block();
