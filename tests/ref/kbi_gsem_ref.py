@@ -122,6 +122,20 @@ def noaux(out):
                         scipy_check(float(w[0]), stats.binom.logpmf(n - y, n, q) - lc, "binomial %d" % code)
                 Y.append([y]), E.append(e), W.append([float(v) for v in w])
         out += [kmat("NY%d" % code, Y), kmat("NE%d" % code, np.reshape(E, (-1, 1))), kmat("NW%d" % code, W)]
+    # logit outcomes whose probability is near 1 (a success far right, a
+    # failure far left, inside the bound): ln p is tiny and must keep its
+    # digits; bernoulli (code 2) and binomial with y = 0 or y = n (code 5)
+    for code, n in ((2, 1), (5, 4)):
+        Y, E, W = [], [], []
+        for y, es in ((n, (6.0, 12.0, 17.9, 18.0)), (0, (-6.0, -12.0, -17.9, -18.0))):
+            for e in es:
+                def f(x, y=y):
+                    return y * mp.log(inv("logit", x)) if y else n * logq("logit", x)
+                w = derivs(f, e)
+                po = inv("logit", mp.mpf(e)) if y else mp.exp(logq("logit", mp.mpf(e)))
+                scipy_check(float(w[0]), n * stats.bernoulli.logpmf(1, float(po)), "far logit %d" % code)
+                Y.append([y]), E.append(e), W.append([float(v) for v in w])
+        out += [kmat("NLY%d" % code, Y), kmat("NLE%d" % code, np.reshape(E, (-1, 1))), kmat("NLW%d" % code, W)]
     # poisson: one column, then left-truncated at tau
     Y, E, W = [], [], []
     for y in (0, 3):

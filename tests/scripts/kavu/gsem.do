@@ -127,6 +127,8 @@ nxcheck(1, NY1, NE1, NW1, none), nxcheck(2, NY2, NE2, NW2, none), nxcheck(3, NY3
 nxcheck(4, NY4, NE4, NW4, T), nxcheck(5, NY5, NE5, NW5, T), nxcheck(6, NY6, NE6, NW6, T)
 nxcheck(7, NY7, NE7, NW7, none), nxcheck(7, NY7t, NE7t, NW7t, none)
 nxcheck(8, NY8, NE8, NW8, none), nxcheck(9, NY9, NE9, NW9, none)
+/* a logit outcome of probability near 1: its tiny ln p keeps its digits */
+nxcheck(2, NLY2, NLE2, NLW2, none), nxcheck(5, NLY5, NLE5, NLW5, J(8, 1, 4))
 /* third and fourth derivatives, within 1e-7 */
 real scalar lapcheck(real scalar code, real matrix Y, real colvector E, real matrix W, real colvector T)
 {

@@ -160,6 +160,12 @@ double gsem_exp(double x)
 
 double gsem_log(double x) { return x > 0 && x < gsem_missing ? std::log(x) : gsem_missing; }
 
+double gsem_log_invlogit(double x)
+{
+    // x - ln(1 + e^x) cancels for a large x; -ln(1 + e^-x) does not.
+    return x > 0 ? -std::log1p(gsem_exp(-x)) : x - std::log1p(gsem_exp(x));
+}
+
 int gsem_need_real(const KavuValue *v)
 {
     if (kv_is_function(v)) return 3102;

@@ -43,6 +43,10 @@ inline bool gsem_is_missing(double x) { return !(x < gsem_missing); }
 double gsem_exp(double x);
 // log(x), "." unless 0 < x < ".".
 double gsem_log(double x);
+// ln(e^x / (1 + e^x)), the log of the logit success probability, for x
+// within the bounds of the logit kernels: ln q is gsem_log_invlogit(-x).
+// Near 1 the probability's log is tiny and is formed without cancellation.
+double gsem_log_invlogit(double x);
 
 // The cumulative ordinal links of codes 24 (cloglog), 25 (logit) and 26
 // (probit), shared by the ordinal evaluators and the predictions: F(t) =

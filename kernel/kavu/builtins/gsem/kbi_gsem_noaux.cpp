@@ -80,8 +80,7 @@ gsem_nx_outcome gsem_nx_one(const gsem_nx_job &j, int64_t t, double eta, double 
         if (gsem_nx_bound(&eta, 18, success ? 1.0 : 0.0, 1.0)) return NX_ZERO;
         // q as 1 / (1 + e) rather than 1 - p, which cancels for a large eta.
         const double e = gsem_exp(eta), p = e / (1 + e), q = 1 / (1 + e);
-        // ln p = eta - ln(1 + e) and ln q = -ln(1 + e), free of cancellation.
-        *ll = success ? eta - std::log1p(e) : -std::log1p(e);
+        *ll = gsem_log_invlogit(success ? eta : -eta);
         *g = success ? q : -p;
         *h = -p * q;
         return NX_VALUE;
@@ -126,8 +125,8 @@ gsem_nx_outcome gsem_nx_one(const gsem_nx_job &j, int64_t t, double eta, double 
         if (gsem_nx_bound(&eta, 18, y, n)) return NX_ZERO;
         if (y < 0 || y > n) return NX_STOP;
         const double e = gsem_exp(eta), q = 1 / (1 + e), p = q * e;
-        const double f = n - y, l1e = std::log1p(e);
-        *ll = (y != 0 ? y * (eta - l1e) : 0.0) + (f != 0 ? f * -l1e : 0.0);
+        const double f = n - y;
+        *ll = (y != 0 ? y * gsem_log_invlogit(eta) : 0.0) + (f != 0 ? f * gsem_log_invlogit(-eta) : 0.0);
         *g = y * q - f * p;
         *h = -n * p * q;
         return NX_VALUE;
