@@ -268,7 +268,8 @@ void kbi_xtgm_get_mu_and_v(int32_t n, int32_t)
     const bool trials = logistic && nv->rows > 0 && !mopt_miss(nd[0]);
     const int64_t c = W->cols;
     if (!(first >= 1) || !(count >= 0) || last > static_cast<double>(y->rows) || last > static_cast<double>(X->rows) ||
-        (count > 0 && X->cols < 1) || static_cast<double>(zg->rows) < count || static_cast<double>(W->rows) < count ||
+        (count > 0 && (X->cols < 1 || y->cols < 1)) || static_cast<double>(zg->rows) < count ||
+        static_cast<double>(W->rows) < count ||
         (count > 0 && c < 1) || (logistic && nv->rows < 1) || (trials && static_cast<double>(nv->rows) < last))
         return kbi_fail(3200);
     if (int rc = kbi_prepare(y)) return kbi_fail(rc);

@@ -1106,6 +1106,8 @@ TEST(KavuMopt, RandomEffectsKernels)
         {"xW == (., ., .)", 0, "1"},
         {"i_xtgm_get_mu_and_V(xW, 1, 2, 3, 0, 0, \"poisson\", .)", 3200, nullptr},
         {"i_xtgm_get_mu_and_V(xW, 1, 1, 3, 0, 0, 1, .)", 3254, nullptr},
+        // An outcome without columns holds no value to read.
+        {"i_xtgm_get_mu_and_V(xW, 1, 1, J(1, 0, 0), 0, 0, \"poisson\", .)", 3200, nullptr},
         // The objective: a family term only when index equals b; a missing
         // family term makes G ".".
         {"i_xtgm_get_G((1 \\ 2), (0 \\ 0), (1, 2 \\ 3, 4), (1 \\ 1), 1, 2, 2, 1, I(2), \"poisson\", .)", 0, "6"},
