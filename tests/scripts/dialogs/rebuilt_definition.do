@@ -18,7 +18,8 @@ file write `fh' "DIALOG main" _n "BEGIN" _n "EDIT ed 10 10 100 ., label(Name)" _
 file write `fh' "DIALOG more" _n "BEGIN" _n "CHECKBOX ck 10 10 100 ., label(More)" _n "END" _n
 file close `fh'
 _dialog create rd
-display "[`.rd_dlg._dlg_btnsubmit'] [`.rd_dlg.sb1.label'] [`.rd_dlg.main.tx.label'] `.rd_dlg.main._dlg_numcontrols' `.rd_dlg.more._dlg_numcontrols'"
+display "[`.rd_dlg._dlg_btnsubmit'] [`.rd_dlg.sb1.label'] [`.rd_dlg.main.tx.label']"
+display "`.rd_dlg.main._dlg_numcontrols' `.rd_dlg.more._dlg_numcontrols'"
 display "[`.rd_dlg.__MESSAGE.value'] [`.rd_dlg.__MESSAGE._parent'] `.rd_dlg._dlg_btnok' `.rd_dlg._dlg_btncancel'"
 class nameof rd_dlg.main dynamicmv[6]
 display "[`r(name)']"
