@@ -17,12 +17,14 @@
 #include "kernel/dialogs/objects/dlg_controls.h"
 #include "kernel/dialogs/dlg_find_object.h"
 #include "kernel/dialogs/objects/dlg_members.h"
+#include "kernel/dialogs/objects/dlg_snapshot.h"
 #include "kernel/dialogs/objects/dlg_table.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/l10n_texts.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/programs/cls/cls_array.h"
 #include "kernel/programs/cls/cls_copy.h"
+#include "kernel/programs/cls/cls_define.h"
 #include "kernel/programs/cls/cls_item.h"
 #include "kernel/programs/cls/cls_member_prog.h"
 #include "kernel/programs/cls/cls_ref.h"
@@ -99,6 +101,84 @@ int make_block(cls_item *dialog, const char *name, char *const *lines, int count
         if (int rc = cls_array_set_string(arr, i, lines[i] ? lines[i] : ""))
             return rc;
     return 0;
+}
+
+// True when every page, control and bar button under a dialog object
+// built before (or left by the copy a closed showing keeps) is one that
+// the definition still has. A loaded dialog is built again over its
+// objects so that its controls keep their values; an object that its
+// definition no longer has would stay and describe a window that the
+// definition does not.
+bool controls_match(cls_item *page_obj, const dlg_def_page *page)
+{
+    std::set<std::string> names;
+    for (int i = 0; i < page->count; ++i)
+        if (const char *n = dlg_control_name(&page->controls[i]))
+            names.insert(n);
+    cls_instance *in = cls_inst(page_obj);
+    for (int i = 0; i < in->num_dynamics; ++i) {
+        cls_item *key = cls_array_elem(in->dynamic_array, i);
+        cls_item *m = cls_follow_quiet(key);
+        if (cls_kind_of(m) == CLS_CLASS && cls_isofclass(m, "d_control") && !names.count(cls_name_of(key)))
+            return false;
+    }
+    return true;
+}
+
+bool layout_matches(cls_item *dialog, const dlg_def *def, const bool *present)
+{
+    std::set<std::string> buttons;
+    for (int b = 0; b < DLG_BTN_COUNT; ++b)
+        if (present[b])
+            buttons.insert(def->bar[b].name);
+    cls_instance *in = cls_inst(dialog);
+    for (int i = 0; i < in->num_dynamics; ++i) {
+        cls_item *key = cls_array_elem(in->dynamic_array, i);
+        cls_item *m = cls_follow_quiet(key);
+        const std::string name = cls_name_of(key);
+        if (cls_kind_of(m) == CLS_CLASS && cls_isofclass(m, "d_dialog")) {
+            const dlg_def_page *page = nullptr;
+            for (int p = 0; p < def->page_count && !page; ++p)
+                if (name == def->pages[p]->name)
+                    page = def->pages[p];
+            if (!page || !controls_match(m, page))
+                return false;
+        } else if (cls_kind_of(m) == CLS_CLASS && cls_isofclass(m, "d_rsrcbtn")) {
+            if (!buttons.count(name))
+                return false;
+        } else {
+            for (int b = 0; b < DLG_BTN_COUNT; ++b)
+                if (!present[b] && name == dlg_barbutton_members[b])
+                    return false;
+        }
+    }
+    return true;
+}
+
+// Replaces the dialog object called name by a new, empty one; what the
+// dialog keeps from one use to the next (its persistent members: the
+// remembered window position, its message) goes over to the new object.
+int dlg_rebuild_afresh(cls_item **dialog, const char *name)
+{
+    cls_item *ct = nullptr, *keep = nullptr;
+    cls_get_classtype(&ct, "d_resource");
+    if (!ct)
+        return 4010;
+    if (int rc = cls_instantiate(&keep, ct, false))
+        return rc;
+    ++keep->rct;
+    int rc = dlg_copy_class_members(*dialog, keep, "d_persistent");
+    if (!rc) {
+        cls_drop_global(name, false);
+        cls_item *fresh = nullptr;
+        rc = cls_new_global(&fresh, name, "d_resource", false);
+        if (!rc) {
+            *dialog = cls_follow_quiet(fresh);
+            rc = cls_kind_of(*dialog) == CLS_CLASS ? dlg_copy_class_members(keep, *dialog, "d_persistent") : 4005;
+        }
+    }
+    cls_release(keep);
+    return rc;
 }
 
 }  // namespace
@@ -198,6 +278,20 @@ int dlg_objects_from_definition(dlg_def *def, int check_busy, const char *messag
         }
         return 0;
     }
+    bool present[DLG_BTN_COUNT];
+    for (int i = 0; i < DLG_BTN_COUNT; ++i)
+        present[i] = def->bar_seen[i] != 0;
+    if (def->child) {
+        present[DLG_BTN_SUBMIT] = present[DLG_BTN_SUBMIT] && def->allowsubmit;
+        present[DLG_BTN_COPY] = present[DLG_BTN_COPY] && def->allowcopy;
+    }
+    // A loaded dialog whose definition has changed since: its pages,
+    // controls or buttons are no longer the definition's, and it is built
+    // afresh.
+    if (!layout_matches(dialog, def, present)) {
+        if (int rc = dlg_rebuild_afresh(&dialog, name))
+            return rc;
+    }
     // 4. The dialog's own members.
     name_set made;
     if (int rc = dlg_set_number(dialog, DLG_CMD_CALL, check_busy ? 0 : 1))
@@ -208,15 +302,10 @@ int dlg_objects_from_definition(dlg_def *def, int check_busy, const char *messag
         return rc;
     if (int rc = set_child_members(dialog, def))
         return rc;
-    bool present[DLG_BTN_COUNT];
-    for (int i = 0; i < DLG_BTN_COUNT; ++i)
-        present[i] = def->bar_seen[i] != 0;
     if (def->child) {
         const char *target = def->varlist_child ? "varlist" : "_parent";
         for (int i : {DLG_BTN_OK, DLG_BTN_SUBMIT})
             std::snprintf(def->bar[i].target, sizeof def->bar[i].target, "%s", target);
-        present[DLG_BTN_SUBMIT] = present[DLG_BTN_SUBMIT] && def->allowsubmit;
-        present[DLG_BTN_COPY] = present[DLG_BTN_COPY] && def->allowcopy;
     }
     if (int rc = dlg_set_string(dialog, DLG_RSRCNAME, name))
         return rc;

@@ -107,6 +107,54 @@ char *argument_into_workbuf(parse_ctx *tok, workbuf_scope &hold)
     return hold.p;
 }
 
+// The next item of a text argument at *p: a word runs to the next blank; a
+// text in double quotes or in compound quotes loses its marks (compound
+// marks inside it are kept). The item is [*b, *e) and *p moves past it.
+// An item is as long as the text gives it: a word longer than a token is
+// one item, never two. 1 for an item, 0 at the end, -1 for a double quote
+// that is never closed.
+int text_arg_item(const char **p, const char **b, const char **e)
+{
+    const char *q = *p;
+    while (*q == ' ') ++q;
+    if (!*q) {
+        *p = q;
+        return 0;
+    }
+    if (q[0] == '`' && q[1] == '"') {
+        q += 2;
+        *b = q;
+        int depth = 1;
+        while (*q) {
+            if (q[0] == '`' && q[1] == '"') {
+                ++depth;
+                q += 2;
+            } else if (q[0] == '"' && q[1] == '\'') {
+                if (--depth == 0) break;
+                q += 2;
+            } else {
+                ++q;
+            }
+        }
+        *e = q;
+        *p = *q ? q + 2 : q;
+        return 1;
+    }
+    if (*q == '"') {
+        const char *close = std::strchr(q + 1, '"');
+        if (!close) return -1;
+        *b = q + 1;
+        *e = close;
+        *p = close + 1;
+        return 1;
+    }
+    *b = q;
+    while (*q && *q != ' ') ++q;
+    *e = q;
+    *p = q;
+    return 1;
+}
+
 }  // namespace
 
 int opt_find(parse_ctx *tok, syntax_ctx *opts, const char *name, int min, bool want_arg)
@@ -274,31 +322,27 @@ char *opt_string_arg(parse_ctx *tok, syntax_ctx *opts, const char *name, int min
 
     size_t len = 0;
     int items = 0;
+    const char *p = tok->position;
     for (;;) {
-        const char *item = tok_next(tok, " ");
-        if (!*item) {
+        const char *b = nullptr, *e = nullptr;
+        const int got = text_arg_item(&p, &b, &e);
+        tok->position = const_cast<char *>(p);
+        if (got == 0) {
             flag = OPT_USED | OPT_SEEN;
             return dst;
         }
-        if (item[0] == '"') {
-            // A plain quote must be closed; the tokenizer would run it to the
-            // end of the text.
-            const char *raw = tok->token_start;
-            bool plain = raw[0] == '"';
-            if (plain && !(tok->position - raw >= 2 && tok->position[-1] == '"')) {
-                dst[0] = '\0';
-                return dst;
-            }
-            item++;
+        if (got < 0) {
+            dst[0] = '\0';
+            return dst;
         }
-        size_t n = std::strlen(item);
+        size_t n = static_cast<size_t>(e - b);
         size_t sep = items ? 1 : 0;
         if (++items > max_items || n + sep + len >= static_cast<size_t>(dst_size)) {
             dst[0] = '\0';
             return dst;
         }
         if (sep) dst[len++] = ' ';
-        std::memcpy(dst + len, item, n);
+        std::memcpy(dst + len, b, n);
         len += n;
         dst[len] = '\0';
     }

@@ -257,6 +257,37 @@ TEST_F(OptLookup, StringArguments)
     EXPECT_EQ(too_long.flag(0), OPT_SEEN);
 }
 
+// A word or a quoted text longer than the tokenizer's longest token is
+// still one item: it is taken whole when the field holds it, refused
+// whole when it does not, and never cut into two words.
+TEST_F(OptLookup, StringArgumentsLongerThanAToken)
+{
+    const std::string word(PARSE_TOKEN_MAX + 9, 'w');
+    struct long_case {
+        std::string typed;
+        int max_items;
+        size_t dst_size;
+        std::string result;
+        uint8_t flag;
+    };
+    const long_case cases[] = {
+        {"title(" + word + ")", 1, word.size() + 1, word, OPT_USED | OPT_SEEN},
+        {"title(\"" + word + "\")", 1, word.size() + 1, word, OPT_USED | OPT_SEEN},
+        {"title(`\"" + word + "\"')", 1, word.size() + 1, word, OPT_USED | OPT_SEEN},
+        {"title(" + word + " end)", 2, word.size() + 5, word + " end", OPT_USED | OPT_SEEN},
+        {"title(" + word + ")", 1, word.size(), "", OPT_SEEN},  // does not fit dst
+        {"title(\"" + word + ")", 1, word.size() + 1, "", OPT_SEEN},  // unterminated quote
+    };
+    for (const auto &c : cases) {
+        options o({c.typed});
+        std::vector<char> dst(c.dst_size, 'j');
+        char *r = opt_string_arg(&tok, o.ctx(), "title", 1, dst.data(), (int)dst.size(), c.max_items);
+        ASSERT_EQ(r, dst.data()) << c.typed.substr(0, 8);
+        EXPECT_EQ(std::string(dst.data()), c.result) << c.typed.substr(0, 8);
+        EXPECT_EQ(o.flag(0), c.flag) << c.typed.substr(0, 8);
+    }
+}
+
 TEST_F(OptLookup, FileArguments)
 {
     struct file_case {
