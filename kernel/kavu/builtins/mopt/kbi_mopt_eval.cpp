@@ -59,7 +59,7 @@ int mopt_eval_offset_weights(KavuValue *off, KavuValue *W, mopt_eval_in *in)
         if (int rc = kbi_need_real(off)) return rc;
         if (off->cols != 1) return 3203;
         if (off->rows != in->N) return 3200;
-        if (int rc = kbi_need_plain_view(off)) return rc;
+        if (int rc = kbi_prepare(off)) return rc;
         in->off = mopt_mat(off);
     }
     in->w = nullptr;
