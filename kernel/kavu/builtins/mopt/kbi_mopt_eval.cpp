@@ -37,6 +37,7 @@ int mopt_eval_inputs(KavuValue *y, KavuValue *X, KavuValue *, KavuValue *, mopt_
 {
     in->N = y->rows;
     if (in->N > 0 && y->cols == 0) return 3200;  // no element to read for an observation
+    if (int rc = kbi_prepare(y)) return rc;
     in->y = mopt_mat(y);
     in->m = 0;
     if (X) {
@@ -59,7 +60,7 @@ int mopt_eval_offset_weights(KavuValue *off, KavuValue *W, mopt_eval_in *in)
         if (int rc = kbi_need_real(off)) return rc;
         if (off->cols != 1) return 3203;
         if (off->rows != in->N) return 3200;
-        if (int rc = kbi_need_plain_view(off)) return rc;
+        if (int rc = kbi_prepare(off)) return rc;
         in->off = mopt_mat(off);
     }
     in->w = nullptr;
@@ -83,6 +84,9 @@ int mopt_eval_outputs(KavuValue *g, KavuValue *H, const mopt_eval_in &in, int64_
             if (k) std::memset(g->data, 0, k * 8);
         } else if (g->view) {
             if (g->rows != in.N || g->cols != s) return 3200;
+            // The view store writes nothing into a view of operated
+            // variables: refused rather than left unwritten.
+            if (int rc = kbi_need_plain_view(g)) return rc;
             sc->view = g;
             sc->cols = s;
         } else {

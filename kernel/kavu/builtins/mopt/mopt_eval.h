@@ -100,13 +100,15 @@ inline double mopt_y(const mopt_eval_in &in, int64_t i)
 
 // The frame's common argument checks of y, X, offset and weights (X, offset
 // and weights the targets of the pointers; offset null for the multinomial
-// model). Fills in.y, in.X, in.m, in.off, in.w, in.N. 0 or the code.
+// model); views of operated variables among y, X and the offset have their
+// time-series settings refreshed. Fills in.y, in.X, in.m, in.off, in.w,
+// in.N. 0 or the code.
 int mopt_eval_inputs(KavuValue *y, KavuValue *X, KavuValue *off, KavuValue *W, mopt_eval_in *in, bool x_only);
 int mopt_eval_offset_weights(KavuValue *off, KavuValue *W, mopt_eval_in *in);
 
 // Sizes and clears the outputs: g (1 x k in d2, N x s in e2; a view must
-// already be N x s) when todo is not 0, H (k x k) when todo is 2. 0 or the
-// code (3200, 3900).
+// already be N x s and not of operated variables) when todo is not 0, H
+// (k x k) when todo is 2. 0 or the code (3200, 3206, 3900).
 int mopt_eval_outputs(KavuValue *g, KavuValue *H, const mopt_eval_in &in, int64_t s, mopt_scores *sc);
 
 // 3002 when an output value is also an input (it would be resized under
