@@ -361,9 +361,8 @@ int64_t content_length_value(const char *text)
     return negative ? 0 : v;
 }
 
-// Status line and headers. For the full reply (body set) the redirect
-// returns at its location; otherwise the header-only form stores every
-// content length. *length is the announced length (-1 when absent).
+// Status line and headers. A redirect returns at its location; the
+// header-only form (body not set) also stores every content length. *length is the announced length (-1 when absent).
 int read_head(http_conn *conn, bool body, int64_t *length)
 {
     *length = -1;
@@ -387,7 +386,7 @@ int read_head(http_conn *conn, bool body, int64_t *length)
         trace(line);
         lower(line);
         if (redirect) {
-            if (body && std::strncmp(line, "location: ", 10) == 0) {
+            if (std::strncmp(line, "location: ", 10) == 0) {
                 http_module.location = header_value(line, 10);
                 return outcome;
             }
@@ -570,6 +569,12 @@ int http_read_reply(http_conn *conn)
     return 0;
 }
 
+int http_read_status(http_conn *conn)
+{
+    int64_t length = -1;
+    return read_head(conn, false, &length);
+}
+
 int http_fetch(http_conn *conn)
 {
     if (http_module.net_error) return http_module.net_error;
@@ -585,8 +590,7 @@ int http_check(http_conn *conn)
 {
     if (http_module.net_error) return http_module.net_error;
     int rc = connect_request(conn, false);
-    int64_t length = -1;
-    if (rc == 0) rc = read_head(conn, false, &length);
+    if (rc == 0) rc = http_read_status(conn);
     status_clear();
     close_socket(conn);
     return rc;

@@ -99,6 +99,11 @@ int http_check(http_conn *conn);
 // Reads a reply from conn->socket (already connected): the status line,
 // the headers and the body into conn->out_fd. An outcome code.
 int http_read_reply(http_conn *conn);
+// Reads only the status line and headers from conn->socket: every
+// content length goes to conn->content_length. A redirect that names its
+// new location gives its code (NET_MOVED, NET_FOUND), as in the full
+// reply; one without a location reads on to 0. An outcome code.
+int http_read_status(http_conn *conn);
 // The outcome of a reply's status: 0 to go on (2xx, or -1 for a status
 // line without a code token), NET_MOVED or NET_FOUND for a redirect, else
 // the failure (-2, an empty token, and codes below 100 are NET_BAD_STATUS).

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,48 @@ TEST_F(HttpReply, RepliesAndTheirOutcomes)
         EXPECT_EQ(got.body, r.body);
     }
     EXPECT_EQ(http_module.location, "http://x/y");
+}
+
+// The header-only reader of a source check: a redirect that names its
+// location is the redirect, as when the file itself is fetched, so a
+// moved source is never taken for one that exists.
+TEST_F(HttpReply, HeaderOnlyReader)
+{
+    struct {
+        const char *reply;
+        int outcome;
+        int64_t length;
+        const char *location;
+    } rows[] = {
+        {"HTTP/1.0 200 OK\r\nContent-Length: 7\r\n\r\nbody", 0, 7, ""},
+        {"HTTP/1.0 200 OK\r\n\r\n", 0, 0, ""},
+        {"HTTP/1.0 301 Moved\r\nLocation: http://x/new\r\n\r\n", NET_MOVED, 0, "http://x/new"},
+        {"HTTP/1.0 302 Found\r\nContent-Length: 3\r\nLocation: http://x/tmp\r\n\r\n", NET_FOUND, 0, "http://x/tmp"},
+        {"HTTP/1.0 302 Found\r\n\r\n", 0, 0, ""},
+        {"HTTP/1.0 404 Not Found\r\n\r\n", NET_NOT_FOUND, 0, ""},
+        {"HTTP/1.0 500 Oops\r\n\r\n", NET_SERVER_ERROR, 0, ""},
+    };
+    for (auto &r : rows) {
+        SCOPED_TRACE(r.reply);
+        int sv[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+        const size_t n = std::strlen(r.reply);
+        ASSERT_EQ(::write(sv[1], r.reply, n), static_cast<ssize_t>(n));
+        close(sv[1]);
+        plat_net_nonblocking(sv[0]);
+        http_conn c;
+        http_conn_init(&c);
+        c.socket = sv[0];
+        net_error_clear();
+        http_module.location.clear();
+        kmcl_capture cap;
+        kmcl_capture_begin(&cap);
+        EXPECT_EQ(http_read_status(&c), r.outcome);
+        kmcl_capture_end(&cap);
+        EXPECT_EQ(c.content_length, r.length);
+        EXPECT_EQ(http_module.location, r.location);
+        close(sv[0]);
+    }
 }
 
 TEST_F(HttpReply, LongStatusLine)
