@@ -485,6 +485,23 @@ def far(out, cases):
                 kmat("XOL%d" % code, np.reshape(L, (-1, 1))), kmat("XOG%d" % code, tiny0(G)),
                 kmat("XOH%d" % code, tiny0(H))]
     out.append(kmat("XOkap", kap))
+    # multinomial logit, base 1 of 3 outcomes: an observed outcome of
+    # probability near 1; the fractional form with the whole share on its
+    # base (base 3)
+    Me = [[-40.0, -40.0], [40.0, 0.0], [-5.0, 38.0], [1.0, 39.0]]
+    Mo = [1, 2, 3, 2]
+    L, G, H = [], [], []
+    for e, o in zip(Me, Mo):
+        def f(*x, o=o):
+            return (0 if o == 1 else x[o - 2]) - mp.log(1 + mp.exp(x[0]) + mp.exp(x[1]))
+        x = [mp.mpf(t) for t in e]
+        L.append(float(f(*x)))
+        G.append([float(mp.diff(f, x, q)) for q in ((1, 0), (0, 1))])
+        H.append([float(mp.diff(f, x, q)) for q in ((2, 0), (1, 1), (0, 2))])
+    Fe = [[-40.0, -40.0, 7.0], [-38.0, -45.0, 7.0]]
+    FL = [float(-mp.log(1 + mp.exp(mp.mpf(e[0])) + mp.exp(mp.mpf(e[1])))) for e in Fe]
+    out += [kmat("XMeta", Me), kmat("XMy", np.reshape(Mo, (-1, 1))), kmat("XML", np.reshape(L, (-1, 1))),
+            kmat("XMG", tiny0(G)), kmat("XMH", tiny0(H)), kmat("XFE", Fe), kmat("XFL", np.reshape(FL, (-1, 1)))]
     mp.mp.dps = 40
 
 

@@ -406,6 +406,16 @@ for (k = 24; k <= 26; k++) {
     __gsem_eval_ordinal(k, 2, J(n, 1, 1), Y, valofexternal("XOE" + strofreal(k)), J(n, 1, 0), XOkap, ll, g, H)
     printf("%g: %g %g\n", k, relerr(ll, valofexternal("XOL" + strofreal(k))) < 1e-12, mreldif((g, H), (valofexternal("XOG" + strofreal(k)), valofexternal("XOH" + strofreal(k)))) < 1e-7)
 }
+/* multinomial logit: an observed outcome of probability near 1, and the
+   fractional form with the whole share on the base */
+ll = J(4, 1, 9)
+g = J(4, 2, 9)
+H = J(4, 3, 9)
+__gsem_eval_mlogit(27, 2, J(4, 1, 1), XMy, 1, XMeta, J(4, 2, 0), ll, g, H)
+relerr(ll, XML) < 1e-12, mreldif((g, H), (XMG, XMH)) < 1e-7
+ll = J(2, 1, 9)
+__gsem_eval_fmlogit(0, (1 \ 1), (0, 0, 1 \ 0, 0, 1), XFE, 3, ll, ., .)
+relerr(ll, XFL) < 1e-12
 end
 * weibull failures under version 14 and 15: ll = 1 - e and -e at t = e
 version 14
