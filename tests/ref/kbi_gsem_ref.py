@@ -500,6 +500,13 @@ def far(out, cases):
         H.append([float(mp.diff(f, x, q)) for q in ((2, 0), (1, 1), (0, 2))])
     Fe = [[-40.0, -40.0, 7.0], [-38.0, -45.0, 7.0]]
     FL = [float(-mp.log(1 + mp.exp(mp.mpf(e[0])) + mp.exp(mp.mpf(e[1])))) for e in Fe]
+    # negative binomials near the poisson limit (alpha, delta = e^-18)
+    for code in (13, 14):
+        Y, E, W = [], [], []
+        for y, e in ((3.0, 0.5), (0.0, 0.0), (10.0, -1.0)):
+            f, sp = cases[code][2](y)
+            W.append(d2(f, e, -18.0)), Y.append([y]), E.append(e)
+        out += [kmat("XNY%d" % code, Y), kmat("XNE%d" % code, np.reshape(E, (-1, 1))), kmat("XNW%d" % code, W)]
     out += [kmat("XMeta", Me), kmat("XMy", np.reshape(Mo, (-1, 1))), kmat("XML", np.reshape(L, (-1, 1))),
             kmat("XMG", tiny0(G)), kmat("XMH", tiny0(H)), kmat("XFE", Fe), kmat("XFL", np.reshape(FL, (-1, 1)))]
     mp.mp.dps = 40

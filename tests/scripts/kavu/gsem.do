@@ -406,6 +406,17 @@ for (k = 24; k <= 26; k++) {
     __gsem_eval_ordinal(k, 2, J(n, 1, 1), Y, valofexternal("XOE" + strofreal(k)), J(n, 1, 0), XOkap, ll, g, H)
     printf("%g: %g %g\n", k, relerr(ll, valofexternal("XOL" + strofreal(k))) < 1e-12, mreldif((g, H), (valofexternal("XOG" + strofreal(k)), valofexternal("XOH" + strofreal(k)))) < 1e-7)
 }
+/* the negative binomials near the poisson limit (ln alpha, ln delta = -18):
+   the contributions and their derivatives in both parameters */
+for (k = 13; k <= 14; k++) {
+    Y = valofexternal("XNY" + strofreal(k))
+    W = valofexternal("XNW" + strofreal(k))
+    ll = J(3, 1, 9)
+    g = J(3, 2, 9)
+    H = J(3, 3, 9)
+    __gsem_eval_scale(k, 2, J(3, 1, 1), Y, valofexternal("XNE" + strofreal(k)), J(3, 1, 0), -18, ll, g, H)
+    printf("%g: %g %g\n", k, relerr(ll, W[., 1]) < 1e-12, relerr((g, H), W[., 2..6]) < 1e-6)
+}
 /* multinomial logit: an observed outcome of probability near 1, and the
    fractional form with the whole share on the base */
 ll = J(4, 1, 9)

@@ -222,6 +222,32 @@ bool sc_gamma_surv(double kap, double x, double v[6], int order)
     return true;
 }
 
+// The differences lnGamma(y + m) - lnGamma(m), psi(y + m) - psi(m) and
+// psi'(m) - psi'(y + m) of the negative binomials. For m far above the
+// count y the functions' values nearly cancel; a whole count up to 1000 takes
+// them as sums over the y factors of Gamma(y + m) / Gamma(m) instead.
+struct sc_gamma_diff {
+    double lg = 0, ps = 0, tg = 0;
+};
+
+// false when a lnGamma value is missing (the caller stops).
+bool sc_gamma_ratio(double y, double m, sc_gamma_diff *d)
+{
+    if (y >= 0 && y <= 1000 && y == std::trunc(y) && m > 0 && !gsem_is_missing(m)) {
+        for (int k = 0; k < static_cast<int>(y); ++k) {
+            const double t = m + k;
+            d->lg += std::log(t), d->ps += 1 / t, d->tg += 1 / (t * t);
+        }
+        return true;
+    }
+    const double L1 = bif_lngamma(y + m), L3 = bif_lngamma(m);
+    if (gsem_is_missing(L1) || gsem_is_missing(L3)) return false;
+    d->lg = L1 - L3;
+    d->ps = bif_digamma(y + m) - bif_digamma(m);
+    d->tg = bif_trigamma(m) - bif_trigamma(y + m);
+    return true;
+}
+
 // ln S of the loglogistic at z with F = 1 - S; false to stop.
 bool sc_llogis(double z, double *S, double *F, double *lS)
 {
@@ -284,17 +310,20 @@ gsem_sc_outcome sc_one(const gsem_sc_job &j, const gsem_sc_const &k, int64_t t, 
         const double y = yr[0], m = k.m, alpha = k.a;
         const double mu = gsem_exp(eta);
         if (gsem_is_missing(mu)) return SC_STOP;
-        const double L1 = bif_lngamma(y + m), L2 = bif_lngamma(y + 1), L3 = bif_lngamma(m);
-        if (gsem_is_missing(L1) || gsem_is_missing(L2) || gsem_is_missing(L3)) return SC_STOP;
+        // A missing m (alpha below the smallest double) stops here.
+        if (gsem_is_missing(m)) return SC_STOP;
+        sc_gamma_diff G;
+        const double L2 = bif_lngamma(y + 1);
+        if (!sc_gamma_ratio(y, m, &G) || gsem_is_missing(L2)) return SC_STOP;
         const double q = gsem_exp(eta + c);
         if (gsem_is_missing(q)) return SC_STOP;
         const double p = 1 / (1 + q), l1q = std::log1p(q);
-        v[0] = L1 - L2 - L3 - (y + m) * l1q + y * (eta + c);
+        v[0] = G.lg - L2 - (y + m) * l1q + y * (eta + c);
         if (j.order >= 1) {
-            const double r = y - mu, Q = m * (bif_digamma(m) - bif_digamma(y + m) + l1q);
+            const double r = y - mu, Q = m * (l1q - G.ps);
             v[1] = r * p, v[2] = Q + r * p;
             v[3] = -p * mu * (alpha * r * p + 1), v[4] = -alpha * p * p * mu * r;
-            v[5] = p * mu * (1 - alpha * r * p) - (m * m * (bif_trigamma(m) - bif_trigamma(y + m)) + Q);
+            v[5] = p * mu * (1 - alpha * r * p) - (m * m * G.tg + Q);
         }
         return SC_VALUE;
     }
@@ -303,12 +332,13 @@ gsem_sc_outcome sc_one(const gsem_sc_job &j, const gsem_sc_const &k, int64_t t, 
         const double mu = gsem_exp(eta);
         if (gsem_is_missing(mu)) return SC_STOP;
         const double a = mu / delta;
-        const double L1 = bif_lngamma(y + a), L2 = bif_lngamma(1 + y), L3 = bif_lngamma(a);
-        if (gsem_is_missing(L1) || gsem_is_missing(L2) || gsem_is_missing(L3)) return SC_STOP;
-        v[0] = L1 - L2 - L3 - (y + a) * l + y * c;
+        sc_gamma_diff G;
+        const double L2 = bif_lngamma(1 + y);
+        if (gsem_is_missing(a) || !sc_gamma_ratio(y, a, &G) || gsem_is_missing(L2)) return SC_STOP;
+        v[0] = G.lg - L2 - (y + a) * l + y * c;
         if (j.order >= 1) {
-            const double I = a * (bif_digamma(y + a) - bif_digamma(a) - l);
-            const double K = a * a * (bif_trigamma(y + a) - bif_trigamma(a)) + I, r = delta / (1 + delta);
+            const double I = a * (G.ps - l);
+            const double K = -a * a * G.tg + I, r = delta / (1 + delta);
             v[1] = I, v[2] = y - (y + a) * r - I;
             v[3] = K, v[4] = -K - a * r, v[5] = K - (y - (2 * delta + 1) * a) * delta / ((1 + delta) * (1 + delta));
         }
