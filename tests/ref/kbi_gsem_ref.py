@@ -365,6 +365,7 @@ def scale(out):
             Y.append(list(r)), E.append(e), W.append(w)
         out += [kmat("SY%d" % code, Y), kmat("SE%d" % code, np.reshape(E, (-1, 1))), kmat("SW%d" % code, W),
                 kmat("SC%d" % code, c)]
+    return cases
 
 
 def ordinal(out):
@@ -406,6 +407,109 @@ def ordinal(out):
         out += [kmat("OY%d" % code, np.reshape(Y, (-1, 1))), kmat("OE%d" % code, np.reshape(E, (-1, 1))),
                 kmat("OL%d" % code, np.reshape(L, (-1, 1))), kmat("OG%d" % code, G), kmat("OH%d" % code, H)]
     out.append(kmat("Okap", kap))
+
+
+def tiny0(a):
+    """mpmath's numerical derivatives leave noise where a value is 0."""
+    return [[0.0 if abs(x) < 1e-40 else x for x in r] for r in a]
+
+
+def far(out, cases):
+    """Probabilities near 1 and far tails, where a value computed as 1 - p,
+    or the log of a probability near 1, would lose its digits: the logit's
+    third and fourth derivatives, the families with an auxiliary parameter
+    (gaussian, survival, beta, 3pl) and the ordinal categories far from eta.
+    The tests compare relative to each value itself."""
+    mp.mp.dps = 60
+    # logit third and fourth derivatives: bernoulli y = 0 and binomial 2 of 4
+    Y, E, W, T = [], [], [], []
+    for code, n, y in ((2, 1, 0), (5, 4, 2)):
+        for e in (12.0, 17.9, 18.0):
+            w = derivs(lambda x: y * mp.log(inv("logit", x)) + (n - y) * logq("logit", x), e)
+            Y.append([y]), E.append(e), W.append([float(v) for v in w]), T.append(n)
+    out += [kmat("XLY", Y), kmat("XLE", np.reshape(E, (-1, 1))), kmat("XLW", W), kmat("XLT", np.reshape(T, (-1, 1)))]
+    # auxiliary-parameter families: (code, c, rows of (response, eta))
+    nan = float("nan")
+    rows = {10: (0.3, [((1e-8, 0.0, 0.0), 0.0), ((2e-8, 1e-8, 0.0), 0.0)]),
+            11: (1.0, [((-10.0, nan, nan, nan), 0.0), ((nan, 10.0, nan, nan), 0.0), ((-9.0, 9.0, nan, nan), 0.0),
+                       ((-9.0, nan, -10.0, nan), 0.0)]),
+            17: (0.0, [((math.exp(-8), 0.0, 0.0), 0.0), ((math.exp(-10), 0.0, 0.0), 0.0),
+                       ((math.exp(-8), math.exp(-9), 0.0), 0.0)]),
+            18: (0.0, [((math.exp(-40), 0.0, 0.0), 0.0), ((math.exp(-30), math.exp(-31), 0.0), 0.0)]),
+            19: (1.2, [((0.3,), 2.5), ((0.3,), 3.0)]),
+            20: (1.2, [((0.3,), 25.0), ((0.3,), 30.0)]),
+            21: (1.2, [((0.3,), 5.5), ((0.3,), 7.0)]),
+            22: (0.2, [((1.0,), 12.0), ((1.0,), 17.9)]),
+            23: (-5.0, [((1.0,), 12.0), ((1.0,), 17.9), ((0.0,), -12.0)])}
+    for code in sorted(rows):
+        c, rr = rows[code]
+        Y, E, W = [], [], []
+        for r, e in rr:
+            f, sp = cases[code][2](*r)
+            w = d2(f, e, c)
+            Y.append(list(r)), E.append(e), W.append(w)
+        out += [kmat("XY%d" % code, Y), kmat("XE%d" % code, np.reshape(E, (-1, 1))), kmat("XW%d" % code, tiny0(W)),
+                kmat("XC%d" % code, c)]
+    # ordinal categories whose probability is near 1 or far out in a tail
+    kap = [0.0, 1.0, 2.0]
+    m = len(kap) + 1
+    F = {24: lambda t: mp.exp(-mp.exp(-t)), 25: lambda t: 1 / (1 + mp.exp(-t)), 26: mp.ncdf}
+    S = {24: lambda t: -mp.expm1(-mp.exp(-t)), 25: lambda t: 1 / (1 + mp.exp(t)), 26: lambda t: mp.ncdf(-t)}
+    cats = {24: ((2, -30.0), (3, -30.0), (4, 5.0)), 25: ((1, -40.0), (4, 40.0), (2, -30.0), (3, -25.0)),
+            26: ((2, -7.0), (2, -9.0), (1, -9.0), (4, 9.0), (3, -8.0))}
+    for code in (24, 25, 26):
+        Y, E, L, G, H = [], [], [], [], []
+        for j, e in cats[code]:
+            def f(*x, j=j):
+                eta, k = x[0], x[1:]
+                # the upper tails of both ends, which mpmath holds exactly
+                up = S[code](k[j - 2] - eta) if j > 1 else mp.mpf(1)
+                dn = S[code](k[j - 1] - eta) if j <= len(k) else mp.mpf(0)
+                return mp.log(up - dn)
+            x = [mp.mpf(e)] + [mp.mpf(k) for k in kap]
+            g = [float(mp.diff(f, x, tuple(1 if r == q else 0 for r in range(m)))) for q in range(m)]
+            h = []
+            for cc in range(m):
+                for r in range(cc, m):
+                    o = [0] * m
+                    o[r] += 1
+                    o[cc] += 1
+                    h.append(float(mp.diff(f, x, tuple(o))))
+            # the same probability from F, checked at mpmath's precision
+            up = F[code](x[j] - x[0]) if j <= len(kap) else mp.mpf(1)
+            dn = F[code](x[j - 1] - x[0]) if j > 1 else mp.mpf(0)
+            if abs(mp.log(up - dn) / f(*x) - 1) > 1e-20:
+                raise SystemExit("ordinal tails disagree %d %d %r" % (code, j, e))
+            Y.append(j), E.append(e), L.append(float(f(*x))), G.append(g), H.append(h)
+        out += [kmat("XOY%d" % code, np.reshape(Y, (-1, 1))), kmat("XOE%d" % code, np.reshape(E, (-1, 1))),
+                kmat("XOL%d" % code, np.reshape(L, (-1, 1))), kmat("XOG%d" % code, tiny0(G)),
+                kmat("XOH%d" % code, tiny0(H))]
+    out.append(kmat("XOkap", kap))
+    # multinomial logit, base 1 of 3 outcomes: an observed outcome of
+    # probability near 1; the fractional form with the whole share on its
+    # base (base 3)
+    Me = [[-40.0, -40.0], [40.0, 0.0], [-5.0, 38.0], [1.0, 39.0]]
+    Mo = [1, 2, 3, 2]
+    L, G, H = [], [], []
+    for e, o in zip(Me, Mo):
+        def f(*x, o=o):
+            return (0 if o == 1 else x[o - 2]) - mp.log(1 + mp.exp(x[0]) + mp.exp(x[1]))
+        x = [mp.mpf(t) for t in e]
+        L.append(float(f(*x)))
+        G.append([float(mp.diff(f, x, q)) for q in ((1, 0), (0, 1))])
+        H.append([float(mp.diff(f, x, q)) for q in ((2, 0), (1, 1), (0, 2))])
+    Fe = [[-40.0, -40.0, 7.0], [-38.0, -45.0, 7.0]]
+    FL = [float(-mp.log(1 + mp.exp(mp.mpf(e[0])) + mp.exp(mp.mpf(e[1])))) for e in Fe]
+    # negative binomials near the poisson limit (alpha, delta = e^-18)
+    for code in (13, 14):
+        Y, E, W = [], [], []
+        for y, e in ((3.0, 0.5), (0.0, 0.0), (10.0, -1.0)):
+            f, sp = cases[code][2](y)
+            W.append(d2(f, e, -18.0)), Y.append([y]), E.append(e)
+        out += [kmat("XNY%d" % code, Y), kmat("XNE%d" % code, np.reshape(E, (-1, 1))), kmat("XNW%d" % code, W)]
+    out += [kmat("XMeta", Me), kmat("XMy", np.reshape(Mo, (-1, 1))), kmat("XML", np.reshape(L, (-1, 1))),
+            kmat("XMG", tiny0(G)), kmat("XMH", tiny0(H)), kmat("XFE", Fe), kmat("XFL", np.reshape(FL, (-1, 1)))]
+    mp.mp.dps = 40
 
 
 def multinomial(out, rng):
@@ -528,12 +632,13 @@ def irls(out):
 def main():
     out = []
     noaux(out)
-    scale(out)
+    cases = scale(out)
     ordinal(out)
     multinomial(out, np.random.default_rng(27))
     products(out, np.random.default_rng(94))
     constants(out)
     irls(out)
+    far(out, cases)
     sys.exit(keep(OUT, "".join(out), "mpmath and scipy"))
 
 

@@ -368,6 +368,65 @@ __gsem_eval_noaux(2, 2, (1 \ 1), (1 \ 0), (0 \ 0), (0 \ 0), ll, d1, J(3, 1, 0))
 __gsem_eval_noaux(2, 2, (1 \ 1), (1 \ 0), (0 \ 0), (0 \ 0), ll, d1, "d2")
 __gsem_eval_noaux(2, (1, 2), (1 \ 1), (1 \ 0), (0 \ 0), (0 \ 0), ll, d1, d2)
 all((ll, d1, d2) :== 9)
+/* a probability near 1 and a tail far out keep their digits, against
+   mpmath at 60 digits: contributions and the logit's derivatives within
+   1e-12 relative to each value itself, the other derivatives within 1e-7
+   (a tiny second derivative is a difference of terms near 1) */
+real scalar relerr(real matrix a, real matrix b)
+{
+    return (colmaxabs(colmaxabs((a - b) :/ (abs(b) :+ 1e-300))'))
+}
+/* the logit's third and fourth derivatives up to the bound */
+d3 = d4 = J(6, 1, 9)
+__gsem_eval_noaux_lap(5, J(6, 1, 1), XLY, XLE, XLT, J(6, 1, 0), d3, d4)
+relerr((d3, d4), XLW[., 4..5]) < 1e-12
+d3 = d4 = J(3, 1, 9)
+__gsem_eval_noaux_lap(2, J(3, 1, 1), XLY[1..3], XLE[1..3], J(3, 1, 0), d3, d4)
+relerr((d3, d4), XLW[1..3, 4..5]) < 1e-12
+/* the families with an auxiliary parameter: gaussian intervals and
+   truncation, survival probabilities near 1, a beta mean near 1, 3pl */
+for (k = 10; k <= 23; k++) {
+    if (k >= 12 & k <= 16) continue
+    Y = valofexternal("XY" + strofreal(k))
+    W = valofexternal("XW" + strofreal(k))
+    n = rows(Y)
+    ll = J(n, 1, 9)
+    g = J(n, 2, 9)
+    H = J(n, 3, 9)
+    __gsem_eval_scale(k, 2, J(n, 1, 1), Y, valofexternal("XE" + strofreal(k)), J(n, 1, 0), valofexternal("XC" + strofreal(k)), ll, g, H)
+    printf("%g: %g %g\n", k, relerr(ll, W[., 1]) < 1e-12, mreldif((g, H), W[., 2..6]) < 1e-7)
+}
+/* ordinal categories far from eta and of probability near 1 */
+for (k = 24; k <= 26; k++) {
+    Y = valofexternal("XOY" + strofreal(k))
+    n = rows(Y)
+    ll = J(n, 1, 9)
+    g = J(n, 4, 0)
+    H = J(n, 10, 0)
+    __gsem_eval_ordinal(k, 2, J(n, 1, 1), Y, valofexternal("XOE" + strofreal(k)), J(n, 1, 0), XOkap, ll, g, H)
+    printf("%g: %g %g\n", k, relerr(ll, valofexternal("XOL" + strofreal(k))) < 1e-12, mreldif((g, H), (valofexternal("XOG" + strofreal(k)), valofexternal("XOH" + strofreal(k)))) < 1e-7)
+}
+/* the negative binomials near the poisson limit (ln alpha, ln delta = -18):
+   the contributions and their derivatives in both parameters */
+for (k = 13; k <= 14; k++) {
+    Y = valofexternal("XNY" + strofreal(k))
+    W = valofexternal("XNW" + strofreal(k))
+    ll = J(3, 1, 9)
+    g = J(3, 2, 9)
+    H = J(3, 3, 9)
+    __gsem_eval_scale(k, 2, J(3, 1, 1), Y, valofexternal("XNE" + strofreal(k)), J(3, 1, 0), -18, ll, g, H)
+    printf("%g: %g %g\n", k, relerr(ll, W[., 1]) < 1e-12, relerr((g, H), W[., 2..6]) < 1e-6)
+}
+/* multinomial logit: an observed outcome of probability near 1, and the
+   fractional form with the whole share on the base */
+ll = J(4, 1, 9)
+g = J(4, 2, 9)
+H = J(4, 3, 9)
+__gsem_eval_mlogit(27, 2, J(4, 1, 1), XMy, 1, XMeta, J(4, 2, 0), ll, g, H)
+relerr(ll, XML) < 1e-12, mreldif((g, H), (XMG, XMH)) < 1e-7
+ll = J(2, 1, 9)
+__gsem_eval_fmlogit(0, (1 \ 1), (0, 0, 1 \ 0, 0, 1), XFE, 3, ll, ., .)
+relerr(ll, XFL) < 1e-12
 end
 * weibull failures under version 14 and 15: ll = 1 - e and -e at t = e
 version 14

@@ -166,6 +166,11 @@ double gsem_log_invlogit(double x)
     return x > 0 ? -std::log1p(gsem_exp(-x)) : x - std::log1p(gsem_exp(x));
 }
 
+double gsem_log_prob(double P, double Q)
+{
+    return P > 0.5 && !gsem_is_missing(Q) ? std::log1p(-Q) : gsem_log(P);
+}
+
 int gsem_need_real(const KavuValue *v)
 {
     if (kv_is_function(v)) return 3102;

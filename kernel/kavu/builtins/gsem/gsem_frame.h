@@ -47,6 +47,10 @@ double gsem_log(double x);
 // within the bounds of the logit kernels: ln q is gsem_log_invlogit(-x).
 // Near 1 the probability's log is tiny and is formed without cancellation.
 double gsem_log_invlogit(double x);
+// ln P of a probability P whose complement Q = 1 - P is formed on its own:
+// above 1/2 the log is taken as ln(1 - Q), which keeps the digits of a tiny
+// ln P that the rounded P has lost.
+double gsem_log_prob(double P, double Q);
 
 // The cumulative ordinal links of codes 24 (cloglog), 25 (logit) and 26
 // (probit), shared by the ordinal evaluators and the predictions: F(t) =

@@ -45,7 +45,9 @@ int gsem_ml_slice(void *p, int32_t thread, int64_t first, int64_t end)
         }
         // The exponentials are kept in the gradient row when there is one.
         double *g = J.order >= 1 ? J.g + i * v : nullptr, *E = g;
-        double S = 0, T = 0, eta_obs = 0;
+        // R sums the exponentials of the outcomes but the observed one,
+        // the base's 1 included.
+        double S = 0, T = 0, eta_obs = 0, E_obs = 1, R = 0;
         int64_t obs_col = -1;
         if (J.fractional) {
             // Columns of the K outcomes but the base, in order.
@@ -73,11 +75,17 @@ int gsem_ml_slice(void *p, int32_t thread, int64_t first, int64_t end)
                 S += Ec;
                 if (E) E[c] = Ec;
                 const int64_t outcome = c < b ? c : c + 1;
-                if (static_cast<double>(outcome) == ot) eta_obs = eta, obs_col = c;
+                if (static_cast<double>(outcome) == ot) eta_obs = eta, obs_col = c, E_obs = Ec;
+                else R += Ec;
             }
+            if (obs_col >= 0) R += 1;
         }
+        // ln D as ln(1 + S), and the log probability of an observed outcome
+        // above 1/2 as -ln(1 + R / E_obs): both keep the digits of a
+        // probability near 1.
         const double D = 1 + S;
-        J.ll[i] = (J.fractional ? T : eta_obs) - std::log(D);
+        if (J.fractional) J.ll[i] = T - std::log1p(S);
+        else J.ll[i] = E_obs > R ? -std::log1p(R / E_obs) : eta_obs - std::log1p(S);
         if (J.order >= 2) ml_hessian(E, v, D, J.H + i * hv);
         if (J.order >= 1) {
             if (J.fractional) {

@@ -321,7 +321,8 @@ bool gsem_lap_one(const gsem_nx_job &j, int64_t t, double eta, gsem_lap_out *o)
             o->d3 = o->d4 = gsem_zero;
             return true;
         }
-        const double e = gsem_exp(eta), p = e / (1 + e), g = p * (1 - p), h = g * (1 - 2 * p);
+        // q as 1 / (1 + e) rather than 1 - p, which cancels for a large eta.
+        const double e = gsem_exp(eta), p = e / (1 + e), q = 1 / (1 + e), g = p * q, h = g * (q - p);
         o->d3 = -h * n;
         o->d4 = -(h - 2 * g * g - 2 * p * h) * n;
         return true;

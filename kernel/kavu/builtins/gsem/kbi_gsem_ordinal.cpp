@@ -80,6 +80,13 @@ struct gsem_ord_job {
     double *ll, *g, *H;
 };
 
+// The upper tail 1 - F(t) at an end whose F(t) could be formed; a logit
+// tail below the smallest double, whose exponential overflows, is 0.
+double ord_tail(int code, double t)
+{
+    double S;
+    return gsem_ord_upper(code, t, &S) ? S : 0.0;
+}
 
 int gsem_ord_slice(void *p, int32_t thread, int64_t first, int64_t end)
 {
@@ -105,16 +112,23 @@ int gsem_ord_slice(void *p, int32_t thread, int64_t first, int64_t end)
         gsem_ord_end lo, hi;
         if (has_lo && !gsem_ord_cdf(J.code, J.kap[j - 2] - eta, &lo)) return 0;
         if (has_hi && !gsem_ord_cdf(J.code, J.kap[j - 1] - eta, &hi)) return 0;
-        double P;
-        if (!has_lo) P = hi.F;
-        else if (!has_hi) {
+        // A category far left of eta has both F near 1: its probability is
+        // the difference of the two upper tails, which keep the digits the
+        // two F lose. Q = 1 - P from the two outer tails gives ln P near 1.
+        double P, Q;
+        if (!has_lo) {
+            P = hi.F, Q = ord_tail(J.code, J.kap[0] - eta);
+        } else if (!has_hi) {
             if (!gsem_ord_upper(J.code, J.kap[w - 1] - eta, &P)) return 0;
+            Q = lo.F;
         } else {
-            P = hi.F - lo.F;
+            const double SL = ord_tail(J.code, J.kap[j - 2] - eta), SU = ord_tail(J.code, J.kap[j - 1] - eta);
+            P = lo.F > 0.5 ? SL - SU : hi.F - lo.F;
+            Q = lo.F + SU;
         }
         // No probability: the observation cannot be evaluated.
         if (!(P > 0)) return 0;
-        J.ll[i] = J.code == 24 && !has_lo ? -gsem_exp(eta - J.kap[0]) : std::log(P);
+        J.ll[i] = J.code == 24 && !has_lo ? -gsem_exp(eta - J.kap[0]) : gsem_log_prob(P, Q);
         if (J.order < 1) continue;
         const double aU = has_hi ? hi.f / P : 0, aL = has_lo ? lo.f / P : 0;
         const double cU = has_hi ? hi.fp / P : 0, cL = has_lo ? lo.fp / P : 0;

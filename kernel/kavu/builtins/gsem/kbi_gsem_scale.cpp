@@ -69,21 +69,25 @@ gsem_gauss_end sc_gauss_end(double z, double sigma, double s2)
 
 // Probability of [lo, hi] (either end missing for an open end) and its
 // derivative pieces; above z_lo = 6 the upper tails are differenced, so
-// that a far right interval keeps its digits and its upper bound.
-double sc_gauss_interval(double lo, double hi, double mu, double sigma, double s2, gsem_gauss_end *p)
+// that a far right interval keeps its digits and its upper bound. *Q is
+// 1 - K from the two outer tails, so that ln K keeps its digits near 1.
+double sc_gauss_interval(double lo, double hi, double mu, double sigma, double s2, gsem_gauss_end *p, double *Q)
 {
     *p = {0, 0, 0, 0, 0};
     const bool has_hi = !gsem_is_missing(hi), has_lo = !gsem_is_missing(lo);
     double K = 1, zh = 0;
+    *Q = 0;
     if (has_hi) {
         zh = (hi - mu) / sigma;
         K = normal_cdf(zh);
+        *Q = normal_cdf(-zh);
         *p = sc_gauss_end(zh, sigma, s2);
     }
     if (has_lo) {
         const double zl = (lo - mu) / sigma;
         if (zl > 6) K = normal_cdf(-zl) - (has_hi ? normal_cdf(-zh) : 0.0);
         else K -= normal_cdf(zl);
+        *Q += normal_cdf(zl);
         const gsem_gauss_end q = sc_gauss_end(zl, sigma, s2);
         p->a -= q.a, p->b -= q.b, p->a2 -= q.a2, p->ab -= q.ab, p->b2 -= q.b2;
     }
@@ -91,10 +95,10 @@ double sc_gauss_interval(double lo, double hi, double mu, double sigma, double s
 }
 
 // ln K and its normalised derivatives, added with sign s.
-void sc_gauss_add(gsem_sc_val *o, double K, const gsem_gauss_end &p, double s)
+void sc_gauss_add(gsem_sc_val *o, double K, double Q, const gsem_gauss_end &p, double s)
 {
     const double ga = p.a / K, gb = p.b / K;
-    o->v[0] += s * gsem_log(K);
+    o->v[0] += s * gsem_log_prob(K, Q);
     o->v[1] += s * ga, o->v[2] += s * gb;
     o->v[3] += s * (p.a2 / K - ga * ga);
     o->v[4] += s * (p.ab / K - gb * ga);
@@ -114,18 +118,20 @@ void sc_gauss_cens(const double *yr, double mu, double s2, double lns2, double s
         v[3] = -1 / s2, v[4] = -r / (s2 * s2), v[5] = -0.5 * (2 * r * r / (s2 * s2 * s2) - 1 / (s2 * s2));
     } else {
         gsem_gauss_end p;
+        double Q;
         const double K =
-            sc_gauss_interval(gsem_is_missing(lo) ? tl : lo, gsem_is_missing(hi) ? tu : hi, mu, sigma, s2, &p);
+            sc_gauss_interval(gsem_is_missing(lo) ? tl : lo, gsem_is_missing(hi) ? tu : hi, mu, sigma, s2, &p, &Q);
         if (K == 0) {  // no probability: nothing here is meaningful
             for (double &x : o->v) x = gsem_missing;
             return;
         }
-        sc_gauss_add(o, K, p, 1);
+        sc_gauss_add(o, K, Q, p, 1);
     }
     if (!gsem_is_missing(tl) || !gsem_is_missing(tu)) {
         gsem_gauss_end p;
-        const double J = sc_gauss_interval(tl, tu, mu, sigma, s2, &p);
-        if (J != 0) sc_gauss_add(o, J, p, -1);
+        double Q;
+        const double J = sc_gauss_interval(tl, tu, mu, sigma, s2, &p, &Q);
+        if (J != 0) sc_gauss_add(o, J, Q, p, -1);
     }
 }
 
@@ -200,7 +206,7 @@ bool sc_gamma_surv(double kap, double x, double v[6], int order)
 {
     const double S = bif_gammaptail(kap, x);
     if (gsem_is_missing(S)) return false;
-    const double lS = gsem_log(S);
+    const double lS = gsem_log_prob(S, bif_gammap(kap, x));
     if (gsem_is_missing(lS)) return false;
     v[0] = lS;
     if (order < 1) return true;
@@ -216,6 +222,32 @@ bool sc_gamma_surv(double kap, double x, double v[6], int order)
     return true;
 }
 
+// The differences lnGamma(y + m) - lnGamma(m), psi(y + m) - psi(m) and
+// psi'(m) - psi'(y + m) of the negative binomials. For m far above the
+// count y the functions' values nearly cancel; a whole count up to 1000 takes
+// them as sums over the y factors of Gamma(y + m) / Gamma(m) instead.
+struct sc_gamma_diff {
+    double lg = 0, ps = 0, tg = 0;
+};
+
+// false when a lnGamma value is missing (the caller stops).
+bool sc_gamma_ratio(double y, double m, sc_gamma_diff *d)
+{
+    if (y >= 0 && y <= 1000 && y == std::trunc(y) && m > 0 && !gsem_is_missing(m)) {
+        for (int k = 0; k < static_cast<int>(y); ++k) {
+            const double t = m + k;
+            d->lg += std::log(t), d->ps += 1 / t, d->tg += 1 / (t * t);
+        }
+        return true;
+    }
+    const double L1 = bif_lngamma(y + m), L3 = bif_lngamma(m);
+    if (gsem_is_missing(L1) || gsem_is_missing(L3)) return false;
+    d->lg = L1 - L3;
+    d->ps = bif_digamma(y + m) - bif_digamma(m);
+    d->tg = bif_trigamma(m) - bif_trigamma(y + m);
+    return true;
+}
+
 // ln S of the loglogistic at z with F = 1 - S; false to stop.
 bool sc_llogis(double z, double *S, double *F, double *lS)
 {
@@ -223,7 +255,7 @@ bool sc_llogis(double z, double *S, double *F, double *lS)
     if (gsem_is_missing(e)) return false;
     *S = 1 / (1 + e);
     *F = *S * e;
-    *lS = gsem_log(*S);
+    *lS = gsem_log_prob(*S, *F);
     return !gsem_is_missing(*lS);
 }
 
@@ -278,17 +310,20 @@ gsem_sc_outcome sc_one(const gsem_sc_job &j, const gsem_sc_const &k, int64_t t, 
         const double y = yr[0], m = k.m, alpha = k.a;
         const double mu = gsem_exp(eta);
         if (gsem_is_missing(mu)) return SC_STOP;
-        const double L1 = bif_lngamma(y + m), L2 = bif_lngamma(y + 1), L3 = bif_lngamma(m);
-        if (gsem_is_missing(L1) || gsem_is_missing(L2) || gsem_is_missing(L3)) return SC_STOP;
+        // A missing m (alpha below the smallest double) stops here.
+        if (gsem_is_missing(m)) return SC_STOP;
+        sc_gamma_diff G;
+        const double L2 = bif_lngamma(y + 1);
+        if (!sc_gamma_ratio(y, m, &G) || gsem_is_missing(L2)) return SC_STOP;
         const double q = gsem_exp(eta + c);
         if (gsem_is_missing(q)) return SC_STOP;
         const double p = 1 / (1 + q), l1q = std::log1p(q);
-        v[0] = L1 - L2 - L3 - (y + m) * l1q + y * (eta + c);
+        v[0] = G.lg - L2 - (y + m) * l1q + y * (eta + c);
         if (j.order >= 1) {
-            const double r = y - mu, Q = m * (bif_digamma(m) - bif_digamma(y + m) + l1q);
+            const double r = y - mu, Q = m * (l1q - G.ps);
             v[1] = r * p, v[2] = Q + r * p;
             v[3] = -p * mu * (alpha * r * p + 1), v[4] = -alpha * p * p * mu * r;
-            v[5] = p * mu * (1 - alpha * r * p) - (m * m * (bif_trigamma(m) - bif_trigamma(y + m)) + Q);
+            v[5] = p * mu * (1 - alpha * r * p) - (m * m * G.tg + Q);
         }
         return SC_VALUE;
     }
@@ -297,12 +332,13 @@ gsem_sc_outcome sc_one(const gsem_sc_job &j, const gsem_sc_const &k, int64_t t, 
         const double mu = gsem_exp(eta);
         if (gsem_is_missing(mu)) return SC_STOP;
         const double a = mu / delta;
-        const double L1 = bif_lngamma(y + a), L2 = bif_lngamma(1 + y), L3 = bif_lngamma(a);
-        if (gsem_is_missing(L1) || gsem_is_missing(L2) || gsem_is_missing(L3)) return SC_STOP;
-        v[0] = L1 - L2 - L3 - (y + a) * l + y * c;
+        sc_gamma_diff G;
+        const double L2 = bif_lngamma(1 + y);
+        if (gsem_is_missing(a) || !sc_gamma_ratio(y, a, &G) || gsem_is_missing(L2)) return SC_STOP;
+        v[0] = G.lg - L2 - (y + a) * l + y * c;
         if (j.order >= 1) {
-            const double I = a * (bif_digamma(y + a) - bif_digamma(a) - l);
-            const double K = a * a * (bif_trigamma(y + a) - bif_trigamma(a)) + I, r = delta / (1 + delta);
+            const double I = a * (G.ps - l);
+            const double K = -a * a * G.tg + I, r = delta / (1 + delta);
             v[1] = I, v[2] = y - (y + a) * r - I;
             v[3] = K, v[4] = -K - a * r, v[5] = K - (y - (2 * delta + 1) * a) * delta / ((1 + delta) * (1 + delta));
         }
@@ -342,7 +378,7 @@ gsem_sc_outcome sc_one(const gsem_sc_job &j, const gsem_sc_const &k, int64_t t, 
         } else {
             const double S = normal_cdf(-z);
             if (gsem_is_missing(S)) return SC_STOP;
-            const double lS = gsem_log(S), f = sc_phi(z);
+            const double lS = gsem_log_prob(S, normal_cdf(z)), f = sc_phi(z);
             if (gsem_is_missing(lS) || gsem_is_missing(f)) return SC_STOP;
             const double K = f / (sigma * S), J = f * z / S;
             v[0] = lS, v[1] = K, v[2] = J;
@@ -353,7 +389,7 @@ gsem_sc_outcome sc_one(const gsem_sc_job &j, const gsem_sc_const &k, int64_t t, 
             const double z0 = (gsem_log(t0) - eta) / sigma;
             const double S0 = normal_cdf(-z0), f0 = sc_phi(z0);
             if (gsem_is_missing(S0) || gsem_is_missing(f0)) return SC_STOP;
-            const double lS0 = gsem_log(S0);
+            const double lS0 = gsem_log_prob(S0, normal_cdf(z0));
             if (gsem_is_missing(lS0)) return SC_STOP;
             const double N = f0 / (sigma * S0), O = f0 * z0 / S0;
             v[0] -= lS0, v[1] -= N, v[2] -= O;
@@ -389,23 +425,26 @@ gsem_sc_outcome sc_one(const gsem_sc_job &j, const gsem_sc_const &k, int64_t t, 
         // 0 or 1, stop like y <= 0.
         if (!(y > 0) || !(y < 1)) return SC_STOP;
         const double ly = std::log(y), l1y = std::log1p(-y);
-        double mu, m1, m2;
+        // The mean mu and 1 - mu are formed each on its own: phi - mu phi
+        // cancels for a mean near 1 and lnGamma(b) would lose its digits.
+        double mu, nu, m1, m2;
         if (j.code == 19) {
             const double D = gsem_exp(eta);
             if (gsem_is_missing(D)) return SC_STOP;
             const double S = gsem_exp(-D);
-            mu = -std::expm1(-D), m1 = S * D, m2 = m1 * (1 - D);
+            mu = -std::expm1(-D), nu = S, m1 = S * D, m2 = m1 * (1 - D);
         } else if (j.code == 20) {
             const double e = gsem_exp(eta);
             if (gsem_is_missing(e)) return SC_STOP;
-            mu = e / (1 + e), m1 = mu / (1 + e), m2 = m1 * (1 - 2 * mu);
+            mu = e / (1 + e), nu = 1 / (1 + e), m1 = mu * nu, m2 = m1 * (nu - mu);
         } else {
             mu = normal_cdf(eta);
             if (gsem_is_missing(mu)) return SC_STOP;
+            nu = normal_cdf(-eta);
             m1 = sc_phi(eta), m2 = -eta * m1;
         }
-        if (!(mu > 0) || !(mu < 1)) return SC_STOP;
-        const double ph = k.k, a = mu * ph, b = ph - a;
+        if (!(mu > 0) || !(nu > 0) || !(mu < 1)) return SC_STOP;
+        const double ph = k.k, a = mu * ph, b = nu * ph;
         const double la = bif_lngamma(a), lb = bif_lngamma(b);
         if (gsem_is_missing(la) || gsem_is_missing(lb)) return SC_STOP;
         v[0] = k.a - la - lb + (a - 1) * ly + (b - 1) * l1y;
@@ -431,7 +470,7 @@ gsem_sc_outcome sc_one(const gsem_sc_job &j, const gsem_sc_const &k, int64_t t, 
         if (gsem_is_missing(p)) return SC_STOP;
         const double q = 1 / (1 + gsem_exp(eta));  // 1 - p without cancellation
         const double P1 = G + (1 - G) * p, P0 = (1 - G) * q;
-        v[0] = success ? gsem_log(P1) : gsem_log(P0);
+        v[0] = success ? gsem_log_prob(P1, P0) : gsem_log_prob(P0, P1);
         if (j.code == 22) {
             const double s = (1 - G) * p * q, P = success ? P1 : P0, sg = success ? 1.0 : -1.0;
             v[1] = sg * s / P, v[2] = sg * q / P;
