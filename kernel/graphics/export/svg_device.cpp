@@ -926,11 +926,32 @@ void svg_text_write(svg_device *d, bool symbol, bool nbsp, const std::string &te
     svg_text_escape(d, nbsp, u8, 510);
 }
 
+// A face name as a quoted CSS string: the quote and the backslash are
+// escaped, and a line end (which would end the string) is written as its
+// code, so the name can never close the string and add declarations.
+std::string svg_css_string(const std::string &s)
+{
+    std::string r = "'";
+    for (char c : s) {
+        if (c == '\\' || c == '\'') {
+            r += '\\';
+            r += c;
+        } else if (c == '\n' || c == '\r' || c == '\f') {
+            char b[8];
+            std::snprintf(b, sizeof b, "\\%x ", static_cast<unsigned>(static_cast<unsigned char>(c)));
+            r += b;
+        } else {
+            r += c;
+        }
+    }
+    return r + "'";
+}
+
 std::string svg_font_style(const svg_device *d, std::string *name, int flags)
 {
     if (*name == "default") *name = "Helvetica";
     std::string r;
-    if (!d->ignorefont) r = "font-family:'" + svg_attr_escape(*name) + "';";
+    if (!d->ignorefont) r = "font-family:" + svg_attr_escape(svg_css_string(*name)) + ";";
     if (flags & KMCL_ST_BOLD) r += "font-weight:bold;";
     if (flags & KMCL_ST_ITALIC) r += "font-style:italic;";
     return r;

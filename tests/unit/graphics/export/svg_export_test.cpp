@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -85,6 +87,97 @@ TEST_F(SvgExport, ShadeLevelsBeyondThePercentsFillAsTheNearest)
     } rows[] = {{1e12, 100}, {250, 100}, {-1e12, -1}, {-7, -1}};
     for (const auto &r : rows) EXPECT_EQ(fill(r.level), fill(r.nearest)) << r.level;
     for (int32_t c : fill(1e12)) EXPECT_TRUE(c >= 0 && c <= 255) << c;
+}
+
+// The declarations of one style attribute, as a CSS reader splits them:
+// quoted strings (with their backslash escapes) are read whole, so a
+// semicolon or quote inside a name never starts a declaration.
+std::vector<std::pair<std::string, std::string>> css_declarations(const std::string &style)
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    std::string name, value;
+    bool in_value = false;
+    for (size_t i = 0; i < style.size(); ++i) {
+        char c = style[i];
+        if (in_value && (c == '\'' || c == '"')) {
+            const char q = c;
+            std::string text;
+            for (++i; i < style.size() && style[i] != q; ++i) {
+                if (style[i] != '\\') {
+                    text += style[i];
+                    continue;
+                }
+                ++i;
+                if (i < style.size() && std::isxdigit(static_cast<unsigned char>(style[i]))) {
+                    size_t used = 0;
+                    text += static_cast<char>(std::stoi(style.substr(i, 6), &used, 16));
+                    i += used;
+                    if (i >= style.size() || style[i] != ' ') --i;
+                } else if (i < style.size()) {
+                    text += style[i];
+                }
+            }
+            value += "<" + text + ">";
+        } else if (c == ';') {
+            if (!name.empty()) out.emplace_back(name, value);
+            name.clear();
+            value.clear();
+            in_value = false;
+        } else if (c == ':' && !in_value) {
+            in_value = true;
+        } else {
+            (in_value ? value : name) += c;
+        }
+    }
+    if (!name.empty()) out.emplace_back(name, value);
+    return out;
+}
+
+std::string xml_unescape(std::string s)
+{
+    for (auto [from, to] : {std::pair<const char *, const char *>{"&quot;", "\""}, {"&apos;", "'"},
+                            {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}}) {
+        for (size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += std::strlen(to))
+            s.replace(at, std::strlen(from), to);
+    }
+    return s;
+}
+
+// A face name typed by the user stays one name inside the style: quotes,
+// backslashes, semicolons and line ends cannot close its string and add
+// declarations of their own.
+TEST_F(SvgExport, FaceNameStaysOneDeclaration)
+{
+    const std::string face = "x\\';fill:#ff0000;font-family:'y<\"&";
+    ASSERT_EQ(test_run_line("translator set Graph2svg fontface `\"" + face + "\"'"), 0);
+    for (const char *line : {"gdi init 6 4 255 255 255", "gdi text 2000 8000 label", "gdi end"})
+        ASSERT_EQ(test_run_line(line), 0) << line;
+    std::string out;
+    const int rc = test_run_line("translate @Graph " + dir + "/f.svg", &out);
+    test_run_line("translator reset Graph2svg");
+    ASSERT_EQ(rc, 0) << out;
+    const std::string svg = read_file(dir + "/f.svg");
+    int styles = 0;
+    for (size_t at = 0; (at = svg.find("style=\"font-family:", at)) != std::string::npos; ++at) {
+        const size_t start = at + 7, end = svg.find('"', start);
+        ASSERT_NE(end, std::string::npos);
+        const auto decl = css_declarations(xml_unescape(svg.substr(start, end - start)));
+        ++styles;
+        int families = 0, fills = 0;
+        for (const auto &[n, v] : decl) {
+            if (n == "font-family") {
+                ++families;
+                EXPECT_EQ(v, "<" + face + ">");
+            }
+            if (n == "fill") {
+                ++fills;
+                EXPECT_NE(v, "#ff0000");
+            }
+        }
+        EXPECT_EQ(families, 1);
+        EXPECT_LE(fills, 1);
+    }
+    EXPECT_GT(styles, 0) << svg;
 }
 
 TEST(SvgJitter, SeedsAreOddAndInRange)
