@@ -748,9 +748,11 @@ void frame_open_or_activate(QWidget *frame, const QString &path)
 QWidget *frame_find_view(QWidget *frame, const QString &path)
 {
     auto *f = qobject_cast<CDoEditor *>(frame);
+    // The same file, as a file is found among the open documents: names
+    // that differ only in letter case are two files when both exist.
     for (DoEditView *v : DoEditView::OpenViews())
         if ((!f || doedit_frame_of(v) == f) && v->Document() &&
-            v->Document()->PathName().compare(path, Qt::CaseInsensitive) == 0)
+            doedit_path_names_document(v->Document()->PathName(), path))
             return v;
     return nullptr;
 }
