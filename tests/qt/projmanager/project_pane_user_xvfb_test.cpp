@@ -229,6 +229,33 @@ private slots:
             QTRY_VERIFY(tabs().contains(now));
     }
 
+    // Escape in the Name field gives up the typed name: the field shows the
+    // node's name again, and leaving the field afterwards (a click on
+    // another row) renames nothing.
+    void nameFieldEscapeKeepsTheName()
+    {
+        const QString dir = work->path();
+        const int r = row_of(QStringLiteral("readme.md"));
+        QVERIFY(r >= 0);
+        click_row(r);
+        QLineEdit *name = editor->propertiesPane()->nameEdit();
+        QTRY_COMPARE(name->text(), QStringLiteral("readme.md"));
+        QStringList questions;
+        asked = &questions;
+        QTest::mouseDClick(name, Qt::LeftButton);
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(name, QStringLiteral("given up.md"));
+        QTest::keyClick(name, Qt::Key_Escape);
+        QCOMPARE(name->text(), QStringLiteral("readme.md"));
+        click_row(row_of(QStringLiteral("code")));
+        QTRY_COMPARE(name->text(), QStringLiteral("code"));
+        QCOMPARE(rows(), (QStringList{"study", "code", "main.txt", "readme.md"}));
+        QVERIFY(QFile::exists(dir + "/readme.md"));
+        QVERIFY(!QFile::exists(dir + "/given up.md"));
+        QCOMPARE(questions, QStringList());
+        asked = nullptr;
+    }
+
     // A click on a row of the tree (Ctrl+click for a second one) shows the
     // rows in the properties pane (after the renames above).
     void propertiesFollowTheClickedRows_data()
