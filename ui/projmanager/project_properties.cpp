@@ -38,6 +38,8 @@ CProjPropertiesPane::CProjPropertiesPane(QWidget *parent) : QWidget(parent)
     grid_->setRootIsDecorated(true);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     layout->addWidget(grid_);
+    // The focus given to the pane goes to its grid.
+    setFocusProxy(grid_);
     categoryItem = new QTreeWidgetItem(grid_, {gui_text_ui_core("PROJECTM_PROPERTIES_LBL_ITEM")});
     QFont bold = categoryItem->font(0);
     bold.setBold(true);

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeView>
+#include <QTreeWidget>
 
 #include <unistd.h>
 
@@ -254,6 +255,29 @@ private slots:
         QVERIFY(!QFile::exists(dir + "/given up.md"));
         QCOMPARE(questions, QStringList());
         asked = nullptr;
+    }
+
+    // F6 from the tree moves the focus to the properties pane, where the
+    // keys reach its grid: Down moves from Name to Type.
+    void nextPaneKeyReachesThePropertyGrid()
+    {
+        // Clicked through the frame's window, as the window system delivers
+        // a click: the tree takes the focus.
+        editor->activateWindow();
+        QTRY_VERIFY(editor->isActiveWindow());
+        QWidget *vp = pane()->tree()->viewport();
+        QTest::mouseClick(editor->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          vp->mapTo(editor, row_point(row_of(QStringLiteral("readme.md")))));
+        QTRY_VERIFY(pane()->tree()->hasFocus());
+        CProjPropertiesPane *props = editor->propertiesPane();
+        props->grid()->setCurrentItem(props->nameItem);
+        QTest::keyClick(pane()->tree(), Qt::Key_F6);
+        QTRY_VERIFY(props->grid()->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(props->grid()->currentItem(), props->typeItem);
+        // F6 again leaves the pane for the next stop.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        QTRY_VERIFY(!props->isAncestorOf(QApplication::focusWidget()));
     }
 
     // A click on a row of the tree (Ctrl+click for a second one) shows the
