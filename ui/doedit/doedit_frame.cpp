@@ -764,6 +764,12 @@ void frame_view_set_path(QWidget *view, const QString &path)
         v->Document()->SetPathName(path, true);
 }
 
+void frame_drop_files(QWidget *frame, const QStringList &paths)
+{
+    if (auto *f = qobject_cast<CDoEditor *>(frame))
+        f->DropFiles(paths);
+}
+
 void recent_add(const char *path)
 {
     if (CKrRecentFileList *l = gui_recent_list(GUI_RECENT_DOFILES)) {
@@ -842,6 +848,7 @@ void doedit_frame_install()
     proj_frame_hooks.open_or_activate = frame_open_or_activate;
     proj_frame_hooks.find_view = frame_find_view;
     proj_frame_hooks.view_set_path = frame_view_set_path;
+    proj_frame_hooks.drop_files = frame_drop_files;
     proj_open_hooks.exclude_dot = exclude_dot;
     doedit_document_hooks.recent_add = recent_add;
     doedit_options_hooks.restore_project_layout = restore_layouts;

@@ -429,6 +429,9 @@ void CKrProjectTree::dropEvent(QDropEvent *e)
                 paths << u.toLocalFile();
         if (i.isValid())
             pane_->DropFiles(i.row(), paths);
+        else if (proj_frame_hooks.drop_files)
+            // Dropped elsewhere than on a row: opened as the frame opens them.
+            proj_frame_hooks.drop_files(pane_->ownerFrame, paths);
     }
     // The pane rebuilt the tree from the model; nothing for the view to move.
     e->setDropAction(Qt::IgnoreAction);

@@ -12,6 +12,8 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QUrl>
 #include <QTemporaryDir>
 #include <QTreeView>
 
@@ -544,6 +546,42 @@ private slots:
         QCOMPARE(ed->ChildCount(), 1);
         QCOMPARE(ed->Child(0)->Document()->PathName(), dir + "/Analysis.do");
         QCOMPARE(ed->Child(0)->Document()->Title(), QStringLiteral("Analysis.do"));
+        p->CloseProject(true);
+        ed->close();
+    }
+    // Files from outside dropped on the tree below its rows are not added
+    // to the project: the frame opens them, as files dropped elsewhere on
+    // it.
+    void filesDroppedBelowTheRowsOpen()
+    {
+        const QString dir = work->path() + "/below";
+        QVERIFY(QDir().mkpath(dir));
+        write_file(dir + "/in.do", "display 1\n");
+        write_file(dir + "/dropped $x.do", "display 2\n");
+        const QString proj = dir + "/below.krpr";
+        write_file(proj, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
+                         "<korvaproject name=\"below\" version=\"1\">\n"
+                         "    <file name=\"in.do\" path=\"in.do\" relative=\"1\"/>\n"
+                         "</korvaproject>\n");
+        CDoEditor *ed = open_project(proj);
+        QVERIFY(ed);
+        CKrProjectManager *p = ed->projectPane();
+        QTRY_COMPARE(rows(p), (QStringList{"below", "in.do"}));
+        QWidget *vp = p->tree()->viewport();
+        const QRect last = p->tree()->visualRect(p->record()->index(1, 0));
+        const QPoint below(last.left() + 20, last.bottom() + 40);
+        QVERIFY(below.y() < vp->height());
+        QVERIFY(!p->tree()->indexAt(below).isValid());
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile(dir + "/dropped $x.do")});
+        QDragEnterEvent enter(below, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &enter);
+        QDragMoveEvent move(below, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &move);
+        QDropEvent drop(below, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &drop);
+        QTRY_VERIFY(ed->ActiveDocument() && ed->ActiveDocument()->PathName() == dir + "/dropped $x.do");
+        QCOMPARE(rows(p), (QStringList{"below", "in.do"}));
         p->CloseProject(true);
         ed->close();
     }
