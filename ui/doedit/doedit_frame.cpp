@@ -748,9 +748,11 @@ void frame_open_or_activate(QWidget *frame, const QString &path)
 QWidget *frame_find_view(QWidget *frame, const QString &path)
 {
     auto *f = qobject_cast<CDoEditor *>(frame);
+    // The same file, as a file is found among the open documents: names
+    // that differ only in letter case are two files when both exist.
     for (DoEditView *v : DoEditView::OpenViews())
         if ((!f || doedit_frame_of(v) == f) && v->Document() &&
-            v->Document()->PathName().compare(path, Qt::CaseInsensitive) == 0)
+            doedit_path_names_document(v->Document()->PathName(), path))
             return v;
     return nullptr;
 }
@@ -760,6 +762,12 @@ void frame_view_set_path(QWidget *view, const QString &path)
     auto *v = qobject_cast<DoEditView *>(view);
     if (v && v->Document())
         v->Document()->SetPathName(path, true);
+}
+
+void frame_drop_files(QWidget *frame, const QStringList &paths)
+{
+    if (auto *f = qobject_cast<CDoEditor *>(frame))
+        f->DropFiles(paths);
 }
 
 void recent_add(const char *path)
@@ -840,6 +848,7 @@ void doedit_frame_install()
     proj_frame_hooks.open_or_activate = frame_open_or_activate;
     proj_frame_hooks.find_view = frame_find_view;
     proj_frame_hooks.view_set_path = frame_view_set_path;
+    proj_frame_hooks.drop_files = frame_drop_files;
     proj_open_hooks.exclude_dot = exclude_dot;
     doedit_document_hooks.recent_add = recent_add;
     doedit_options_hooks.restore_project_layout = restore_layouts;

@@ -67,6 +67,9 @@ struct proj_frame_hooks_t {
     QWidget *(*find_view)(QWidget *frame, const QString &path) = nullptr;
     // The view's document takes path as its name (tab, title, recent list).
     void (*view_set_path)(QWidget *view, const QString &path) = nullptr;
+    // Files dropped on the tree but on none of its rows: the frame opens
+    // them as it opens files dropped on it.
+    void (*drop_files)(QWidget *frame, const QStringList &paths) = nullptr;
 };
 extern proj_frame_hooks_t proj_frame_hooks;
 

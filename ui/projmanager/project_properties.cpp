@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -37,6 +38,8 @@ CProjPropertiesPane::CProjPropertiesPane(QWidget *parent) : QWidget(parent)
     grid_->setRootIsDecorated(true);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     layout->addWidget(grid_);
+    // The focus given to the pane goes to its grid.
+    setFocusProxy(grid_);
     categoryItem = new QTreeWidgetItem(grid_, {gui_text_ui_core("PROJECTM_PROPERTIES_LBL_ITEM")});
     QFont bold = categoryItem->font(0);
     bold.setBold(true);
@@ -54,6 +57,8 @@ CProjPropertiesPane::CProjPropertiesPane(QWidget *parent) : QWidget(parent)
     name_->setObjectName(QStringLiteral("nameEdit"));
     name_->setFrame(false);
     grid_->setItemWidget(nameItem, 1, name_);
+    // Escape gives the typed name up.
+    name_->installEventFilter(this);
     connect(name_, &QLineEdit::editingFinished, this, [this] {
         if (!filling_ && name_->isModified()) {
             name_->setModified(false);
@@ -110,6 +115,18 @@ void CProjPropertiesPane::SetValue(QTreeWidgetItem *item, const QString &text)
     item->setText(1, item == nameItem || item == locationItem || item == relPathItem ? QString() : text);
     item->setData(1, Qt::UserRole, text);
     filling_ = false;
+}
+
+bool CProjPropertiesPane::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == name_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        // The edit is cancelled: the node's name is shown again, and the
+        // field's end renames nothing.
+        SetValue(nameItem, Value(nameItem));
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QString CProjPropertiesPane::Value(QTreeWidgetItem *item) const

@@ -48,6 +48,9 @@ public:
     QString Value(QTreeWidgetItem *item) const;
     bool LocationEditable() const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void SetValue(QTreeWidgetItem *item, const QString &text);
     QTreeWidget *grid_ = nullptr;

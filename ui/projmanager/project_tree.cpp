@@ -130,6 +130,13 @@ bool proj_file_readable(const QString &path)
     return !path.isEmpty() && fi.isFile() && fi.isReadable();
 }
 
+bool proj_line_goes_on(int line_mask, int depth)
+{
+    if (line_mask < 0)
+        return true;
+    return depth >= 0 && depth < 31 && (line_mask >> depth) & 1;
+}
+
 // The record ------------------------------------------------------------------
 
 CKrProjectRecord::CKrProjectRecord(CProjectHandle *p, int rows, QObject *parent)
@@ -171,7 +178,9 @@ proj_row_metrics CKrProjectRecord::Metrics(int r, int c) const
         m.expanded = collapsed == 0;
         if (c == 0) {
             m.level = level;
-            m.line_mask = mask < 0 ? (1 << (level + 1)) - 1 : mask;
+            // A mask the model cannot give draws every connector: all bits
+            // set, however deep the row.
+            m.line_mask = mask < 0 ? -1 : mask;
             m.flags = children > 0 ? 1 : 0;
         }
         if (last == 1)
@@ -295,7 +304,7 @@ void CKrProjectDelegate::paint(QPainter *p, const QStyleOptionViewItem &o, const
             if (d == m.level - 1) {
                 p->drawLine(lx, cell.top(), lx, (m.flags & 2) ? mid_y : cell.bottom());
                 p->drawLine(lx, mid_y, lx + PROJ_TREE_INDENT / 2, mid_y);
-            } else if (m.line_mask & (1 << d)) {
+            } else if (proj_line_goes_on(m.line_mask, d)) {
                 p->drawLine(lx, cell.top(), lx, cell.bottom());
             }
         }
@@ -420,6 +429,9 @@ void CKrProjectTree::dropEvent(QDropEvent *e)
                 paths << u.toLocalFile();
         if (i.isValid())
             pane_->DropFiles(i.row(), paths);
+        else if (proj_frame_hooks.drop_files)
+            // Dropped elsewhere than on a row: opened as the frame opens them.
+            proj_frame_hooks.drop_files(pane_->ownerFrame, paths);
     }
     // The pane rebuilt the tree from the model; nothing for the view to move.
     e->setDropAction(Qt::IgnoreAction);

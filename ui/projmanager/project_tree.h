@@ -21,10 +21,14 @@ struct proj_row_metrics {
     bool missing = false;     // a file that cannot be opened: drawn red
     bool has_tree = false;    // the level and lines below are known
     int level = 0;
-    int line_mask = 0;        // bit d: the connector at depth d goes on past the row
+    int line_mask = 0;        // bit d: the connector at depth d goes on past the row; -1 every one
     int flags = 0;            // 1 the row has an expand button, 2 it is the last child
     bool expanded = false;
 };
+
+// Whether the connector at depth goes on past a row of that line mask
+// (any depth, however deep the row).
+bool proj_line_goes_on(int line_mask, int depth);
 
 // True when path names a regular file that can be read. Asked without
 // opening it, so that a named pipe or a device in a project never blocks

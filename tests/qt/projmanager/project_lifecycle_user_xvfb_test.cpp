@@ -12,6 +12,8 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QUrl>
 #include <QTemporaryDir>
 #include <QTreeView>
 
@@ -19,7 +21,9 @@
 
 #include "tests/qt/desktop_session.h"
 #include "tests/qt/user_input.h"
+#include "ui/doedit/doedit_document.h"
 #include "ui/doedit/doedit_frame.h"
+#include "ui/doedit/doedit_view.h"
 #include "ui/projmanager/project_handle.h"
 #include "ui/projmanager/project_manager.h"
 #include "ui/projmanager/project_tree.h"
@@ -500,6 +504,84 @@ private slots:
         QTRY_COMPARE(rows(p), (QStringList{"fresh `p'", "added $x.do"}));
         QCOMPARE(QString::fromStdString(p->project->path), proj);
         QCOMPARE(QString::fromStdString(p->project->GetNodePath(1, 1)), added);
+        p->CloseProject(true);
+        ed->close();
+    }
+    // A file renamed in the tree tells the editor that shows that very file,
+    // and no other: an open file whose name differs from it only in letter
+    // case is another file here, and keeps its own name (saving it then
+    // would have written over the renamed file).
+    void renameTellsOnlyTheEditorOfThatFile()
+    {
+        const QString dir = work->path() + "/case";
+        QVERIFY(QDir().mkpath(dir));
+        write_file(dir + "/analysis.do", "display 1\n");
+        write_file(dir + "/Analysis.do", "display 2\n");
+        const QString proj = dir + "/case.krpr";
+        write_file(proj, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
+                         "<korvaproject name=\"case\" version=\"1\">\n"
+                         "    <file name=\"analysis.do\" path=\"analysis.do\" relative=\"1\"/>\n"
+                         "    <file name=\"Analysis.do\" path=\"Analysis.do\" relative=\"1\"/>\n"
+                         "</korvaproject>\n");
+        CDoEditor *ed = open_project(proj);
+        QVERIFY(ed);
+        CKrProjectManager *p = ed->projectPane();
+        QTRY_COMPARE(rows(p).size(), 3);
+        // Analysis.do opened by a double click on its row.
+        const int other = (int)rows(p).indexOf(QStringLiteral("Analysis.do"));
+        QVERIFY(other > 0);
+        click_row(p, other);
+        QTest::mouseDClick(p->tree()->viewport(), Qt::LeftButton, Qt::NoModifier, row_point(p, other));
+        QTRY_VERIFY(ed->ActiveDocument() && ed->ActiveDocument()->PathName() == dir + "/Analysis.do");
+        // analysis.do renamed in place: F2 on its row, the new name, Return.
+        click_row(p, (int)rows(p).indexOf(QStringLiteral("analysis.do")));
+        QTest::keyClick(p->tree(), Qt::Key_F2);
+        QLineEdit *in_place = nullptr;
+        QTRY_VERIFY((in_place = p->tree()->viewport()->findChild<QLineEdit *>()) && in_place->isVisible());
+        QTest::keyClick(in_place, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(in_place, QStringLiteral("report.do"));
+        QTest::keyClick(in_place, Qt::Key_Return);
+        QTRY_VERIFY(rows(p).contains(QStringLiteral("report.do")));
+        QCOMPARE(read_file(dir + "/report.do"), QByteArray("display 1\n"));
+        QCOMPARE(ed->ChildCount(), 1);
+        QCOMPARE(ed->Child(0)->Document()->PathName(), dir + "/Analysis.do");
+        QCOMPARE(ed->Child(0)->Document()->Title(), QStringLiteral("Analysis.do"));
+        p->CloseProject(true);
+        ed->close();
+    }
+    // Files from outside dropped on the tree below its rows are not added
+    // to the project: the frame opens them, as files dropped elsewhere on
+    // it.
+    void filesDroppedBelowTheRowsOpen()
+    {
+        const QString dir = work->path() + "/below";
+        QVERIFY(QDir().mkpath(dir));
+        write_file(dir + "/in.do", "display 1\n");
+        write_file(dir + "/dropped $x.do", "display 2\n");
+        const QString proj = dir + "/below.krpr";
+        write_file(proj, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
+                         "<korvaproject name=\"below\" version=\"1\">\n"
+                         "    <file name=\"in.do\" path=\"in.do\" relative=\"1\"/>\n"
+                         "</korvaproject>\n");
+        CDoEditor *ed = open_project(proj);
+        QVERIFY(ed);
+        CKrProjectManager *p = ed->projectPane();
+        QTRY_COMPARE(rows(p), (QStringList{"below", "in.do"}));
+        QWidget *vp = p->tree()->viewport();
+        const QRect last = p->tree()->visualRect(p->record()->index(1, 0));
+        const QPoint below(last.left() + 20, last.bottom() + 40);
+        QVERIFY(below.y() < vp->height());
+        QVERIFY(!p->tree()->indexAt(below).isValid());
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile(dir + "/dropped $x.do")});
+        QDragEnterEvent enter(below, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &enter);
+        QDragMoveEvent move(below, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &move);
+        QDropEvent drop(below, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &drop);
+        QTRY_VERIFY(ed->ActiveDocument() && ed->ActiveDocument()->PathName() == dir + "/dropped $x.do");
+        QCOMPARE(rows(p), (QStringList{"below", "in.do"}));
         p->CloseProject(true);
         ed->close();
     }

@@ -432,6 +432,52 @@ private slots:
         pane->hide();
     }
 
+    // A stranger's project with groups nested past the model's line masks
+    // (which answer a failure past 30 levels): every connector of such a
+    // row is drawn, at every depth, as the tree shows it on screen.
+    void DeepRowsDrawEveryConnector()
+    {
+        const QString file = dir + "/deep.krpr";
+        QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
+                         "<korvaproject name=\"deep\" version=\"1\">\n";
+        const int depth = 40;
+        for (int k = 0; k < depth; ++k)
+            xml += "<group collapsed=\"0\" name=\"g" + QByteArray::number(k) + "\">";
+        xml += "<file name=\"end.do\" path=\"end.do\" relative=\"1\"/>";
+        for (int k = 0; k < depth; ++k)
+            xml += "</group>";
+        xml += "\n</korvaproject>\n";
+        write(file, xml);
+        delete pane;
+        pane = new CKrProjectManager;
+        pane->propertiesPane = props;
+        QCOMPARE(pane->LoadProject(file), 0);
+        QCOMPARE(pane->record()->rowCount(), depth + 2);
+        pane->resize(1200, (depth + 4) * 20);
+        pane->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pane));
+        QWidget *vp = pane->tree()->viewport();
+        const QImage shot = vp->grab().toImage();
+        const QColor base = pane->tree()->palette().color(QPalette::Base);
+        // The connector at depth d crosses the row: some pixel of its
+        // column within the row is not the background.
+        const auto drawn = [&](int row, int d) {
+            const QRect cell = pane->tree()->visualRect(pane->record()->index(row, 0));
+            const int x = cell.left() + d * PROJ_TREE_INDENT + PROJ_TREE_INDENT / 2;
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                if (shot.pixelColor(x, y) != base)
+                    return true;
+            return false;
+        };
+        // Row r is at level r; past level 30 the mask is a failure, and
+        // then every connector is drawn.
+        for (const int row : {31, 33, 36, depth + 1})
+            for (int d = 0; d < row; ++d)
+                QVERIFY2(drawn(row, d), qPrintable(QStringLiteral("row %1, depth %2").arg(row).arg(d)));
+        pane->hide();
+        QVERIFY(pane->CloseProject(true));
+    }
+
     void CreateSaveAndCloseWithTheQuestion()
     {
         Fresh();

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeView>
+#include <QTreeWidget>
 
 #include <unistd.h>
 
@@ -227,6 +228,56 @@ private slots:
         // The do-file's tab follows its file.
         if (from == QLatin1String("main.do"))
             QTRY_VERIFY(tabs().contains(now));
+    }
+
+    // Escape in the Name field gives up the typed name: the field shows the
+    // node's name again, and leaving the field afterwards (a click on
+    // another row) renames nothing.
+    void nameFieldEscapeKeepsTheName()
+    {
+        const QString dir = work->path();
+        const int r = row_of(QStringLiteral("readme.md"));
+        QVERIFY(r >= 0);
+        click_row(r);
+        QLineEdit *name = editor->propertiesPane()->nameEdit();
+        QTRY_COMPARE(name->text(), QStringLiteral("readme.md"));
+        QStringList questions;
+        asked = &questions;
+        QTest::mouseDClick(name, Qt::LeftButton);
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(name, QStringLiteral("given up.md"));
+        QTest::keyClick(name, Qt::Key_Escape);
+        QCOMPARE(name->text(), QStringLiteral("readme.md"));
+        click_row(row_of(QStringLiteral("code")));
+        QTRY_COMPARE(name->text(), QStringLiteral("code"));
+        QCOMPARE(rows(), (QStringList{"study", "code", "main.txt", "readme.md"}));
+        QVERIFY(QFile::exists(dir + "/readme.md"));
+        QVERIFY(!QFile::exists(dir + "/given up.md"));
+        QCOMPARE(questions, QStringList());
+        asked = nullptr;
+    }
+
+    // F6 from the tree moves the focus to the properties pane, where the
+    // keys reach its grid: Down moves from Name to Type.
+    void nextPaneKeyReachesThePropertyGrid()
+    {
+        // Clicked through the frame's window, as the window system delivers
+        // a click: the tree takes the focus.
+        editor->activateWindow();
+        QTRY_VERIFY(editor->isActiveWindow());
+        QWidget *vp = pane()->tree()->viewport();
+        QTest::mouseClick(editor->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          vp->mapTo(editor, row_point(row_of(QStringLiteral("readme.md")))));
+        QTRY_VERIFY(pane()->tree()->hasFocus());
+        CProjPropertiesPane *props = editor->propertiesPane();
+        props->grid()->setCurrentItem(props->nameItem);
+        QTest::keyClick(pane()->tree(), Qt::Key_F6);
+        QTRY_VERIFY(props->grid()->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(props->grid()->currentItem(), props->typeItem);
+        // F6 again leaves the pane for the next stop.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        QTRY_VERIFY(!props->isAncestorOf(QApplication::focusWidget()));
     }
 
     // A click on a row of the tree (Ctrl+click for a second one) shows the
