@@ -1160,7 +1160,10 @@ void rgb_to_cmyk(double r, double g, double b, double out[4])
 
 std::string eps_bounding_box(double w, double h)
 {
-    return ps_fmt("%%%%BoundingBox: %d %d %d %d", 0, 0, static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h)));
+    // The magnifications have no range: a page can lie beyond the 32-bit
+    // integers, so the rounded-up sizes are written as whole numbers of
+    // any size (adding 0 makes a page just below zero "0", not "-0").
+    return ps_fmt("%%%%BoundingBox: %d %d %.0f %.0f", 0, 0, std::ceil(w) + 0.0, std::ceil(h) + 0.0);
 }
 
 std::string eps_dos_header(uint32_t eps_len, uint32_t tiff_len)
