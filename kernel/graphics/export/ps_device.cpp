@@ -89,22 +89,25 @@ void ps_put(ps_device *d, const std::string &s)
     if (d->out.size() >= PS_OUT_BUFFER) ps_flush(d);
 }
 
-// One line and the export's line end. Colour procedures are named in
-// their CMYK form and turned into the RGB form when cmyk is off.
-void ps_line_out(ps_device *d, std::string s)
-{
-    if (!d->cmyk) {
-        static const char *const from[] = {"Slcmyk setcmykcolor", "Stcmyk setcmykcolor", "Sscmyk setcmykcolor"};
-        static const char *const to[] = {"Slrgb setrgbcolor", "Strgb setrgbcolor", "Ssrgb setrgbcolor"};
-        for (int i = 0; i < 3; ++i)
-            for (size_t at; (at = s.find(from[i])) != std::string::npos;) s.replace(at, std::strlen(from[i]), to[i]);
-    }
-    ps_put(d, s + d->eol);
-}
+// One line, as given, and the export's line end.
+void ps_line_out(ps_device *d, const std::string &s) { ps_put(d, s + d->eol); }
 
+// Lines of the device's own procedures. Their colour procedures are named
+// in the CMYK form and turned into the RGB form when cmyk is off; lines
+// that carry outside text (labels, font names) go through ps_line_out, so
+// that a text naming a procedure is written as typed.
 void ps_lines(ps_device *d, std::initializer_list<const char *> lines)
 {
-    for (const char *l : lines) ps_line_out(d, l);
+    static const char *const from[] = {"Slcmyk setcmykcolor", "Stcmyk setcmykcolor", "Sscmyk setcmykcolor"};
+    static const char *const to[] = {"Slrgb setrgbcolor", "Strgb setrgbcolor", "Ssrgb setrgbcolor"};
+    for (const char *l : lines) {
+        std::string s = l;
+        if (!d->cmyk)
+            for (int i = 0; i < 3; ++i)
+                for (size_t at; (at = s.find(from[i])) != std::string::npos;)
+                    s.replace(at, std::strlen(from[i]), to[i]);
+        ps_line_out(d, s);
+    }
 }
 
 void ps_set_current(ps_device *d, int32_t x, int32_t y)
