@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -67,6 +68,9 @@ int eps_add_preview(gr_device *dev, const ps_device *record, const char *file)
     }
     const double W = record->xmag / 100.0 * record->xsize_in * 72 * record->mag / 100.0;
     const double H = record->ymag / 100.0 * record->ysize_in * 72 * record->mag / 100.0;
+    // The magnifications have no range: a page beyond the 32-bit integers
+    // has no picture of that many pixels.
+    if (!(std::fabs(W) < 2147483648.0) || !(std::fabs(H) < 2147483648.0)) return 691;
     std::string tiff_name, tiff;
     const int t = temp_create(&tiff_name);
     if (t < 0) return 691;

@@ -89,22 +89,25 @@ void ps_put(ps_device *d, const std::string &s)
     if (d->out.size() >= PS_OUT_BUFFER) ps_flush(d);
 }
 
-// One line and the export's line end. Colour procedures are named in
-// their CMYK form and turned into the RGB form when cmyk is off.
-void ps_line_out(ps_device *d, std::string s)
-{
-    if (!d->cmyk) {
-        static const char *const from[] = {"Slcmyk setcmykcolor", "Stcmyk setcmykcolor", "Sscmyk setcmykcolor"};
-        static const char *const to[] = {"Slrgb setrgbcolor", "Strgb setrgbcolor", "Ssrgb setrgbcolor"};
-        for (int i = 0; i < 3; ++i)
-            for (size_t at; (at = s.find(from[i])) != std::string::npos;) s.replace(at, std::strlen(from[i]), to[i]);
-    }
-    ps_put(d, s + d->eol);
-}
+// One line, as given, and the export's line end.
+void ps_line_out(ps_device *d, const std::string &s) { ps_put(d, s + d->eol); }
 
+// Lines of the device's own procedures. Their colour procedures are named
+// in the CMYK form and turned into the RGB form when cmyk is off; lines
+// that carry outside text (labels, font names) go through ps_line_out, so
+// that a text naming a procedure is written as typed.
 void ps_lines(ps_device *d, std::initializer_list<const char *> lines)
 {
-    for (const char *l : lines) ps_line_out(d, l);
+    static const char *const from[] = {"Slcmyk setcmykcolor", "Stcmyk setcmykcolor", "Sscmyk setcmykcolor"};
+    static const char *const to[] = {"Slrgb setrgbcolor", "Strgb setrgbcolor", "Ssrgb setrgbcolor"};
+    for (const char *l : lines) {
+        std::string s = l;
+        if (!d->cmyk)
+            for (int i = 0; i < 3; ++i)
+                for (size_t at; (at = s.find(from[i])) != std::string::npos;)
+                    s.replace(at, std::strlen(from[i]), to[i]);
+        ps_line_out(d, s);
+    }
 }
 
 void ps_set_current(ps_device *d, int32_t x, int32_t y)
@@ -1160,7 +1163,10 @@ void rgb_to_cmyk(double r, double g, double b, double out[4])
 
 std::string eps_bounding_box(double w, double h)
 {
-    return ps_fmt("%%%%BoundingBox: %d %d %d %d", 0, 0, static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h)));
+    // The magnifications have no range: a page can lie beyond the 32-bit
+    // integers, so the rounded-up sizes are written as whole numbers of
+    // any size (adding 0 makes a page just below zero "0", not "-0").
+    return ps_fmt("%%%%BoundingBox: %d %d %.0f %.0f", 0, 0, std::ceil(w) + 0.0, std::ceil(h) + 0.0);
 }
 
 std::string eps_dos_header(uint32_t eps_len, uint32_t tiff_len)

@@ -102,3 +102,46 @@ TEST(EpsPreview, DosEpsFileWithTheTiffPicture)
     EXPECT_EQ(eps_add_preview(dev.get(), &rec, (dir + "/none.eps").c_str()), 601);
     scr_device_free(dev.get());
 }
+
+// The magnifications have no range: a page of more points than a 32-bit
+// integer holds, either way, gets no picture (691) and the EPS file stays;
+// a page inside the range still gets its picture.
+TEST(EpsPreview, PageBeyondTheIntegersHasNoPicture)
+{
+    const std::string dir = test_temp_dir("korva_preview_big_");
+    ASSERT_FALSE(dir.empty());
+    if (tempfiles.dir.empty()) ASSERT_EQ(temp_dir_make(), 0);
+    std::unique_ptr<gr_device> dev(new gr_device());
+    gr_device_init(dev.get());
+    scr_device *s = scr_get(dev.get());
+    s->backbuffer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 300, 150);
+    dev->scr_draw_rect[0] = dev->scr_draw_rect[1] = 0;
+    dev->scr_draw_rect[2] = 300;
+    dev->scr_draw_rect[3] = 150;
+    const std::string eps = "%!PS-Adobe-2.0 EPSF-2.0\r\nS showpage\r\n%%EOF\r\n";
+    struct row {
+        int32_t mag, xmag, ymag;
+        int rc;
+    };
+    const row rows[] = {
+        {100, 2000000000, 100, 691},    // 2.88e9 x 72 points
+        {2000000000, 100, 100, 691},    // 2.88e9 x 1.44e9 points
+        {100, -2000000000, 100, 691},   // -2.88e9 points wide
+        {100, 100, 100, 0},             // 144 x 72 points
+    };
+    for (const row &r : rows) {
+        const std::string path = dir + "/g.eps";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << eps;
+        ps_device rec;
+        rec.xsize_in = 2;
+        rec.ysize_in = 1;
+        rec.mag = r.mag;
+        rec.xmag = r.xmag;
+        rec.ymag = r.ymag;
+        EXPECT_EQ(eps_add_preview(dev.get(), &rec, path.c_str()), r.rc) << r.mag << " " << r.xmag << " " << r.ymag;
+        const std::string out = slurp(path);
+        if (r.rc != 0) EXPECT_TRUE(out == eps) << "the EPS file changed";
+        else EXPECT_EQ(out.substr(0, 4), "\xC5\xD0\xD3\xC6");
+    }
+    scr_device_free(dev.get());
+}
