@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # PDF tables filled from matrices and from the dataset, read back with
 # pdftotext: a matrix a program is returning, named return(name), brings
-# its row and column names along without a message; and a fill from the
-# dataset whose observation ranges add up to far more rows than a table
-# holds answers -6073 (or -3300 beyond 2,147,483,620 rows) under a memory
-# limit, without listing the observations first.
+# its row and column names along without a message (also to a document
+# table); and a fill from the dataset whose observation ranges add up to
+# far more rows than a table holds answers -6073 (or -3300 beyond
+# 2,147,483,620 rows) under a memory limit, without listing the
+# observations first.
 source "$(dirname "$0")/lib/common.sh" "$1"
 export LC_ALL=C.UTF-8 KORVA_TEST=1
 command -v pdftotext > /dev/null || { echo "skipped: pdftotext missing"; exit 77; }
@@ -20,6 +21,9 @@ program define mkr, rclass
   kavu: sprintf("size %g %g", r[2], r[3])
   kavu: _pdf_add_table(h, r[1])
   kavu: _pdf_save(h, "names.pdf")
+  kavu: d = _docx_new()
+  kavu: _docx_add_matrix(d, "return(M)", "%9.2f", 1, 1)
+  kavu: _docx_save(d, "names.docx")
 end
 mkr
 EOF
@@ -29,6 +33,10 @@ check "no message" bash -c '! grep -q "not found" names.out'
 pdftotext -layout names.pdf names.txt 2> /dev/null
 check "the column names head the table" grep -qE '^ +ca +cb +cc *$' names.txt
 check "the row name leads its row" grep -qE '^rowone +5 +6 +7 *$' names.txt
+# The document writer reads the names through the same door.
+python3 -c 'import sys, zipfile; sys.stdout.write(zipfile.ZipFile("names.docx").read("word/document.xml").decode())' \
+  > names.xml 2> /dev/null
+check "the document table has the names too" grep -q '>rowone<' names.xml
 [ "$fail" = 0 ] || { cat names.out; cat names.txt; }
 
 if under_sanitizer; then
