@@ -255,7 +255,8 @@ void set_data(int32_t n, int32_t)
         for (int64_t o = first; o <= last; ++o) {
             if (!kept(o)) continue;
             ++row;
-            if (v && pdfd_table_set_cell_string(t, row, 1, std::to_string(o), false, 0)) return kbi_pdf_return(n, -6050);
+            if (v && pdfd_table_set_cell_string(t, row, 1, std::to_string(o), false, 0))
+                return kbi_pdf_return(n, -6050);
             for (int64_t k = 0; k < m; ++k) {
                 bool skip = false;
                 const std::string text = data_text(list[static_cast<size_t>(k)], static_cast<uint64_t>(o), &skip);
