@@ -227,15 +227,9 @@ void set_data(int32_t n, int32_t)
     // observations is made, so a count far beyond a table's rows costs no
     // memory.
     int64_t total = 0;
-    for (int64_t r = 0; r < obs->rows; ++r) {
-        int64_t first = 0, last = 0;
-        if (!kbi_obs_range(obs, r, &first, &last)) return kbi_pdf_return(n, -3300);
-        if (code == 0)
-            total += last >= first ? last - first + 1 : 0;
-        else
-            for (int64_t o = first; o <= last; ++o) total += kept(o) ? 1 : 0;
-        if (total > 2147483620) return kbi_pdf_return(n, -3300);
-    }
+    const int counted = kbi_obs_count_kept(obs, code, numeric, strings, 2147483620, &total);
+    if (counted == 1) return;
+    if (counted || total > 2147483620) return kbi_pdf_return(n, -3300);
     const int64_t m = static_cast<int64_t>(list.size());
     const int64_t need_r = total + h, need_c = m + v;
     if (need_r < 1 || need_r > 65535) return kbi_pdf_return(n, -6073);
@@ -249,10 +243,12 @@ void set_data(int32_t n, int32_t)
                 return kbi_pdf_return(n, -6050);
     // The data pass, over the same ranges with the same selection.
     int32_t row = static_cast<int32_t>(h);
+    uint32_t tick = 0;
     for (int64_t r = 0; r < obs->rows; ++r) {
         int64_t first = 0, last = 0;
         kbi_obs_range(obs, r, &first, &last);
         for (int64_t o = first; o <= last; ++o) {
+            if (kbi_walk_break(&tick)) return;
             if (!kept(o)) continue;
             ++row;
             if (v && pdfd_table_set_cell_string(t, row, 1, std::to_string(o), false, 0))
