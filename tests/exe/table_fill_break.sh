@@ -2,7 +2,7 @@
 # Break stops a table fill from the dataset while it walks observation
 # ranges that a selection keeps almost none of (10^11 observations to
 # test): the PDF and the document fill both end at once with the Break
-# return code, and the session goes on.
+# return code.
 source "$(dirname "$0")/lib/common.sh" "$1"
 export LC_ALL=C.UTF-8 KORVA_TEST=1
 for call in '_pdf_table_set_data(-1, 0, 1, J(100000, 1, .), 1, "x")' \
