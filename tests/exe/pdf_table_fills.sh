@@ -8,7 +8,9 @@
 # observations first.
 source "$(dirname "$0")/lib/common.sh" "$1"
 export LC_ALL=C.UTF-8 KORVA_TEST=1
-command -v pdftotext > /dev/null || { echo "skipped: pdftotext missing"; exit 77; }
+for tool in pdftotext python3; do
+  command -v "$tool" > /dev/null || { echo "skipped: $tool missing"; exit 77; }
+done
 
 cat > names.do <<'EOF'
 program define mkr, rclass
