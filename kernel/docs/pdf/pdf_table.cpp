@@ -180,16 +180,46 @@ int pdfd_table_set_cell_textcaps(int32_t id, int32_t row, int32_t col)
     return 0;
 }
 
-bool pdfd_table_is_ancestor(int32_t a, int32_t b)
+namespace {
+
+// Whether table a is reached from table b through the tables its cells
+// hold, and theirs. The cells are what the layout follows: a parent link
+// can be stale (a held table released and its id handed out again), the
+// cells cannot. Each table is visited once, so a damaged graph cannot loop.
+bool held_below(int32_t b, int32_t a)
 {
-    // Bounded by the number of tables, so a damaged chain cannot loop.
-    for (size_t steps = 0; steps <= pdft_tables.size() + 1; ++steps) {
-        if (a == b) return true;
-        pdft_table *t = pdft_table_find(a);
-        if (!t || t->parent < 0) return false;
-        a = t->parent;
+    std::vector<int32_t> todo{b};
+    std::vector<int32_t> seen;
+    while (!todo.empty()) {
+        const int32_t id = todo.back();
+        todo.pop_back();
+        if (std::find(seen.begin(), seen.end(), id) != seen.end()) continue;
+        seen.push_back(id);
+        const pdft_table *t = pdft_table_find(id);
+        if (!t) continue;
+        for (const pdft_cell &c : t->cells) {
+            if (c.kind != PDFT_TABLE) continue;
+            if (c.nested == a) return true;
+            todo.push_back(c.nested);
+        }
     }
     return false;
+}
+
+}  // namespace
+
+bool pdfd_table_is_ancestor(int32_t a, int32_t b)
+{
+    if (a == b) return true;
+    // Bounded by the number of tables, so a damaged chain cannot loop.
+    int32_t up = a;
+    for (size_t steps = 0; steps <= pdft_tables.size() + 1; ++steps) {
+        if (up == b) return true;
+        pdft_table *t = pdft_table_find(up);
+        if (!t || t->parent < 0) break;
+        up = t->parent;
+    }
+    return held_below(b, a);
 }
 
 // ---------------------------------------------------------------- layout

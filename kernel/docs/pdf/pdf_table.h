@@ -20,6 +20,7 @@ int pdfd_table_set_cell_image(int32_t id, int32_t row, int32_t col, const std::s
 int pdfd_table_set_cell_font(int32_t id, int32_t row, int32_t col, const std::string &font, const char *style);
 int pdfd_table_set_cell_nformat(int32_t id, int32_t row, int32_t col, const std::string &format);
 int pdfd_table_set_cell_textcaps(int32_t id, int32_t row, int32_t col);
-// Whether b is a or a table holding a, directly or further up.
+// Whether b is a or a table holding a, directly or further up: by the
+// parent links, or through the tables b's cells hold.
 bool pdfd_table_is_ancestor(int32_t a, int32_t b);
 int pdfd_add_table(int32_t slot, int32_t id);

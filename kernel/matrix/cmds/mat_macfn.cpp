@@ -107,28 +107,11 @@ std::string rest_of_line(parse_ctx *pc)
     return t;
 }
 
-}  // namespace
-
-int mat_macfn_parse(parse_ctx *pc, int columns, mat_macfn_arg *a)
+// Finds the matrix of a parsed argument (class letter 0, 'e', 'r', or 'R'
+// for the pending return() of the running program) and fills in its sizes
+// and stripe. 111 after "matrix NAME not found".
+int lookup_arg(const std::string &name, char cls, int columns, mat_macfn_arg *a)
 {
-    *a = mat_macfn_arg{};
-    char *p = pc->position;
-    while (*p == ' ') ++p;
-    pc->position = p;
-    pc->pushed_back = 0;
-    if (*p == '(') {
-        a->parenthesized = true;
-        pc->position = p + 1;
-    }
-    std::string name = tok_next(pc, TOK_SEP_COMMAND);
-    char cls = 0;
-    if ((name == "e" || name == "r") && *pc->position == '(') {
-        cls = name[0];
-        pc->position++;
-        name = tok_next(pc, TOK_SEP_COMMAND);
-        if (std::strcmp(tok_next(pc, TOK_SEP_COMMAND), ")") != 0) return too_few_parens();
-    }
-    if (a->parenthesized && std::strcmp(tok_next(pc, TOK_SEP_COMMAND), ")") != 0) return too_few_parens();
     std::string stored = name, shown = name;
     int kind = MAT_CLASS_GLOBAL;
     if (cls == 'e') {
@@ -143,6 +126,9 @@ int mat_macfn_parse(parse_ctx *pc, int columns, mat_macfn_arg *a)
         shown = "r(" + name + ")";
         kind = MAT_CLASS_R;
         a->r_ref = true;
+    } else if (cls == 'R') {
+        shown = "return(" + name + ")";
+        kind = interp.local_kind + MAT_RETPEND_OFFSET;
     }
     const int32_t saved = matst.matrix_class;
     matst.matrix_class = kind;
@@ -173,6 +159,31 @@ int mat_macfn_parse(parse_ctx *pc, int columns, mat_macfn_arg *a)
     if (!ms) count = 0;
     a->count = count < 0 ? 0 : count;
     return 0;
+}
+
+}  // namespace
+
+int mat_macfn_parse(parse_ctx *pc, int columns, mat_macfn_arg *a)
+{
+    *a = mat_macfn_arg{};
+    char *p = pc->position;
+    while (*p == ' ') ++p;
+    pc->position = p;
+    pc->pushed_back = 0;
+    if (*p == '(') {
+        a->parenthesized = true;
+        pc->position = p + 1;
+    }
+    std::string name = tok_next(pc, TOK_SEP_COMMAND);
+    char cls = 0;
+    if ((name == "e" || name == "r") && *pc->position == '(') {
+        cls = name[0];
+        pc->position++;
+        name = tok_next(pc, TOK_SEP_COMMAND);
+        if (std::strcmp(tok_next(pc, TOK_SEP_COMMAND), ")") != 0) return too_few_parens();
+    }
+    if (a->parenthesized && std::strcmp(tok_next(pc, TOK_SEP_COMMAND), ")") != 0) return too_few_parens();
+    return lookup_arg(name, cls, columns, a);
 }
 
 int mat_macfn_names(parse_ctx *pc, const char *function, char *out)
@@ -270,10 +281,19 @@ int mat_macfn_names_ext(const char *text, std::vector<const char *> *names, std:
     parse_ctx local{};
     parse_ctx_point(&local, copy.data());
     mat_macfn_arg a;
-    if (int rc = mat_macfn_parse(&local, columns, &a)) return rc;
     bool quoted = false, slash = false;
-    if (!a.parenthesized)
-        if (int rc = read_options(&local, &quoted, &slash)) return rc;
+    // Outside callers also name the results a program is setting, as
+    // return(name); the macro functions have no such form.
+    const char *p = copy.c_str();
+    while (*p == ' ') ++p;
+    const size_t len = std::strlen(p);
+    if (std::strncmp(p, "return(", 7) == 0 && len > 8 && p[len - 1] == ')') {
+        if (int rc = lookup_arg(std::string(p + 7, len - 8), 'R', columns, &a)) return rc;
+    } else {
+        if (int rc = mat_macfn_parse(&local, columns, &a)) return rc;
+        if (!a.parenthesized)
+            if (int rc = read_options(&local, &quoted, &slash)) return rc;
+    }
     std::vector<std::string> items;
     if (special_rows(a, columns)) {
         if (a.is_b) items.push_back("y1");

@@ -326,6 +326,35 @@ bool kbi_obs_walk_by_kind(const KavuValue *irows, int code, const std::vector<in
     return kbi_walk_ranges(irows, code == 0 ? nullptr : kept_by_kind, &k, obs);
 }
 
+bool kbi_walk_break(uint32_t *tick)
+{
+    return (++*tick & 0xFFFFu) == 0 && kbi_break_pending();
+}
+
+int kbi_obs_count_kept(const KavuValue *irows, int code, const std::vector<int32_t> &numeric,
+                       const std::vector<int32_t> &strings, int64_t cap, int64_t *count)
+{
+    int64_t total = 0;
+    uint32_t tick = 0;
+    *count = 0;
+    for (int64_t r = 0; r < irows->rows; ++r) {
+        int64_t first = 0, last = 0;
+        if (!kbi_obs_range(irows, r, &first, &last)) return 3300;
+        if (kbi_walk_break(&tick)) return 1;
+        if (code == 0) {
+            total += last >= first ? last - first + 1 : 0;
+        } else {
+            for (int64_t o = first; o <= last && total <= cap; ++o) {
+                if (kbi_walk_break(&tick)) return 1;
+                if (kbi_obs_kept_by_kind(code, numeric, strings, static_cast<uint64_t>(o))) ++total;
+            }
+        }
+        if (total > cap) break;
+    }
+    *count = total;
+    return 0;
+}
+
 int kbi_fill_selection(KavuValue *vars, const KavuValue *obs, const KavuValue *sel, KavuValue **numbers,
                        KavuValue **made)
 {

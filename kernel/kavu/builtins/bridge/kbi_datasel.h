@@ -64,6 +64,16 @@ bool kbi_obs_walk(const KavuValue *irows, bool string_mode, int code, const std:
 // The same with the rule of kbi_obs_kept_by_kind for the listed variables.
 bool kbi_obs_walk_by_kind(const KavuValue *irows, int code, const std::vector<int32_t> &list,
                           std::vector<int64_t> *obs);
+// A table fill's counting pass: the observations of every range of irows
+// (repeats included) that selection code keeps, each listed variable
+// judged by its kind (kbi_obs_kept_by_kind), into *count; the walk stops
+// once the count exceeds cap. Break is polled as it goes. 0; 3300 for an
+// invalid range; 1 on Break (error word set).
+int kbi_obs_count_kept(const KavuValue *irows, int code, const std::vector<int32_t> &numeric,
+                       const std::vector<int32_t> &strings, int64_t cap, int64_t *count);
+// Polls Break once every 65,536 calls; true (error word set) when one is
+// pending. *tick counts the calls.
+bool kbi_walk_break(uint32_t *tick);
 // A table fill's selection after the caller's own checks of vars (a row
 // of variable names or numbers) and obs: *numbers is vars, or for names a
 // new real row of their numbers (exact names only) that *made holds for

@@ -278,13 +278,9 @@ void add_data(int32_t n, int32_t)
     }
     // The counting pass.
     int64_t total = 0;
-    for (int64_t r = 0; r < obs->rows; ++r) {
-        int64_t first = 0, last = 0;
-        if (!kbi_obs_range(obs, r, &first, &last)) return soft_return(n, -3300);
-        for (int64_t o = first; o <= last; ++o)
-            total += kbi_obs_kept_by_kind(code, numeric, strings, static_cast<uint64_t>(o)) ? 1 : 0;
-        if (total > 2147483620) return soft_return(n, -3300);
-    }
+    const int counted = kbi_obs_count_kept(obs, code, numeric, strings, 2147483620, &total);
+    if (counted == 1) return;
+    if (counted || total > 2147483620) return soft_return(n, -3300);
     const auto m = static_cast<int64_t>(list.size());
     if (m + c > INT32_MAX) return soft_return(n, -3300);
     const int t = new_table(id, static_cast<int32_t>(total + h), static_cast<int32_t>(m + c), g);
@@ -295,10 +291,12 @@ void add_data(int32_t n, int32_t)
                 return soft_return(n, -16511);
     // The data pass, over the same ranges with the same selection.
     int64_t q = 0;
+    uint32_t tick = 0;
     for (int64_t r = 0; r < obs->rows; ++r) {
         int64_t first = 0, last = 0;
         if (!kbi_obs_range(obs, r, &first, &last)) return soft_return(n, -3300);
         for (int64_t o = first; o <= last; ++o) {
+            if (kbi_walk_break(&tick)) return;
             if (!kbi_obs_kept_by_kind(code, numeric, strings, static_cast<uint64_t>(o))) continue;
             const int64_t row = q + 1 + h;
             ++q;

@@ -220,14 +220,18 @@ void set_data(int32_t n, int32_t)
     }
     // Under the missing-value rule each variable is judged by its kind: a
     // string variable is missing where it is empty.
-    std::vector<int64_t> kept;
-    if (!kbi_obs_walk_by_kind(obs, code, list, &kept)) {
-        kv_vm.error_word = 0;
-        return kbi_pdf_return(n, -3300);
-    }
-    if (kept.size() > 2147483620u) return kbi_pdf_return(n, -3300);
+    std::vector<int32_t> numeric, strings;
+    kbi_split_by_kind(list, &numeric, &strings);
+    auto kept = [&](int64_t o) { return kbi_obs_kept_by_kind(code, numeric, strings, static_cast<uint64_t>(o)); };
+    // The counting pass: the table is sized before any list of
+    // observations is made, so a count far beyond a table's rows costs no
+    // memory.
+    int64_t total = 0;
+    const int counted = kbi_obs_count_kept(obs, code, numeric, strings, 2147483620, &total);
+    if (counted == 1) return;
+    if (counted || total > 2147483620) return kbi_pdf_return(n, -3300);
     const int64_t m = static_cast<int64_t>(list.size());
-    const int64_t need_r = static_cast<int64_t>(kept.size()) + h, need_c = m + v;
+    const int64_t need_r = total + h, need_c = m + v;
     if (need_r < 1 || need_r > 65535) return kbi_pdf_return(n, -6073);
     if (need_c < 1 || need_c > 50) return kbi_pdf_return(n, -6074);
     int32_t rows = static_cast<int32_t>(need_r), cols = static_cast<int32_t>(need_c);
@@ -237,14 +241,25 @@ void set_data(int32_t n, int32_t)
         for (int64_t k = 0; k < m; ++k)
             if (pdfd_table_set_cell_string(t, 1, static_cast<int32_t>(v + 1 + k), var_name(list[static_cast<size_t>(k)]), false, 0))
                 return kbi_pdf_return(n, -6050);
-    for (size_t j = 0; j < kept.size(); ++j) {
-        const int32_t row = static_cast<int32_t>(h + 1 + j);
-        if (v && pdfd_table_set_cell_string(t, row, 1, std::to_string(kept[j]), false, 0)) return kbi_pdf_return(n, -6050);
-        for (int64_t k = 0; k < m; ++k) {
-            bool skip = false;
-            const std::string text = data_text(list[static_cast<size_t>(k)], static_cast<uint64_t>(kept[j]), &skip);
-            if (skip) continue;
-            if (pdfd_table_set_cell_string(t, row, static_cast<int32_t>(v + 1 + k), text, false, 0)) return kbi_pdf_return(n, -6050);
+    // The data pass, over the same ranges with the same selection.
+    int32_t row = static_cast<int32_t>(h);
+    uint32_t tick = 0;
+    for (int64_t r = 0; r < obs->rows; ++r) {
+        int64_t first = 0, last = 0;
+        kbi_obs_range(obs, r, &first, &last);
+        for (int64_t o = first; o <= last; ++o) {
+            if (kbi_walk_break(&tick)) return;
+            if (!kept(o)) continue;
+            ++row;
+            if (v && pdfd_table_set_cell_string(t, row, 1, std::to_string(o), false, 0))
+                return kbi_pdf_return(n, -6050);
+            for (int64_t k = 0; k < m; ++k) {
+                bool skip = false;
+                const std::string text = data_text(list[static_cast<size_t>(k)], static_cast<uint64_t>(o), &skip);
+                if (skip) continue;
+                if (pdfd_table_set_cell_string(t, row, static_cast<int32_t>(v + 1 + k), text, false, 0))
+                    return kbi_pdf_return(n, -6050);
+            }
         }
     }
     kbi_pdf_return_row(n, t, rows, cols);
