@@ -1,6 +1,7 @@
 // Argument readers and coordinate maps of the gdi subcommands.
 #include "kernel/graphics/gdi/gdi_args.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -38,8 +39,16 @@ int gdi_int(parse_ctx *pc, int *out)
 {
     const char *t = tok_next(pc, GDI_SEP_NUMBER);
     if (*t == '\0' || int_text_check(t) != 0) return 198;
-    *out = static_cast<int>(std::strtol(t, nullptr, 10));
+    *out = gdi_int_value(t);
     return 0;
+}
+
+int gdi_int_value(const char *text)
+{
+    const long long v = std::strtoll(text, nullptr, 10);
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return static_cast<int>(v);
 }
 
 int gdi_end_of_line(parse_ctx *pc)

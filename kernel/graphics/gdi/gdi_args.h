@@ -19,6 +19,9 @@ int gdi_number(parse_ctx *pc, double *out);
 int gdi_numbers(parse_ctx *pc, double *out, int count);
 // An integer: optional blanks and sign, then digits. 0, or 198.
 int gdi_int(parse_ctx *pc, int *out);
+// The value of an integer literal, held at int's ends, so that a range
+// check sees a typed value beyond int as out of range, never wrapped.
+int gdi_int_value(const char *text);
 // 0 when nothing follows; else "<token> not allowed" and 101.
 int gdi_end_of_line(parse_ctx *pc);
 // "= exp": the token must begin with "="; the rest is parsed as a required

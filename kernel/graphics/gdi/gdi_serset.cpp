@@ -130,7 +130,7 @@ int gdi_areas(parse_ctx *pc)
     if (*t != '\0') {
         const int kind = int_text_check(t);
         if (kind == 1) return 198;
-        if (kind == 0) i10 = static_cast<int>(std::strtol(t, nullptr, 10));
+        if (kind == 0) i10 = gdi_int_value(t);
         else pc->pushed_back = 1;   // not a number: left to the end test
     }
     if (int rc = gdi_end_of_line(pc)) return rc;
