@@ -10,6 +10,7 @@
 #include "kernel/expr/vm/expr_eval.h"
 #include "kernel/expr/funcs/math_elem.h"
 #include "kernel/graphics/device/gr_device.h"
+#include "kernel/graphics/dlist/dl_decode.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
@@ -82,6 +83,13 @@ int gdi_eq_exp(parse_ctx *pc, double *out)
     sc->exp_setting = SYNTAX_NOT_ALLOWED;
     if (rc) return rc;
     return expr_stop_error(expr_eval_obs_rc(sc, sc->exp_expr, 1, out));
+}
+
+bool gdi_points_fit(const int32_t *pts, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (!gr_curve_point_ok(pts[i])) return false;
+    return true;
 }
 
 bool gdi_any_missing(const double *v, int count)

@@ -53,6 +53,7 @@ int gdi_pointcloud(parse_ctx *pc)
     if (!dev) return 0;
     const int32_t box[4] = {gdi_round(gr_map_x(dev, b[0])), gdi_round(gr_map_y(dev, b[1])),
                             gdi_round(gr_map_x(dev, b[2])), gdi_round(gr_map_y(dev, b[3]))};
+    if (!gdi_points_fit(box, 4)) return 198;
     gr_pointcloud(dev, v[0], v[1], v[2], box);
     return 0;
 }
