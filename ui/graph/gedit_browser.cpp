@@ -10,6 +10,8 @@
 #include <QPixmap>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include "include/korva/host/gedi_host.h"
@@ -427,6 +429,19 @@ void graph_browser_install()
     hooks.browser_reinit = [](gr_device *dev) {
         if (GraphBrowser *b = graph_browser_of_device(dev))
             b->Rebuild();
+    };
+    hooks.browser_path = [](gr_device *dev, char *out, int size) {
+        if (size <= 0)
+            return;
+        out[0] = '\0';
+        GraphBrowser *b = graph_browser_of_device(dev);
+        if (!b)
+            return;
+        const QByteArray path =
+            b->GetObjectPath(QString::fromStdString(host_graph_editor_browser_object(dev))).toUtf8();
+        const int n = std::min(static_cast<int>(path.size()), size - 1);
+        std::memcpy(out, path.constData(), static_cast<size_t>(n));
+        out[n] = '\0';
     };
     hooks.browser_refresh = [](gr_device *dev) {
         if (GraphBrowser *b = graph_browser_of_device(dev))

@@ -51,6 +51,10 @@ struct gedi_window_host {
     void (*browser_remove)(gr_device *dev) = nullptr;
     void (*browser_reinit)(gr_device *dev) = nullptr;
     void (*browser_refresh)(gr_device *dev) = nullptr;
+    // The display path under which the browser lists ged_browser_object
+    // (the graph's name stands for the graph itself), written into out of
+    // size bytes with its NUL; empty when the browser lists no such object.
+    void (*browser_path)(gr_device *dev, char *out, int size) = nullptr;
     // The right-click menu of the active graph view: emptied; an entry
     // with three texts put at the 0-based position; shown at the view's
     // pending right-click position, else at the browser's.

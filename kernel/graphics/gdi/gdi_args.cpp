@@ -1,6 +1,7 @@
 // Argument readers and coordinate maps of the gdi subcommands.
 #include "kernel/graphics/gdi/gdi_args.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "kernel/expr/vm/expr_eval.h"
 #include "kernel/expr/funcs/math_elem.h"
 #include "kernel/graphics/device/gr_device.h"
+#include "kernel/graphics/dlist/dl_decode.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
@@ -38,8 +40,16 @@ int gdi_int(parse_ctx *pc, int *out)
 {
     const char *t = tok_next(pc, GDI_SEP_NUMBER);
     if (*t == '\0' || int_text_check(t) != 0) return 198;
-    *out = static_cast<int>(std::strtol(t, nullptr, 10));
+    *out = gdi_int_value(t);
     return 0;
+}
+
+int gdi_int_value(const char *text)
+{
+    const long long v = std::strtoll(text, nullptr, 10);
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return static_cast<int>(v);
 }
 
 int gdi_end_of_line(parse_ctx *pc)
@@ -73,6 +83,13 @@ int gdi_eq_exp(parse_ctx *pc, double *out)
     sc->exp_setting = SYNTAX_NOT_ALLOWED;
     if (rc) return rc;
     return expr_stop_error(expr_eval_obs_rc(sc, sc->exp_expr, 1, out));
+}
+
+bool gdi_points_fit(const int32_t *pts, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (!gr_curve_point_ok(pts[i])) return false;
+    return true;
 }
 
 bool gdi_any_missing(const double *v, int count)

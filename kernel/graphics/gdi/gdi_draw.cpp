@@ -35,16 +35,19 @@ int gdi_coords(parse_ctx *pc, double *v, int count, bool *skip)
     return 0;
 }
 
-// A curve P0..P3 in user units recorded as opcode 66.
-void gdi_curve_user(const double p[8])
+// A curve P0..P3 in user units recorded as opcode 66; 198 when a point
+// lies beyond what a display list holds.
+int gdi_curve_user(const double p[8])
 {
-    if (gdi_any_missing(p, 8)) return;
+    if (gdi_any_missing(p, 8)) return 0;
     int32_t pts[8];
     for (int i = 0; i < 4; ++i) {
         pts[2 * i] = mx(p[2 * i]);
         pts[2 * i + 1] = my(p[2 * i + 1]);
     }
+    if (!gdi_points_fit(pts, 8)) return 198;
     gr_bezier(gr_current, pts);
+    return 0;
 }
 
 // The curve of a handle description: P0, P3 and the two handles.
@@ -111,6 +114,7 @@ int gdi_curveto(parse_ctx *pc, int op)
         pts[2 * i] = mx(v[2 * i]);
         pts[2 * i + 1] = my(v[2 * i + 1]);
     }
+    if (!gdi_points_fit(pts, 6)) return 198;
     gr_curveto(gr_current, op, pts);
     return 0;
 }
@@ -170,8 +174,7 @@ int gdi_curve_family(parse_ctx *pc, int kind)
     }
     default: break;
     }
-    gdi_curve_user(p);
-    return 0;
+    return gdi_curve_user(p);
 }
 
 // bezier (0), beziertrans (1), bezierwitharrow (2).
@@ -191,7 +194,7 @@ int gdi_bezier_family(parse_ctx *pc, int kind)
     }
     double p[8];
     gdi_handles_curve(v, p);
-    gdi_curve_user(p);
+    if (int rc = gdi_curve_user(p)) return rc;
     if (kind != 2) return 0;
     const int mode = gr_current->st.arrowcurve;
     if (mode == 0) return 0;
@@ -241,6 +244,7 @@ int gdi_pieslice(parse_ctx *pc)
     if (gdi_numbers(pc, v, 5)) return 198;
     if (int rc = gdi_end_of_line(pc)) return rc;
     if (!gr_current || gdi_any_missing(v, 2)) return 0;
+    if (!gr_pie_angle_ok(v[3]) || !gr_pie_angle_ok(v[4])) return 198;
     gdi_pieslice_xy(v[0], v[1], v[2], v[3], v[4]);
     return 0;
 }

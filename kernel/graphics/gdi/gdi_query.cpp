@@ -11,6 +11,7 @@
 #include "kernel/graphics/device/gr_window.h"
 #include "kernel/graphics/dlist/dl_record.h"
 #include "kernel/graphics/gdi/gdi_cmd.h"
+#include "kernel/graphics/gedi/gedi.h"
 #include "kernel/graphics/export/gr_jitter.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/programs/cls/cls_ref.h"
@@ -82,6 +83,28 @@ std::string gr_first_word(const std::string &text, std::string *rest)
     return text.substr(a, b - a);
 }
 
+// browser nameof OBJECT: the display path under which the editor's object
+// browser lists the object ("." is the graph itself; any other reference
+// must resolve in the class system); empty where no browser lists it.
+std::string gedi_browser_name(gr_device *dev, const std::string &rest)
+{
+    std::string object;
+    const std::string word = gr_first_word(rest, &object);
+    if (word != "nameof") return "";
+    std::string tail;
+    object = gr_first_word(object, &tail);
+    if (object.size() >= 2 && object.front() == '"' && object.back() == '"') object = object.substr(1, object.size() - 2);
+    else if (!object.empty() && object.front() == '"') object.erase(0, 1);
+    if (object.empty()) return "";
+    if (object == ".") object = dev->name;
+    else if (!cls_find_followed(object.c_str())) return "";
+    if (!gedi_host.browser_path) return "";
+    dev->ged_browser_object = object;
+    std::vector<char> out(1 << 16, '\0');
+    gedi_host.browser_path(dev, out.data(), static_cast<int>(out.size()));
+    return out.data();
+}
+
 }  // namespace
 
 std::string gr_query_param(const std::string &name)
@@ -139,9 +162,7 @@ std::string gedi_query(const std::string &text)
     if (text == "recording") return dev->ged_recording && !dev->ged_pending ? "1" : "0";
     std::string rest;
     const std::string first = gr_first_word(text, &rest);
-    // The object browser belongs to the graph editor, which this build
-    // lacks: no object has a browser name.
-    if (first == "browser") return "";
+    if (first == "browser") return gedi_browser_name(dev, rest);
     if (first == "pref") return gedi_pref_get(rest);
     return "";
 }

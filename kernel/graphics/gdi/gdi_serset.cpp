@@ -53,6 +53,7 @@ int gdi_pointcloud(parse_ctx *pc)
     if (!dev) return 0;
     const int32_t box[4] = {gdi_round(gr_map_x(dev, b[0])), gdi_round(gr_map_y(dev, b[1])),
                             gdi_round(gr_map_x(dev, b[2])), gdi_round(gr_map_y(dev, b[3]))};
+    if (!gdi_points_fit(box, 4)) return 198;
     gr_pointcloud(dev, v[0], v[1], v[2], box);
     return 0;
 }
@@ -130,7 +131,7 @@ int gdi_areas(parse_ctx *pc)
     if (*t != '\0') {
         const int kind = int_text_check(t);
         if (kind == 1) return 198;
-        if (kind == 0) i10 = static_cast<int>(std::strtol(t, nullptr, 10));
+        if (kind == 0) i10 = gdi_int_value(t);
         else pc->pushed_back = 1;   // not a number: left to the end test
     }
     if (int rc = gdi_end_of_line(pc)) return rc;

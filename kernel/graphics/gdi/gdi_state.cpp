@@ -13,6 +13,7 @@
 #include "kernel/expr/vm/expr_eval.h"
 #include "kernel/expr/funcs/math_elem.h"
 #include "kernel/graphics/device/gr_device.h"
+#include "kernel/graphics/dlist/dl_decode.h"
 #include "kernel/graphics/dlist/dl_record.h"
 #include "kernel/graphics/gdi/gdi_args.h"
 #include "kernel/interp/core/err_msg.h"
@@ -117,7 +118,9 @@ int gdi_exp_attr(parse_ctx *pc, int sub, const char *name, double low, double hi
     if (name)
         if (int rc = range_check_double(name, v, low, high)) return rc;
     if (!gr_current) return 0;
-    gr_set_double_attr(gr_current, sub, by_gbeta ? v * gr_current->st.gbeta : v);
+    const double recorded = by_gbeta ? v * gr_current->st.gbeta : v;
+    if (!gr_attr_double_ok(sub, recorded)) return 198;
+    gr_set_double_attr(gr_current, sub, recorded);
     return 0;
 }
 
@@ -194,7 +197,9 @@ int gdi_gm_textsize(parse_ctx *pc)
     if (int rc = gdi_eq_exp(pc, &v)) return rc;
     gr_device *dev = gr_current;
     if (!dev) return 0;
-    gr_set_double_attr(dev, GR_ATTR_TEXTSIZE, v * dev->st.gbeta * 72 * dev->st.ysize / dev->st.y_extent);
+    const double points = v * dev->st.gbeta * 72 * dev->st.ysize / dev->st.y_extent;
+    if (!gr_attr_double_ok(GR_ATTR_TEXTSIZE, points)) return 198;
+    gr_set_double_attr(dev, GR_ATTR_TEXTSIZE, points);
     return 0;
 }
 

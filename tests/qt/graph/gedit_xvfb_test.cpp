@@ -143,6 +143,16 @@ private slots:
         QCOMPARE(rows, QStringList({"gx", "gx.plotregion1", "gx.plotregion1.plot1", "gx.titles", "gx.titles.title",
                                     "gx.titles.title.line1", "gx.legend", "gx.legend.key1"}));
 
+        // The graph programs ask under which name the browser lists an
+        // object: "." is the graph, a quoted reference is taken without its
+        // quotes, a reference that does not resolve or a word other than
+        // nameof gives nothing.
+        kbd_push_text("\xFFglobal GEDXNAME `\"`_gedi(browser nameof .gx.plot1)'|`_gedi(browser nameof .)'|"
+                      "`_gedi(browser nameof \".gx.key1\")'|`_gedi(browser nameof .gx.nosuch)'|"
+                      "`_gedi(browser name .gx.plot1)'\"'\r");
+        qt_run_queued_lines();
+        QCOMPARE(QString(mac_value("GEDXNAME")), QString("gx.plotregion1.plot1|gx|gx.legend.key1||"));
+
         const QImage shot = b->viewport()->grab().toImage();
         qt_keep_picture(f, "gedit_edit_mode.png");
         const qreal dpr = shot.devicePixelRatio();

@@ -248,11 +248,16 @@ TEST_F(GdiSerset, PointcloudKeepsTheTypedNumbers)
     EXPECT_EQ(dev->pend.xvar, 2);
     EXPECT_EQ(dev->pend.box[2], 21);
     // Numbers beyond 32 bits are held within them rather than converted,
-    // which would be undefined.
-    const auto far = run("pointcloud 1 2 3 -1e300 0 1e300 5");
-    ASSERT_EQ(far.size(), 1u);
-    EXPECT_EQ(dev->pend.box[0], -INT32_MAX);
-    EXPECT_EQ(dev->pend.box[2], INT32_MAX);
+    // which would be undefined; a corner beyond what the readers take is
+    // refused and nothing is recorded, the edge itself is kept.
+    const int32_t before = dev->dl.total;
+    EXPECT_EQ(gdi_line("pointcloud 1 2 3 -1e300 0 1e300 5"), 198);
+    EXPECT_EQ(dev->dl.total, before);
+    run("xbeta = 1");
+    const auto edge = run("pointcloud 1 2 3 -16777216 0 16777216 5");
+    ASSERT_EQ(edge.size(), 1u);
+    EXPECT_EQ(dev->pend.box[0], -16777216);
+    EXPECT_EQ(dev->pend.box[2], 16777216);
 }
 
 TEST_F(GdiSerset, NatscaleIntoR)
