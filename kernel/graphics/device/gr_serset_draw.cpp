@@ -33,10 +33,8 @@ void gr_jitter(gr_device *dev, double *px, double *py)
 {
     gr_state &st = dev->st;
     if (st.jitter == 0) return;
-    int64_t seed = static_cast<int64_t>(st.jitterseed);
-    jitter_point(px, py, &seed, gr_map_x(dev, st.xbounds[0]), gr_map_x(dev, st.xbounds[1]),
+    jitter_point(px, py, &st.jitterseed, gr_map_x(dev, st.xbounds[0]), gr_map_x(dev, st.xbounds[1]),
                  gr_map_y(dev, st.ybounds[0]), gr_map_y(dev, st.ybounds[1]), st.jitter);
-    st.jitterseed = static_cast<double>(seed);
 }
 
 bool gr_is_numeric(storage_type t) { return t >= ST_DOUBLE && t <= ST_BYTE; }
@@ -51,14 +49,22 @@ int64_t gr_level(int lv, int64_t i)
 
 }  // namespace
 
-void jitter_point(double *x, double *y, int64_t *seed, double xlo, double xhi, double ylo, double yhi,
+void jitter_point(double *x, double *y, double *seed, double xlo, double xhi, double ylo, double yhi,
                   double diameter)
 {
     if (!(diameter > 0)) return;
-    auto draw = [seed]() {
-        *seed = (*seed * 68969) % 2147483648LL;
-        if (*seed < 0) *seed += 2147483648LL;
-        return static_cast<double>(*seed) / 2147483646.0;
+    // The generator works on a 32-bit word: a seed beyond it is taken
+    // modulo 2^32, one that is no number as 0.
+    uint32_t s = 0;
+    if (std::isfinite(*seed)) {
+        double t = std::fmod(std::trunc(*seed), 4294967296.0);
+        if (t < 0) t += 4294967296.0;
+        s = static_cast<uint32_t>(t);
+    }
+    // One step: the product wraps modulo 2^32 and bit 31 is cleared.
+    auto draw = [&s]() {
+        s = (s * 68969u) & 0x7fffffffu;
+        return static_cast<double>(s) / 2147483646.0;
     };
     const double dx = draw() * diameter - diameter / 2;
     const double half = std::sqrt(std::fmax(0.0, diameter * diameter / 4 - dx * dx));
@@ -67,6 +73,7 @@ void jitter_point(double *x, double *y, int64_t *seed, double xlo, double xhi, d
     if (ylo > yhi) std::swap(ylo, yhi);
     *x = std::fmin(std::fmax(*x + dx, xlo), xhi);
     *y = std::fmin(std::fmax(*y + dy, ylo), yhi);
+    *seed = static_cast<double>(s);
 }
 
 std::string gr_format_string_value(const char *fmt, const std::string &text)

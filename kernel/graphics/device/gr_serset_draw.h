@@ -10,8 +10,9 @@ struct gr_device;
 struct cls_item;
 
 // Moves (x, y) to a random place inside the circle of that diameter and
-// clamps it to the bounds; the seed advances in place.
-void jitter_point(double *x, double *y, int64_t *seed, double xlo, double xhi, double ylo, double yhi,
+// clamps it to the bounds; the seed (a drawing's jitterseed, read as a
+// 32-bit word whatever number it holds) advances in place.
+void jitter_point(double *x, double *y, double *seed, double xlo, double xhi, double ylo, double yhi,
                   double diameter);
 // A string value laid out by a string display format read as data: its
 // width, and "-" for left alignment (the text is never cut).

@@ -12,10 +12,8 @@ void gr_serset_jitter(gr_device *dev, double *X, double *Y)
 {
     gr_state &st = dev->st;
     if (st.jitter == 0) return;
-    int64_t seed = static_cast<int64_t>(st.jitterseed);
-    jitter_point(X, Y, &seed, gr_map_x(dev, st.xbounds[0]), gr_map_x(dev, st.xbounds[1]), gr_map_y(dev, st.ybounds[0]),
-                 gr_map_y(dev, st.ybounds[1]), st.jitter);
-    st.jitterseed = static_cast<double>(seed);
+    jitter_point(X, Y, &st.jitterseed, gr_map_x(dev, st.xbounds[0]), gr_map_x(dev, st.xbounds[1]),
+                 gr_map_y(dev, st.ybounds[0]), gr_map_y(dev, st.ybounds[1]), st.jitter);
 }
 
 std::string gr_serset_value_label(int zv, int64_t i, const char *fmt)

@@ -934,10 +934,8 @@ void scr_serset_scatter(gr_device *dev, int serset, int xvar, int yvar)
         if (scr_missing(x) || scr_missing(y)) continue;
         double X = gr_map_x(dev, x), Y = gr_map_y(dev, y);
         if (st.jitter != 0) {
-            int64_t seed = static_cast<int64_t>(st.jitterseed);
-            jitter_point(&X, &Y, &seed, gr_map_x(dev, st.xbounds[0]), gr_map_x(dev, st.xbounds[1]),
+            jitter_point(&X, &Y, &st.jitterseed, gr_map_x(dev, st.xbounds[0]), gr_map_x(dev, st.xbounds[1]),
                          gr_map_y(dev, st.ybounds[0]), gr_map_y(dev, st.ybounds[1]), st.jitter);
-            st.jitterseed = static_cast<double>(seed);
         }
         scr_marker(dev, static_cast<int32_t>(Y), static_cast<int32_t>(X), st.symbolsize, st.symbolangle, st.symbol);
     }
@@ -956,10 +954,8 @@ void scr_serset_weighted(gr_device *dev, int serset, int xvar, int yvar, int wva
                 continue;
             double X = gr_map_x(dev, x), Y = gr_map_y(dev, y);
             if (st.jitter != 0) {
-                int64_t seed = static_cast<int64_t>(st.jitterseed);
-                jitter_point(&X, &Y, &seed, gr_map_x(dev, st.xbounds[0]), gr_map_x(dev, st.xbounds[1]),
+                jitter_point(&X, &Y, &st.jitterseed, gr_map_x(dev, st.xbounds[0]), gr_map_x(dev, st.xbounds[1]),
                              gr_map_y(dev, st.ybounds[0]), gr_map_y(dev, st.ybounds[1]), st.jitter);
-                st.jitterseed = static_cast<double>(seed);
             }
             scr_marker(dev, static_cast<int32_t>(Y), static_cast<int32_t>(X), size, st.symbolangle, st.symbol);
         }

@@ -3,6 +3,8 @@
 // formats, label member names, weighted markers, contours and areas, and
 // the current serset left as it was found.
 #include <array>
+#include <cmath>
+#include <limits>
 
 #include "kernel/graphics/device/gr_serset_draw.h"
 #include "kernel/graphics/serset/serset_store.h"
@@ -86,6 +88,44 @@ TEST_F(GdiSerset, PointsWithAndWithoutJitter)
     }
     EXPECT_LE(std::abs(s[1].x1 - 4), 1);
     EXPECT_LE(std::abs(s[1].y1 - 5), 1);
+}
+
+// The jitter of one point: the generator's numbers in place (seed 12345 as
+// worked out by hand), a diameter of 0 changing nothing, the clamp onto
+// the bounds, and a seed of any size or none at all read as its 32-bit
+// word: never an overflow, the same point as the word itself gives.
+TEST(JitterPoint, GeneratorClampAndAnySeed)
+{
+    double x = 1000, y = 2000, seed = 12345;
+    jitter_point(&x, &y, &seed, 0, 1e6, 0, 1e6, 100);
+    EXPECT_EQ(seed, 952082633);
+    EXPECT_NEAR(x, 989.6474406958068, 1e-9);
+    EXPECT_NEAR(y, 1994.457566692336, 1e-9);
+    x = 1000, y = 2000, seed = 12345;
+    jitter_point(&x, &y, &seed, 0, 1e6, 0, 1e6, 0);
+    EXPECT_EQ(x, 1000);
+    EXPECT_EQ(y, 2000);
+    EXPECT_EQ(seed, 12345);
+    x = 1000, y = 2000, seed = 12345;
+    jitter_point(&x, &y, &seed, 995, 990, 1999, 2100, 100);
+    EXPECT_EQ(x, 990);
+    EXPECT_EQ(y, 1999);
+    const struct {
+        double seed, word;
+    } rows[] = {{-99999999999.0, 3079215105.0}, {-5, 4294967291.0}, {1099511627783.0, 7},
+                {1e300, std::fmod(1e300, 4294967296.0)}, {-1e300, 4294967296.0 - std::fmod(1e300, 4294967296.0)},
+                {std::numeric_limits<double>::infinity(), 0}, {std::nan(""), 0}, {7.9, 7}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.seed);
+        double xa = 50, ya = 60, sa = r.seed, xb = 50, yb = 60, sb = r.word;
+        jitter_point(&xa, &ya, &sa, 0, 100, 0, 100, 8);
+        jitter_point(&xb, &yb, &sb, 0, 100, 0, 100, 8);
+        EXPECT_EQ(xa, xb);
+        EXPECT_EQ(ya, yb);
+        EXPECT_EQ(sa, sb);
+        EXPECT_GE(sa, 0);
+        EXPECT_LT(sa, 2147483648.0);
+    }
 }
 
 TEST_F(GdiSerset, LinesByConnectType)
