@@ -848,6 +848,10 @@ void compile_range(int a, int b)
         compile_call(a, b);
         return;
     }
+    if (first == KW_NEW) {
+        kvc_fail("new() and destroy() may not be called by user");
+        return;
+    }
     if (static_call_at(a, b)) {
         if (first == KT_COLONCOLON)
             compile_call(a + 1, b, true);
@@ -867,6 +871,10 @@ void compile_range(int a, int b)
     const int dot = dot_at > arrow_at ? dot_at : -1;
     if (arrow >= 0 || dot >= 0) {
         const int at2 = arrow >= 0 ? arrow : dot;
+        if (at2 + 1 < b && code_at(at2 + 1) == KW_NEW) {
+            kvc_fail("new() and destroy() may not be called by user");
+            return;
+        }
         if (at2 + 1 >= b || (code_at(at2 + 1) != KT_NAME && code_at(at2 + 1) != KW_SUPER)) {
             kvc_fail("invalid structure reference");
             return;
@@ -1360,7 +1368,9 @@ void gather(int terminator)
             }
             if (terminator == KT_EOL && c == '}' && kvc_ex.block_depth > 0) return;
         }
-        if ((c >= 200 && c <= 283 && !keyword_allowed(c)) || c == KT_WORD) {
+        // new( is a call of a constructor, refused as such below.
+        const bool call_of_new = c == KW_NEW && kvc_peek_token() == '(';
+        if ((c >= 200 && c <= 283 && !keyword_allowed(c) && !call_of_new) || c == KT_WORD) {
             kvc_expect(KT_ANY);
             return;
         }
