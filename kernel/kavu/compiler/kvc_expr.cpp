@@ -301,7 +301,8 @@ void compile_member_call(const std::string &name, int open, int b, bool via_supe
 {
     const int t = pop_type();
     if (ty(t).el != KE_CLASS) {
-        kvc_fail(("type mismatch:  " + kvc_type_text(t) + "." + name + "() invalid").c_str());
+        const std::string el = kvc_type_eltype_word(ty(t).el);
+        kvc_fail(("type mismatch:  " + el + "." + name + "() invalid").c_str());
         return;
     }
     if (name == "new" || name == "destroy") {
@@ -909,7 +910,8 @@ void compile_range(int a, int b)
             t = ty(t).target >= 0 ? ty(t).target : trans_matrix();
             kvc_emit(OP_DEREF);
         }
-        if (ty(t).el == KE_CLASS && code_at(at2 + 1) == KT_NAME && at2 + 2 < b && code_at(at2 + 2) == '(' &&
+        // NAME( ... ): a member call, which only a class value takes.
+        if (code_at(at2 + 1) == KT_NAME && at2 + 2 < b && code_at(at2 + 2) == '(' &&
             matching_close(at2 + 2, b) == b - 1) {
             push_type(t);
             compile_member_call(T()[static_cast<size_t>(at2 + 1)].text, at2 + 2, b, via_super && arrow < 0);
