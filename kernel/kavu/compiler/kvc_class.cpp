@@ -764,17 +764,19 @@ bool kvc_class_fn_lookup(kvc_class_fn *out, bool quiet, const std::string &cls, 
     return false;
 }
 
-bool kvc_class_own_function(const std::string &cls, const std::string &name, bool *is_static)
+bool kvc_class_own_function(const std::string &cls, const std::string &name, bool *is_static, int *type)
 {
     const KavuValue *def = kvc_class_find(cls);
     if (!def) return false;
     if (const int32_t p = find_record(def, KCD_NFUNCS, KCD_FUNCS, 9, name)) {
         *is_static = code_of(def)[p + 2] != 0;
+        *type = import_type(def, code_of(def)[p + 4], 0);
         return true;
     }
     const int32_t p = find_record(def, KCD_NVIRT, KCD_VIRTS, 9, name);
     if (p && code_of(def)[p + 1] == 0) {
         *is_static = false;
+        *type = import_type(def, code_of(def)[p + 4], 0);
         return true;
     }
     kvc_fail(("function " + name + "() not declared in class " + cls).c_str());

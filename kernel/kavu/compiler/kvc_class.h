@@ -84,9 +84,10 @@ struct kvc_class_fn {
 bool kvc_class_fn_lookup(kvc_class_fn *out, bool quiet, const std::string &cls, const std::string &name,
                          bool member = false);
 // The class's own declaration of member function name (a function record
-// or a virtual function record of level 0), for a definition cls::name;
-// false after the message.
-bool kvc_class_own_function(const std::string &cls, const std::string &name, bool *is_static);
+// or a virtual function record of level 0), for a definition cls::name:
+// whether it is static and its declared result type; false after the
+// message.
+bool kvc_class_own_function(const std::string &cls, const std::string &name, bool *is_static, int *type);
 // The class-definition words the member instructions carry: the slot of
 // the class's definition in its instances (word 9 minus one) and its hash.
 int32_t kvc_class_slot(const std::string &cls);

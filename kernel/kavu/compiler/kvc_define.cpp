@@ -158,9 +158,20 @@ void function_header()
         kvc_hdr.cls = cls;
         kvc_hdr.name = member;
         bool is_static = false;
-        if (!kvc_class_own_function(cls, member, &is_static)) return;
+        int declared = 0;
+        if (!kvc_class_own_function(cls, member, &is_static, &declared)) return;
         if (existing_function(cls, member.c_str())) {
             kvc_fail((scope_prefix() + cls + "::" + member + "() already exists").c_str());
+            return;
+        }
+        // The definition returns what the class declared.
+        const kvc_type &d = ty(declared), &r = ty(kvc_hdr.ret_type);
+        if (d.el != r.el || d.org != r.org) {
+            static const char *const orgs[] = {"matrix", "scalar", "vector", "rowvector", "colvector"};
+            std::string was = "void";
+            if (d.org != KO_VOID)
+                was = std::string(kvc_type_eltype_word(d.el)) + " " + (d.org < 5 ? orgs[d.org] : "matrix");
+            kvc_fail((cls + "::" + member + "() previously declared as " + was).c_str());
             return;
         }
         kvc_hdr.member_static = is_static;

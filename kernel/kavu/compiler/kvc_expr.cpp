@@ -301,7 +301,8 @@ void compile_member_call(const std::string &name, int open, int b, bool via_supe
 {
     const int t = pop_type();
     if (ty(t).el != KE_CLASS) {
-        kvc_fail(("type mismatch:  " + kvc_type_text(t) + "." + name + "() invalid").c_str());
+        const std::string el = kvc_type_eltype_word(ty(t).el);
+        kvc_fail(("type mismatch:  " + el + "." + name + "() invalid").c_str());
         return;
     }
     if (name == "new" || name == "destroy") {
@@ -848,6 +849,10 @@ void compile_range(int a, int b)
         compile_call(a, b);
         return;
     }
+    if (first == KW_NEW) {
+        kvc_fail("new() and destroy() may not be called by user");
+        return;
+    }
     if (static_call_at(a, b)) {
         if (first == KT_COLONCOLON)
             compile_call(a + 1, b, true);
@@ -867,6 +872,10 @@ void compile_range(int a, int b)
     const int dot = dot_at > arrow_at ? dot_at : -1;
     if (arrow >= 0 || dot >= 0) {
         const int at2 = arrow >= 0 ? arrow : dot;
+        if (at2 + 1 < b && code_at(at2 + 1) == KW_NEW) {
+            kvc_fail("new() and destroy() may not be called by user");
+            return;
+        }
         if (at2 + 1 >= b || (code_at(at2 + 1) != KT_NAME && code_at(at2 + 1) != KW_SUPER)) {
             kvc_fail("invalid structure reference");
             return;
@@ -901,7 +910,8 @@ void compile_range(int a, int b)
             t = ty(t).target >= 0 ? ty(t).target : trans_matrix();
             kvc_emit(OP_DEREF);
         }
-        if (ty(t).el == KE_CLASS && code_at(at2 + 1) == KT_NAME && at2 + 2 < b && code_at(at2 + 2) == '(' &&
+        // NAME( ... ): a member call, which only a class value takes.
+        if (code_at(at2 + 1) == KT_NAME && at2 + 2 < b && code_at(at2 + 2) == '(' &&
             matching_close(at2 + 2, b) == b - 1) {
             push_type(t);
             compile_member_call(T()[static_cast<size_t>(at2 + 1)].text, at2 + 2, b, via_super && arrow < 0);
@@ -1360,7 +1370,9 @@ void gather(int terminator)
             }
             if (terminator == KT_EOL && c == '}' && kvc_ex.block_depth > 0) return;
         }
-        if ((c >= 200 && c <= 283 && !keyword_allowed(c)) || c == KT_WORD) {
+        // new( is a call of a constructor, refused as such below.
+        const bool call_of_new = c == KW_NEW && kvc_peek_token() == '(';
+        if ((c >= 200 && c <= 283 && !keyword_allowed(c) && !call_of_new) || c == KT_WORD) {
             kvc_expect(KT_ANY);
             return;
         }

@@ -434,7 +434,9 @@ void kv_construct_class(KavuValue *def, int32_t n)
     if (!kv_push(m)) kv_free_container(m);
 }
 
-KavuValue *kv_copy_class_instance(const KavuValue *inst)
+namespace {
+
+KavuValue *copy_class_slots(const KavuValue *inst)
 {
     const int64_t n = inst->rows * inst->cols;
     KavuValue *d = kv_new_matrix(KV_POINTER, static_cast<uint64_t>(inst->rows), static_cast<uint64_t>(inst->cols));
@@ -453,6 +455,16 @@ KavuValue *kv_copy_class_instance(const KavuValue *inst)
         }
         kv_set_ptr(static_cast<KavuValue **>(d->data), i, m);
     }
+    return d;
+}
+
+}  // namespace
+
+KavuValue *kv_copy_class_instance(const KavuValue *inst)
+{
+    if (!kv_copy_nest_enter(3305)) return nullptr;
+    KavuValue *d = copy_class_slots(inst);
+    kv_copy_nest_leave();
     return d;
 }
 

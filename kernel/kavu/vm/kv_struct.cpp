@@ -197,7 +197,12 @@ void kv_construct_struct(KavuValue *def, int32_t n)
     if (!kv_push(m)) kv_free_value(m);
 }
 
-KavuValue *kv_copy_struct_instance(const KavuValue *inst)
+namespace {
+
+// Instances being copied along the current chain (main thread only).
+int32_t copy_nesting = 0;
+
+KavuValue *copy_struct_members(const KavuValue *inst)
 {
     const int64_t n = inst->rows * inst->cols;
     KavuValue *d = kv_new_matrix(KV_POINTER, static_cast<uint64_t>(inst->rows), static_cast<uint64_t>(inst->cols));
@@ -219,6 +224,28 @@ KavuValue *kv_copy_struct_instance(const KavuValue *inst)
         }
         kv_set_ptr(static_cast<KavuValue **>(d->data), i, m);
     }
+    return d;
+}
+
+}  // namespace
+
+bool kv_copy_nest_enter(int32_t nested_error)
+{
+    if (copy_nesting >= KV_STRUCT_NEST_MAX) {
+        kv_vm.error_word = nested_error;
+        return false;
+    }
+    ++copy_nesting;
+    return true;
+}
+
+void kv_copy_nest_leave() { --copy_nesting; }
+
+KavuValue *kv_copy_struct_instance(const KavuValue *inst)
+{
+    if (!kv_copy_nest_enter(3304)) return nullptr;
+    KavuValue *d = copy_struct_members(inst);
+    kv_copy_nest_leave();
     return d;
 }
 

@@ -49,6 +49,14 @@ KavuValue *kv_make_struct_instance(KavuValue *def, int32_t *counter);
 void kv_construct_struct(KavuValue *def, int32_t n);
 // A deep copy of an instance; null on failure.
 KavuValue *kv_copy_struct_instance(const KavuValue *inst);
+// Entering and leaving one instance of a deep copy, struct or class: the
+// instances being copied along the current chain are counted, and the
+// copy fails with `nested_error` (3304 or 3305) past KV_STRUCT_NEST_MAX
+// of them, as making them does, before the machine stack runs out.
+// kv_copy_nest_enter is false (error word set) when the chain is too
+// deep; each successful enter is paired with one leave.
+bool kv_copy_nest_enter(int32_t nested_error);
+void kv_copy_nest_leave();
 // The struct name of a struct value's first element, or null.
 const char *kv_struct_name_of(const KavuValue *v);
 // Number of members and member j's name, element and organisation codes
