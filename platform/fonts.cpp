@@ -663,8 +663,12 @@ int font_list_faces(std::string *out, size_t capacity)
         *out += entry;
         return true;
     };
+    // A collection may claim any number of faces: Break is heeded between
+    // files and between faces (what was listed so far stays).
+    auto stopped = [] { return font_hook.stop && font_hook.stop(); };
     for (const std::string &folder : folders) {
         for (const std::string &file : folder_files(folder, ".ttf")) {
+            if (stopped()) return 1;
             std::string fam;
             bool b, it;
             if (ttf_read_names(file, 0, &fam, &b, &it) && !add(fam, b, it)) return 0;
@@ -674,6 +678,7 @@ int font_list_faces(std::string *out, size_t capacity)
             uint32_t count = 0;
             if (!f || !ttc_header(f, &count)) continue;
             for (uint32_t i = 0; i < count && i < 0x7fffffff; ++i) {
+                if (stopped()) return 1;
                 uint32_t offset = 0;
                 std::string fam;
                 bool b, it;

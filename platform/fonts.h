@@ -57,7 +57,8 @@ int font_face_family(const std::string &path, int32_t face_index, std::string *f
 
 // Appends "|family;style" entries of every TrueType face of the folders to
 // *out while it stays within capacity - 1 and FONT_FACE_LIST_MAX
-// characters; 0, or 198 when no font folder is known.
+// characters; 0, or 198 when no font folder is known, 1 when Break
+// stopped the listing (the entries listed so far are kept).
 int font_list_faces(std::string *out, size_t capacity);
 
 // Registers every TrueType face of the folders with its character-map

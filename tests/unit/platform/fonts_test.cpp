@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -402,6 +403,31 @@ TEST(FontFind, FaceFamiliesAndTheFaceList)
     font_folders_set({});
     EXPECT_EQ(font_list_faces(&big, 10800), 198);
     EXPECT_EQ(font_scan_system(), 198);
+}
+
+// A collection that claims a million faces none of which can be named:
+// the listing heeds Break between the faces instead of opening the file a
+// million times, and what it listed before stays.
+TEST(FontFind, FaceListHeedsBreak)
+{
+    temp_folder t;
+    write_file(t.dir / "a.ttf", make_face(win_names("Arial", "Regular"), 0));
+    const uint32_t faces = 1000000;
+    bytes ttc(12 + 4 * size_t{faces}, 0);
+    std::memcpy(ttc.data(), "ttcf", 4);
+    set32(ttc, 8, faces);
+    write_file(t.dir / "z.ttc", ttc);
+    font_folders_set({t.dir.string()});
+    static int asked;
+    asked = 0;
+    const font_hooks saved = font_hook;
+    font_hook.stop = [] { return ++asked > 5; };
+    std::string list;
+    const int rc = font_list_faces(&list, 10800);
+    font_hook = saved;
+    EXPECT_EQ(rc, 1);
+    EXPECT_EQ(asked, 6);
+    EXPECT_EQ(list, "|Arial;Regular");
 }
 
 namespace {
