@@ -114,11 +114,16 @@ void bitmap_graph_window_size(int32_t *w, int32_t *h)
     *h = 450;
     char buf[128];
     if (!winpref_get("GraphWindow", "Placement", nullptr, buf, sizeof buf)) return;
-    int l = 0, t = 0, r = 0, b = 0;
-    if (std::sscanf(buf, "%d%*[ ,]%d%*[ ,]%d%*[ ,]%d", &l, &t, &r, &b) != 4) return;
-    // The rectangle's sides as 16-bit differences.
-    *w = static_cast<int16_t>(r - l);
-    *h = static_cast<int16_t>(b - t);
+    long long l = 0, t = 0, r = 0, b = 0;
+    if (std::sscanf(buf, "%lld%*[ ,]%lld%*[ ,]%lld%*[ ,]%lld", &l, &t, &r, &b) != 4) return;
+    // The rectangle's sides as 16-bit differences, whatever numbers the
+    // settings file holds.
+    auto side = [](long long hi, long long lo) {
+        const uint64_t d = static_cast<uint64_t>(hi) - static_cast<uint64_t>(lo);
+        return static_cast<int32_t>(static_cast<int16_t>(static_cast<uint16_t>(d & 0xFFFF)));
+    };
+    *w = side(r, l);
+    *h = side(b, t);
 }
 
 void bitmap_picture_size(int32_t width_opt, int32_t height_opt, double xsize, double ysize, int32_t win_w,
