@@ -388,15 +388,20 @@ void show_window(dlg_window w, int show)
         widget->setVisible(show != 0);
 }
 
+// Selections cross to the kernel in characters; the toolkit counts UTF-16
+// units, so positions after a character outside the basic plane differ.
 void set_selection(dlg_window w, int start, int end)
 {
     QWidget *widget = dialog_widget(w);
     if (auto *e = qobject_cast<QLineEdit *>(widget)) {
-        e->setSelection(start, end - start);
+        const QString t = e->text();
+        const int a = gui_units_of_chars(t, start), b = gui_units_of_chars(t, end);
+        e->setSelection(a, b - a);
     } else if (auto *p = qobject_cast<QPlainTextEdit *>(widget)) {
+        const QString t = p->toPlainText();
         QTextCursor c = p->textCursor();
-        c.setPosition(start);
-        c.setPosition(end, QTextCursor::KeepAnchor);
+        c.setPosition(gui_units_of_chars(t, start));
+        c.setPosition(gui_units_of_chars(t, end), QTextCursor::KeepAnchor);
         p->setTextCursor(c);
         p->ensureCursorVisible();
     }
@@ -477,18 +482,20 @@ bool get_selection(dlg_window w, int *start, int *end)
 {
     QWidget *widget = dialog_widget(w);
     if (auto *e = qobject_cast<QLineEdit *>(widget)) {
+        const QString t = e->text();
         if (e->hasSelectedText()) {
-            *start = e->selectionStart();
-            *end = e->selectionEnd();
+            *start = gui_chars_before(t, e->selectionStart());
+            *end = gui_chars_before(t, e->selectionEnd());
         } else {
-            *start = *end = e->cursorPosition();
+            *start = *end = gui_chars_before(t, e->cursorPosition());
         }
         return true;
     }
     if (auto *p = qobject_cast<QPlainTextEdit *>(widget)) {
+        const QString t = p->toPlainText();
         const QTextCursor c = p->textCursor();
-        *start = c.selectionStart();
-        *end = c.selectionEnd();
+        *start = gui_chars_before(t, c.selectionStart());
+        *end = gui_chars_before(t, c.selectionEnd());
         return true;
     }
     return false;
