@@ -172,6 +172,8 @@ private slots:
         QTRY_COMPARE(field->cursorPosition(), 3);
         QVERIFY(desktop_x_type_command(QStringLiteral(".expitems_dlg.main.e.insert \"q\"")));
         QTRY_COMPARE(field->text(), QString::fromUtf8("\xf0\x9d\x91\xa5>q1"));
+        // The picture once the windows have drawn what changed.
+        QTest::qWait(300);
         qt_keep_screen(dlg, QStringLiteral("exp_field_insert.png"));
         QCOMPARE(qt_run("_dialog discard"), 0);
     }
