@@ -18,6 +18,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextOption>
+#include <QValidator>
 #include <QMainWindow>
 #include <QWindow>
 
@@ -36,6 +37,38 @@
 #include "ui/shell/gui_text_conv.h"
 
 namespace {
+
+// The character limit of a one-line field. The toolkit's own limit counts
+// UTF-16 units (two for a character outside the basic plane); this guard
+// counts characters and takes out what an edit puts in beyond the limit,
+// before the caret where it came in, as the toolkit's limit cuts it.
+class CharLimit : public QValidator {
+public:
+    CharLimit(int chars, QObject *parent) : QValidator(parent), chars_(chars) {}
+    int chars() const { return chars_; }
+    void set(int chars) { chars_ = chars; }
+    State validate(QString &input, int &pos) const override
+    {
+        int over = gui_chars_before(input, (int)input.size()) - chars_;
+        if (over <= 0)
+            return Acceptable;
+        const int caret = std::clamp(pos, 0, (int)input.size());
+        int start = caret;
+        for (; over > 0 && start > 0; --over) {
+            const bool pair =
+                start >= 2 && input.at(start - 1).isLowSurrogate() && input.at(start - 2).isHighSurrogate();
+            start -= pair ? 2 : 1;
+        }
+        input.remove(start, caret - start);
+        pos = start;
+        if (over > 0)
+            input = input.left(gui_units_of_chars(input, chars_));
+        return Acceptable;
+    }
+
+private:
+    int chars_;
+};
 
 dlg_window as_window(uint64_t id) { return (dlg_window)(uintptr_t)id; }
 uint64_t key_of(dlg_window w) { return (uint64_t)(uintptr_t)w; }
@@ -388,15 +421,20 @@ void show_window(dlg_window w, int show)
         widget->setVisible(show != 0);
 }
 
+// Selections cross to the kernel in characters; the toolkit counts UTF-16
+// units, so positions after a character outside the basic plane differ.
 void set_selection(dlg_window w, int start, int end)
 {
     QWidget *widget = dialog_widget(w);
     if (auto *e = qobject_cast<QLineEdit *>(widget)) {
-        e->setSelection(start, end - start);
+        const QString t = e->text();
+        const int a = gui_units_of_chars(t, start), b = gui_units_of_chars(t, end);
+        e->setSelection(a, b - a);
     } else if (auto *p = qobject_cast<QPlainTextEdit *>(widget)) {
+        const QString t = p->toPlainText();
         QTextCursor c = p->textCursor();
-        c.setPosition(start);
-        c.setPosition(end, QTextCursor::KeepAnchor);
+        c.setPosition(gui_units_of_chars(t, start));
+        c.setPosition(gui_units_of_chars(t, end), QTextCursor::KeepAnchor);
         p->setTextCursor(c);
         p->ensureCursorVisible();
     }
@@ -423,12 +461,15 @@ void set_window_text(dlg_window w, const char *text)
         // A combo box's field, reported once as the one-line field is.
     } else if (auto *e = qobject_cast<QLineEdit *>(widget)) {
         // A one-line field reports every replacement of its text, the same
-        // text too, exactly once.
+        // text too, exactly once; a limited one keeps its first characters.
+        QString kept = t;
+        if (auto *guard = dynamic_cast<const CharLimit *>(e->validator()))
+            kept = t.left(gui_units_of_chars(t, guard->chars()));
         {
             const QSignalBlocker quiet(e);
-            e->setText(t);
+            e->setText(kept);
         }
-        dialog_list_note_edit_text(e, t);
+        dialog_list_note_edit_text(e, kept);
         // Only a field on a dialog's page has a control to tell; another
         // window's box lent to the dialog code (the expression builder's
         // target) has none.
@@ -477,18 +518,20 @@ bool get_selection(dlg_window w, int *start, int *end)
 {
     QWidget *widget = dialog_widget(w);
     if (auto *e = qobject_cast<QLineEdit *>(widget)) {
+        const QString t = e->text();
         if (e->hasSelectedText()) {
-            *start = e->selectionStart();
-            *end = e->selectionEnd();
+            *start = gui_chars_before(t, e->selectionStart());
+            *end = gui_chars_before(t, e->selectionEnd());
         } else {
-            *start = *end = e->cursorPosition();
+            *start = *end = gui_chars_before(t, e->cursorPosition());
         }
         return true;
     }
     if (auto *p = qobject_cast<QPlainTextEdit *>(widget)) {
+        const QString t = p->toPlainText();
         const QTextCursor c = p->textCursor();
-        *start = c.selectionStart();
-        *end = c.selectionEnd();
+        *start = gui_chars_before(t, c.selectionStart());
+        *end = gui_chars_before(t, c.selectionEnd());
         return true;
     }
     return false;
@@ -498,7 +541,20 @@ void limit_text(dlg_window w, int chars)
 {
     QWidget *widget = dialog_widget(w);
     if (auto *e = qobject_cast<QLineEdit *>(widget)) {
-        e->setMaxLength(chars);
+        if (chars < 0) {
+            e->setMaxLength(chars);
+            return;
+        }
+        // Room for the limit's characters at two units each; the
+        // characters themselves are counted by the field's guard.
+        if (auto *guard = dynamic_cast<CharLimit *>(const_cast<QValidator *>(e->validator())))
+            guard->set(chars);
+        else
+            e->setValidator(new CharLimit(chars, e));
+        e->setMaxLength(chars > 16383 ? 32767 : 2 * chars);
+        const QString t = e->text();
+        if (gui_chars_before(t, (int)t.size()) > chars)
+            e->setText(t.left(gui_units_of_chars(t, chars)));
         return;
     }
     // A field of several lines takes no more characters than its limit

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -350,6 +351,24 @@ bool gui_lexer_is_variadic_function(const char *word)
 bool gui_lexer_is_matrix_function(const char *word)
 {
     return host_lang_matscalar_function(word) != 0;
+}
+
+int gui_chars_before(const QString &text, int units)
+{
+    const int end = std::clamp(units, 0, (int)text.size());
+    int chars = 0;
+    for (int i = 0; i < end; ++i)
+        if (!(text.at(i).isLowSurrogate() && i > 0 && text.at(i - 1).isHighSurrogate()))
+            ++chars;
+    return chars;
+}
+
+int gui_units_of_chars(const QString &text, int chars)
+{
+    int i = 0;
+    for (int k = 0; k < chars && i < (int)text.size(); ++k)
+        i += text.at(i).isHighSurrogate() && i + 1 < (int)text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+    return i;
 }
 
 std::string gui_utf8_cut(const std::string &s, size_t n)

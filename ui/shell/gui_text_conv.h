@@ -24,6 +24,12 @@ QString gui_utf8_to_cstring_fallback(const char *text);
 char *gui_cstring_to_utf8(const QString &text);
 // A UTF-8 text cut to at most n bytes, never inside a character.
 std::string gui_utf8_cut(const std::string &s, size_t n);
+// Positions in a text as the kernel counts them (characters, that is code
+// points) and as the toolkit does (UTF-16 units, two for a character
+// outside the basic plane): the characters before the unit position, and
+// the unit position of a character position (both bounded by the text).
+int gui_chars_before(const QString &text, int units);
+int gui_units_of_chars(const QString &text, int chars);
 // With n > 0 copies at most n bytes of the UTF-8 form into buffer (never a
 // part of a character) and a NUL at most at position n (buffer holds n + 1
 // bytes); nothing is written when n <= 0. Returns the bytes copied.
