@@ -44,14 +44,16 @@ namespace {
 // before the caret where it came in, as the toolkit's limit cuts it.
 class CharLimit : public QValidator {
 public:
-    CharLimit(int chars, QObject *parent) : QValidator(parent), chars_(chars) {}
+    CharLimit(int chars, QLineEdit *field) : QValidator(field), chars_(chars), last_(field->text()) {}
     int chars() const { return chars_; }
     void set(int chars) { chars_ = chars; }
     State validate(QString &input, int &pos) const override
     {
         int over = gui_chars_before(input, (int)input.size()) - chars_;
-        if (over <= 0)
+        if (over <= 0) {
+            last_ = input;
             return Acceptable;
+        }
         const int caret = std::clamp(pos, 0, (int)input.size());
         int start = caret;
         for (; over > 0 && start > 0; --over) {
@@ -63,11 +65,19 @@ public:
         pos = start;
         if (over > 0)
             input = input.left(gui_units_of_chars(input, chars_));
+        // An edit that leaves the text as it was (a key typed into a full
+        // field) is refused whole, so the field reports no change, as
+        // with the toolkit's own limit.
+        if (input == last_)
+            return Invalid;
+        last_ = input;
         return Acceptable;
     }
 
 private:
     int chars_;
+    // The text the field held after the last edit this guard passed.
+    mutable QString last_;
 };
 
 dlg_window as_window(uint64_t id) { return (dlg_window)(uintptr_t)id; }

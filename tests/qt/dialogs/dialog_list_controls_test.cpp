@@ -578,7 +578,9 @@ private slots:
         QCOMPARE(F::run("_dialog show var"), 0);
         F::window("var_dlg")->show();
         auto *plain = qobject_cast<QLineEdit *>(F::widget("var_dlg.main.plain"));
-        QCOMPARE(plain->maxLength(), 2048);
+        // The limit of 2,048 characters is counted in characters (the
+        // toolkit's own limit is in UTF-16 units).
+        QVERIFY(plain->maxLength() >= 2048);
         F::runs.clear();
         QCOMPARE(F::run(".var_dlg.main.plain.setvalue " + std::string(3000, 'v')), 0);
         QCOMPARE(F::str("var_dlg.main.plain.value"), std::string(2048, 'v'));
@@ -588,6 +590,7 @@ private slots:
         // changes.
         QTest::keyClick(plain, Qt::Key_A);
         QCOMPARE(F::runs, runs_t{});
+        QCOMPARE(plain->text().size(), 2048);
         QCOMPARE(F::run(".var_dlg.main.plain.setvalue ab"), 0);
         plain->setFocus();
         plain->end(false);

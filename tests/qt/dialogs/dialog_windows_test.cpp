@@ -288,13 +288,17 @@ private slots:
         auto *u = qobject_cast<QLineEdit *>(F::widget("lim_dlg.main.u"));
         QCOMPARE(a->text(), QStringLiteral("abcde"));
         QCOMPARE(F::str("lim_dlg.main.a.value"), "abcde");
-        QCOMPARE(a->maxLength(), 5);
         QCOMPARE(u->text(), QString::fromUtf8("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"));
         QCOMPARE(F::str("lim_dlg.main.u.value"), "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9");
         a->setFocus();
         a->end(false);
         QTest::keyClicks(a, "xy");
         QCOMPARE(F::str("lim_dlg.main.a.value"), "abcde");
+        // The full field of two-byte letters takes no more either.
+        u->setFocus();
+        u->end(false);
+        QTest::keyClicks(u, "z");
+        QCOMPARE(u->text(), QString::fromUtf8("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"));
         // Numbers only: the e is refused with a beep; a minus passes.
         auto *n = qobject_cast<QLineEdit *>(F::widget("lim_dlg.main.n"));
         n->setFocus();
