@@ -169,4 +169,20 @@ real rowvector never(real scalar meth, real scalar d, real scalar c, real scalar
 	return((rc, ll, *F.p[1], rows(*M.p[15]), rows(*M.p[33])))
 }
 never(0, 1, 3, 0, 0, tWV, ty, neverll) \ never(0, 3, 3, 0, 0, tWV, ty, neverll) \ never(0, 2000, 3, 0, 0, tWV, ty, neverll) \ never(1, 1, 2, 1, 0, tWV, ty, neverll) \ never(1, 3, 3, 1, 0, tWV, ty, neverll) \ never(0, 3, 3, 0, 1, tWV, ty, neverll) \ never(1, 2, 2, 1, 1, tWV, ty, neverll) \ never(2, 3, 3, 0, 0, tWV, ty, 0)
+/* the same in the parallel evaluations, which finish each copy the same way */
+pointer colvector never_entry(real scalar d, real matrix tWV, real matrix y) {
+	pointer colvector e
+	struct ssm scalar M, F
+	M = trend(0, I(2), d, J(d, 1, 3), 3, tWV, y)
+	*M.p[53] = 0
+	F = ss_filt((0, 0, 0 \ 0, 0, 1), (1, 0 \ 0, 0), 1)
+	e = J(4, 1, NULL)
+	e[1] = &M
+	e[2] = &F
+	e[3] = &J(12, 1, 0)
+	e[4] = &J(12, 1, 0)
+	return(e)
+}
+L = (&never_entry(3, tWV, ty) \ &never_entry(2000, tWV, ty))
+_ss_hessian_u(L, 1), near(*(*L[1])[3], neverll, 1e-12), near(*(*L[2])[3], neverll, 1e-12)
 end
