@@ -180,6 +180,26 @@ int ss_collapse(ss_model *mo, ss_filter *f, ss_work *w)
 
 namespace {
 
+// Members 15 and 33 as the finishing steps (and their scores) read them:
+// w (d values) and L (d x d). After a collapse they hold exactly that; a
+// run that ended without one leaves the copies of the template of member
+// 36, of whatever shape, and a member that is not a real value of the
+// collapse's shape then counts as zeros (no diffuse information), so
+// nothing is read past what it holds.
+void collapse_results(const ss_model &mo, ss_work *w)
+{
+    const int64_t d = std::max<int64_t>(mo.d, 0);
+    w->cw.assign(static_cast<size_t>(d), 0.0);
+    w->cL.assign(static_cast<size_t>(d * d), 0.0);
+    const auto real = [](const KavuValue *v) { return v && !kv_is_function(v) && v->eltype == KV_REAL; };
+    const KavuValue *wv = mo.mem[15], *Lv = mo.mem[33];
+    if (real(wv) && wv->rows * wv->cols == d)
+        for (int64_t i = 0; i < d; ++i) w->cw[static_cast<size_t>(i)] = kbi_real_flat(wv, i);
+    if (real(Lv) && Lv->rows == d && Lv->cols == d)
+        for (int64_t i = 0; i < d; ++i)
+            for (int64_t j = 0; j < d; ++j) w->cL[static_cast<size_t>(i * d + j)] = kbi_real_at(Lv, i, j);
+}
+
 int finish_concentrated(ss_model *mo, KavuValue *ll, int64_t ps, KavuValue *sc, ss_work *w)
 {
     set_scalar(mo->mem[55], w->mss);
@@ -187,10 +207,7 @@ int finish_concentrated(ss_model *mo, KavuValue *ll, int64_t ps, KavuValue *sc, 
     const int64_t d = std::max<int64_t>(mo->d, 0);
     const double N = static_cast<double>(mo->k * mo->n - d);
     double qs = 0;
-    if (d > 0) {
-        const KavuValue *wv = mo->mem[15];
-        for (int64_t i = 0; i < wv->rows * wv->cols; ++i) qs += kbi_real_flat(wv, i) * kbi_real_flat(wv, i);
-    }
+    for (const double x : w->cw) qs += x * x;
     const double sigma2 = (w->mss - qs) / N;
     double *llp = dat(ll);
     if (bad(sigma2)) {
@@ -202,7 +219,7 @@ int finish_concentrated(ss_model *mo, KavuValue *ll, int64_t ps, KavuValue *sc, 
     if (sigma2 <= 0) v = MATH_MISSING;
     else v -= 0.5 * (static_cast<double>(mo->n) * mo->c0 + N * std::log(sigma2) + N);
     if (d > 0 && !bad(v)) {
-        const double sl = kv_sum_log_diag(d, dat(mo->mem[33]), d);
+        const double sl = kv_sum_log_diag(d, w->cL.data(), d);
         v = kbi_missing(sl) ? MATH_MISSING : v - sl;
     }
     if (bad(v)) {
@@ -210,7 +227,7 @@ int finish_concentrated(ss_model *mo, KavuValue *ll, int64_t ps, KavuValue *sc, 
         return 1;
     }
     llp[0] = v;
-    if (ps > 0 && sc) ss_scores_finish_concentrated(*mo, ps, sigma2, dat(sc));
+    if (ps > 0 && sc) ss_scores_finish_concentrated(*mo, ps, sigma2, dat(sc), *w);
     return 0;
 }
 
@@ -236,7 +253,7 @@ int finish_diffuse(ss_model *mo, KavuValue *ll, int64_t ps, KavuValue *sc, ss_wo
 {
     const int64_t d = mo->d, m = mo->m, n = mo->n;
     if (d < 1) return 1;
-    const double *L = dat(mo->mem[33]);
+    const double *L = w->cL.data();
     double delta;
     if (mo->method == 1 && mo->alt != 0) {
         std::vector<double> S(static_cast<size_t>(d * d)), E(static_cast<size_t>(m * m)),
@@ -281,11 +298,8 @@ int finish_diffuse(ss_model *mo, KavuValue *ll, int64_t ps, KavuValue *sc, ss_wo
         return 1;
     }
     double qs = 0;
-    const KavuValue *wv = mo->mem[15];
-    for (int64_t i = 0; i < wv->rows * wv->cols; ++i) {
-        const double x = kbi_real_flat(wv, i);
+    for (const double x : w->cw)
         if (x != 0) qs += x * x;
-    }
     double *llp = dat(ll);
     const double add = (0.5 * qs + delta) / static_cast<double>(n);
     for (int64_t i = 0; i < n; ++i) llp[i] += add;
@@ -300,5 +314,11 @@ int finish_diffuse(ss_model *mo, KavuValue *ll, int64_t ps, KavuValue *sc, ss_wo
 
 int ss_finish(ss_model *mo, KavuValue *ll, int64_t ps, KavuValue *sc, ss_work *w)
 {
+    try {
+        collapse_results(*mo, w);
+    } catch (...) {
+        kv_vm.error_word = 3900;
+        return 1;
+    }
     return mo->method == 2 ? finish_concentrated(mo, ll, ps, sc, w) : finish_diffuse(mo, ll, ps, sc, w);
 }

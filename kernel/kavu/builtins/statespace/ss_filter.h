@@ -111,6 +111,7 @@ struct ss_work {
     std::vector<ss_param> par;      // the score parameters' table entries
     std::vector<ss_dmat> dm;        // and their derivative matrices (formed at the first score step)
     ss_record rec;                  // recorded steps (rec.on) instead of score steps
+    std::vector<double> cw, cL;     // the collapse's w (d) and L (d x d) as the finishing steps read them
     double mss = 0;                 // accumulated sum of squares (method 2)
     int64_t info = 0;               // information count of the diffuse phase
 };
@@ -187,7 +188,7 @@ void ss_scores_replay(const ss_model &mo, const ss_work &w, int64_t p0, int64_t 
 // S (d x d), s the diffuse vector (d), A_d taken from filter member 16.
 void ss_collapse_derivs(const ss_model &mo, const ss_filter &f, const double *L, const double *s, ss_work *w);
 // The score parts of the finishing steps.
-void ss_scores_finish_concentrated(const ss_model &mo, int64_t ps, double sigma2, double *score);
+void ss_scores_finish_concentrated(const ss_model &mo, int64_t ps, double sigma2, double *score, const ss_work &w);
 int ss_scores_finish_diffuse(const ss_model &mo, int64_t ps, double *scores, int64_t stride, const ss_work &w);
 // The inverse of the d x d lower-triangular L by forward substitution with
 // the model tolerance into Linv (d x d).

@@ -629,19 +629,19 @@ void ss_collapse_derivs(const ss_model &mo, const ss_filter &f, const double *L,
 
 namespace {
 
-// S^-1 (d x d) and u = S^-1 s from the collapse members: L (member 33) and
-// w = L^-1 s (member 15).
-void collapse_inverse(const ss_model &mo, std::vector<double> *Sinv, std::vector<double> *u)
+// S^-1 (d x d) and u = S^-1 s from the collapse results as the finishing
+// step read them: L (member 33) and w = L^-1 s (member 15).
+void collapse_inverse(const ss_model &mo, const ss_work &w, std::vector<double> *Sinv, std::vector<double> *u)
 {
     const int64_t d = mo.d;
     std::vector<double> Linv(static_cast<size_t>(d * d));
-    ss_lower_inverse(d, dat(mo.mem[33]), mo.tol, Linv.data());
+    ss_lower_inverse(d, w.cL.data(), mo.tol, Linv.data());
     Sinv->assign(static_cast<size_t>(d * d), 0.0);
     ss_gemm(true, false, d, d, d, 1, Linv.data(), d, Linv.data(), d, 0, Sinv->data(), d);
     u->assign(static_cast<size_t>(d), 0.0);
     for (int64_t i = 0; i < d; ++i) {
         double x = 0;
-        for (int64_t j = 0; j < d; ++j) x += Linv[static_cast<size_t>(j * d + i)] * kbi_real_flat(mo.mem[15], j);
+        for (int64_t j = 0; j < d; ++j) x += Linv[static_cast<size_t>(j * d + i)] * w.cw[static_cast<size_t>(j)];
         (*u)[static_cast<size_t>(i)] = x;
     }
 }
@@ -667,11 +667,11 @@ void diffuse_terms(const ss_model &mo, int64_t i, const std::vector<double> &Sin
 
 }  // namespace
 
-void ss_scores_finish_concentrated(const ss_model &mo, int64_t ps, double sigma2, double *score)
+void ss_scores_finish_concentrated(const ss_model &mo, int64_t ps, double sigma2, double *score, const ss_work &w)
 {
     const int64_t d = std::max<int64_t>(mo.d, 0);
     std::vector<double> Sinv, u;
-    if (d > 0) collapse_inverse(mo, &Sinv, &u);
+    if (d > 0) collapse_inverse(mo, w, &Sinv, &u);
     const double *m56 = dat(mo.mem[56]);
     for (int64_t i = 0; i < ps && i < mo.np; ++i) {
         double quad = 0, tr = 0;
@@ -684,7 +684,7 @@ int ss_scores_finish_diffuse(const ss_model &mo, int64_t ps, double *scores, int
 {
     const int64_t d = mo.d, m = mo.m, n = mo.n;
     std::vector<double> Sinv, u;
-    collapse_inverse(mo, &Sinv, &u);
+    collapse_inverse(mo, w, &Sinv, &u);
     const bool alt = mo.method == 1 && mo.alt != 0;
     std::vector<double> E, dE, X, Y;
     std::vector<int64_t> c(static_cast<size_t>(d));
@@ -694,7 +694,7 @@ int ss_scores_finish_diffuse(const ss_model &mo, int64_t ps, double *scores, int
         X.assign(static_cast<size_t>(m * m), 0.0);
         Y.assign(static_cast<size_t>(m * m), 0.0);
         for (int64_t j = 0; j < d; ++j) c[static_cast<size_t>(j)] = static_cast<int64_t>(kbi_real_flat(mo.mem[40], j)) - 1;
-        const double *L = dat(mo.mem[33]);
+        const double *L = w.cL.data();
         for (int64_t a = 0; a < d; ++a)
             for (int64_t b = 0; b < d; ++b) {
                 double x = 0;
