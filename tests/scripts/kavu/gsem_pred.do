@@ -117,6 +117,18 @@ M
 __gsem_mu(M, 2, (0, 1, 0), 27, (1 \ 0), 0, 0, 0, 1, (1, -1 \ 0, 0))
 M
 reldif(M[1, 2], exp(1) / (1 + exp(1) + exp(-1))) < 1e-15
+/* predictors whose exponentials leave the range of doubles: the ordinal
+   logit and multinomial probabilities are still numbers, within 1e-12
+   relative (or 1e-300 for the subnormal ones), for every base */
+M = J(6, 4, 7)
+__gsem_mu(M, 1, (1, 1, 1, 1), 25, J(6, 1, 1), 0, 0, PCUT, 0, XE)
+all(abs(M :- XO25) :<= 1e-12 :* abs(XO25) :+ 1e-300)
+for (b = 1; b <= 3; b++) {
+    M = J(6, 3, 7)
+    __gsem_mu(M, 1, (1, 1, 1), 27, J(6, 1, 1), 0, 0, 0, b, XM)
+    W = XMP[(b - 1) * 6 + 1..b * 6, .]
+    printf("base %g: %g\n", b, all(abs(M :- W) :<= 1e-12 :* abs(W) :+ 1e-300))
+}
 /* faults leave M as passed */
 M = J(2, 3, 7)
 __gsem_mu(M, 1.5, 1, 7, (1 \ 1), 0, 0, 0, 0, (0 \ 0))
