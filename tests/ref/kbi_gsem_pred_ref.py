@@ -341,6 +341,11 @@ def extreme_means(out):
             S = mp.fsum(mp.exp(v) for v in w)
             P.append([float(mp.exp(v) / S) for v in w])
     out += [kmat("XM", X), kmat("XMP", P)]
+    # the cloglog mean of the two-valued, binomial (4 trials) and beta
+    # families where the hazard e^eta is subnormal or a tiny normal number
+    etas = [-720.0, -709.5, -700.0]
+    out.append(kmat("XCE", np.reshape(etas, (-1, 1))))
+    out.append(kmat("XCL", [[float(-mp.expm1(-mp.exp(mp.mpf(e)))) * n for n in (1, NTRIALS, 1)] for e in etas]))
 
 
 def main():

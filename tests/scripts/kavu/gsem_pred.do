@@ -129,6 +129,13 @@ for (b = 1; b <= 3; b++) {
     W = XMP[(b - 1) * 6 + 1..b * 6, .]
     printf("base %g: %g\n", b, all(abs(M :- W) :<= 1e-12 :* abs(W) :+ 1e-300))
 }
+/* the cloglog means where the hazard e^x is tiny (at -720 and -709.5
+   below the smallest normal double): e^x, not 0 */
+M = J(3, 3, 7)
+__gsem_mu(M, 1, 1, 1, J(3, 1, 1), 0, 0, 0, 0, XCE)
+__gsem_mu(M, 2, 1, 4, J(3, 1, 1), J(3, 1, 4), 0, 0, 0, XCE)
+__gsem_mu(M, 3, 1, 19, J(3, 1, 1), 0, 0, 0, 0, XCE)
+all(M :> 0), all(abs(M :- XCL) :<= 1e-12 :* abs(XCL) :+ 1e-320)
 /* faults leave M as passed */
 M = J(2, 3, 7)
 __gsem_mu(M, 1.5, 1, 7, (1 \ 1), 0, 0, 0, 0, (0 \ 0))

@@ -49,14 +49,12 @@ void mu_put(const gsem_mu_job &J, int64_t i, int64_t col, double x)
 }
 
 // F of the binary links of codes 1-6 and 19-21; the cloglog's 1 - e^-h
-// keeps its digits for a small h.
+// keeps its digits for a small h, down to the subnormal hazards, and is 1
+// where h overflows.
 double mu_invlink(int code, double x)
 {
     switch ((code - 1) % 3) {
-    case 0: {
-        const double h = gsem_exp(x);
-        return gsem_is_missing(h) ? 1.0 : -std::expm1(-h);
-    }
+    case 0: return -std::expm1(-std::exp(x));
     case 1: return bif_invlogit(x);
     default: return normal_cdf(x);
     }
