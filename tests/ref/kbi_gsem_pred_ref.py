@@ -321,10 +321,38 @@ def means(out):
         out.append(kmat("UO%d" % code, [[float(ordinal_p(code, k, mp.mpf(e))) for k in range(4)] for e in ETAS]))
 
 
+def extreme_means(out):
+    """Ordinal logit category probabilities and multinomial outcome
+    probabilities at linear predictors whose exponentials leave the range of
+    doubles, where every probability is still a number (exactly 0 or 1, or
+    a tiny or subnormal value)."""
+    etas = [-800.0, -720.0, -40.0, 40.0, 720.0, 800.0]
+    out.append(kmat("XE", np.reshape(etas, (-1, 1))))
+    out.append(kmat("XO25", [[float(ordinal_p(25, k, mp.mpf(e))) for k in range(4)] for e in etas]))
+    # three outcomes, base 2: the other two outcomes' predictors in order
+    X = [[710.0, 0.0], [800.0, 800.0], [-800.0, -800.0], [1000.0, 999.0], [720.0, -720.0], [-30.0, 705.0]]
+    P = []
+    for base in (0, 1, 2):
+        for x in X:
+            w = []
+            it = iter(x)
+            for k in range(3):
+                w.append(mp.mpf(0) if k == base else mp.mpf(next(it)))
+            S = mp.fsum(mp.exp(v) for v in w)
+            P.append([float(mp.exp(v) / S) for v in w])
+    out += [kmat("XM", X), kmat("XMP", P)]
+    # the cloglog mean of the two-valued, binomial (4 trials) and beta
+    # families where the hazard e^eta is subnormal or a tiny normal number
+    etas = [-720.0, -709.5, -700.0]
+    out.append(kmat("XCE", np.reshape(etas, (-1, 1))))
+    out.append(kmat("XCL", [[float(-mp.expm1(-mp.exp(mp.mpf(e)))) * n for n in (1, NTRIALS, 1)] for e in etas]))
+
+
 def main():
     out = []
     predictions(out)
     means(out)
+    extreme_means(out)
     sys.exit(keep(OUT, "".join(out), "mpmath and scipy"))
 
 

@@ -117,6 +117,25 @@ M
 __gsem_mu(M, 2, (0, 1, 0), 27, (1 \ 0), 0, 0, 0, 1, (1, -1 \ 0, 0))
 M
 reldif(M[1, 2], exp(1) / (1 + exp(1) + exp(-1))) < 1e-15
+/* predictors whose exponentials leave the range of doubles: the ordinal
+   logit and multinomial probabilities are still numbers, within 1e-12
+   relative (or 1e-300 for the subnormal ones), for every base */
+M = J(6, 4, 7)
+__gsem_mu(M, 1, (1, 1, 1, 1), 25, J(6, 1, 1), 0, 0, PCUT, 0, XE)
+all(abs(M :- XO25) :<= 1e-12 :* abs(XO25) :+ 1e-300)
+for (b = 1; b <= 3; b++) {
+    M = J(6, 3, 7)
+    __gsem_mu(M, 1, (1, 1, 1), 27, J(6, 1, 1), 0, 0, 0, b, XM)
+    W = XMP[(b - 1) * 6 + 1..b * 6, .]
+    printf("base %g: %g\n", b, all(abs(M :- W) :<= 1e-12 :* abs(W) :+ 1e-300))
+}
+/* the cloglog means where the hazard e^x is tiny (at -720 and -709.5
+   below the smallest normal double): e^x, not 0 */
+M = J(3, 3, 7)
+__gsem_mu(M, 1, 1, 1, J(3, 1, 1), 0, 0, 0, 0, XCE)
+__gsem_mu(M, 2, 1, 4, J(3, 1, 1), J(3, 1, 4), 0, 0, 0, XCE)
+__gsem_mu(M, 3, 1, 19, J(3, 1, 1), 0, 0, 0, 0, XCE)
+all(M :> 0), all(abs(M :- XCL) :<= 1e-12 :* abs(XCL) :+ 1e-320)
 /* faults leave M as passed */
 M = J(2, 3, 7)
 __gsem_mu(M, 1.5, 1, 7, (1 \ 1), 0, 0, 0, 0, (0 \ 0))

@@ -49,17 +49,29 @@ void mu_put(const gsem_mu_job &J, int64_t i, int64_t col, double x)
 }
 
 // F of the binary links of codes 1-6 and 19-21; the cloglog's 1 - e^-h
-// keeps its digits for a small h.
+// keeps its digits for a small h, down to the subnormal hazards, and is 1
+// where h overflows.
 double mu_invlink(int code, double x)
 {
     switch ((code - 1) % 3) {
-    case 0: {
-        const double h = gsem_exp(x);
-        return gsem_is_missing(h) ? 1.0 : -std::expm1(-h);
-    }
+    case 0: return -std::expm1(-std::exp(x));
     case 1: return bif_invlogit(x);
     default: return normal_cdf(x);
     }
+}
+
+// P(category k) of an ordinal logit outcome at x from the logistic
+// function itself, which never overflows: 0 or 1 at the far ends where the
+// exponentials of the shared kernel overflow. Above the median the upper
+// tails keep the digits; unordered cutpoints give ".".
+double mu_ord_logit(const double *c, int64_t K, int64_t k, double x)
+{
+    if (K == 0) return 1;
+    if (k == 0) return bif_invlogit(c[0] - x);
+    if (k == K) return bif_invlogit(x - c[K - 1]);
+    const double lo = c[k - 1] - x, hi = c[k] - x;
+    const double P = lo > 0 ? bif_invlogit(-lo) - bif_invlogit(-hi) : bif_invlogit(hi) - bif_invlogit(lo);
+    return P < 0 ? gsem_missing : P;
 }
 
 int gsem_mu_slice(void *p, int32_t thread, int64_t first, int64_t end)
@@ -69,23 +81,26 @@ int gsem_mu_slice(void *p, int32_t thread, int64_t first, int64_t end)
         if (gsem_row_break(thread)) return 0;
         if (J.touse[i] == 0) continue;
         if (J.kind == MU_MLOGIT) {
-            // S = 1 (the base) + the exponentials of the other outcomes; one
-            // that overflows, or a missing predictor, leaves no probability.
+            // The base's predictor is 0. Every exponential is taken relative
+            // to the largest predictor, so that none overflows however large
+            // the predictors are; a missing predictor leaves no probability.
             const double *x = J.xb + i * J.b;
-            double S = 1;
-            for (int64_t e = 0; e < J.b; ++e) {
-                const double v = gsem_is_missing(x[e]) ? gsem_missing : gsem_exp(x[e]);
-                if (gsem_is_missing(v)) {
-                    S = gsem_missing;
-                    break;
-                }
-                S += v;
+            double top = 0;
+            bool missing = false;
+            for (int64_t e = 0; e < J.b && !missing; ++e) {
+                missing = gsem_is_missing(x[e]);
+                if (x[e] > top) top = x[e];
+            }
+            double S = 0;
+            if (!missing) {
+                S = std::exp(-top);
+                for (int64_t e = 0; e < J.b; ++e) S += std::exp(x[e] - top);
             }
             int64_t col = J.col;
             for (int64_t k = 0; k <= J.b; ++k) {
                 if (J.sel[k] == 0) continue;
                 double P = gsem_missing;
-                if (!gsem_is_missing(S)) P = (k == J.base ? 1.0 : gsem_exp(x[k < J.base ? k : k - 1])) / S;
+                if (!missing) P = std::exp((k == J.base ? 0.0 : x[k < J.base ? k : k - 1]) - top) / S;
                 mu_put(J, i, col++, P);
             }
             continue;
@@ -95,7 +110,10 @@ int gsem_mu_slice(void *p, int32_t thread, int64_t first, int64_t end)
             int64_t col = J.col;
             for (int64_t k = 0; k <= J.K; ++k) {
                 if (J.sel[k] == 0) continue;
-                mu_put(J, i, col++, gsem_is_missing(x) ? gsem_missing : gsem_ord_prob(J.code, J.cuts, J.K, k, x));
+                double P = gsem_missing;
+                if (!gsem_is_missing(x))
+                    P = J.code == 25 ? mu_ord_logit(J.cuts, J.K, k, x) : gsem_ord_prob(J.code, J.cuts, J.K, k, x);
+                mu_put(J, i, col++, P);
             }
             continue;
         }
