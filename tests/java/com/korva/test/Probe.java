@@ -21,7 +21,8 @@ import java.util.TreeMap;
  * "loop:N Class.method ..." makes the call N times, with "#" in a text
  * replaced by the round (0 to N - 1), and prints how often each result
  * came. A byte array passed to a method whose name begins with "get" is
- * printed after the call.
+ * printed after the call. run prints each call and its result on a line,
+ * values the results alone on one line.
  */
 public final class Probe {
     private Probe() {
@@ -35,6 +36,16 @@ public final class Probe {
         for (String a : args) {
             say(a + " -> " + call(a));
         }
+        return 0;
+    }
+
+    /** The same calls, their results only, on one line. */
+    public static int values(String[] args) {
+        StringBuilder b = new StringBuilder();
+        for (String a : args) {
+            b.append(b.length() > 0 ? " " : "").append(call(a));
+        }
+        say(b.toString());
         return 0;
     }
 
