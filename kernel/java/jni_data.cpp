@@ -201,9 +201,17 @@ jint JNICALL d_get_var_index(JNIEnv *env, jclass, jstring name)
         return 0;
     if (interp.version >= 1500)
         return jdata_var_exists(cur(), n.get());
-    // Older versions allow an abbreviation; its messages only with debug on.
-    int r = varname_lookup(n.get(), interp.debug ? 1 : 11, false, cur()->nam.data, K());
-    return r > K() ? 0 : r;
+    // Older versions allow an abbreviation: the variable's number, or minus
+    // the code of the failure (198 an invalid name, 111 an ambiguous or
+    // unknown one) whatever the debug setting, which only decides whether
+    // the failure's message is printed.
+    if (interp.debug)
+        return varname_lookup(n.get(), 1, false, cur()->nam.data, K());
+    const int r = varname_lookup(n.get(), 11, false, cur()->nam.data, K());
+    if (r >= 1 && r <= K())
+        return r;
+    const int rc = name_check(n.get(), false);
+    return -(rc ? rc : 111);
 }
 
 jstring JNICALL d_get_var_name(JNIEnv *env, jclass, jint var)

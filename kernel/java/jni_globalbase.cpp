@@ -17,6 +17,7 @@
 #include "kernel/java/jni_globalbase.h"
 #include "kernel/java/jni_natives.h"
 #include "kernel/java/jni_register.h"
+#include "kernel/output/text/utf8_text.h"
 
 bool jglobal_name_ok(const char *name)
 {
@@ -24,9 +25,9 @@ bool jglobal_name_ok(const char *name)
     const unsigned char *p = reinterpret_cast<const unsigned char *>(name);
     if (!*p)
         return false;
-    // The first character: an underscore or a letter (any non-ASCII
-    // character counts as a letter).
-    if (!(*p == '_' || (*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z') || *p >= 0x80))
+    // The first character: an underscore or a letter of any script (a
+    // currency sign, a digit or a symbol beyond ASCII is none).
+    if (!(*p == '_' || ustr_starts_with_letter(name, -1) == 1))
         return false;
     int chars = 0;
     while (*p) {
