@@ -1,8 +1,10 @@
 * The square-root Kalman filter built-ins: log likelihoods and scores of a
 * local-level model, an AR(1), a two-state two-series model with an
 * exogenous variable, a diffuse start with its collapse in every method,
-* checked against statsmodels and the recursions of
-* tests/ref/kbi_statespace_ref.py (statespace.inc), and their faults.
+* stacked, unstructured and tied covariances, a diffuse direction that the
+* first observation does not see, checked against statsmodels and the
+* recursions of tests/ref/kbi_statespace_ref.py (statespace.inc), and
+* their faults.
 quietly include statespace.inc
 kavu
 struct ssm { pointer colvector p }
@@ -404,3 +406,50 @@ for (i = 1; i <= 4; i++) N[i] = &nls_entry(0.2 + (i - 2.5) * 1e-3, m2T, m2a1, sy
 _ss_nls_omp(N, 2), nls_same(N, m2a1)
 end
 quietly set processors 1
+kavu
+/* the covariance rules left: stacked state blocks (member 41; code 7 the first block, code 8 the observation variance and the second block), the elements of an unstructured H (code 8 without the log scale), a diagonal Q whose variance is tied along a block of 2 (code 7, structure 2, b = 2) */
+M = ss_model(0, (0.5, 0.1 \ 0, 0.3), (1, 1), I(2), (0.4, 0 \ 0, 0.6), 1, 0.6, sqrt(0.6), (sqrt(0.4), 0 \ 0, sqrt(0.6)), bly, (7, 8 \ 1, 1 \ 1, 1), 1)
+*M.p[41] = 1
+*M.p[42] = 0.4
+*M.p[43] = 0.6
+*M.p[44] = 1
+*M.p[45] = 1
+*M.p[48] = sqrt(0.4)
+*M.p[49] = sqrt(0.6)
+F = ss_filt((0 \ 0), I(2), 1)
+ll = J(12, 1, 0)
+sc = J(12, 2, 0)
+_ss_evalfilter_u(M, F, 1, ll, sc), near(ll, blwant, 1e-10), near(sc, blscore, 1e-6)
+He = (1, 0.3 \ 0.3, 0.8)
+M = ss_model(0, 0.7, (1 \ 0.5), 1, 0.5, I(2), He, (1, 0 \ 0.3, sqrt(0.71)), sqrt(0.5), uny, (8, 8, 8 \ 2, 1, 2 \ 1, 1, 2), 1)
+*M.p[49] = (1, 0 \ 0.3, sqrt(0.71))
+F = ss_filt(0, 1, 2)
+ll = J(12, 1, 0)
+sc = J(12, 3, 0)
+_ss_evalfilter_u(M, F, 1, ll, sc), near(ll, unwant, 1e-10), near(sc, unscore, 1e-6)
+M = ss_model(0, (0.5, 0 \ 0, 0.8), (1, 1), I(2), 0.3 * I(2), 1, 0.5, sqrt(0.5), sqrt(0.3) * I(2), bly, (7, 8 \ 1, 1 \ 1, 1 \ 2, 0), 1)
+*M.p[17] = (0, 0, 0, 0, 0, 0, 2, 3, 0, 0)'
+F = ss_filt((0 \ 0), I(2), 1)
+ll = J(12, 1, 0)
+sc = J(12, 2, 0)
+_ss_evalfilter_u(M, F, 1, ll, sc), near(ll, tiwant, 1e-10), near(sc, tiscore, 1e-6)
+/* a diffuse slope that the first observation does not see: counted from the second, collapsed there (member 53 = 2) */
+M = ss_model(0, (1, 1 \ 0, 1), (1, 0), I(2), (0.2, 0 \ 0, 0.1), 1, 0.5, sqrt(0.5), (sqrt(0.2), 0 \ 0, sqrt(0.1)), bly, (8, 7 \ 1, 1 \ 1, 1), 2)
+*M.p[12] = 0
+*M.p[26] = 1
+*M.p[40] = 2
+*M.p[17] = (0, 0, 0, 0, 0, 0, 2, 3, 0, 0)'
+M.p[39] = &ss_list(2, 1, 1)
+*M.p[32] = J(1, 2, 0)
+F = ss_filt((0.3, 0 \ 0, 1), (1, 0 \ 0, 0), 1)
+ll = J(12, 1, 0)
+sc = J(12, 2, 0)
+_ss_evalfilter_u(M, F, 1, ll, sc), *M.p[53], near(ll, duwant, 1e-10), near(sc, duscore, 1e-6), *M.p[40]
+/* concentrated without diffuse elements: the sum of squares (member 55), the scale (54), the log likelihood and the score */
+M = ss_model(2, 1, 1, 1, 0.4, 1, 1, 1, sqrt(0.4), lly, (7 \ 1 \ 1), 1)
+*M.p[12] = 0
+F = ss_filt(0.5, sqrt(10), 1)
+ll = 0
+sc = 0
+_ss_evalfilter_u(M, F, 1, ll, sc), near(ll, c0want, 1e-10), near(*M.p[55], c0ss, 1e-10), near(*M.p[54], c0ss / 12, 1e-10), near(sc, c0score, 1e-6)
+end
