@@ -452,4 +452,27 @@ F = ss_filt(0.5, sqrt(10), 1)
 ll = 0
 sc = 0
 _ss_evalfilter_u(M, F, 1, ll, sc), near(ll, c0want, 1e-10), near(*M.p[55], c0ss, 1e-10), near(*M.p[54], c0ss / 12, 1e-10), near(sc, c0score, 1e-6)
+/* methods 0 and 1 give every observation its score row whatever it held, in the filter and in the parallel evaluations */
+M = ss_model(0, 1, 1, 1, 0.3, 1, 0.7, sqrt(0.7), sqrt(0.3), lly, (8, 7 \ 1, 1 \ 1, 1), 1)
+F = ss_filt(0.5, sqrt(10), 1)
+ll = J(12, 1, 0)
+sc = J(12, 2, 5)
+_ss_evalfilter_u(M, F, 1, ll, sc), near(sc, llscore, 1e-6)
+void set_entry(pointer colvector e, real scalar j, transmorphic matrix v) *e[j] = v
+real scalar hess_fives(real scalar meth, real scalar diffuse, real vector hh, real vector hq, real matrix y) {
+	pointer colvector L
+	real scalar i, rc
+	L = J(4, 1, NULL)
+	for (i = 1; i <= 4; i++) {
+		L[i] = &hess_entry(meth, hh[i], hq[i], diffuse, y)
+		set_entry(*L[i], 4, J(12, 2, 5))
+	}
+	rc = _ss_hessian_u(L, 2)
+	return(rc * 10 + hess_same(L, meth, diffuse, hh, hq, y))
+}
 end
+quietly set processors `=min(8, c(processors_max))'
+kavu
+hess_fives(0, 0, hh, hq, lly), hess_fives(0, 1, hh, hq, lly), hess_fives(1, 1, hh, hq, lly)
+end
+quietly set processors 1
