@@ -470,6 +470,92 @@ real scalar hess_fives(real scalar meth, real scalar diffuse, real vector hh, re
 	rc = _ss_hessian_u(L, 2)
 	return(rc * 10 + hess_same(L, meth, diffuse, hh, hq, y))
 }
+/* members the filter reads or writes through their storage: a string array (member 7), a missing F^-1/2 Z (member 9), dataset views as T and as the state covariance root; a collapse without the diffuse structures resizes the caller's members 15 and 33, which must be there */
+void bad_member(real scalar model, real scalar j, pointer scalar v, real matrix y) {
+	struct ssm scalar M, F
+	M = ss_model(0, 1, 1, 1, 0.3, 1, 0.7, sqrt(0.7), sqrt(0.3), y, (8, 7 \ 1, 1 \ 1, 1), 1 + (model == 2))
+	F = model == 2 ? ss_filt((0, 1), 0, 1) : ss_filt(0.5, sqrt(10), 1)
+	if (model == 2) {
+		*M.p[26] = 1
+		*M.p[40] = 2
+	}
+	if (model) M.p[j] = v
+	else F.p[j] = v
+	printf("%g\n", _ss_evalfilter_u(M, F, 0, J(12, 1, 0)))
+}
+bad_member(0, 7, &J(3, 2, "a"), lly)
+bad_member(0, 9, NULL, lly)
+bad_member(2, 15, NULL, lly)
+end
+clear
+quietly set obs 12
+generate double y = 1
+kavu
+V = .
+kr_view(V, 1, "y")
+bad_member(1, 18, &V, lly)
+bad_member(0, 5, &V, lly)
+/* y itself may be a view */
+V = .
+kr_view(V, ., "y")
+V[., .] = lly
+M = ss_model(0, 1, 1, 1, 0.3, 1, 0.7, sqrt(0.7), sqrt(0.3), lly, (8, 7 \ 1, 1 \ 1, 1), 1)
+M.p[34] = &V
+F = ss_filt(0.5, sqrt(10), 1)
+ll = J(12, 1, 0)
+_ss_evalfilter_u(M, F, 0, ll), isview(*M.p[34]), near(ll, llwant, 1e-10)
+/* a diffuse start without the diffuse structures (method 0, member 12 set) still accumulates the derivatives of s and S: their stores are examined */
+M = ss_model(0, 1, 1, 1, 0.3, 1, 0.7, sqrt(0.7), sqrt(0.3), lly, (8, 7 \ 1, 1 \ 1, 1), 2)
+*M.p[26] = 1
+*M.p[40] = 2
+F = ss_filt((0, 1), 0, 1)
+_ss_evalfilter_u(M, F, 1, J(12, 1, 0), J(12, 2, 0))
+/* copies of other sizes than the first: more observations, two states */
+L = J(4, 1, NULL)
+for (i = 1; i <= 4; i++) L[i] = &hess_entry(0, hh[i], hq[i], 0, lly)
+L[2] = &hess_entry(0, hh[2], hq[2], 0, lly \ lly)
+set_entry(*L[2], 3, J(24, 1, 0))
+_ss_hessian_u(L, 2)
+pointer colvector two_states(real matrix y) {
+	pointer colvector e
+	e = J(4, 1, NULL)
+	e[1] = &ss_model(0, (1, 0 \ 0, 0.5), (1, 1), I(2), I(2), 1, 0.7, sqrt(0.7), I(2), y, (8, 7 \ 1, 1 \ 1, 1), 1)
+	e[2] = &ss_filt(0.5, sqrt(10), 1)
+	e[3] = &J(12, 1, 0)
+	e[4] = &J(12, 2, 0)
+	return(e)
+}
+L[2] = &two_states(lly)
+_ss_hessian_u(L, 2)
+/* results written in place must not be values the run reads, writes or frees: the score matrix as a derivative state that the collapse reduces, ll as the score matrix, copies sharing a filter or a score matrix, resid as a0, copies sharing a residual vector */
+M = ss_model(0, (1, 1 \ 0, 1), (1, 0), I(2), I(2), 1, 0.7, sqrt(0.7), I(2), lly[1..2], (8, 7 \ 1, 1 \ 1, 1), 2)
+*M.p[12] = 0
+*M.p[26] = 1
+*M.p[40] = 2
+M.p[39] = &ss_list(2, 1, 1)
+*M.p[32] = J(1, 2, 0)
+F = ss_filt((0, 1 \ 0, 0), I(2), 1)
+sc = J(2, 2, 0)
+(*M.p[37])[1] = &sc
+_ss_evalfilter_u(M, F, 1, J(2, 1, 0), sc)
+M = ss_model(0, 0.6, 1, 1, 1.3, J(1, 0, 0), J(0, 0, 0), 0, sqrt(1.3), ary, (1 \ 1 \ 1), 1)
+F = ss_filt(0, sqrt(1.3 / (1 - 0.36)), 1)
+ll = J(10, 1, 0)
+_ss_evalfilter_u(M, F, 1, ll, ll)
+L = J(4, 1, NULL)
+for (i = 1; i <= 4; i++) L[i] = &hess_entry(0, hh[i], hq[i], 0, lly)
+(*L[3])[2] = (*L[1])[2]
+_ss_hessian_u(L, 2)
+for (i = 1; i <= 4; i++) L[i] = &hess_entry(0, hh[i], hq[i], 0, lly)
+(*L[4])[4] = (*L[2])[4]
+_ss_hessian_u(L, 2)
+M = ss_model(0, m2T, (1, 0), I(2), m2Q, 1, 0.5, sqrt(0.5), m2Qf, lly[1..5], (1 \ 1 \ 1), 1)
+a = (0.1 \ 0.2)
+_ss_F_u(M, a, a)
+N = J(4, 1, NULL)
+for (i = 1; i <= 4; i++) N[i] = &nls_entry(0.2 + (i - 2.5) * 1e-3, m2T, m2a1, sys)
+(*N[4])[3] = (*N[1])[3]
+_ss_nls_omp(N, 2)
 end
 quietly set processors `=min(8, c(processors_max))'
 kavu
