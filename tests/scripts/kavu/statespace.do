@@ -556,6 +556,37 @@ N = J(4, 1, NULL)
 for (i = 1; i <= 4; i++) N[i] = &nls_entry(0.2 + (i - 2.5) * 1e-3, m2T, m2a1, sys)
 (*N[4])[3] = (*N[1])[3]
 _ss_nls_omp(N, 2)
+/* the members that are not read may hold anything, a result among them */
+M = ss_model(0, 1, 1, 1, 0.3, 1, 0.7, sqrt(0.7), sqrt(0.3), lly, (8, 7 \ 1, 1 \ 1, 1), 1)
+F = ss_filt(0.5, sqrt(10), 1)
+ll = J(12, 1, 0)
+M.p[2] = &ll
+M.p[51] = &F
+_ss_evalfilter_u(M, F, 0, ll), near(ll, llwant, 1e-10)
+/* concentrated copies in the parallel evaluations: as the filter gives them by itself; a copy whose filter has another state column count than the first is refused */
+pointer colvector conc_entry(real scalar q, real matrix y) {
+	pointer colvector e
+	struct ssm scalar M
+	M = ss_model(2, 1, 1, 1, q, 1, 1, 1, sqrt(q), y, (7 \ 1 \ 1), 1)
+	*M.p[12] = 0
+	e = J(4, 1, NULL)
+	e[1] = &M
+	e[2] = &ss_filt(0.5, sqrt(10), 1)
+	e[3] = &J(1, 1, 0)
+	e[4] = &J(1, 1, 0)
+	return(e)
+}
+L = (&conc_entry(0.4 + 1e-4, lly) \ &conc_entry(0.4 - 1e-4, lly))
+_ss_hessian_u(L, 1)
+M = ss_model(2, 1, 1, 1, 0.4 + 1e-4, 1, 1, 1, sqrt(0.4 + 1e-4), lly, (7 \ 1 \ 1), 1)
+*M.p[12] = 0
+F = ss_filt(0.5, sqrt(10), 1)
+ll = 0
+sc = 0
+_ss_evalfilter_u(M, F, 1, ll, sc), ll == *(*L[1])[3], sc == *(*L[1])[4]
+L[2] = &conc_entry(0.4 - 1e-4, lly)
+set_entry(*L[2], 2, ss_filt((0.5, 1), 0, 1))
+_ss_hessian_u(L, 1)
 end
 quietly set processors `=min(8, c(processors_max))'
 kavu

@@ -141,8 +141,9 @@ int ss_check_deriv_stores(const ss_model &mo);
 // state derivatives (member 37, m x I each) and, for a diffuse start
 // without the diffuse structures, members 39 and 32. 0 or 3200.
 int ss_check_state_stores(const ss_model &mo, int64_t I);
-// Every value of the model column (with the matrices of its pointer
-// columns 37, 38, 39 and 52) and of the filter column (f may be null).
+// Every value of the model column that the built-ins read (with the
+// matrices of its pointer columns 37, 38, 39 and 52) and of the filter
+// column (f may be null).
 void ss_member_values(const ss_model &mo, const ss_filter *f, std::vector<const KavuValue *> *out);
 // The non-empty values a run writes in place or replaces: the filter's
 // members, the derivative stores and the outputs of the collapse and of

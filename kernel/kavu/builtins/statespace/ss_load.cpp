@@ -302,7 +302,10 @@ void add_list(const KavuValue *v, std::vector<const KavuValue *> *out)
 
 void ss_member_values(const ss_model &mo, const ss_filter *f, std::vector<const KavuValue *> *out)
 {
-    for (int j = 1; j <= SS_MODEL_MEMBERS; ++j) add_value(mo.mem[j], out);
+    // Members 2, 13, 14, 46, 47 and 51 are not read: they may carry
+    // anything, a result among them.
+    for (int j = 1; j <= SS_MODEL_MEMBERS; ++j)
+        if (j != 2 && j != 13 && j != 14 && j != 46 && j != 47 && j != 51) add_value(mo.mem[j], out);
     for (int j : {37, 38, 39, 52}) add_list(mo.mem[j], out);
     if (f)
         for (int j = 1; j <= SS_FILTER_MEMBERS; ++j) add_value(f->mem[j], out);
