@@ -527,6 +527,18 @@ pointer colvector two_states(real matrix y) {
 }
 L[2] = &two_states(lly)
 _ss_hessian_u(L, 2)
+/* stacked state blocks that do not fit in Q: a first block of 40, a second of -1 */
+M = ss_model(0, (0.5, 0.1 \ 0, 0.3), (1, 1), I(2), (0.4, 0 \ 0, 0.6), 1, 0.6, sqrt(0.6), (sqrt(0.4), 0 \ 0, sqrt(0.6)), bly, (7 \ 1 \ 1), 1)
+*M.p[41] = 1
+*M.p[42] = J(40, 40, 0.4)
+*M.p[44] = 40
+*M.p[45] = 1
+*M.p[17] = (0, 0, 0, 0, 0, 0, 1, 3, 0, 0)'
+F = ss_filt((0 \ 0), I(2), 1)
+_ss_evalfilter_u(M, F, 1, J(12, 1, 0), J(12, 1, 0))
+*M.p[44] = 1
+*M.p[45] = -1
+_ss_evalfilter_u(M, F, 1, J(12, 1, 0), J(12, 1, 0))
 /* results written in place must not be values the run reads, writes or frees: the score matrix as a derivative state that the collapse reduces, ll as the score matrix, copies sharing a filter or a score matrix, resid as a0, copies sharing a residual vector */
 M = ss_model(0, (1, 1 \ 0, 1), (1, 0), I(2), I(2), 1, 0.7, sqrt(0.7), I(2), lly[1..2], (8, 7 \ 1, 1 \ 1, 1), 2)
 *M.p[12] = 0

@@ -253,6 +253,17 @@ int ss_check_deriv_stores(const ss_model &mo)
         if (v->rows == 0) continue;
         if (s.rows >= 0 ? v->rows != s.rows : v->rows != v->cols) return 3200;
     }
+    // Stacked state-covariance blocks (member 41 = 1) must fit in Q: the
+    // derivatives of their sizes (members 44 and 45) are written into it.
+    auto first = [&](int j) {
+        const KavuValue *v = mo.mem[j];
+        return v && !kv_is_function(v) && v->eltype == KV_REAL && v->rows * v->cols >= 1 ? kbi_real_flat(v, 0) : 0.0;
+    };
+    if (first(41) == 1) {
+        const double ba = first(44), bb = first(45);
+        const double rq = mo.mem[24] && !kv_is_function(mo.mem[24]) ? static_cast<double>(mo.mem[24]->rows) : 0;
+        if (!(ba >= 0 && bb >= 0 && ba + bb <= rq)) return 3200;
+    }
     // The state derivatives keep the column count of the state; the filter
     // checks them against it at every step.
     if (int rc = deriv_list(mo.mem[37], np, -1, -1)) return rc;
