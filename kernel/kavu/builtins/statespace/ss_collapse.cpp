@@ -309,5 +309,18 @@ int finish_diffuse(ss_model *mo, KavuValue *ll, int64_t ps, KavuValue *sc, ss_wo
 
 int ss_finish(ss_model *mo, KavuValue *ll, int64_t ps, KavuValue *sc, ss_work *w)
 {
+    // Without a collapse the finishing works on members 15 and 33 as the
+    // run began with them (copies of member 36): they must then hold w
+    // (d x 1) and L (d x d).
+    if (mo->d > 0) {
+        auto shaped = [](const KavuValue *v, int64_t r, int64_t c) {
+            return v && !kv_is_function(v) && v->eltype == KV_REAL && !v->view && v->rows == r && v->cols == c;
+        };
+        if (!shaped(mo->mem[15], mo->d, 1) || !shaped(mo->mem[33], mo->d, mo->d)) {
+            fill_missing(ll);
+            if (!ss_lock_used) kv_vm.error_word = 3200;
+            return 1;
+        }
+    }
     return mo->method == 2 ? finish_concentrated(mo, ll, ps, sc, w) : finish_diffuse(mo, ll, ps, sc, w);
 }
