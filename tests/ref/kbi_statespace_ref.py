@@ -365,6 +365,28 @@ def main():
     out.append(kmat("c0want", cq(np.array([0.4]))))
     out.append(kmat("c0ss", [qf_]))
     out.append(kmat("c0score", central(cq, np.array([0.4]))))
+
+    # A nearly singular innovation covariance: two series 1e-4 apart seen
+    # with observation variance 1e-10 (F has condition about 1e10), the
+    # local level's likelihood in 50-digit arithmetic.
+    import mpmath as mp
+
+    mp.mp.dps = 50
+    y1 = np.round(rng.normal(size=10).cumsum(), 3)
+    y2 = y1 + np.round(rng.normal(size=10) * 1e-4, 7)
+    Zn = mp.matrix([[1], [1]])
+    Un = mp.matrix([[mp.mpf(1e-10), 0], [0, mp.mpf(1e-10)]])
+    an, Pn, lln = mp.mpf(0), mp.mpf(1), []
+    for t in range(10):
+        v = mp.matrix([[mp.mpf(y1[t]) - an], [mp.mpf(y2[t]) - an]])
+        F = Zn * Pn * Zn.T + Un
+        Fi = F ** -1
+        lln.append(float(-0.5 * (2 * mp.log(2 * mp.pi) + mp.log(mp.det(F)) + (v.T * Fi * v)[0])))
+        K = Pn * Zn.T * Fi
+        an = an + (K * v)[0]
+        Pn = Pn - (K * F * K.T)[0] + mp.mpf("0.3")
+    out.append(kmat("nsy", np.column_stack([y1, y2])))
+    out.append(kmat("nswant", np.array(lln)[:, None]))
     return keep(OUT, "".join(out), "statsmodels and the recursions in " + os.path.basename(__file__), rel=1e-8)
 
 

@@ -2,9 +2,9 @@
 * local-level model, an AR(1), a two-state two-series model with an
 * exogenous variable, a diffuse start with its collapse in every method,
 * stacked, unstructured and tied covariances, a diffuse direction that the
-* first observation does not see, checked against statsmodels and the
-* recursions of tests/ref/kbi_statespace_ref.py (statespace.inc), and
-* their faults.
+* first observation does not see, a nearly singular innovation covariance,
+* checked against statsmodels, 50-digit arithmetic and the recursions of
+* tests/ref/kbi_statespace_ref.py (statespace.inc), and their faults.
 quietly include statespace.inc
 kavu
 struct ssm { pointer colvector p }
@@ -452,6 +452,11 @@ F = ss_filt(0.5, sqrt(10), 1)
 ll = 0
 sc = 0
 _ss_evalfilter_u(M, F, 1, ll, sc), near(ll, c0want, 1e-10), near(*M.p[55], c0ss, 1e-10), near(*M.p[54], c0ss / 12, 1e-10), near(sc, c0score, 1e-6)
+/* a nearly singular innovation covariance (two series 1e-4 apart, observation variance 1e-10): the likelihood against 50-digit arithmetic */
+M = ss_model(0, 1, (1 \ 1), 1, 0.3, I(2), 1e-10 * I(2), sqrt(1e-10) * I(2), sqrt(0.3), nsy, (1 \ 1 \ 1), 1)
+F = ss_filt(0, 1, 2)
+ll = J(10, 1, 0)
+_ss_evalfilter_u(M, F, 0, ll), near(ll, nswant, 1e-9)
 /* methods 0 and 1 give every observation its score row whatever it held, in the filter and in the parallel evaluations */
 M = ss_model(0, 1, 1, 1, 0.3, 1, 0.7, sqrt(0.7), sqrt(0.3), lly, (8, 7 \ 1, 1 \ 1, 1), 1)
 F = ss_filt(0.5, sqrt(10), 1)
