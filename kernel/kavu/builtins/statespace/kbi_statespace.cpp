@@ -59,7 +59,11 @@ void kbi_ss_evalfilter_u(int32_t n, int32_t)
     }
     {
         std::vector<const KavuValue *> members;
-        ss_member_values(mo, &f, &members);
+        try {
+            ss_member_values(mo, &f, &members);
+        } catch (...) {
+            return kbi_fail(3900);
+        }
         if (int rc = ss_outputs_apart(members, {ll, scores ? sc : nullptr})) return kbi_fail(rc);
     }
     ss_work w;
