@@ -49,14 +49,15 @@ int ss_moment_residuals(const ss_model &mo, int64_t nr, double *out, int64_t fir
     std::fill(Cl, Cl + m * m, 0.0);
     std::fill(up, up + k, 0.0);
     int64_t o = 0;
-    std::vector<double> tmp(static_cast<size_t>(m));
+    // r := A v through W, which holds nothing between the observations (it
+    // has mx * mx >= m places): the kernel allocates nothing of its own.
     auto mulvec = [&](const double *A, const double *v, double *r) {
         for (int64_t i = 0; i < m; ++i) {
             double s = 0;
             for (int64_t j = 0; j < m; ++j) s += A[i * m + j] * v[j];
-            tmp[static_cast<size_t>(i)] = s;
+            W[i] = s;
         }
-        std::copy(tmp.begin(), tmp.end(), r);
+        std::copy(W, W + m, r);
     };
     for (int64_t t = first; t < mo.n; ++t) {
         for (int64_t j = 0; j < ne; ++j) x[j] = kbi_real_at(M[35], t, j);
