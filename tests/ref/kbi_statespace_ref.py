@@ -46,10 +46,12 @@ def kf(T, Z, V, U, y, a1, P1, C=None, D=None, X=None):
     return ll
 
 
-def djong(T, Z, V, U, y, a1, A1, P1, c0, correct=True):
+def djong(T, Z, V, U, y, a1, A1, P1, c0, correct=True, eps=None):
     """The augmented (diffuse) filter in covariance form: the per-observation
     terms, sum log det F, sum v'F^-1 v, s and S, collapsed once the d
-    diffuse directions are identified (one informative observation each)."""
+    diffuse directions are identified (one informative observation each;
+    with eps, an observation counts only when its diffuse cross products
+    exceed eps)."""
     n, k = y.shape
     d = A1.shape[1]
     a, A, P = a1.copy(), A1.copy(), P1.copy()
@@ -72,7 +74,8 @@ def djong(T, Z, V, U, y, a1, A1, P1, c0, correct=True):
             s += Vd.T @ Fi @ v
             S += Vd.T @ Fi @ Vd
             A = T @ A + K @ Vd
-            info += 1
+            if eps is None or np.max(np.abs(Vd.T @ Fi @ Vd)) > eps:
+                info += 1
         P = T @ P @ T.T + V - K @ F @ K.T
         if not collapsed and info >= d:
             Si = np.linalg.inv(S)
@@ -290,6 +293,100 @@ def main():
     assert len(res) == Nr
     out.append(kmat("mrwant", np.array(res)[:, None]))
     out.append(kmat("mrlast", a[:, None]))
+
+    # The covariance rules the cases above leave out, on a series of 12:
+    # stacked state blocks (Q = diag(Q_a, Q_b), the H parameter also Q_b),
+    # the elements of an unstructured H, and a diagonal Q whose variance is
+    # tied along a block of 2.
+    n = 12
+    yb = np.round(rng.normal(size=(n, 1)), 3)
+    Tb = np.array([[0.5, 0.1], [0.0, 0.3]])
+    Zb = np.array([[1.0, 1.0]])
+    llb = lambda th: kf(Tb, Zb, np.diag([th[0], th[1]]), np.array([[th[1]]]), yb, np.zeros(2), np.eye(2))
+    thb = np.array([0.4, 0.6])
+    out.append(kmat("bly", yb))
+    out.append(kmat("blwant", llb(thb)[:, None]))
+    out.append(kmat("blscore", central(llb, thb)))
+    ye = np.round(rng.normal(size=(n, 2)), 3)
+    Ze = np.array([[1.0], [0.5]])
+
+    def lle(th):
+        He = np.array([[th[1], th[0]], [th[0], th[2]]])
+        return kf(np.eye(1) * 0.7, Ze, np.eye(1) * 0.5, He, ye, np.zeros(1), np.eye(1))
+
+    the = np.array([0.3, 1.0, 0.8])
+    out.append(kmat("uny", ye))
+    out.append(kmat("unwant", lle(the)[:, None]))
+    out.append(kmat("unscore", central(lle, the)))
+    Tt = np.diag([0.5, 0.8])
+    llt = lambda th: kf(Tt, Zb, np.eye(2) * th[0], np.eye(1) * th[1], yb, np.zeros(2), np.eye(2))
+    tht = np.array([0.3, 0.5])
+    out.append(kmat("tiwant", llt(tht)[:, None]))
+    out.append(kmat("tiscore", central(llt, tht)))
+
+    # A diffuse slope that the first observation does not see: y = level +
+    # e, level' = level + slope + w1, slope' = slope + w2. The first
+    # observation carries no information on the slope, so the collapse comes
+    # after the second.
+    Tu = np.array([[1.0, 1.0], [0.0, 1.0]])
+    Zu = np.array([[1.0, 0.0]])
+
+    def du(th):
+        return djong(Tu, Zu, np.diag([th[1], 0.1]), np.eye(1) * th[0], yb, np.array([0.3, 0.0]),
+                     np.array([[0.0], [1.0]]), np.diag([1.0, 0.0]), C0, eps=2.0 ** -32)
+
+    thu = np.array([0.5, 0.2])
+    terms, ldf, qf, s, S, coll = du(thu)
+    out.append(kmat("duwant", diffuse_ll(terms, s, S)[:, None]))
+    out.append(kmat("ducoll", [coll]))
+    out.append(kmat("duscore", central(lambda th: diffuse_ll(*[du(th)[i] for i in (0, 3, 4)]), thu)))
+
+    # Concentrated without diffuse elements: the local level with its known
+    # start, h = 1 the scale and q relative to it.
+    def kfq(q):
+        n_, a, P = len(y), 0.5, 10.0
+        ldf_, qf_ = 0.0, 0.0
+        for t in range(n_):
+            F = P + 1.0
+            v = y[t] - a
+            ldf_ += np.log(F)
+            qf_ += v * v / F
+            K = P / F
+            a = a + K * v
+            P = P + q - K * F * K
+        return ldf_, qf_
+
+    def cq(th):
+        ldf_, qf_ = kfq(th[0])
+        s2 = qf_ / len(y)
+        return np.array([-0.5 * (ldf_ + len(y) * C0 + len(y) * np.log(s2) + len(y))])
+
+    ldf_, qf_ = kfq(0.4)
+    out.append(kmat("c0want", cq(np.array([0.4]))))
+    out.append(kmat("c0ss", [qf_]))
+    out.append(kmat("c0score", central(cq, np.array([0.4]))))
+
+    # A nearly singular innovation covariance: two series 1e-4 apart seen
+    # with observation variance 1e-10 (F has condition about 1e10), the
+    # local level's likelihood in 50-digit arithmetic.
+    import mpmath as mp
+
+    mp.mp.dps = 50
+    y1 = np.round(rng.normal(size=10).cumsum(), 3)
+    y2 = y1 + np.round(rng.normal(size=10) * 1e-4, 7)
+    Zn = mp.matrix([[1], [1]])
+    Un = mp.matrix([[mp.mpf(1e-10), 0], [0, mp.mpf(1e-10)]])
+    an, Pn, lln = mp.mpf(0), mp.mpf(1), []
+    for t in range(10):
+        v = mp.matrix([[mp.mpf(y1[t]) - an], [mp.mpf(y2[t]) - an]])
+        F = Zn * Pn * Zn.T + Un
+        Fi = F ** -1
+        lln.append(float(-0.5 * (2 * mp.log(2 * mp.pi) + mp.log(mp.det(F)) + (v.T * Fi * v)[0])))
+        K = Pn * Zn.T * Fi
+        an = an + (K * v)[0]
+        Pn = Pn - (K * F * K.T)[0] + mp.mpf("0.3")
+    out.append(kmat("nsy", np.column_stack([y1, y2])))
+    out.append(kmat("nswant", np.array(lln)[:, None]))
     return keep(OUT, "".join(out), "statsmodels and the recursions in " + os.path.basename(__file__), rel=1e-8)
 
 

@@ -1,7 +1,9 @@
 * The square-root Kalman filter built-ins: log likelihoods and scores of a
 * local-level model, an AR(1), a two-state two-series model with an
 * exogenous variable, a diffuse start with its collapse in every method,
-* checked against statsmodels and the recursions of
+* stacked, unstructured and tied covariances, a diffuse direction that the
+* first observation does not see, a nearly singular innovation covariance,
+* checked against statsmodels, 50-digit arithmetic and the recursions of
 * tests/ref/kbi_statespace_ref.py (statespace.inc), and their faults.
 quietly include statespace.inc
 kavu
@@ -402,5 +404,233 @@ big_run(1, 0, gm2), big_run(2, 0, gcy), big_run(1, 1, gm2), big_run(2, 1, gcy)
 N = J(4, 1, NULL)
 for (i = 1; i <= 4; i++) N[i] = &nls_entry(0.2 + (i - 2.5) * 1e-3, m2T, m2a1, sys)
 _ss_nls_omp(N, 2), nls_same(N, m2a1)
+end
+quietly set processors 1
+kavu
+/* the covariance rules left: stacked state blocks (member 41; code 7 the first block, code 8 the observation variance and the second block), the elements of an unstructured H (code 8 without the log scale), a diagonal Q whose variance is tied along a block of 2 (code 7, structure 2, b = 2) */
+M = ss_model(0, (0.5, 0.1 \ 0, 0.3), (1, 1), I(2), (0.4, 0 \ 0, 0.6), 1, 0.6, sqrt(0.6), (sqrt(0.4), 0 \ 0, sqrt(0.6)), bly, (7, 8 \ 1, 1 \ 1, 1), 1)
+*M.p[41] = 1
+*M.p[42] = 0.4
+*M.p[43] = 0.6
+*M.p[44] = 1
+*M.p[45] = 1
+*M.p[48] = sqrt(0.4)
+*M.p[49] = sqrt(0.6)
+F = ss_filt((0 \ 0), I(2), 1)
+ll = J(12, 1, 0)
+sc = J(12, 2, 0)
+_ss_evalfilter_u(M, F, 1, ll, sc), near(ll, blwant, 1e-10), near(sc, blscore, 1e-6)
+He = (1, 0.3 \ 0.3, 0.8)
+M = ss_model(0, 0.7, (1 \ 0.5), 1, 0.5, I(2), He, (1, 0 \ 0.3, sqrt(0.71)), sqrt(0.5), uny, (8, 8, 8 \ 2, 1, 2 \ 1, 1, 2), 1)
+*M.p[49] = (1, 0 \ 0.3, sqrt(0.71))
+F = ss_filt(0, 1, 2)
+ll = J(12, 1, 0)
+sc = J(12, 3, 0)
+_ss_evalfilter_u(M, F, 1, ll, sc), near(ll, unwant, 1e-10), near(sc, unscore, 1e-6)
+M = ss_model(0, (0.5, 0 \ 0, 0.8), (1, 1), I(2), 0.3 * I(2), 1, 0.5, sqrt(0.5), sqrt(0.3) * I(2), bly, (7, 8 \ 1, 1 \ 1, 1 \ 2, 0), 1)
+*M.p[17] = (0, 0, 0, 0, 0, 0, 2, 3, 0, 0)'
+F = ss_filt((0 \ 0), I(2), 1)
+ll = J(12, 1, 0)
+sc = J(12, 2, 0)
+_ss_evalfilter_u(M, F, 1, ll, sc), near(ll, tiwant, 1e-10), near(sc, tiscore, 1e-6)
+/* a diffuse slope that the first observation does not see: counted from the second, collapsed there (member 53 = 2) */
+M = ss_model(0, (1, 1 \ 0, 1), (1, 0), I(2), (0.2, 0 \ 0, 0.1), 1, 0.5, sqrt(0.5), (sqrt(0.2), 0 \ 0, sqrt(0.1)), bly, (8, 7 \ 1, 1 \ 1, 1), 2)
+*M.p[12] = 0
+*M.p[26] = 1
+*M.p[40] = 2
+*M.p[17] = (0, 0, 0, 0, 0, 0, 2, 3, 0, 0)'
+M.p[39] = &ss_list(2, 1, 1)
+*M.p[32] = J(1, 2, 0)
+F = ss_filt((0.3, 0 \ 0, 1), (1, 0 \ 0, 0), 1)
+ll = J(12, 1, 0)
+sc = J(12, 2, 0)
+_ss_evalfilter_u(M, F, 1, ll, sc), *M.p[53], near(ll, duwant, 1e-10), near(sc, duscore, 1e-6), *M.p[40]
+/* concentrated without diffuse elements: the sum of squares (member 55), the scale (54), the log likelihood and the score */
+M = ss_model(2, 1, 1, 1, 0.4, 1, 1, 1, sqrt(0.4), lly, (7 \ 1 \ 1), 1)
+*M.p[12] = 0
+F = ss_filt(0.5, sqrt(10), 1)
+ll = 0
+sc = 0
+_ss_evalfilter_u(M, F, 1, ll, sc), near(ll, c0want, 1e-10), near(*M.p[55], c0ss, 1e-10), near(*M.p[54], c0ss / 12, 1e-10), near(sc, c0score, 1e-6)
+/* a nearly singular innovation covariance (two series 1e-4 apart, observation variance 1e-10): the likelihood against 50-digit arithmetic */
+M = ss_model(0, 1, (1 \ 1), 1, 0.3, I(2), 1e-10 * I(2), sqrt(1e-10) * I(2), sqrt(0.3), nsy, (1 \ 1 \ 1), 1)
+F = ss_filt(0, 1, 2)
+ll = J(10, 1, 0)
+_ss_evalfilter_u(M, F, 0, ll), near(ll, nswant, 1e-9)
+/* methods 0 and 1 give every observation its score row whatever it held, in the filter and in the parallel evaluations */
+M = ss_model(0, 1, 1, 1, 0.3, 1, 0.7, sqrt(0.7), sqrt(0.3), lly, (8, 7 \ 1, 1 \ 1, 1), 1)
+F = ss_filt(0.5, sqrt(10), 1)
+ll = J(12, 1, 0)
+sc = J(12, 2, 5)
+_ss_evalfilter_u(M, F, 1, ll, sc), near(sc, llscore, 1e-6)
+void set_entry(pointer colvector e, real scalar j, transmorphic matrix v) *e[j] = v
+real scalar hess_fives(real scalar meth, real scalar diffuse, real vector hh, real vector hq, real matrix y) {
+	pointer colvector L
+	real scalar i, rc
+	L = J(4, 1, NULL)
+	for (i = 1; i <= 4; i++) {
+		L[i] = &hess_entry(meth, hh[i], hq[i], diffuse, y)
+		set_entry(*L[i], 4, J(12, 2, 5))
+	}
+	rc = _ss_hessian_u(L, 2)
+	return(rc * 10 + hess_same(L, meth, diffuse, hh, hq, y))
+}
+/* members the filter reads or writes through their storage: a string array (member 7), a missing F^-1/2 Z (member 9), dataset views as T and as the state covariance root; a collapse without the diffuse structures resizes the caller's members 15 and 33, which must be there */
+void bad_member(real scalar model, real scalar j, pointer scalar v, real matrix y) {
+	struct ssm scalar M, F
+	M = ss_model(0, 1, 1, 1, 0.3, 1, 0.7, sqrt(0.7), sqrt(0.3), y, (8, 7 \ 1, 1 \ 1, 1), 1 + (model == 2))
+	F = model == 2 ? ss_filt((0, 1), 0, 1) : ss_filt(0.5, sqrt(10), 1)
+	if (model == 2) {
+		*M.p[26] = 1
+		*M.p[40] = 2
+	}
+	if (model) M.p[j] = v
+	else F.p[j] = v
+	printf("%g\n", _ss_evalfilter_u(M, F, 0, J(12, 1, 0)))
+}
+bad_member(0, 7, &J(3, 2, "a"), lly)
+bad_member(0, 9, NULL, lly)
+bad_member(2, 15, NULL, lly)
+end
+clear
+quietly set obs 12
+generate double y = 1
+kavu
+V = .
+kr_view(V, 1, "y")
+bad_member(1, 18, &V, lly)
+bad_member(0, 5, &V, lly)
+/* y itself may be a view */
+V = .
+kr_view(V, ., "y")
+V[., .] = lly
+M = ss_model(0, 1, 1, 1, 0.3, 1, 0.7, sqrt(0.7), sqrt(0.3), lly, (8, 7 \ 1, 1 \ 1, 1), 1)
+M.p[34] = &V
+F = ss_filt(0.5, sqrt(10), 1)
+ll = J(12, 1, 0)
+_ss_evalfilter_u(M, F, 0, ll), isview(*M.p[34]), near(ll, llwant, 1e-10)
+/* a diffuse start without the diffuse structures (method 0, member 12 set) still accumulates the derivatives of s and S: their stores are examined */
+M = ss_model(0, 1, 1, 1, 0.3, 1, 0.7, sqrt(0.7), sqrt(0.3), lly, (8, 7 \ 1, 1 \ 1, 1), 2)
+*M.p[26] = 1
+*M.p[40] = 2
+F = ss_filt((0, 1), 0, 1)
+_ss_evalfilter_u(M, F, 1, J(12, 1, 0), J(12, 2, 0))
+/* copies of other sizes than the first: more observations, two states */
+L = J(4, 1, NULL)
+for (i = 1; i <= 4; i++) L[i] = &hess_entry(0, hh[i], hq[i], 0, lly)
+L[2] = &hess_entry(0, hh[2], hq[2], 0, lly \ lly)
+set_entry(*L[2], 3, J(24, 1, 0))
+_ss_hessian_u(L, 2)
+pointer colvector two_states(real matrix y) {
+	pointer colvector e
+	e = J(4, 1, NULL)
+	e[1] = &ss_model(0, (1, 0 \ 0, 0.5), (1, 1), I(2), I(2), 1, 0.7, sqrt(0.7), I(2), y, (8, 7 \ 1, 1 \ 1, 1), 1)
+	e[2] = &ss_filt(0.5, sqrt(10), 1)
+	e[3] = &J(12, 1, 0)
+	e[4] = &J(12, 2, 0)
+	return(e)
+}
+L[2] = &two_states(lly)
+_ss_hessian_u(L, 2)
+/* stacked state blocks that do not fit in Q: a first block of 40, a second of -1 */
+M = ss_model(0, (0.5, 0.1 \ 0, 0.3), (1, 1), I(2), (0.4, 0 \ 0, 0.6), 1, 0.6, sqrt(0.6), (sqrt(0.4), 0 \ 0, sqrt(0.6)), bly, (7 \ 1 \ 1), 1)
+*M.p[41] = 1
+*M.p[42] = J(40, 40, 0.4)
+*M.p[44] = 40
+*M.p[45] = 1
+*M.p[17] = (0, 0, 0, 0, 0, 0, 1, 3, 0, 0)'
+F = ss_filt((0 \ 0), I(2), 1)
+_ss_evalfilter_u(M, F, 1, J(12, 1, 0), J(12, 1, 0))
+*M.p[44] = 1
+*M.p[45] = -1
+_ss_evalfilter_u(M, F, 1, J(12, 1, 0), J(12, 1, 0))
+/* a diffuse direction that the data never see, with member 53 at 0: the finishing works on members 15 and 33 as the run began with them, copies of member 36; a 1 x 1 template of 1 adds 0.5 w'w / n to the plain filter's contributions, an empty one cannot be used (3200) */
+real matrix unseen(real scalar meth, real matrix y, real matrix tmpl) {
+	struct ssm scalar M, F
+	real matrix ll, sc
+	M = ss_model(meth, I(2), (1, 0), I(2), I(2), 1, 0.7, sqrt(0.7), I(2), y, (8, 7 \ 1, 1 \ 1, 1), 2)
+	*M.p[12] = 0
+	*M.p[26] = 1
+	*M.p[40] = 2
+	*M.p[53] = 0
+	*M.p[36] = tmpl
+	M.p[39] = &ss_list(2, 1, 1)
+	*M.p[32] = J(1, 2, 0)
+	F = ss_filt((0, 0 \ 0, 1), I(2), 1)
+	ll = J(rows(y), 1, 0)
+	sc = J(rows(y), 2, 0)
+	return((_ss_evalfilter_u(M, F, 1, ll, sc), *M.p[53], cols(*F.p[16])) \ (ll, sc))
+}
+M = ss_model(0, 1, 1, 1, 1, 1, 0.7, sqrt(0.7), 1, lly, (8, 7 \ 1, 1 \ 1, 1), 1)
+F = ss_filt(0, 1, 1)
+ll = J(12, 1, 0)
+_ss_evalfilter_u(M, F, 0, ll)
+r = unseen(0, lly, 1)
+r[1, .], near(r[2..13, 1], ll :+ 0.5 / 12, 1e-12)
+unseen(1, lly, J(0, 0, 0))
+/* results written in place must not be values the run reads, writes or frees: the score matrix as a derivative state that the collapse reduces, ll as the score matrix, copies sharing a filter or a score matrix, resid as a0, copies sharing a residual vector */
+M = ss_model(0, (1, 1 \ 0, 1), (1, 0), I(2), I(2), 1, 0.7, sqrt(0.7), I(2), lly[1..2], (8, 7 \ 1, 1 \ 1, 1), 2)
+*M.p[12] = 0
+*M.p[26] = 1
+*M.p[40] = 2
+M.p[39] = &ss_list(2, 1, 1)
+*M.p[32] = J(1, 2, 0)
+F = ss_filt((0, 1 \ 0, 0), I(2), 1)
+sc = J(2, 2, 0)
+(*M.p[37])[1] = &sc
+_ss_evalfilter_u(M, F, 1, J(2, 1, 0), sc)
+M = ss_model(0, 0.6, 1, 1, 1.3, J(1, 0, 0), J(0, 0, 0), 0, sqrt(1.3), ary, (1 \ 1 \ 1), 1)
+F = ss_filt(0, sqrt(1.3 / (1 - 0.36)), 1)
+ll = J(10, 1, 0)
+_ss_evalfilter_u(M, F, 1, ll, ll)
+L = J(4, 1, NULL)
+for (i = 1; i <= 4; i++) L[i] = &hess_entry(0, hh[i], hq[i], 0, lly)
+(*L[3])[2] = (*L[1])[2]
+_ss_hessian_u(L, 2)
+for (i = 1; i <= 4; i++) L[i] = &hess_entry(0, hh[i], hq[i], 0, lly)
+(*L[4])[4] = (*L[2])[4]
+_ss_hessian_u(L, 2)
+M = ss_model(0, m2T, (1, 0), I(2), m2Q, 1, 0.5, sqrt(0.5), m2Qf, lly[1..5], (1 \ 1 \ 1), 1)
+a = (0.1 \ 0.2)
+_ss_F_u(M, a, a)
+N = J(4, 1, NULL)
+for (i = 1; i <= 4; i++) N[i] = &nls_entry(0.2 + (i - 2.5) * 1e-3, m2T, m2a1, sys)
+(*N[4])[3] = (*N[1])[3]
+_ss_nls_omp(N, 2)
+/* the members that are not read may hold anything, a result among them */
+M = ss_model(0, 1, 1, 1, 0.3, 1, 0.7, sqrt(0.7), sqrt(0.3), lly, (8, 7 \ 1, 1 \ 1, 1), 1)
+F = ss_filt(0.5, sqrt(10), 1)
+ll = J(12, 1, 0)
+M.p[2] = &ll
+M.p[51] = &F
+_ss_evalfilter_u(M, F, 0, ll), near(ll, llwant, 1e-10)
+/* concentrated copies in the parallel evaluations: as the filter gives them by itself; a copy whose filter has another state column count than the first is refused */
+pointer colvector conc_entry(real scalar q, real matrix y) {
+	pointer colvector e
+	struct ssm scalar M
+	M = ss_model(2, 1, 1, 1, q, 1, 1, 1, sqrt(q), y, (7 \ 1 \ 1), 1)
+	*M.p[12] = 0
+	e = J(4, 1, NULL)
+	e[1] = &M
+	e[2] = &ss_filt(0.5, sqrt(10), 1)
+	e[3] = &J(1, 1, 0)
+	e[4] = &J(1, 1, 0)
+	return(e)
+}
+L = (&conc_entry(0.4 + 1e-4, lly) \ &conc_entry(0.4 - 1e-4, lly))
+_ss_hessian_u(L, 1)
+M = ss_model(2, 1, 1, 1, 0.4 + 1e-4, 1, 1, 1, sqrt(0.4 + 1e-4), lly, (7 \ 1 \ 1), 1)
+*M.p[12] = 0
+F = ss_filt(0.5, sqrt(10), 1)
+ll = 0
+sc = 0
+_ss_evalfilter_u(M, F, 1, ll, sc), ll == *(*L[1])[3], sc == *(*L[1])[4]
+L[2] = &conc_entry(0.4 - 1e-4, lly)
+set_entry(*L[2], 2, ss_filt((0.5, 1), 0, 1))
+_ss_hessian_u(L, 1)
+end
+quietly set processors `=min(8, c(processors_max))'
+kavu
+hess_fives(0, 0, hh, hq, lly), hess_fives(0, 1, hh, hq, lly), hess_fives(1, 1, hh, hq, lly)
 end
 quietly set processors 1

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cmath>
 #include <thread>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "kernel/interp/core/parallel.h"
@@ -47,14 +49,15 @@ int ss_moment_residuals(const ss_model &mo, int64_t nr, double *out, int64_t fir
     std::fill(Cl, Cl + m * m, 0.0);
     std::fill(up, up + k, 0.0);
     int64_t o = 0;
-    std::vector<double> tmp(static_cast<size_t>(m));
+    // r := A v through W, which holds nothing between the observations (it
+    // has mx * mx >= m places): the kernel allocates nothing of its own.
     auto mulvec = [&](const double *A, const double *v, double *r) {
         for (int64_t i = 0; i < m; ++i) {
             double s = 0;
             for (int64_t j = 0; j < m; ++j) s += A[i * m + j] * v[j];
-            tmp[static_cast<size_t>(i)] = s;
+            W[i] = s;
         }
-        std::copy(tmp.begin(), tmp.end(), r);
+        std::copy(W, W + m, r);
     };
     for (int64_t t = first; t < mo.n; ++t) {
         for (int64_t j = 0; j < ne; ++j) x[j] = kbi_real_at(M[35], t, j);
@@ -149,6 +152,13 @@ struct ss_eval {
     int flag = 0;
 };
 
+// One evaluation of the moment residuals.
+struct ss_nls_eval {
+    ss_model mo;
+    KavuValue *a = nullptr, *res = nullptr;
+    int flag = 0;
+};
+
 // Loads and examines evaluation i (0-based); n0, I0 from evaluation 1.
 int load_hessian_eval(KavuValue *list, int64_t i, int64_t np, const ss_eval *first, ss_eval *e)
 {
@@ -161,6 +171,9 @@ int load_hessian_eval(KavuValue *list, int64_t i, int64_t np, const ss_eval *fir
     if (int rc = ss_model_load(mcol, true, &e->mo)) return rc;
     if (np != e->mo.np) return 3200;
     if (int rc = ss_check_deriv_stores(e->mo)) return rc;
+    // The copies differ in their parameters, not in their sizes: the filter
+    // and the score rows of every copy are those of the first.
+    if (first && (e->mo.n != first->mo.n || e->mo.m != first->mo.m || e->mo.k != first->mo.k)) return 3200;
     const int64_t m = first ? first->mo.m : e->mo.m, k = first ? first->mo.k : e->mo.k;
     if (int rc = ss_struct_column(entry(col, 1), 1, &fcol)) return rc;
     if (int rc = ss_filter_load(fcol, m, k, &e->f)) return rc;
@@ -173,13 +186,55 @@ int load_hessian_eval(KavuValue *list, int64_t i, int64_t np, const ss_eval *fir
         if (kv_is_function(v) || v->eltype != KV_REAL || v->view) return 3200;
     if (e->ll->rows != len || e->ll->cols != 1) return 3200;
     if (e->sc->rows != (e->mo.method == 2 ? 1 : n) || e->sc->cols != np) return 3200;
-    KavuValue **dA = static_cast<KavuValue **>(e->mo.mem[37]->data);
-    for (int64_t p = 0; p < np; ++p)
-        if (dA[p]->rows != e->mo.m || dA[p]->cols != e->f.I) return 3200;
+    if (int rc = ss_check_state_stores(e->mo, e->f.I)) return rc;
     if (e->mo.diffuse()) {
         if (int rc = ss_fresh_collapse_members(&e->mo, false)) return rc;
         e->own = true;
     }
+    return 0;
+}
+
+// The copies run side by side: no copy may write a value another copy
+// writes (its filter, derivative stores, collapse outputs, ll and scores),
+// and no ll or score matrix may be a value any copy reads. 0 or 3002.
+int hessian_apart(const std::vector<ss_eval> &ev)
+{
+    std::unordered_map<const KavuValue *, size_t> owner;
+    std::unordered_set<const KavuValue *> members;
+    std::vector<const KavuValue *> vals;
+    for (size_t i = 0; i < ev.size(); ++i) {
+        vals.clear();
+        ss_written_values(ev[i].mo, ev[i].f, &vals);
+        vals.push_back(ev[i].ll);
+        vals.push_back(ev[i].sc);
+        for (const KavuValue *v : vals) {
+            auto it = owner.emplace(v, i).first;
+            if (it->second != i) return 3002;
+        }
+        if (ev[i].ll == ev[i].sc) return 3002;
+        vals.clear();
+        ss_member_values(ev[i].mo, &ev[i].f, &vals);
+        members.insert(vals.begin(), vals.end());
+    }
+    for (const ss_eval &e : ev)
+        if (members.count(e.ll) || members.count(e.sc)) return 3002;
+    return 0;
+}
+
+// The moment residual copies likewise: each state and residual vector
+// belongs to one copy and is no member of any model. 0 or 3002.
+int nls_apart(const std::vector<ss_nls_eval> &ev)
+{
+    std::unordered_set<const KavuValue *> members, outs;
+    std::vector<const KavuValue *> vals;
+    for (const ss_nls_eval &e : ev) {
+        vals.clear();
+        ss_member_values(e.mo, nullptr, &vals);
+        members.insert(vals.begin(), vals.end());
+    }
+    for (const ss_nls_eval &e : ev)
+        for (const KavuValue *v : {e.a, e.res})
+            if (members.count(v) || !outs.insert(v).second) return 3002;
     return 0;
 }
 
@@ -287,6 +342,11 @@ void kbi_ss_hessian_u(int32_t n, int32_t)
                                    ev[static_cast<size_t>(i)].mo.ps > 0, &ev[static_cast<size_t>(i)].w))
             return fail(rc);
     }
+    try {
+        if (int rc = hessian_apart(ev)) return fail(rc);
+    } catch (...) {
+        return fail(3900);
+    }
     // With more threads than copies to spare, each copy's run is split: the
     // filter alone (its steps recorded), then its score steps in parameter
     // groups, each group a task of its own, so the threads stay busy to the
@@ -358,13 +418,6 @@ void kbi_ss_hessian_u(int32_t n, int32_t)
     kbi_return_real(n, result);
 }
 
-// One evaluation of the moment residuals.
-struct ss_nls_eval {
-    ss_model mo;
-    KavuValue *a = nullptr, *res = nullptr;
-    int flag = 0;
-};
-
 // Loads evaluation i: model, state m x 1 and residuals nr x 1 (m and nr of
 // evaluation 1 when first is given).
 int load_nls_eval(KavuValue *list, int64_t i, const ss_nls_eval *first, int64_t nr1, ss_nls_eval *e)
@@ -409,6 +462,7 @@ void kbi_ss_nls_omp(int32_t n, int32_t)
             if (int rc = load_nls_eval(list, i, &ev[0], nr, &ev[static_cast<size_t>(i)])) return kbi_fail(rc);
         // Every evaluation's exogenous count may differ: size by the largest.
         for (const ss_nls_eval &e : ev) per = std::max(per, e.mo.ne + 4 * mx * (mx + 1));
+        if (int rc = nls_apart(ev)) return kbi_fail(rc);
         work.assign(static_cast<size_t>(per * count), 0.0);
     } catch (...) {
         return kbi_fail(3900);
@@ -452,6 +506,13 @@ void kbi_ss_F_u(int32_t n, int32_t)
     if (mo.m < 1 || mo.r < 1) return kbi_fail(3300);
     const int64_t nr = ss_moment_count(mo);
     if (res->rows != nr || res->cols != 1) return kbi_fail(3200);
+    std::vector<const KavuValue *> members;
+    try {
+        ss_member_values(mo, nullptr, &members);
+    } catch (...) {
+        return kbi_fail(3900);
+    }
+    if (int rc = ss_outputs_apart(members, {res, a})) return kbi_fail(rc);
     const int64_t mx = std::max(mo.m, mo.k);
     std::vector<double> work;
     try {

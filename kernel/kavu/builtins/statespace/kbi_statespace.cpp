@@ -3,6 +3,7 @@
 // step for an observation the Kavu caller supplies.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/builtins/linalg/kv_lapack.h"
@@ -20,15 +21,6 @@ int ll_arg(const KavuValue *ll, int64_t len)
     if (int rc = kbi_need_real(ll)) return rc;
     if (int rc = kbi_need_array(ll)) return rc;
     return ll->rows == len ? 0 : 3200;
-}
-
-// The state derivatives must have the state's column count.
-int state_derivs(const ss_model &mo, int64_t I)
-{
-    KavuValue **dA = static_cast<KavuValue **>(mo.mem[37]->data);
-    for (int64_t i = 0; i < mo.np; ++i)
-        if (dA[i]->rows != mo.m || dA[i]->cols != I) return 3200;
-    return 0;
 }
 
 void kbi_ss_evalfilter_u(int32_t n, int32_t)
@@ -63,7 +55,16 @@ void kbi_ss_evalfilter_u(int32_t n, int32_t)
         if (int rc = kbi_need_array(sc)) return kbi_fail(rc);
         if (sc->rows != (mo.method == 2 ? 1 : mo.n) || sc->cols != mo.np) return kbi_fail(3200);
         if (int rc = ss_check_deriv_stores(mo)) return kbi_fail(rc);
-        if (int rc = state_derivs(mo, f.I)) return kbi_fail(rc);
+        if (int rc = ss_check_state_stores(mo, f.I)) return kbi_fail(rc);
+    }
+    {
+        std::vector<const KavuValue *> members;
+        try {
+            ss_member_values(mo, &f, &members);
+        } catch (...) {
+            return kbi_fail(3900);
+        }
+        if (int rc = ss_outputs_apart(members, {ll, scores ? sc : nullptr})) return kbi_fail(rc);
     }
     ss_work w;
     if (int rc = ss_work_alloc(mo, f, scores && mo.ps > 0, &w)) return kbi_fail(rc);

@@ -137,6 +137,15 @@ int ss_collapse(ss_model *mo, ss_filter *f, ss_work *w)
     const int64_t rS = kv_chol_rank(d, L.data(), d, -1);
     if (rS == 0 || (rS < d && mo->ps == 0)) return 1;
     kv_kern_solve_lower(d, 1, L.data(), d, s.data(), 1, wv.data(), 1, mo->tol);
+    // Without the diffuse structures members 15 and 33 are the caller's own
+    // values: they must be values that can be resized.
+    for (int j : {15, 33}) {
+        const KavuValue *v = mo->mem[j];
+        if (!v || kv_is_function(v) || v->view) {
+            if (!ss_lock_used) kv_vm.error_word = !v || kv_is_function(v) ? 3102 : 3103;
+            return 1;
+        }
+    }
     if (!reshape(mo->mem[15], d, 1) || !reshape(mo->mem[33], d, d)) return 1;
     std::copy(wv.begin(), wv.end(), dat(mo->mem[15]));
     std::copy(L.begin(), L.end(), dat(mo->mem[33]));
@@ -264,7 +273,7 @@ int finish_diffuse(ss_model *mo, KavuValue *ll, int64_t ps, KavuValue *sc, ss_wo
             return 1;
         }
         const KavuValue *Phi = mo->mem[50];
-        if (!Phi || kv_is_function(Phi) || Phi->eltype != KV_REAL || Phi->rows != m || Phi->cols != m) {
+        if (!Phi || kv_is_function(Phi) || Phi->eltype != KV_REAL || Phi->view || Phi->rows != m || Phi->cols != m) {
             fill_missing(ll);
             kv_vm.error_word = 3200;
             return 1;

@@ -10,6 +10,7 @@
 // them out (the model column has 57 members, the filter column 19).
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -137,6 +138,22 @@ int ss_filter_load(KavuValue *col, int64_t m, int64_t k, ss_filter *f);
 // Checks the derivative stores of a run with scores (members 37, 38, 52,
 // 39, 32 and 56). 0 or 3200.
 int ss_check_deriv_stores(const ss_model &mo);
+// Checks the stores that depend on the filter's state column count I: the
+// state derivatives (member 37, m x I each) and, for a diffuse start
+// without the diffuse structures, members 39 and 32. 0 or 3200.
+int ss_check_state_stores(const ss_model &mo, int64_t I);
+// Every value of the model column that the built-ins read (with the
+// matrices of its pointer columns 37, 38, 39 and 52) and of the filter
+// column (f may be null).
+void ss_member_values(const ss_model &mo, const ss_filter *f, std::vector<const KavuValue *> *out);
+// The non-empty values a run writes in place or replaces: the filter's
+// members, the derivative stores and the outputs of the collapse and of
+// the concentrated likelihood.
+void ss_written_values(const ss_model &mo, const ss_filter &f, std::vector<const KavuValue *> *out);
+// 3002 when an output (null ones skipped) is one of the values or another
+// output, else 0: a result written in place must not be a value the run
+// reads, writes or frees.
+int ss_outputs_apart(const std::vector<const KavuValue *> &values, std::initializer_list<const KavuValue *> outputs);
 // Replaces model members 15 and 33 by fresh copies of member 36 (in the
 // column when store is set, else in the record only). 0 or 3900.
 int ss_fresh_collapse_members(ss_model *mo, bool store);

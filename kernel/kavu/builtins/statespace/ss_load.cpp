@@ -73,9 +73,17 @@ int real_value(const KavuValue *v)
     return kbi_need_real(v);
 }
 
-int real_square(const KavuValue *v)
+// A real value the filter reads or writes through its address: a dataset
+// view (3103) has no such storage.
+int dense(const KavuValue *v)
 {
     if (int rc = real_value(v)) return rc;
+    return kbi_need_array(v);
+}
+
+int dense_square(const KavuValue *v)
+{
+    if (int rc = dense(v)) return rc;
     return v->rows == v->cols ? 0 : 3205;
 }
 
@@ -130,17 +138,20 @@ int ss_model_load(KavuValue *col, bool data, ss_model *mo)
     for (const auto &w : wholes)
         if (int rc = whole(M[w.j], w.to)) return rc;
     if (int rc = number(M[4], &mo->c0)) return rc;
-    // T: a real square value.
-    if (int rc = real_square(M[18])) return rc;
-    for (int j : {21, 22, 31})
-        if (int rc = real_value(M[j])) return rc;
+    // T: a real square value. The system matrices are read through their
+    // addresses, so none may be a dataset view (3103); the parameter table
+    // is read element by element.
+    if (int rc = dense_square(M[18])) return rc;
+    for (int j : {21, 22})
+        if (int rc = dense(M[j])) return rc;
+    if (int rc = real_value(M[31])) return rc;
     if (int rc = real_scalar(M[5])) return rc;
     mo->tol = kbi_real_flat(M[5], 0);
     if (mo->m < 1 || mo->k < 1) return 3200;
     if (!is(M[18], mo->m, mo->m) || !is(M[21], mo->k, mo->m)) return 3200;
     if (mo->ne < 0) mo->ne = 0;
     if (mo->ne > 0) {
-        if (int rc = real_value(M[19])) return rc;
+        if (int rc = dense(M[19])) return rc;
         if (M[22]->rows > 0 && !is(M[22], mo->k, mo->ne)) return 3200;
         if (M[19]->rows > 0 && !is(M[19], mo->m, mo->ne)) return 3200;
     }
@@ -151,11 +162,11 @@ int ss_model_load(KavuValue *col, bool data, ss_model *mo)
     } squares[] = {{27, mo->k, true}, {28, mo->m, true}, {30, mo->k, mo->q != 0}, {29, mo->m, mo->r != 0}};
     for (const auto &s : squares) {
         if (!s.when) continue;
-        if (int rc = real_square(M[s.j])) return rc;
+        if (int rc = dense_square(M[s.j])) return rc;
         if (M[s.j]->rows != s.size) return 3200;
     }
     if (mo->d != 0) {
-        if (int rc = real_value(M[40])) return rc;
+        if (int rc = dense(M[40])) return rc;
         if (!is(M[40], mo->d, 1)) return 3200;
     }
     mo->np = M[31]->cols;
@@ -180,12 +191,16 @@ int ss_filter_load(KavuValue *col, int64_t m, int64_t k, ss_filter *f)
     for (int j = 1; j <= SS_FILTER_MEMBERS; ++j) f->mem[j] = ss_member(col, j);
     KavuValue *const *F = f->mem;
     if (!guard_ok(F[19])) return 3001;
-    for (int j : {6, 14, 17, 13, 15, 16})
-        if (int rc = real_value(F[j])) return rc;
+    // Every matrix of the filter is read and written in place, the array
+    // (member 7) and F^-1/2 Z (member 9) among them.
+    for (int j : {6, 14, 17, 13, 15, 16, 7, 9})
+        if (int rc = dense(F[j])) return rc;
     for (int j : {8, 5, 4, 10, 12, 11})
-        if (int rc = real_square(F[j])) return rc;
-    for (int j : {2, 3, 1, 18})
-        if (int rc = real_scalar(F[j])) return rc;
+        if (int rc = dense_square(F[j])) return rc;
+    for (int j : {2, 3, 1, 18}) {
+        if (int rc = dense(F[j])) return rc;
+        if (int rc = kbi_need_scalar(F[j])) return rc;
+    }
     const int64_t I = F[16]->cols;
     if (I < 1) return 3200;
     const struct {
@@ -196,7 +211,6 @@ int ss_filter_load(KavuValue *col, int64_t m, int64_t k, ss_filter *f)
                   {14, k, I},        {15, m, I},        {16, m, I}, {17, k, I}};
     for (const auto &s : shapes)
         if (!is(F[s.j], s.r, s.c)) return 3200;
-    if (F[1]->view || F[2]->view) return 3103;
     f->I = I;
     return 0;
 }
@@ -239,6 +253,17 @@ int ss_check_deriv_stores(const ss_model &mo)
         if (v->rows == 0) continue;
         if (s.rows >= 0 ? v->rows != s.rows : v->rows != v->cols) return 3200;
     }
+    // Stacked state-covariance blocks (member 41 = 1) must fit in Q: the
+    // derivatives of their sizes (members 44 and 45) are written into it.
+    auto first = [&](int j) {
+        const KavuValue *v = mo.mem[j];
+        return v && !kv_is_function(v) && v->eltype == KV_REAL && v->rows * v->cols >= 1 ? kbi_real_flat(v, 0) : 0.0;
+    };
+    if (first(41) == 1) {
+        const double ba = first(44), bb = first(45);
+        const double rq = mo.mem[24] && !kv_is_function(mo.mem[24]) ? static_cast<double>(mo.mem[24]->rows) : 0;
+        if (!(ba >= 0 && bb >= 0 && ba + bb <= rq)) return 3200;
+    }
     // The state derivatives keep the column count of the state; the filter
     // checks them against it at every step.
     if (int rc = deriv_list(mo.mem[37], np, -1, -1)) return rc;
@@ -252,6 +277,73 @@ int ss_check_deriv_stores(const ss_model &mo)
     }
     if (mo.method == 2)
         if (int rc = real_shape(mo.mem[56], np, 1)) return rc;
+    return 0;
+}
+
+int ss_check_state_stores(const ss_model &mo, int64_t I)
+{
+    KavuValue **dA = static_cast<KavuValue **>(mo.mem[37]->data);
+    for (int64_t i = 0; i < mo.np; ++i)
+        if (dA[i]->rows != mo.m || dA[i]->cols != I) return 3200;
+    // A filter started with diffuse columns accumulates the derivatives of
+    // s and S at every diffuse observation, with the diffuse structures
+    // active or not.
+    if (!mo.diffuse() && mo.d > 0 && I > 1) {
+        if (int rc = deriv_list(mo.mem[39], mo.np, mo.d, mo.d)) return rc;
+        if (int rc = real_shape(mo.mem[32], mo.d, mo.np)) return rc;
+    }
+    return 0;
+}
+
+namespace {
+
+void add_value(const KavuValue *v, std::vector<const KavuValue *> *out)
+{
+    if (v && !kv_is_function(v)) out->push_back(v);
+}
+
+// The matrices of a pointer-column member.
+void add_list(const KavuValue *v, std::vector<const KavuValue *> *out)
+{
+    if (!v || kv_is_function(v) || v->eltype != KV_POINTER) return;
+    for (int64_t i = 0; i < v->rows * v->cols; ++i) add_value(static_cast<KavuValue *const *>(v->data)[i], out);
+}
+
+}  // namespace
+
+void ss_member_values(const ss_model &mo, const ss_filter *f, std::vector<const KavuValue *> *out)
+{
+    // Members 2, 13, 14, 46, 47 and 51 are not read: they may carry
+    // anything, a result among them.
+    for (int j = 1; j <= SS_MODEL_MEMBERS; ++j)
+        if (j != 2 && j != 13 && j != 14 && j != 46 && j != 47 && j != 51) add_value(mo.mem[j], out);
+    for (int j : {37, 38, 39, 52}) add_list(mo.mem[j], out);
+    if (f)
+        for (int j = 1; j <= SS_FILTER_MEMBERS; ++j) add_value(f->mem[j], out);
+}
+
+void ss_written_values(const ss_model &mo, const ss_filter &f, std::vector<const KavuValue *> *out)
+{
+    for (int j = 1; j < SS_FILTER_MEMBERS; ++j) add_value(f.mem[j], out);
+    for (int j : {37, 38, 39}) add_list(mo.mem[j], out);
+    if (mo.d > 0)
+        for (int j : {32, 40}) add_value(mo.mem[j], out);
+    if (f.I > 1) add_value(mo.mem[53], out);
+    if (mo.method == 2)
+        for (int j : {54, 55, 56}) add_value(mo.mem[j], out);
+    // Empty values take no writes.
+    out->erase(std::remove_if(out->begin(), out->end(), [](const KavuValue *v) { return v->rows * v->cols == 0; }),
+               out->end());
+}
+
+int ss_outputs_apart(const std::vector<const KavuValue *> &values, std::initializer_list<const KavuValue *> outputs)
+{
+    for (auto o = outputs.begin(); o != outputs.end(); ++o) {
+        if (!*o) continue;
+        if (std::find(values.begin(), values.end(), *o) != values.end()) return 3002;
+        for (auto p = outputs.begin(); p != o; ++p)
+            if (*p == *o) return 3002;
+    }
     return 0;
 }
 

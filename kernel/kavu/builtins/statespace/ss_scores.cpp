@@ -404,6 +404,9 @@ void scores_step_t(const ss_model &mo, const ss_step_in &in, const ss_work &w, s
 void scores_step(const ss_model &mo, const ss_step_in &in, const ss_work &w, std::vector<double> &S, double *score,
                  int64_t p0, int64_t p1, double *ds)
 {
+    // Methods 0 and 1 give each observation its own score row, whatever the
+    // row held before; method 2 sums into its one row.
+    if (mo.method != 2) std::fill(score, score + (p1 - p0), 0.0);
     if (in.I == 1) {
         switch (mo.m * 8 + mo.k) {
         case 1 * 8 + 1: return scores_step_t<1, 1, 1>(mo, in, w, S, score, p0, p1, ds);
