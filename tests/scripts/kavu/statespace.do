@@ -544,7 +544,7 @@ _ss_evalfilter_u(M, F, 1, J(12, 1, 0), J(12, 1, 0))
 *M.p[44] = 1
 *M.p[45] = -1
 _ss_evalfilter_u(M, F, 1, J(12, 1, 0), J(12, 1, 0))
-/* a diffuse direction that the data never see, with member 53 at 0: the finishing works on members 15 and 33 as the run began with them, copies of member 36; a 1 x 1 template of 1 adds 0.5 w'w / n to the plain filter's contributions, an empty one cannot be used (3200) */
+/* a diffuse direction that the data never see, with member 53 at 0: the finishing works on members 15 and 33 as the run began with them, copies of member 36; a 1 x 1 template of 1 adds 0.5 w'w / n to the plain filter's contributions, an empty one (not of the collapse's shape) counts as zeros and leaves them as they are */
 real matrix unseen(real scalar meth, real matrix y, real matrix tmpl) {
 	struct ssm scalar M, F
 	real matrix ll, sc
@@ -567,7 +567,8 @@ ll = J(12, 1, 0)
 _ss_evalfilter_u(M, F, 0, ll)
 r = unseen(0, lly, 1)
 r[1, .], near(r[2..13, 1], ll :+ 0.5 / 12, 1e-12)
-unseen(1, lly, J(0, 0, 0))
+r = unseen(1, lly, J(0, 0, 0))
+r[1, .], near(r[2..13, 1], ll, 1e-12)
 /* results written in place must not be values the run reads, writes or frees: the score matrix as a derivative state that the collapse reduces, ll as the score matrix, copies sharing a filter or a score matrix, resid as a0, copies sharing a residual vector */
 M = ss_model(0, (1, 1 \ 0, 1), (1, 0), I(2), I(2), 1, 0.7, sqrt(0.7), I(2), lly[1..2], (8, 7 \ 1, 1 \ 1, 1), 2)
 *M.p[12] = 0
