@@ -290,6 +290,10 @@ _ghk(x, V3, (1, 4), J(5, 1, .5))
 _ghk(x, V3[1..2, .], (1, 2))
 _ghk(("a", "b", "c"), V3, (1, 2))
 p = _ghk(x, V3, (1, 4), J(5, 2, .5)); *p[1]
+/* A number of draws too large for the pseudo-random table or the draws
+   returned: refused, not wrapped round to a small block */
+_ghk((0, 0, 0, 0, 0), I(5), (0, 3, 2^62))
+_ghk((0, 0, 0, 0, 0), I(5), (2, 1, 2^62, 0, 1))
 /* Pseudo-random draws: the same seed gives the same result on 1 and 8 threads */
 korva("quietly set seed_kiss32 85")
 korva("quietly set processors 1")
