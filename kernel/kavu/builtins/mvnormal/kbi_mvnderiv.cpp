@@ -109,6 +109,12 @@ void mvn_deriv_engine(int kind, KavuValue **inp, KavuValue **outp, int nin, doub
     // replace.
     for (int i = 0; i < nin; ++i)
         if (int rc = kbi_need_value(outp[i])) return kbi_fail(rc);
+    // An output is replaced before the inputs are read: one that is also an
+    // input, or a second output, would leave missing values or the wrong
+    // derivatives with no error.
+    for (int i = 0; i < nin; ++i)
+        for (int k = 0; k < nin; ++k)
+            if (outp[i] == inp[k] || (k > i && outp[i] == outp[k])) return kbi_fail(3002);
     deriv_job j;
     j.kind = kind;
     j.n = static_cast<int>(n);
