@@ -175,6 +175,18 @@ mvnormalderiv((0, 0), (1, 0, 0, 1), dU, dR)
 mvnormalderivqp((0, 0), (1, .5, 1), dU, dR, 2.9)
 mvnormalderivqp((0, 0), (1, .5, 1), dU, dR, (3, 4))
 mvnormalderiv((0, 0), (1, .5, 1), dU)
+/* An output that is also an input, or a second output, is refused: the
+   outputs are replaced before the inputs are read */
+Ua = (.1, .2 \ .3, -.4); Ra = (1, .5, 1); Aa = (-1, -1); Ma = (0, 0); dA = .
+mvnormalderiv(Ua, Ra, Ua, dR)
+mvnormalderiv(Ua, Ra, dU, Ra)
+mvnormalderiv(Ua, Ra, dU, dU)
+mvnormalderivqp(Ua, Ra, dU, Ua, 20)
+mvnormalderiv(Aa, Ua, Ra, Ua, dU, dR)
+mvnormalderivesqp2(Aa, Ua, Ra, dA, dA, dR, 20, 20)
+mvnormalcvderiv(Aa, Ua, Ma, Ra, dL, dU, dM, Ra)
+mvnormalcvderivqp(Aa, Ua, Ma, Ra, Ma, dU, dM, dV, 20)
+Ua == (.1, .2 \ .3, -.4), Ra == (1, .5, 1)
 /* Second derivatives: the two-variable formula, differences of the gradient */
 u2 = (.3, -.5); r = .35; s1 = sqrt(1 - r^2); q1 = (u2[2] - r*u2[1])/s1
 abs(mvnormal_df2dlimit(u2, (1, 0 \ r, 1), 0, 0) - (-u2[1]*normalden(u2[1])*normal(q1) - normalden(u2[1])*normalden(q1)*r/s1)) < 1e-14
@@ -290,6 +302,10 @@ _ghk(x, V3, (1, 4), J(5, 1, .5))
 _ghk(x, V3[1..2, .], (1, 2))
 _ghk(("a", "b", "c"), V3, (1, 2))
 p = _ghk(x, V3, (1, 4), J(5, 2, .5)); *p[1]
+/* A number of draws too large for the pseudo-random table or the draws
+   returned: refused, not wrapped round to a small block */
+_ghk((0, 0, 0, 0, 0), I(5), (0, 3, 2^62))
+_ghk((0, 0, 0, 0, 0), I(5), (2, 1, 2^62, 0, 1))
 /* Pseudo-random draws: the same seed gives the same result on 1 and 8 threads */
 korva("quietly set seed_kiss32 85")
 korva("quietly set processors 1")

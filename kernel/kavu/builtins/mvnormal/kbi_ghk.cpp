@@ -290,6 +290,9 @@ int ghk_simulate(ghk_sim &S, const ghk_opts &o, const double *Uu, int64_t Ucols,
     S.Uu = Uu;
     S.Ucols = Ucols;
     if (o.method == 3) {
+        // The table's size is worked out in floating point: a huge number of
+        // draws times the coordinates must not wrap round to a small block.
+        if (static_cast<double>(a) * (r - 1) > KBI_MAX_SIZE) return 3996;
         try {
             S.table.assign(static_cast<size_t>(a * (r - 1)), 0);
         } catch (...) {
@@ -352,7 +355,7 @@ int ghk_simulate(ghk_sim &S, const ghk_opts &o, const double *Uu, int64_t Ucols,
             for (int i = 0; i < nl; ++i) dPdL[i] = acc[0].dL[static_cast<size_t>(i)];
         }
     }
-    P[1] = static_cast<double>(a * S.s);
+    P[1] = static_cast<double>(a) * S.s;
     // A draw whose product is not a number spoils the estimate: "."
     if (!std::isfinite(P[0]) || mvn_is_missing(P[0])) P[0] = MISS;
     return 0;
@@ -580,6 +583,8 @@ void kbi_ghk(int32_t nargs, int32_t)
     }
     KavuValue *draws = nullptr;
     if (o.level == 2) {
+        // Twice a huge number of draws has no row count.
+        if (static_cast<double>(s) * static_cast<double>(o.draws) > 9e18) return kbi_fail(3900);
         draws = kv_new_matrix(KV_REAL, static_cast<uint64_t>(s * o.draws), static_cast<uint64_t>(n > 0 ? n - 1 : 0));
         if (!draws) return;
         for (int64_t i = 0; i < draws->rows * draws->cols; ++i) kv_real(draws)[i] = 0;

@@ -52,8 +52,15 @@ void deriv_rows(int64_t lo, int64_t hi, bool poll, void *data)
     double Rr[MVN_MAXD * MVN_MAXD];
     const mvn_input &RV = j.in[j.nin - 1];
     for (int64_t r = lo; r < hi; ++r) {
-        if (poll) win_poll_counter(&counter, winpoll.pollrate[1]);
-        else if (interp.break_flag) return;
+        // A row can take seconds (many dimensions on a fine grid): the
+        // polling thread also takes a Break of the console at every row, and
+        // every thread stops at its next row after one.
+        if (poll) {
+            win_poll_counter(&counter, winpoll.pollrate[1]);
+            if (win_break_now()) return;
+        } else if (interp.break_flag) {
+            return;
+        }
         double *o[4];
         for (int k = 0; k < nout; ++k) o[k] = j.out[k] + r * j.ncols[k];
         bool skip = false;
@@ -109,6 +116,12 @@ void mvn_deriv_engine(int kind, KavuValue **inp, KavuValue **outp, int nin, doub
     // replace.
     for (int i = 0; i < nin; ++i)
         if (int rc = kbi_need_value(outp[i])) return kbi_fail(rc);
+    // An output is replaced before the inputs are read: one that is also an
+    // input, or a second output, would leave missing values or the wrong
+    // derivatives with no error.
+    for (int i = 0; i < nin; ++i)
+        for (int k = 0; k < nin; ++k)
+            if (outp[i] == inp[k] || (k > i && outp[i] == outp[k])) return kbi_fail(3002);
     deriv_job j;
     j.kind = kind;
     j.n = static_cast<int>(n);

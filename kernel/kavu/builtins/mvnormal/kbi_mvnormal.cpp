@@ -47,8 +47,15 @@ void eval_rows(int64_t lo, int64_t hi, bool poll, void *data)
     int32_t counter = 0;
     double l[MVN_MAXD], u[MVN_MAXD], Rr[MVN_MAXD * MVN_MAXD];
     for (int64_t r = lo; r < hi; ++r) {
-        if (poll) win_poll_counter(&counter, winpoll.pollrate[1]);
-        else if (interp.break_flag) return;
+        // A row can take seconds (many dimensions on a fine grid): the
+        // polling thread also takes a Break of the console at every row, and
+        // every thread stops at its next row after one.
+        if (poll) {
+            win_poll_counter(&counter, winpoll.pollrate[1]);
+            if (win_break_now()) return;
+        } else if (interp.break_flag) {
+            return;
+        }
         // Rows with a missing limit, or (by row) a correlation row that
         // fails the entry tests, are missing.
         bool bad = j.flag[static_cast<size_t>(r)] != 0;
