@@ -12,9 +12,12 @@
 #include <climits>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -117,17 +120,6 @@ char *slot_text(l10n_slot_table *table, char *fallback, size_t size, int index, 
     return r ? slot : nullptr;
 }
 
-// Appends piece in compound quotes when the whole stays within the limit.
-bool append_quoted(std::string &fmt, const std::string &piece)
-{
-    if (fmt.size() + piece.size() + 4 > L10N_PIECE_MAX)
-        return false;
-    fmt += "`\"";
-    fmt += piece;
-    fmt += "\"'";
-    return true;
-}
-
 // A decimal integer with at most one sign that fits 64 bits.
 bool integer_argument(const char *text, int64_t *value)
 {
@@ -161,6 +153,85 @@ bool to_unicode(const char *text, icu::UnicodeString &out)
     if (U_FAILURE(err))
         return false;
     out = icu::UnicodeString(buf.data(), need);
+    return true;
+}
+
+// One printf conversion word ("%s", "%5.2f", "%ld", with any text after
+// the conversion kept as written) rendered with the next argument of args.
+// False for a word it cannot read safely (a "*" width, %n, wide strings).
+bool render_conversion(const std::string &word, va_list &args, std::string *out)
+{
+    size_t i = 1;
+    while (i < word.size() && std::strchr("-+ #0'", word[i]))
+        ++i;
+    while (i < word.size() && word[i] >= '0' && word[i] <= '9')
+        ++i;
+    if (i < word.size() && word[i] == '.') {
+        ++i;
+        while (i < word.size() && word[i] >= '0' && word[i] <= '9')
+            ++i;
+    }
+    std::string length;
+    while (i < word.size() && std::strchr("hlLqjzt", word[i]))
+        length += word[i++];
+    if (i >= word.size())
+        return false;
+    const char type = word[i];
+    const std::string spec = word.substr(0, i + 1), rest = word.substr(i + 1);
+    char buf[512];
+    int n = -1;
+    switch (type) {
+    case '%':
+        *out = "%" + rest;
+        return true;
+    case 'd': case 'i': case 'u': case 'o': case 'x': case 'X': case 'c':
+        if (length.empty() || length == "h" || length == "hh")
+            n = std::snprintf(buf, sizeof buf, spec.c_str(), va_arg(args, int));
+        else if (length == "l")
+            n = std::snprintf(buf, sizeof buf, spec.c_str(), va_arg(args, long));
+        else if (length == "ll" || length == "q")
+            n = std::snprintf(buf, sizeof buf, spec.c_str(), va_arg(args, long long));
+        else if (length == "j")
+            n = std::snprintf(buf, sizeof buf, spec.c_str(), va_arg(args, intmax_t));
+        else if (length == "z")
+            n = std::snprintf(buf, sizeof buf, spec.c_str(), va_arg(args, size_t));
+        else if (length == "t")
+            n = std::snprintf(buf, sizeof buf, spec.c_str(), va_arg(args, ptrdiff_t));
+        else
+            return false;
+        break;
+    case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A':
+        if (length == "L")
+            n = std::snprintf(buf, sizeof buf, spec.c_str(), va_arg(args, long double));
+        else if (length.empty() || length == "l")
+            n = std::snprintf(buf, sizeof buf, spec.c_str(), va_arg(args, double));
+        else
+            return false;
+        break;
+    case 'p':
+        n = std::snprintf(buf, sizeof buf, spec.c_str(), va_arg(args, void *));
+        break;
+    case 's': {
+        if (!length.empty())
+            return false;
+        const char *text = va_arg(args, const char *);
+        // The string itself, laid out by the word's width and precision.
+        const std::string t = text ? text : "(null)";
+        const int need = std::snprintf(nullptr, 0, spec.c_str(), t.c_str());
+        if (need < 0)
+            return false;
+        std::string r((size_t)need + 1, '\0');
+        std::snprintf(r.data(), r.size(), spec.c_str(), t.c_str());
+        r.resize((size_t)need);
+        *out = r + rest;
+        return true;
+    }
+    default:
+        return false;
+    }
+    if (n < 0)
+        return false;
+    *out = std::string(buf, std::min<size_t>((size_t)n, sizeof buf - 1)) + rest;
     return true;
 }
 
@@ -293,49 +364,54 @@ char *l10n_quote_format(char *out, size_t size, const char *kind, const char *ke
     l10n_text(kind, key, out, size);
     resources_ensure();
 
-    // The pattern and every conversion in compound quotes, so that each
-    // rendered argument lands in its own quotes.
-    // The pattern is text, not a format of its own: a "%" in it stays a
-    // "%" and takes no argument.
-    std::string pattern;
-    for (const char *c = out; *c; ++c) {
-        pattern += *c;
-        if (*c == '%') pattern += '%';
-    }
-    std::string fmt;
-    append_quoted(fmt, pattern);
-    std::string conv = conversions ? conversions : "";
+    // Each argument is rendered on its own by its conversion word and handed
+    // to the message formatter whole: a file name, a command or a typed
+    // text holding quotes, compound quotes or braces stays one argument.
+    // The pattern is text, not a format of its own: a "%" in it takes no
+    // argument.
+    std::string pattern = out;
+    if (pattern.size() > L10N_PIECE_MAX)
+        pattern.resize(L10N_PIECE_MAX);
+    const std::string conv = conversions ? conversions : "";
+    std::vector<std::string> rendered;
     bool added = false;
+    va_list copy;
+    va_copy(copy, args);
+    bool ok = true;
     size_t pos = 0;
-    while (pos < conv.size()) {
+    while (ok && pos < conv.size()) {
         while (pos < conv.size() && conv[pos] == ' ')
             ++pos;
         size_t end = conv.find(' ', pos);
         if (end == std::string::npos)
             end = conv.size();
-        std::string word = conv.substr(pos, end - pos);
+        const std::string word = conv.substr(pos, end - pos);
         pos = end;
         if (word.empty() || word[0] != '%')
             continue;
-        std::string with_blank = fmt + " ";
-        if (!append_quoted(with_blank, word))
-            break;   // no further conversions after one that does not fit
-        fmt = with_blank;
+        std::string piece;
+        if (!render_conversion(word, copy, &piece)) {
+            ok = false;
+            break;
+        }
+        if (piece.size() > L10N_PIECE_MAX)
+            piece.resize(L10N_PIECE_MAX);
+        rendered.push_back(std::move(piece));
         added = true;
     }
-    if (!added) {
-        std::string with_blank = fmt + " ";
-        if (append_quoted(with_blank, conv))
-            fmt = with_blank;
-    }
-    std::unique_ptr<char[]> work(new (std::nothrow) char[L10N_FORMAT_BUFFER]);
-    if (!work)
-        return nullptr;
-    va_list copy;
-    va_copy(copy, args);
-    std::vsnprintf(work.get(), L10N_FORMAT_BUFFER, fmt.c_str(), copy);
     va_end(copy);
-    return loc_format_args(out, size, work.get());
+    if (!ok)
+        return nullptr;
+    // Without a conversion word the conversions text itself is the one
+    // argument.
+    if (!added)
+        rendered.push_back(conv.size() > L10N_PIECE_MAX ? conv.substr(0, L10N_PIECE_MAX) : conv);
+    std::vector<char *> argv;
+    for (std::string &r : rendered)
+        argv.push_back(r.data());
+    if (l10n_message_format(pattern.c_str(), argv.data(), (int)argv.size(), out, size) == -1)
+        return nullptr;
+    return out;
 }
 
 char *l10n_format(char *out, size_t size, const char *kind, const char *key,

@@ -144,6 +144,23 @@ TEST_F(L10nTree, MessagesWithArguments)
     EXPECT_STREQ(l10n_ui_ex_format(2, "ONE_FMT", "%d", 7), "Value: 7");
 }
 
+// Arguments come from outside (file names, variable names, typed texts):
+// whatever quotes, compound quotes or braces they hold, each lands whole
+// in its own placeholder.
+TEST_F(L10nTree, ArgumentsKeepTheirQuotes)
+{
+    l10n_locale_set("en_US");
+    write("base/ui_ex.resource", "TWO_FMT [{0}] and [{1}]\n");
+    const char *rows[] = {"a\"'b.log", "`\"x\"'", "say \"hi\"", "it's {1}", "x\"'y\"'z", "`", "'", "\"",
+                          "back\\slash", "100%"};
+    for (const char *arg : rows) {
+        SCOPED_TRACE(arg);
+        char out[300];
+        ASSERT_NE(l10n_format(out, sizeof out, "ui_ex", "TWO_FMT", "%s %s", arg, "second"), nullptr);
+        EXPECT_EQ(std::string(out), std::string("[") + arg + "] and [second]");
+    }
+}
+
 TEST_F(L10nTree, APercentInTheTextTakesNoArgument)
 {
     // A text's own "%" conversions are text: the arguments go to the
