@@ -10,7 +10,9 @@
 lib=$(cd "$(dirname "$0")/lib" && pwd)
 source "$lib/common.sh" "$1"
 # About ten seconds of DGEEV on one thread here. The library is not built
-# with the sanitizer, so its sanitizer build needs no smaller size.
+# with the sanitizer, so its sanitizer build needs no smaller size. The
+# library does not poll for Break, so the run ends only when it returns: on
+# a loaded machine that can be minutes after the Break.
 n=3000
 
 cat > job.do <<EOF2
@@ -25,7 +27,7 @@ display "re=" _rc
 capture confirm matrix im
 display "im=" _rc
 EOF2
-break_batch_job 1.5
+break_batch_job 1.5 600
 check "matrix eigenvalues: the run ends after the Break" test "$break_ended" = 1
 check "matrix eigenvalues: ends with r(1)" grep -qx "rc=1" job.log
 check "matrix eigenvalues: no real parts left" grep -qx "re=111" job.log
@@ -47,7 +49,7 @@ _eigen_la(0, A, X, L, ., 1)
 end
 display "rc=" _rc
 EOF2
-break_batch_job 1.5
+break_batch_job 1.5 600
 check "Kavu: the run ends after the Break" test "$break_ended" = 1
 check "Kavu: the built-in ends with r(1)" grep -qx "r(1);" job.log
 check "Kavu: the block goes on" grep -qx "  next statement" job.log

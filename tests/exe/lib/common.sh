@@ -27,18 +27,19 @@ small_graph() {
   check "small graph saved" test -s small.gph
 }
 
-# break_batch_job [DELAY]: runs job.do in batch mode (its log is job.log),
-# waits for the log's line "started" (30 s at the most), then DELAY seconds
-# (1 by default), and sends Break (SIGINT). break_ended is 1 when the run
-# ended within 60 s of it; one that did not is killed.
+# break_batch_job [DELAY [LIMIT]]: runs job.do in batch mode (its log is
+# job.log), waits for the log's line "started" (30 s at the most), then DELAY
+# seconds (1 by default), and sends Break (SIGINT). break_ended is 1 when the
+# run ended within LIMIT seconds of it (60 by default); one that did not is
+# killed.
 break_batch_job() {
-  local delay=${1:-1}
+  local delay=${1:-1} limit=${2:-60}
   "$korva" -q -b do job.do < /dev/null > batch.out 2>&1 &
   local pid=$!
   for _ in $(seq 300); do grep -q '^started' job.log 2> /dev/null && break; sleep 0.1; done
   sleep "$delay"
   kill -INT "$pid"
-  timeout -s KILL 60 tail --pid="$pid" -f /dev/null
+  timeout -s KILL "$limit" tail --pid="$pid" -f /dev/null
   break_ended=1
   if kill -0 "$pid" 2> /dev/null; then
     break_ended=0
