@@ -135,11 +135,9 @@ double cell_number(const xl_book *b, const xl_cell *c)
 {
     std::string k;
     xlb_format_to_korva(b, fmt_code(b, c), &k);
-    // A number past the largest double (the book keeps it as the file has
-    // it, and a huge serial can give one) is no value Korva holds: ".".
-    if (k.compare(0, 3, "%td") == 0) return double_from_decimal(xlb_serial_to_korva(c->num, b->date1904, true));
-    if (k.compare(0, 3, "%tc") == 0) return double_from_decimal(xlb_serial_to_korva(c->num, b->date1904, false));
-    return double_from_decimal(c->num);
+    if (k.compare(0, 3, "%td") == 0) return xlb_serial_to_korva(c->num, b->date1904, true);
+    if (k.compare(0, 3, "%tc") == 0) return xlb_serial_to_korva(c->num, b->date1904, false);
+    return xlb_cell_number(c);
 }
 
 void kbi_xlshreadnumcolforce(int32_t n, int32_t)
