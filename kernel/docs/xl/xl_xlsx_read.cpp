@@ -71,10 +71,14 @@ bool xr_flag(const xml_node *n, const char *name, bool dflt)
     return std::strcmp(v, "1") == 0 || std::strcmp(v, "true") == 0;
 }
 
+// A measure (a size, a width, a height): dflt when it is absent or no
+// number at all ("nan").
 double xr_num(const xml_node *n, const char *name, double dflt)
 {
     const char *v = xr_attr(n, name);
-    return v ? std::strtod(v, nullptr) : dflt;
+    if (!v) return dflt;
+    const double x = std::strtod(v, nullptr);
+    return x != x ? dflt : x;
 }
 
 // A whole-number attribute (an index, a count, a row or column number):

@@ -159,7 +159,7 @@ std::string xlb_cell_text(const xl_book *b, const xl_cell *c, const std::string 
             dfmt_value(buf.data(), "%9.0g", v);
         return text_trim(buf.data());
     }
-    dfmt_number_to(buf.data(), numfmt.size() >= 3 ? numfmt.c_str() : "%18.0g", c->num);
+    dfmt_number_to(buf.data(), numfmt.size() >= 3 ? numfmt.c_str() : "%18.0g", xlb_cell_number(c));
     return text_trim(buf.data());
 }
 
@@ -168,10 +168,8 @@ double xlb_cell_value(const xl_book *b, const xl_cell *c, const std::string &fmt
     if (!c) return MATH_MISSING;
     if (c->kind == XLC_BOOLEAN) return c->num != 0 ? 1.0 : 0.0;
     if (c->kind != XLC_NUMBER) return MATH_MISSING;
-    // A number past the largest double (the book keeps it as the file has
-    // it, and a huge serial can give one) is no value a cell holds: ".".
-    if (date_format_text(fmt)) return double_from_decimal(xlb_serial_to_korva(c->num, b->date1904, daily_format(fmt)));
-    return double_from_decimal(c->num);
+    if (date_format_text(fmt)) return xlb_serial_to_korva(c->num, b->date1904, daily_format(fmt));
+    return xlb_cell_number(c);
 }
 
 int xlb_cells_to_varnames(const xl_book *b, const xl_sheet *s, int32_t row, int32_t c1, int32_t c2,

@@ -12,6 +12,7 @@
 
 #include "kernel/docs/xl/xl_xlsx.h"
 #include "kernel/expr/funcs/math_elem.h"
+#include "kernel/interp/core/missing_values.h"
 
 XlBook xlb_books[XLB_SLOTS];
 
@@ -232,7 +233,7 @@ bool xlb_read_num_col(int32_t slot, int64_t sheet, int32_t row, int32_t col, int
     for (auto it = sh->rows.lower_bound(row); it != sh->rows.end() && it->first < end; ++it) {
         const xl_cell *c = xl_cell_at(sh, it->first, col);
         // Text, blank and error cells hold no number: they stay missing.
-        if (c && (c->kind == XLC_NUMBER || c->kind == XLC_BOOLEAN)) out[it->first - row] = c->num;
+        if (c && (c->kind == XLC_NUMBER || c->kind == XLC_BOOLEAN)) out[it->first - row] = xlb_cell_number(c);
     }
     return false;
 }
@@ -256,13 +257,23 @@ double xlb_date_to_serial(double x, int32_t numfmt, bool date1904)
 
 double xlb_serial_to_korva(double s, bool date1904, bool days)
 {
+    // Seconds first, then milliseconds: the two roundings are the ones a
+    // serial's milliseconds have always had.
     double ms;
-    if (date1904) ms = (s - 20454) * 86400000.0;
+    if (date1904) ms = (s - 20454) * 86400.0 * 1000.0;
     else {
-        ms = (s - 21916) * 86400000.0;
+        ms = (s - 21916) * 86400.0 * 1000.0;
         if (ms < -1888358400000.0) ms += 86400000.0;
     }
-    return days ? ms / 86400000.0 : ms;
+    return double_from_decimal(days ? ms / 86400000.0 : ms);
+}
+
+double xlb_cell_number(const xl_cell *c)
+{
+    // A missing value written into the book by Korva is itself; any other
+    // number past the largest Korva double, of either sign, is ".".
+    const double v = c->num;
+    return v < -0x1.fffffffffffffp1022 ? 0x1p1023 : double_from_bits(v);
 }
 
 // ---- number formats and Korva display formats ----

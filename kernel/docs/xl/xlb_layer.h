@@ -62,8 +62,14 @@ bool xlb_read_num_col(int32_t slot, int64_t sheet, int32_t row, int32_t col, int
 
 bool xlb_is_date1904(int32_t slot);
 double xlb_date_to_serial(double x, int32_t numfmt, bool date1904);
-// Korva days (kind 1 formats, "%td...") or milliseconds of a serial.
+// Korva days (kind 1 formats, "%td...") or milliseconds of a serial; "."
+// when they lie past the largest Korva double (a serial far outside the
+// calendar).
 double xlb_serial_to_korva(double s, bool date1904, bool days);
+// The number a number or boolean cell holds as Korva takes it: a missing
+// value Korva wrote is itself, any other number past the largest Korva
+// double is "." (the book keeps it as the file has it).
+double xlb_cell_number(const xl_cell *c);
 
 // The Korva display format of a number-format code and its kind (0 number,
 // 1 date, 2 time of day, 3 date-time); b may be null.

@@ -364,7 +364,7 @@ void kbi_xlshreadnum(int32_t n, int32_t)
     const xl_sheet *s = xlb_sheet(h, sh);
     const xl_cell *cell = s ? xl_cell_at(s, r, c) : nullptr;
     double x = MATH_MISSING;
-    if (cell && (cell->kind == XLC_NUMBER || cell->kind == XLC_BOOLEAN)) x = cell->num;
+    if (cell && (cell->kind == XLC_NUMBER || cell->kind == XLC_BOOLEAN)) x = xlb_cell_number(cell);
     kbi_return_real(n, x);
 }
 

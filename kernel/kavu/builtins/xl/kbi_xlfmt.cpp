@@ -236,7 +236,10 @@ void kbi_xlshcellfmt(int32_t n, int32_t)
     if (nf.empty())
         if (const std::string *t = xl_numfmt_text(b, x.numfmt)) nf = *t;
     char size[32];
-    std::snprintf(size, sizeof size, "%d", static_cast<int>(ft.size));
+    // A whole number: a size the file makes huge is held within the 32-bit
+    // range rather than converted to an undefined integer.
+    const double pts = ft.size >= 2147483647.0 ? 2147483647.0 : ft.size <= -2147483648.0 ? -2147483648.0 : ft.size;
+    std::snprintf(size, sizeof size, "%d", static_cast<int>(pts));
     const std::string rows[64] = {
         "font-name", ft.name, "font-size", size, "font-color", xlb_color_text(ft.color, b), "font-bold", yn(ft.bold),
         "font-italic", yn(ft.italic), "font-script", std::to_string(ft.script), "font-underline", yn(ft.underline == 1),

@@ -18,6 +18,7 @@
 #include "kernel/kavu/vm/kv_builtins.h"
 #include "kernel/output/text/numfmt.h"
 #include "kernel/interp/core/missing_values.h"
+#include "kernel/interp/core/names.h"
 
 namespace {
 
@@ -30,48 +31,18 @@ int ints(int32_t n, int32_t k, int32_t *out)
 // A flag: true when the low byte of the integer is not 0.
 bool flag(int32_t v) { return v != INT32_MIN && (v & 0xff) != 0; }
 
-// The number written in a text: a decimal literal (exponent e, E, d or D),
-// the command language's hexadecimal form of a double (+1.8000000000000X+001),
-// "." and ".a" to ".z"; anything else is missing.
+// The number written in a text, blanks at either end aside, read as the
+// command language reads one: a decimal literal (exponent e, E, d or D),
+// the hexadecimal form of a double (+1.8000000000000X+001), "." and ".a"
+// to ".z"; anything else, and a number past the largest Korva double, is
+// missing.
 double text_number(const std::string &s0)
 {
-    size_t a = s0.find_first_not_of(' ');
+    const size_t a = s0.find_first_not_of(' ');
     if (a == std::string::npos) return MATH_MISSING;
-    std::string s = s0.substr(a);
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    if (s == ".") return MATH_MISSING;
-    if (s.size() == 2 && s[0] == '.' && s[1] >= 'a' && s[1] <= 'z') return MATH_MISSING + (s[1] - 'a' + 1) * std::ldexp(1.0, 1011);   // the code in bits 40 to 47
-    const size_t x = s.find_first_of("Xx");
-    if (x != std::string::npos) {
-        // [sign]1.hhhhX[sign]ddd (or 0.0X... for zero)
-        const char *p = s.c_str();
-        double sign = 1;
-        if (*p == '+' || *p == '-') sign = *p++ == '-' ? -1 : 1;
-        if (!(*p == '0' || *p == '1') || p[1] != '.') return MATH_MISSING;
-        double m = *p - '0';
-        double scale = 1.0 / 16;
-        for (p += 2; *p && *p != 'X' && *p != 'x'; ++p, scale /= 16) {
-            int d;
-            if (*p >= '0' && *p <= '9') d = *p - '0';
-            else if (*p >= 'a' && *p <= 'f') d = *p - 'a' + 10;
-            else if (*p >= 'A' && *p <= 'F') d = *p - 'A' + 10;
-            else return MATH_MISSING;
-            m += d * scale;
-        }
-        ++p;
-        char *end;
-        const long e = std::strtol(p, &end, 16);
-        if (end == p || *end) return MATH_MISSING;
-        return sign * std::ldexp(m, static_cast<int>(e));
-    }
-    for (char &c : s)
-        if (c == 'd' || c == 'D') c = 'e';
-    for (char c : s)
-        if (!((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-')) return MATH_MISSING;
-    char *end;
-    const double v = std::strtod(s.c_str(), &end);
-    if (end == s.c_str() || *end || !std::isfinite(v)) return MATH_MISSING;
-    return double_from_decimal(v);
+    const std::string s = s0.substr(a, s0.find_last_not_of(' ') - a + 1);
+    double v;
+    return num_text_to_double_opt(s.c_str(), &v, true) ? MATH_MISSING : v;
 }
 
 int32_t fmt_code(const xl_book *b, const xl_cell *c)
@@ -135,11 +106,9 @@ double cell_number(const xl_book *b, const xl_cell *c)
 {
     std::string k;
     xlb_format_to_korva(b, fmt_code(b, c), &k);
-    // A number past the largest double (the book keeps it as the file has
-    // it, and a huge serial can give one) is no value Korva holds: ".".
-    if (k.compare(0, 3, "%td") == 0) return double_from_decimal(xlb_serial_to_korva(c->num, b->date1904, true));
-    if (k.compare(0, 3, "%tc") == 0) return double_from_decimal(xlb_serial_to_korva(c->num, b->date1904, false));
-    return double_from_decimal(c->num);
+    if (k.compare(0, 3, "%td") == 0) return xlb_serial_to_korva(c->num, b->date1904, true);
+    if (k.compare(0, 3, "%tc") == 0) return xlb_serial_to_korva(c->num, b->date1904, false);
+    return xlb_cell_number(c);
 }
 
 void kbi_xlshreadnumcolforce(int32_t n, int32_t)
