@@ -194,6 +194,34 @@ TEST_F(MnuReader, NestingBound)
     }
 }
 
+// The limits of a line: a line longer than the buffer stops the load; a
+// long tag and a long include name are cut with one box and the line goes
+// on; an include that cannot be opened is skipped with its box.
+TEST_F(MnuReader, LongLinesTagsAndNames)
+{
+    EXPECT_EQ(load("DATA krData {\n  A " + std::string(11000, 'a') + "\n  B b\n}\n"), 1);
+    EXPECT_EQ(host->boxes, (strings{main_path() + " line too long"}));
+
+    host->boxes.clear();
+    host->top("krData")->items.clear();
+    ASSERT_EQ(load("DATA krData {\n  Sub " + std::string(300, 't') + " {\n   In in\n  }\n}\n"), 0);
+    EXPECT_EQ(host->boxes, (strings{main_path() + " line 2 tag too long"}));
+    EXPECT_EQ(menu_table.entries.back().action, "in");
+
+    host->boxes.clear();
+    ASSERT_EQ(load("DATA krData {\n  #include " + std::string(200, 'n') + "\n  After after\n}\n"), 0);
+    ASSERT_FALSE(host->boxes.empty());
+    EXPECT_EQ(host->boxes.front(), main_path() + " line 2 include filename too long");
+    EXPECT_EQ(menu_table.entries.back().action, "after");
+
+    host->boxes.clear();
+    mkdir_("base/dir.mnu");
+    ASSERT_EQ(load("DATA krData {\n  #include dir\n  Later later\n}\n"), 0);
+    ASSERT_EQ(host->boxes.size(), 1u);
+    EXPECT_NE(host->boxes[0].find("could not open"), std::string::npos) << host->boxes[0];
+    EXPECT_EQ(menu_table.entries.back().action, "later");
+}
+
 TEST_F(MnuReader, Includes)
 {
     write("base/more.mnu", "  Included included\n}\n  Ignored ignored\n");
