@@ -76,11 +76,15 @@ static bool svg_xml_forbidden(char c)
     return u < 0x20 && u != '\t' && u != '\n' && u != '\r';
 }
 
+std::string svg_valid_utf8(const std::string &s, size_t bound);
+
 // Text for attribute values and content: &, <, > and the double quote
-// become entities. Used for names that come from the user (faces, the
-// graph name, ids).
-std::string svg_attr_escape(const std::string &s)
+// become entities, and bytes that are no UTF-8 are dropped, so the
+// document stays well-formed. Used for names that come from the user
+// (faces, the graph name, ids).
+std::string svg_attr_escape(const std::string &in)
 {
+    const std::string s = svg_valid_utf8(in, in.size() + 1);
     std::string r;
     r.reserve(s.size());
     for (char c : s) {

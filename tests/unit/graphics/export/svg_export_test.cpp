@@ -180,6 +180,30 @@ TEST_F(SvgExport, FaceNameStaysOneDeclaration)
     EXPECT_GT(styles, 0) << svg;
 }
 
+// Bytes of a face or graph name that are no UTF-8 are left out of the
+// document, which stays well-formed; the valid letters stay.
+TEST_F(SvgExport, NamesOfBadBytesKeepTheDocumentWellFormed)
+{
+    ASSERT_EQ(test_run_line("translator set Graph2svg fontface \"A\xff" "b\xc3(\xe2\x82 c\xc3\xa9\""), 0);
+    for (const char *line : {"gdi init 6 4 255 255 255", "gdi text 2000 8000 label", "gdi end"})
+        ASSERT_EQ(test_run_line(line), 0) << line;
+    std::string out;
+    const int rc = test_run_line("translate @Graph " + dir + "/b.svg", &out);
+    test_run_line("translator reset Graph2svg");
+    ASSERT_EQ(rc, 0) << out;
+    const std::string svg = read_file(dir + "/b.svg");
+    // Every byte sequence of the document is UTF-8.
+    for (size_t i = 0; i < svg.size();) {
+        const auto c = static_cast<unsigned char>(svg[i]);
+        const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        ASSERT_GT(n, 0u) << "byte " << i;
+        ASSERT_LE(i + n, svg.size());
+        for (size_t k = 1; k < n; ++k) ASSERT_EQ(static_cast<unsigned char>(svg[i + k]) & 0xC0, 0x80) << i;
+        i += n;
+    }
+    EXPECT_NE(svg.find("font-family:&apos;Ab( c\xc3\xa9&apos;"), std::string::npos) << svg;
+}
+
 TEST(SvgJitter, SeedsAreOddAndInRange)
 {
     for (int i = 0; i < 1000; ++i) {
