@@ -1,5 +1,6 @@
 // Margin box plots and the box cross of the version-7 plots.
 #include "kernel/graphics/legacy/gr7_boxdraw.h"
+#include "kernel/graphics/legacy/gr7_frame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +33,7 @@ bx_map bx_axis(double lo, double hi, bool log, int32_t e0, int32_t e1)
     return m;
 }
 
-int32_t bx_at(const bx_map &m, double v) { return static_cast<int32_t>(std::trunc(m.a * v + m.b)); }
+int32_t bx_at(const bx_map &m, double v) { return gr7_unit(m.a * v + m.b); }
 
 }  // namespace
 

@@ -308,3 +308,19 @@ int gr7_add_total_group(bool want, int64_t first, int64_t last, int cap, std::ve
     *total = true;
     return 0;
 }
+
+void gr7_spread_ends(double *lo, double *hi)
+{
+    constexpr double top = 0x1.fffffffffffffp+1022;   // the largest number
+    if (*hi > top) *hi = top;
+    if (*lo < -top) *lo = -top;
+    if (*lo < *hi) return;
+    const double v = *lo, half = std::fabs(v) / 2;
+    if (half == 0) {
+        *lo = -1;
+        *hi = 1;
+        return;
+    }
+    *lo = v - half < -top ? -top : v - half;
+    *hi = v + half > top ? top : v + half;
+}

@@ -5,6 +5,7 @@
 // data box inside it is where the data scale onto. Also the square grid
 // on which by-group graphs share one page and the two routines that place
 // text in a band.
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -34,6 +35,23 @@ inline int32_t gr7_near(int64_t a, int64_t b, int64_t c)
 {
     return static_cast<int32_t>((2 * a * b / c + 1) / 2);
 }
+
+// A page position from a computed coordinate, truncated: a value that is no
+// number is 0 and one far off the page is held at +-2^30, so that scales of
+// extreme data never reach an integer conversion out of range.
+inline int32_t gr7_unit(double v)
+{
+    if (!(v == v)) return 0;
+    constexpr double lim = 1073741824.0;
+    if (v > lim) return static_cast<int32_t>(lim);
+    if (v < -lim) return -static_cast<int32_t>(lim);
+    return static_cast<int32_t>(v < 0 ? -std::floor(-v) : std::floor(v));
+}
+
+// The ends of an axis whose own rule left them equal or past the largest
+// number (data near the largest double): they are spread by half the
+// value's size and held within the numbers, so that the scale has a width.
+void gr7_spread_ends(double *lo, double *hi);
 
 // The page region of a plot without a bounding box: 0, 0, 22376, 32000
 // with the character cell of the textsize setting.

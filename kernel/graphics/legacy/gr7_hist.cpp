@@ -1,5 +1,6 @@
 // The version-7 histogram.
 #include "kernel/graphics/legacy/gr7_hist.h"
+#include "kernel/graphics/legacy/gr7_frame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -152,6 +153,7 @@ void hist7_prepare(hist7_opts *o, bool x_axis)
             mx = 2;
         } else {
             mx = mn + 1;
+            gr7_spread_ends(&mn, &mx);
         }
     }
     const int pair[2] = {x_axis ? GR7_BOTTOM : GR7_LEFT, x_axis ? GR7_TOP : GR7_RIGHT};
@@ -262,14 +264,14 @@ int32_t hist7_pos(const hist7_opts *o, const gr7_frame &f, int side, double v)
     const gr7_value_axis &a = o->ax[side];
     const gr7_region &d = f.data;
     if (side == GR7_LEFT || side == GR7_RIGHT)
-        return static_cast<int32_t>(std::trunc(d.bottom + (v - a.min) / (a.max - a.min) * (d.top - d.bottom)));
+        return gr7_unit(d.bottom + (v - a.min) / (a.max - a.min) * (d.top - d.bottom));
     double lo = a.min, hi = a.max;
     if (o->log) {
         v = std::log(v);
         lo = std::log(lo);
         hi = std::log(hi);
     }
-    return static_cast<int32_t>(std::trunc(d.left + (v - lo) / (hi - lo) * (d.right - d.left)));
+    return gr7_unit(d.left + (v - lo) / (hi - lo) * (d.right - d.left));
 }
 
 void hist7_tick(const gr7_region &band, int side, int32_t p)
@@ -350,8 +352,8 @@ int hist7_draw(const hist7_opts *o, const gr7_frame &f)
     const double xlo = o->log ? std::log(o->ax[GR7_BOTTOM].min) : o->ax[GR7_BOTTOM].min;
     const double xhi = o->log ? std::log(o->ax[GR7_BOTTOM].max) : o->ax[GR7_BOTTOM].max;
     const double xs = (d.right - d.left) / (xhi - xlo), xi = d.left - xs * xlo;
-    auto X = [&](double v) { return static_cast<int32_t>(std::trunc(xs * v + xi)); };
-    auto Y = [&](double v) { return static_cast<int32_t>(std::trunc(ys * v + yi)); };
+    auto X = [&](double v) { return gr7_unit(xs * v + xi); };
+    auto Y = [&](double v) { return gr7_unit(ys * v + yi); };
     gr_select_pen(o->pens[0]);
     for (int b = 0; b < o->bins; ++b) {
         if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;

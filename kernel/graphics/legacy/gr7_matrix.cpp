@@ -99,6 +99,7 @@ int matrix_ranges(matrix_opts *o, int k)
             const double old = s.max;
             s.max = s.max + 1;
             if (s.max == old) s.max = old + std::fabs(old) / 2;
+            gr7_spread_ends(&s.min, &s.max);
         }
         if (o->label == 1) {
             s.count = axis_ticks_search(s.min, s.max, &s.first, &s.last, &s.step);
@@ -127,8 +128,8 @@ void matrix_axis_labels(const matrix_opts *o, const gr7_frame &f, const gr7_regi
             if (s.step > 1e-15 && std::fabs(val) < 1e-15) val = 0;
         }
         const double frac = (val - s.min) / (s.max - s.min);
-        const int32_t p = vertical ? static_cast<int32_t>(std::trunc(box.bottom + frac * (box.top - box.bottom)))
-                                   : static_cast<int32_t>(std::trunc(box.left + frac * (box.right - box.left)));
+        const int32_t p = vertical ? gr7_unit(box.bottom + frac * (box.top - box.bottom))
+                                   : gr7_unit(box.left + frac * (box.right - box.left));
         if (s.count != 2) {
             const gr7_region &tb = f.band[side][4];
             if (vertical)

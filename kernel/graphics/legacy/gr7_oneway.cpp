@@ -156,6 +156,7 @@ int oneway_cell_draw(oneway_opts *o, int64_t group_first, int32_t pen, bool last
         const double old = o->max;
         o->max = o->min + 1;
         if (o->max == old) o->max = o->min < 0 ? o->min * 0.5 : o->min * 2;
+        gr7_spread_ends(&o->min, &o->max);
     }
     oneway_cell_layout(o);
     oneway_cell_labels(o, group_first, last_group);
@@ -168,7 +169,7 @@ int oneway_cell_draw(oneway_opts *o, int64_t group_first, int32_t pen, bool last
         if (!gr7_if_holds(i)) continue;
         double v = 0;
         if (gr7_value_at(&v, o->var, i, false)) continue;
-        const int32_t x = static_cast<int32_t>(std::trunc(xs * v + off));
+        const int32_t x = gr7_unit(xs * v + off);
         int64_t n = o->jitter;
         if (weighted) {
             const double w = gr7_weight_at(i);
@@ -179,7 +180,7 @@ int oneway_cell_draw(oneway_opts *o, int64_t group_first, int32_t pen, bool last
             continue;
         }
         for (int64_t k = 0; k < n; ++k) {
-            const int32_t y = mk.top + static_cast<int32_t>(std::trunc((mk.bottom - mk.top + 1) * bif_uniform0()));
+            const int32_t y = mk.top + gr7_unit((mk.bottom - mk.top + 1) * bif_uniform0());
             gr7_marker(y, x, 166, 0);
         }
     }

@@ -4,6 +4,7 @@
 // (23063 - r) * y_extent / (1.01 * 23063), so row 0 is the top.
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/graphics/legacy/gr7_page.h"
+#include "kernel/graphics/legacy/gr7_frame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -252,7 +253,7 @@ int gr7_bbox_option(parse_ctx *tok, syntax_ctx *opts, gr7_box_rec *first, gr7_bo
     if (n == 0) return 0;
     if (n < 7) return 198;
     int32_t *f = &first->top;
-    for (int k = 0; k < 7; ++k) f[k] = static_cast<int32_t>(std::trunc(v[k]));
+    for (int k = 0; k < 7; ++k) f[k] = gr7_unit(v[k]);
     *given = true;
     *second = *first;
     const int32_t h = static_cast<int32_t>(static_cast<int64_t>(first->bottom - first->top) * 596 / 10000);

@@ -52,7 +52,7 @@ bool g7_point_valid(const gr7_series *s, g7_point *p)
     return true;
 }
 
-int32_t g7_trunc(double v) { return static_cast<int32_t>(std::trunc(v)); }
+int32_t g7_trunc(double v) { return gr7_unit(v); }
 
 double g7_log_end(double v, bool log)
 {

@@ -118,8 +118,8 @@ int star7_draw(const star7_opts *o, int32_t top, int32_t left, int32_t bottom, i
     const double xs = (left + 2.0 * g - right) / d, x0 = left + g - xs * e;
     std::vector<int32_t> vx(size_t(n + 1)), vy(size_t(n + 1));
     for (int i = 0; i < n; ++i) {
-        vy[size_t(i)] = static_cast<int32_t>(std::trunc(ys * o->cs[i] * o->r[i] + y0));
-        vx[size_t(i)] = static_cast<int32_t>(std::trunc(xs * o->sn[i] * o->r[i] + x0));
+        vy[size_t(i)] = gr7_unit(ys * o->cs[i] * o->r[i] + y0);
+        vx[size_t(i)] = gr7_unit(xs * o->sn[i] * o->r[i] + x0);
     }
     vx[size_t(n)] = vx[0];
     vy[size_t(n)] = vy[0];

@@ -4,6 +4,7 @@
 // 0 to columns - 11, and each printed row carries an 11-character prefix
 // with the axis numbers or one character of the y label.
 #include "kernel/graphics/legacy/gr7_textplot.h"
+#include "kernel/graphics/legacy/gr7_frame.h"
 
 #include "kernel/graphics/legacy/graph7_cmd.h"
 
@@ -130,6 +131,7 @@ void gr7_widen_ranges(int ny, double *ylow, double *yhigh)
         } else if (ylow[j] == yhigh[j]) {
             ylow[j] -= 1.0;
             yhigh[j] += 1.0;
+            gr7_spread_ends(&ylow[j], &yhigh[j]);
         }
     }
 }

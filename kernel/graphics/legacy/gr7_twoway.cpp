@@ -1,6 +1,7 @@
 // The version-7 twoway plot: options, scales, frame, titles, keys, axes,
 // series and results.
 #include "kernel/graphics/legacy/gr7_twoway.h"
+#include "kernel/graphics/legacy/gr7_frame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -291,6 +292,7 @@ int twoway_scales(gr7_twoway_opts *o, int64_t first, int64_t last)
     } else if (o->xmin == o->xmax) {
         o->xmin -= 1;
         o->xmax += 1;
+        gr7_spread_ends(&o->xmin, &o->xmax);
     }
     twoway_axis *ax = o->ax;
     ax[GR7_TOP].min = ax[GR7_BOTTOM].min = &o->xmin;
@@ -411,8 +413,8 @@ int32_t tw_pos(const gr7_twoway_opts *o, const gr7_frame *f, int side, double v)
     }
     const gr7_region &d = f->data;
     const double t = (v - lo) / (hi - lo);
-    if (side == GR7_LEFT || side == GR7_RIGHT) return static_cast<int32_t>(std::trunc(d.bottom + t * (d.top - d.bottom)));
-    return static_cast<int32_t>(std::trunc(d.left + t * (d.right - d.left)));
+    if (side == GR7_LEFT || side == GR7_RIGHT) return gr7_unit(d.bottom + t * (d.top - d.bottom));
+    return gr7_unit(d.left + t * (d.right - d.left));
 }
 
 void tw_tick(const gr7_region &band, int side, int32_t p)

@@ -2,6 +2,7 @@
 // histogram plots.
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/graphics/legacy/gr7_valaxis.h"
+#include "kernel/graphics/legacy/gr7_frame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,7 +84,10 @@ void value_axis_range(gr7_value_axis *a, bool zero_rule)
         if (a->max < 0 && !hi_given) a->max = 0;
     }
     value_axis_extend(a);
-    if (a->min == a->max) a->max = 2 * a->max + 1;
+    if (a->min == a->max) {
+        a->max = 2 * a->max + 1;
+        gr7_spread_ends(&a->min, &a->max);
+    }
     if (a->tick_sw || a->line_sw || a->label_sw) {
         double lowest = 0, highest = 0, step = 0;
         const int32_t n = std::min<int32_t>(axis_ticks_search(a->min, a->max, &lowest, &highest, &step), VA_VALUES);
