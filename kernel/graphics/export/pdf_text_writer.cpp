@@ -394,7 +394,9 @@ int pdf_text_page_callback(void *user, const uint8_t *rec, int code)
         return page_start(w, rec);
     case PAGER_NUMBER:
         if (w->rec.page.cmdnumber && rec) {
-            if (!w->page) own_page_if_needed(w);
+            // On a page of the writer's own that is full, the number goes
+            // with its line onto the next page.
+            own_page_if_needed(w);
             if (!w->page) break;
             std::string number(kmcl_line_text(rec), static_cast<size_t>(std::max(0, kmcl_line_text_length(rec))));
             while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
