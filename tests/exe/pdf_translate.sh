@@ -240,6 +240,8 @@ check "the target is kept" test "$(cat t.pdf)" = old
 printf '{com}. display 1\n{res}x(1) caf\303\251\n{txt}{hline 3}{c +}{c TT}\n{res}ab\346\274\242\345\255\227cd|\n' > a.kmcl
 { for i in $(seq 1 130); do printf 'line %d\n' "$i"; done; } > long.log
 printf 'first line\nsecond line\n' > plain.txt
+printf 'a\nb\n' > tall.txt
+for i in 1 2 3 4 5 6; do printf '{com}. display %d\n{res}%d\n' $i $i; done > cmds.kmcl
 # Bytes that are not UTF-8 (a lone Latin-1 byte, 0xFF, an overlong slash)
 # and string delimiters on a line.
 printf 'caf\351 (open) back\\slash \377\300\257 end\n' > bad.txt
@@ -250,6 +252,8 @@ translate a.kmcl a.pdf
 translate a.kmcl a2.pdf, logo(off) header(off)
 translate long.log long.pdf, translator(log2pdf) logo(on) header(on)
 translate long.log short.pdf, translator(txt2pdf) fontsize(80) logo(off) header(off)
+translate tall.txt tall.pdf, fontsize(700) logo(off) header(off) cmdnumber(off)
+translate cmds.kmcl nums.pdf, fontsize(80) lmargin(3) logo(off) header(off) cmdnumber(on)
 translate long.log z.pdf, translator(log2pdf) scheme(color)
 translate plain.txt z.pdf, addfonts(NoSuchFont)
 translate plain.txt z.pdf, addfonts(Courier, Courier-Bold, Courier-Oblique, Courier-BoldOblique, Helvetica, Helvetica-Bold, Helvetica-Oblique, Helvetica-BoldOblique, Symbol, Times-Roman, Times-Bold, Times-Italic, Times-BoldItalic, ZapfDingbats, Arial, Times, Courier New)
@@ -269,6 +273,13 @@ check "wide characters" bash -c "pdftotext a2.pdf - | grep -q 'ab漢字cd'"
 check "header on each page" test "$(pdftotext long.pdf - | grep -c 'Page [0-9]')" -ge 2
 check "short pages keep every line" test "$(pdftotext short.pdf - | tr -d '\f' | grep -c '^line [0-9]')" = 130
 check "short pages of the grid's 8 lines" bash -c 'pdfinfo short.pdf | grep -q "^Pages: *17"'
+# A font taller than the room between the margins: a page for each line,
+# each on its page.
+check "a page for each line taller than the grid" bash -c 'pdfinfo tall.pdf | grep -q "^Pages: *2$"'
+check "every tall line on a page" test "$(pdftotext -layout tall.pdf - | tr -d '\f' | grep -v '^ *$')" = $'a\nb'
+# A command number at the end of such a page goes with its line onto the
+# next one (8 lines a page: the fifth command starts page 2).
+check "command numbers on the lines they number" test "$(pdftotext -layout nums.pdf - | tr -d '\f' | grep -c '^[1-6] \. display')" = 6
 pdftoppm -r 72 -png long.pdf long > /dev/null
 check "logo band on page 1 only" /usr/bin/python3 - <<'PY'
 import sys

@@ -221,6 +221,31 @@ run job.do
 check "serset kinds render" renders s.eps
 check "weighted scatter" has $'\r\n1000 2000 172 1 0 Scc \r\n3000 4000 339 1 0 Scc \r\n1500 5000 172 1 0 Scc \r\n' s.eps
 check "ascending scatter line" has $'\r\n1000 2000 Sm\r\n2000 3000 Sl\r\n2000 3000 Sm\r\n3000 4000 Sl\r\n1500 5000 Sm\r\n2500 6000 Sl\r\n' s.eps
+
+# Weighted markers far off the drawing or larger than it: a point beyond
+# the graph's coordinates is left out (never wrapped onto the drawing) and
+# every size past the largest is the largest, the same for both weights.
+cat > job.do <<'DO'
+drop _all
+input x y w
+1000 2000 1
+-50000 2500 1
+70000 3500 1
+3000 4000 1e6
+3000 5000 4e6
+end
+serset create x y w
+gdi init 6 4 255 255 255
+gdi symbol = circle
+gdi scatterweight 0 1 2 3 1
+gdi end
+translate @Graph far.eps
+DO
+run job.do
+radius() { grep -a "^$1 [0-9-]* 0 0 Scc" far.eps | cut -d' ' -f3; }
+check "weighted points off the drawing left out" test "$(grep -ac ' Scc' far.eps)" = 6
+check "weighted sizes past the largest are the largest" test "$(radius '3000 4000')" = "$(radius '3000 5000')"
+check "the largest weighted marker is larger than a small one" test "$(radius '3000 4000')" -gt "$(radius '1000 2000')"
 check "centred KMCL text measured first" has $'16000 9481 0\r\n/Helvetica-0 findfont 741 yratio mul scalefont setfont\r\n(a) stringwidth pop add\r\n/Helvetica-Oblique-0 findfont 741 yratio mul scalefont setfont\r\n(b) stringwidth pop add\r\n2 div xratio div\r\n' s.eps
 check "italic font re-encoded once" test "$(count '/Helvetica-Oblique /Helvetica-Oblique-0 MF-Helvetica-Oblique' s.eps)" = 1
 

@@ -12,6 +12,7 @@ printf '{com}. display 1\n{res}x(1)\\ caf\303\251\n{txt}{hline 3}{c +}\n' > a.km
 printf 'plain {braces} line\n' > b.log
 printf '{res}{title:Options}\n{txt}{cmdab:gr:aph}\n' > title.kmcl
 { for i in $(seq 1 130); do printf 'line %d\n' "$i"; done; } > long.log
+printf 'a\nb\nc\nd\ne\n' > five.log
 # Bytes that are not UTF-8, a control byte and string delimiters on a line.
 printf 'caf\351 (open\001) back\\slash \377\300\257 end\nnext line\n' > bad.log
 cat > job.do <<'DO'
@@ -19,6 +20,7 @@ translate a.kmcl a.ps, logo(off) header(off)
 translate title.kmcl title.ps, logo(off) header(off)
 translate b.log b.ps
 translate long.log big.ps, translator(txt2ps) fontsize(80) logo(off) header(off)
+translate five.log tall.ps, translator(txt2ps) fontsize(700) logo(off) header(off)
 translate a.kmcl p.prn, logo(off) header(off)
 translate a.kmcl __PRINT
 display "print rc " _rc
@@ -58,9 +60,21 @@ check "gs text is the rendered lines" test "$text" = $'1 . display 1\nx(1)\\ caf
 check "braces of a plain log" bash -c "pstext() { gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite -sOutputFile=- \"\$1\"; }; pstext b.ps | grep -qF 'plain {braces} line'"
 
 # A font size that leaves 12 lines or fewer a page: the pager makes no
-# pages, the writer opens them itself, 60 lines each, and ends the last.
+# pages, the writer opens them itself, as many lines each as the page holds
+# (8 of 80 points; one when not one line fits between the margins), and
+# ends the last. Every line lies on its page.
 check "short pages: no newpage operator" bash -c '! grep -q newpage big.ps'
-check "short pages: three pages" grep -q $'^%%Pages: 3\r$' big.ps
+check "short pages: pages of the grid's 8 lines" grep -q $'^%%Pages: 17\r$' big.ps
+# pages_inked_above FILE N LOW: FILE has N pages, each inked only above LOW
+# points from the bottom of the page.
+pages_inked_above() {
+  local lows
+  lows=$(gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=bbox "$1" 2>&1 | awk '/^%%BoundingBox/ {print $3}')
+  test "$(grep -c . <<< "$lows")" = "$2" && awk -v low="$3" '$1 <= low {bad = 1} END {exit bad}' <<< "$lows"
+}
+check "short pages: every line above the page's bottom" pages_inked_above big.ps 17 36
+check "a line taller than the grid: a page each" grep -q $'^%%Pages: 5\r$' tall.ps
+check "a line taller than the grid: each on its page" pages_inked_above tall.ps 5 0
 check "short pages: showpage before the trailer" bash -c "tr -d '\r' < big.ps | grep -B1 '^%%Trailer' | head -1 | grep -qx 'stroke showpage'"
 pstext big.ps > big.txt
 check "gs reads the short pages" test ! -s gs.err

@@ -1,6 +1,7 @@
 // Serset drawings.
 #include "kernel/graphics/device/gr_serset_draw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -185,6 +186,13 @@ int gr_serset_weighted(gr_device *dev, int serset, int xv, int yv, int wv, doubl
         int32_t size = 0;
         if (!gr_weighted_marker_size(dev->st.symbolsize, serset_value(wv, i), scale, &size)) continue;
         gr_jitter(dev, &px, &py);
+        // The record keeps the point and the size in 16 bits, which read
+        // back as coordinates from -16000 to 49535: a point beyond them
+        // lies far off the drawing and is left out (it would come back
+        // wrapped onto it), a larger size is the largest, a marker wider
+        // than the drawing either way.
+        if (!(px >= -16000 && px < 49536 && py >= -16000 && py < 49536)) continue;
+        size = std::clamp(size, -32768, 32767);
         gr_put_u8(dev, GR_OP_POINT_SIZED);
         gr_put_i16(dev, static_cast<int>(px));
         gr_put_i16(dev, static_cast<int>(py));

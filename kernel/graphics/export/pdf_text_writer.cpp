@@ -41,10 +41,12 @@ double y_of(const pdf_text_writer *w, int n)
     return static_cast<double>(r.lines_per_page - n - 1) * r.fontsize + r.bmargin;
 }
 
-// Lines of a page the writer starts itself: the grid's, or 60 without one.
+// Lines of a page the writer starts itself: the grid's. A grid of no line
+// (a font size taller than the room between the margins) gets a page for
+// each line: a second line would lie below the bottom of the page.
 int own_capacity(const pdf_text_writer *w)
 {
-    return w->rec.page.lines_per_page > 0 ? w->rec.page.lines_per_page : 60;
+    return w->rec.page.lines_per_page > 0 ? w->rec.page.lines_per_page : 1;
 }
 
 // The baseline of the line being drawn: the grid's, or from the top
@@ -295,7 +297,7 @@ HPDF_Font mono_face(pdf_text_writer *w, int style, bool record_name = false)
 }
 
 // A page start by the writer for lines the pager placed on no page (pages
-// of 12 lines or fewer, or no page length): at most 60 lines a page.
+// of 12 lines or fewer, or no page length): as many lines a page as fit.
 void own_page_if_needed(pdf_text_writer *w)
 {
     if (w->page && !(w->own_pages && w->lines_used >= own_capacity(w))) return;
@@ -392,7 +394,9 @@ int pdf_text_page_callback(void *user, const uint8_t *rec, int code)
         return page_start(w, rec);
     case PAGER_NUMBER:
         if (w->rec.page.cmdnumber && rec) {
-            if (!w->page) own_page_if_needed(w);
+            // On a page of the writer's own that is full, the number goes
+            // with its line onto the next page.
+            own_page_if_needed(w);
             if (!w->page) break;
             std::string number(kmcl_line_text(rec), static_cast<size_t>(std::max(0, kmcl_line_text_length(rec))));
             while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();

@@ -17,7 +17,6 @@ namespace {
 
 constexpr char CRLF[] = "\r\n";
 constexpr int FLUSH_AT = 1 << 20;
-constexpr int SHORT_PAGE_LINES = 60;   // lines of a page when the pager makes no pages
 
 void put(ps_writer *w, const std::string &s)
 {
@@ -273,7 +272,10 @@ void page_start(ps_writer *w, const uint8_t *header)
         const int n = std::max(0, kmcl_line_text_length(header));
         line(w, "reg (" + ps_string_text(t, (size_t)n) + ") show");
     }
-    line(w, fmt("%i %i 1 line sub moveto", X, (int)(r.lines_per_page * r.fontsize + r.bmargin)));
+    // The grid's first line; without a grid (a font taller than the room
+    // between the margins) the line under the top margin.
+    const double top = r.lines_per_page > 0 ? r.lines_per_page * r.fontsize + r.bmargin : r.pageheight * 72 - r.tmargin;
+    line(w, fmt("%i %i 1 line sub moveto", X, (int)top));
     if (w->rec.logo) {
         line(w, fmt("cp %d Klogo nextline nextline", font_size(w)));
         w->rec.lines_used += 3;
@@ -323,7 +325,7 @@ const char *style_proc(int code)
 void ps_text_line(ps_writer *w, const uint8_t *rec)
 {
     // A page too short for the pager to make pages: the lines still need
-    // a page, and one page holds at most 60 of them.
+    // a page, and one page holds the grid's lines (one without a grid).
     if (!w->page_open) {
         w->short_pages = 1;
         w->short_lines = 0;
@@ -362,7 +364,7 @@ void ps_text_line(ps_writer *w, const uint8_t *rec)
     o += " nextline";
     line(w, o);
     ++w->rec.lines_used;
-    if (w->short_pages && ++w->short_lines == SHORT_PAGE_LINES) page_end(w);
+    if (w->short_pages && ++w->short_lines >= std::max(1, w->rec.lines_per_page)) page_end(w);
 }
 
 }  // namespace
