@@ -37,6 +37,10 @@ char *winpref_get(const char *section, const char *name, const char *dflt, char 
         value = dflt;
     }
     size_t n = value.size() < (size_t)size - 1 ? value.size() : (size_t)size - 1;
+    // A value cut to the buffer ends at a whole character.
+    if (n < value.size())
+        while (n > 0 && (static_cast<unsigned char>(value[n]) & 0xC0) == 0x80)
+            --n;
     std::memcpy(out, value.data(), n);
     out[n] = '\0';
     return out;

@@ -87,6 +87,25 @@ TEST(WinPrefs, ValuesAreCutToTheBuffer)
     EXPECT_STREQ(winpref_get("global", "absent", "xyz", small, sizeof small), "xy");
 }
 
+// A value cut to a small buffer keeps whole characters only: the reader
+// never hands on half of a UTF-8 character.
+TEST(WinPrefs, ValuesAreCutAtWholeCharacters)
+{
+    prefs_scope scope;
+    ASSERT_FALSE(winpref_set("global", "wide", "a\xc3\xa9\xe2\x82\xac\xf0\x9d\x91\xa5z"));
+    const struct {
+        int size;
+        const char *want;
+    } rows[] = {{2, "a"}, {3, "a"}, {4, "a\xc3\xa9"}, {5, "a\xc3\xa9"}, {6, "a\xc3\xa9"},
+                {7, "a\xc3\xa9\xe2\x82\xac"}, {10, "a\xc3\xa9\xe2\x82\xac"},
+                {11, "a\xc3\xa9\xe2\x82\xac\xf0\x9d\x91\xa5"},
+                {12, "a\xc3\xa9\xe2\x82\xac\xf0\x9d\x91\xa5z"}};
+    for (const auto &r : rows) {
+        char out[16];
+        EXPECT_STREQ(winpref_get("global", "wide", nullptr, out, r.size), r.want) << r.size;
+    }
+}
+
 TEST(WinPrefs, SpecialCharactersSurviveTheFile)
 {
     prefs_scope scope;
