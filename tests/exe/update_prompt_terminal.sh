@@ -5,7 +5,8 @@
 # a line of its own with the key given after it, as the user sees it once
 # the terminal has drawn everything (carriage returns and line erasures
 # applied), and the answers are stored. Break at the prompt cancels it:
-# nothing is checked or stored.
+# nothing is checked or stored. Profile do-files that run past the
+# check's window mean no prompt at all.
 lib=$(cd "$(dirname "$0")/lib" && pwd)
 source "$lib/common.sh" "$1"
 
@@ -132,4 +133,31 @@ KORVA_PREFS="$work/settings2" PYTHONPATH="$lib" timeout 120 python3 cancel.py "$
 rc=$?
 check "Break at the prompt: no check, the session goes on (got $rc)" test "$rc" -eq 0
 check "Break at the prompt: no answer stored" bash -c "! grep -q '^update_prompt' '$work/settings2'"
+
+# A profile do-file that runs for longer than the check's window of 11 s:
+# no prompt and no check in that session.
+cat > late.py <<'PY'
+import sys
+from pty_session import Session
+session = Session(sys.argv[1], args=())
+session.read_until(lambda out: session.editor_ready(), 60)
+shown = session.text()
+failures = []
+if "Check for Updates" in shown or "Checking for updates" in shown:
+    failures.append("a prompt or a check after a long profile: %r" % shown[-400:])
+if "running" not in shown:
+    failures.append("the profile did not run: %r" % shown[-400:])
+if not session.exit():
+    failures.append("the session did not end at exit")
+for f in failures:
+    print("FAILED:", f)
+sys.exit(1 if failures else 0)
+PY
+printf 'set update_query on\n' | KORVA_PREFS="$work/settings3" "$korva" -q > set3.out 2>&1
+printf 'sleep 11500\n' > profile.do
+KORVA_PREFS="$work/settings3" PYTHONPATH="$lib" timeout 120 python3 late.py "$korva"
+rc=$?
+rm -f profile.do
+check "a long profile: no prompt, no check (got $rc)" test "$rc" -eq 0
+check "a long profile: nothing stored" bash -c "! grep -q '^update_prompt' '$work/settings3'"
 exit $fail

@@ -101,6 +101,7 @@ struct interp_state : output_state {
     int32_t line_index = 0;           // next line of the running program
     int32_t line_count = 0;           // lines of the running program
     textfile_reader *file_reader = nullptr;  // reader of the current do-file; null interactively
+    int32_t profiles_start_clock = 0;  // millisecond clock when the profiles began
     int32_t session_start_clock = 0;  // millisecond clock when the profiles had run
     uint8_t varabbrev = 1;            // set varabbrev
     int32_t use_clock = 1;            // program use clock, advanced for every command

@@ -78,8 +78,14 @@ std::string kmcl_line_ansi(const uint8_t *line)
         out += ansi_style(style);
         for (int k = pos; k < end && k < len; k++) {
             const char *b = (style & KMCL_ST_LINE) ? box_char((unsigned char)text[k]) : nullptr;
+            const unsigned char c = (unsigned char)text[k];
             if (b)
                 out += b;
+            else if (c < 0x20 || c == 0x7f)
+                // A control byte in the text (a label, a file's line, a
+                // site's comment) would drive the terminal: it shows as
+                // ".", as type shows it.
+                out.push_back('.');
             else
                 out.push_back(text[k]);
         }

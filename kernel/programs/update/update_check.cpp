@@ -155,7 +155,12 @@ int update_check_prompt(int *shown)
     if (ksettings.batch_mode || ksettings.update_check_off || !perm_settings.update_query || interp.do_depth > 0 ||
         ksettings.on_update_restart || host_keys_waiting() > 0)
         return 0;
-    if (plat_clock_ms() - static_cast<uint32_t>(interp.session_start_clock) >= CHECK_WINDOW_MS) return 0;
+    // Too late: the profile do-files ran for the check's window or longer,
+    // or that long has passed since they finished.
+    const uint32_t profiles_done = static_cast<uint32_t>(interp.session_start_clock);
+    if (profiles_done - static_cast<uint32_t>(interp.profiles_start_clock) >= CHECK_WINDOW_MS ||
+        plat_clock_ms() - profiles_done >= CHECK_WINDOW_MS)
+        return 0;
     const std::string today = update_today();
     char stored[UPDATE_DATE_MAX + 2] = {};
     winpref_get("set_w", "update_prompt_date", "", stored, sizeof stored);

@@ -177,6 +177,7 @@ int kernel_main(int argc, char **argv)
             win_read_placement(&rect, &maximised);
         }
 
+        interp.profiles_start_clock = (int32_t)plat_clock_ms();
         profile_run_sys(r > 0);
         profile_run(r > 0);
         ksettings.starting_up = 0;

@@ -175,6 +175,7 @@ private slots:
                 QTimer::singleShot(3000, box, [box] { box->close(); });
         });
         interp.session_start_clock = static_cast<int32_t>(plat_clock_ms());
+        interp.profiles_start_clock = interp.session_start_clock;
         int shown = 0;
         update_check_prompt(&shown);
         QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 20000);

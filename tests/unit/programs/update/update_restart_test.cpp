@@ -144,6 +144,7 @@ protected:
         ksettings.update_check_off = 0;
         ksettings.on_update_restart = 0;
         interp.session_start_clock = static_cast<int32_t>(plat_clock_ms());
+        interp.profiles_start_clock = interp.session_start_clock;
     }
     void TearDown() override
     {
@@ -211,10 +212,16 @@ TEST_F(UpdateCheck, NothingInBatchModeLateOrWithinTheInterval)
     ksettings.batch_mode = 1;
     EXPECT_EQ(update_check_prompt(&shown), 0);
     ksettings.batch_mode = 0;
-    // 11 s after the profile do-files: too late.
-    interp.session_start_clock = static_cast<int32_t>(plat_clock_ms() - 11000);
-    EXPECT_EQ(update_check_prompt(&shown), 0);
-    interp.session_start_clock = static_cast<int32_t>(plat_clock_ms());
+    // 11 s after the profile do-files, or profile do-files that ran for
+    // 11 s: too late.
+    const int32_t now = static_cast<int32_t>(plat_clock_ms());
+    const struct { int32_t began, ended; } late[] = {{now - 11000, now - 11000}, {now - 11000, now}};
+    for (const auto &l : late) {
+        interp.profiles_start_clock = l.began;
+        interp.session_start_clock = l.ended;
+        EXPECT_EQ(update_check_prompt(&shown), 0);
+    }
+    interp.profiles_start_clock = interp.session_start_clock = static_cast<int32_t>(plat_clock_ms());
     // Two days since the last prompt, the interval 7.
     const double two_days_ago = update_day(update_today()) - 2;
     char buf[DFMT_BUFFER];
