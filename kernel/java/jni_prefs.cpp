@@ -1,6 +1,7 @@
 // Natives of com.korva.kfi.util.Preference (saved settings),
 // com.korva.Resource (interface texts) and com.korva.KrUrlExtender (the
 // network settings and the progress of downloads made in Java).
+#include <cmath>
 #include <string>
 
 #include "kernel/output/text/disp.h"
@@ -85,6 +86,25 @@ jstring JNICALL r_msg(JNIEnv *env, jclass, jstring jtext)
     return jni_new_string(env, b);
 }
 
+// The progress counts bytes in 64-bit integers; Java hands over doubles.
+// Amounts beyond 2^53 bytes are scaled down together, keeping their ratio,
+// so that no conversion leaves the integers' range; false when the amount
+// done is no number (nothing to show).
+bool progress_counts(double done, double total, int64_t *d, int64_t *t)
+{
+    const double limit = 9007199254740992.0;
+    if (total > limit) {
+        done = done / total * limit;
+        total = limit;
+    }
+    if (std::isnan(done))
+        return false;
+    done = done > limit ? limit : done < -limit ? -limit : done;
+    *d = (int64_t)done;
+    *t = (int64_t)total;
+    return true;
+}
+
 void JNICALL u_percent(JNIEnv *, jclass, jdouble done, jdouble total)
 {
     if (!(total > 0)) {
@@ -92,7 +112,9 @@ void JNICALL u_percent(JNIEnv *, jclass, jdouble done, jdouble total)
             status_bar.show_cwd();
         return;
     }
-    http_progress((int64_t)done, (int64_t)total);
+    int64_t d = 0, t = 0;
+    if (progress_counts(done, total, &d, &t))
+        http_progress(d, t);
     if (done == total) {
         disp_status_note("...done", 0);
         disp_cwd_status();
