@@ -147,7 +147,9 @@ jint JNICALL v_set_value(JNIEnv *env, jclass, jstring jname, jint value, jstring
         at = vlab_text(s, value, nullptr, 0, 0);
     }
     const int position = at >= 0 ? at : -at - 1;
-    return vlab_put(s, position, value, text.get()) ? 0 : vlab.error;
+    // At most the length of a label's text, as label define keeps it.
+    const std::string kept(text.get(), vlab_text_keep(text.get(), std::strlen(text.get())));
+    return vlab_put(s, position, value, kept.c_str()) ? 0 : vlab.error;
 }
 
 jint JNICALL v_remove_value(JNIEnv *env, jclass, jstring jname, jint value)
