@@ -2,9 +2,11 @@
 // com.korva.Resource (interface texts) and com.korva.KrUrlExtender (the
 // network settings and the progress of downloads made in Java).
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "kernel/output/text/disp.h"
+#include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/programs/net/http_client.h"
 #include "kernel/java/jni_natives.h"
@@ -14,6 +16,21 @@
 #include "kernel/interp/settings/proxy_prefs.h"
 
 namespace {
+
+// A result text: at most 5,399 bytes, ended on a whole character. The
+// routines fill a buffer a character longer, and a text that passes 5,399
+// bytes is cut back to the start of the character it would split (a byte
+// cut would hand Java a replacement character nobody wrote).
+struct result_text {
+    static constexpr size_t BYTES = 5400;
+    char b[BYTES + 4] = {};
+    jstring make(JNIEnv *env)
+    {
+        b[sizeof b - 1] = '\0';
+        b[ustr_whole_prefix(b, (int64_t)std::strlen(b), (int64_t)BYTES - 1)] = '\0';
+        return jni_new_string(env, b);
+    }
+};
 
 jstring JNICALL p_get(JNIEnv *env, jclass, jstring jsection, jstring jname, jstring jdefault)
 {
@@ -26,9 +43,9 @@ jstring JNICALL p_get(JNIEnv *env, jclass, jstring jsection, jstring jname, jstr
     jni_text dflt(env, jdefault);
     if (!dflt)
         return nullptr;
-    char b[5400];
-    winpref_get(section.get(), name.get(), dflt.get(), b, sizeof b);
-    return jni_new_string(env, b);
+    result_text r;
+    winpref_get(section.get(), name.get(), dflt.get(), r.b, sizeof r.b);
+    return r.make(env);
 }
 
 jboolean JNICALL p_set(JNIEnv *env, jclass, jstring jsection, jstring jname, jstring jvalue)
@@ -65,13 +82,13 @@ jstring JNICALL r_get(JNIEnv *env, jclass, jstring jkind, jstring jkey)
     jni_text key(env, jkey);
     if (!key)
         return nullptr;
-    char b[5400];
-    l10n_text(kind.get(), key.get(), b, sizeof b);
+    result_text r;
+    l10n_text(kind.get(), key.get(), r.b, sizeof r.b);
     if (!resources_loaded) {
         resources_loaded = true;
         ui_resources_load();
     }
-    return jni_new_string(env, b);
+    return r.make(env);
 }
 
 jstring JNICALL r_msg(JNIEnv *env, jclass, jstring jtext)
@@ -79,11 +96,10 @@ jstring JNICALL r_msg(JNIEnv *env, jclass, jstring jtext)
     jni_text text(env, jtext);
     if (!text)
         return nullptr;
-    char b[5400];
-    b[0] = '\0';
-    if (!loc_format_args(b, sizeof b, text.get()))
+    result_text r;
+    if (!loc_format_args(r.b, sizeof r.b, text.get()))
         return nullptr;
-    return jni_new_string(env, b);
+    return r.make(env);
 }
 
 // The progress counts bytes in 64-bit integers; Java hands over doubles.

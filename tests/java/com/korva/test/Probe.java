@@ -54,6 +54,52 @@ public final class Probe {
         return 0;
     }
 
+    /**
+     * The same calls, each text result by its length and its last two
+     * UTF-16 units (to see how a long text ends).
+     */
+    public static int tails(String[] args) {
+        for (String a : args) {
+            Object r = result(a);
+            String shown;
+            if (r instanceof String) {
+                String t = (String) r;
+                StringBuilder b = new StringBuilder().append(t.length()).append(" chars, ends");
+                for (int k = Math.max(0, t.length() - 2); k < t.length(); k++) {
+                    b.append(String.format(" %04x", (int) t.charAt(k)));
+                }
+                shown = b.toString();
+            } else {
+                shown = show(r);
+            }
+            say(a + " -> " + shown);
+        }
+        return 0;
+    }
+
+    /** The result of one call, or the text of what it threw. */
+    private static Object result(String line) {
+        String[] tok = line.trim().split(" +");
+        int dot = tok[0].lastIndexOf('.');
+        String owner = tok[0].substring(0, dot);
+        try {
+            Class<?> cls = Class.forName(owner.startsWith("com.") ? owner : "com.korva.kfi." + owner);
+            for (Method m : cls.getMethods()) {
+                if (m.getName().equals(tok[0].substring(dot + 1)) && m.getParameterCount() == tok.length - 1) {
+                    Class<?>[] pt = m.getParameterTypes();
+                    Object[] v = new Object[pt.length];
+                    for (int k = 0; k < pt.length; k++) {
+                        v[k] = value(cls, pt[k], tok[k + 1]);
+                    }
+                    return m.invoke(null, v);
+                }
+            }
+            return "no method";
+        } catch (ReflectiveOperationException e) {
+            return "threw " + e;
+        }
+    }
+
     private static String call(String line) {
         int times = 1;
         boolean loop = false;
