@@ -16,6 +16,7 @@
 #include "kernel/java/jni_register.h"
 #include "kernel/matrix/cmds/mat_macfn.h"
 #include "kernel/matrix/store/mat_store.h"
+#include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_elements.h"
 #include "kernel/matrix/stripe/ms_fvresolve.h"
 #include "kernel/matrix/stripe/ms_object.h"
@@ -83,6 +84,12 @@ jobjectArray names_array(JNIEnv *env, jstring jname, int columns)
 jobjectArray JNICALL m_row_names(JNIEnv *env, jclass, jstring name) { return names_array(env, name, 0); }
 jobjectArray JNICALL m_col_names(JNIEnv *env, jclass, jstring name) { return names_array(env, name, 1); }
 
+// The new names are built in a work stripe and put in place only when every
+// element has parsed, so that a refused call leaves the matrix with the
+// names it had: a stripe shorter than its matrix would fail every later
+// command that reads it.
+constexpr const char *WORK_STRIPE = "<jni_names>";
+
 jint set_names(JNIEnv *env, jstring jname, jobjectArray values, int columns)
 {
     jni_text name(env, jname);
@@ -91,15 +98,20 @@ jint set_names(JNIEnv *env, jstring jname, jobjectArray values, int columns)
     ms_desc_scope parsed;
     if (!parsed.p)
         return err_report(950);
-    int64_t n = 0;
-    matst.matrix_class = MAT_CLASS_GLOBAL;
-    if (int rc = mat_lookup_spec(name.get(), &n, columns ? 2 : 1))
-        return rc == 1 ? 111 : rc;
-    // The length is checked before the old names are replaced, so that a
-    // refused call leaves the matrix as it was.
+    // Names are set on global matrices only, found by their plain name.
+    matrix_handle h;
+    if (!global_matrix(name.get(), &h))
+        return 111;
+    const int32_t n = columns ? h.cols : h.rows;
     if (!values || env->GetArrayLength(values) != n)
         return 503;
-    ms_stripe *ms = ms_create_for_matrix(name.get(), MAT_CLASS_GLOBAL, columns, (int32_t)n);
+    const int kind = columns ? 11 : 10;
+    ms_drop(WORK_STRIPE, kind, 0);
+    struct work_drop {
+        int kind;
+        ~work_drop() { ms_drop(WORK_STRIPE, kind, 0); }
+    } dropped{kind};
+    ms_stripe *ms = ms_create(WORK_STRIPE, kind, n);
     if (!ms)
         return 950;
     ms_desc_clear(parsed.p);
@@ -108,15 +120,19 @@ jint set_names(JNIEnv *env, jstring jname, jobjectArray values, int columns)
         jni_text text(env, s);
         if (s)
             env->DeleteLocalRef(s);
+        // An element that cannot be converted gives no name, and the
+        // stripe would come out short of the matrix.
         if (!text)
-            continue;
+            return 503;
         parse_ctx pc{};
         if (int rc = ms_desc_parse(&pc, parsed.p, text.get(), interp.version, 1, 0, 1))
             return rc;
         if (int rc = ms_append_desc(ms, parsed.p))
             return rc;
     }
-    return ms_finalize_fv(ms);
+    if (int rc = ms_finalize_fv(ms))
+        return rc;
+    return ms_copy_named(name.get(), kind, WORK_STRIPE, kind, 0);
 }
 jint JNICALL m_set_row_names(JNIEnv *env, jclass, jstring name, jobjectArray v) { return set_names(env, name, v, 0); }
 jint JNICALL m_set_col_names(JNIEnv *env, jclass, jstring name, jobjectArray v) { return set_names(env, name, v, 1); }
@@ -126,6 +142,8 @@ jint JNICALL m_create(JNIEnv *env, jclass, jstring jname, jint rows, jint cols, 
     jni_text name(env, jname);
     if (!name)
         return 0;
+    if (!jglobal_name_ok(name.get()))
+        return 198;
     const uint32_t storage = symmetric && rows == cols ? MAT_SYMMETRIC : MAT_FULL;
     matrix_handle h;
     if (int rc = mat_create_global(&h, name.get(), storage, rows, cols))

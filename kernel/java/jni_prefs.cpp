@@ -1,9 +1,12 @@
 // Natives of com.korva.kfi.util.Preference (saved settings),
 // com.korva.Resource (interface texts) and com.korva.KrUrlExtender (the
 // network settings and the progress of downloads made in Java).
+#include <cmath>
+#include <cstring>
 #include <string>
 
 #include "kernel/output/text/disp.h"
+#include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/programs/net/http_client.h"
 #include "kernel/java/jni_natives.h"
@@ -13,6 +16,21 @@
 #include "kernel/interp/settings/proxy_prefs.h"
 
 namespace {
+
+// A result text: at most 5,399 bytes, ended on a whole character. The
+// routines fill a buffer a character longer, and a text that passes 5,399
+// bytes is cut back to the start of the character it would split (a byte
+// cut would hand Java a replacement character nobody wrote).
+struct result_text {
+    static constexpr size_t BYTES = 5400;
+    char b[BYTES + 4] = {};
+    jstring make(JNIEnv *env)
+    {
+        b[sizeof b - 1] = '\0';
+        b[ustr_whole_prefix(b, (int64_t)std::strlen(b), (int64_t)BYTES - 1)] = '\0';
+        return jni_new_string(env, b);
+    }
+};
 
 jstring JNICALL p_get(JNIEnv *env, jclass, jstring jsection, jstring jname, jstring jdefault)
 {
@@ -25,9 +43,9 @@ jstring JNICALL p_get(JNIEnv *env, jclass, jstring jsection, jstring jname, jstr
     jni_text dflt(env, jdefault);
     if (!dflt)
         return nullptr;
-    char b[5400];
-    winpref_get(section.get(), name.get(), dflt.get(), b, sizeof b);
-    return jni_new_string(env, b);
+    result_text r;
+    winpref_get(section.get(), name.get(), dflt.get(), r.b, sizeof r.b);
+    return r.make(env);
 }
 
 jboolean JNICALL p_set(JNIEnv *env, jclass, jstring jsection, jstring jname, jstring jvalue)
@@ -64,13 +82,13 @@ jstring JNICALL r_get(JNIEnv *env, jclass, jstring jkind, jstring jkey)
     jni_text key(env, jkey);
     if (!key)
         return nullptr;
-    char b[5400];
-    l10n_text(kind.get(), key.get(), b, sizeof b);
+    result_text r;
+    l10n_text(kind.get(), key.get(), r.b, sizeof r.b);
     if (!resources_loaded) {
         resources_loaded = true;
         ui_resources_load();
     }
-    return jni_new_string(env, b);
+    return r.make(env);
 }
 
 jstring JNICALL r_msg(JNIEnv *env, jclass, jstring jtext)
@@ -78,11 +96,29 @@ jstring JNICALL r_msg(JNIEnv *env, jclass, jstring jtext)
     jni_text text(env, jtext);
     if (!text)
         return nullptr;
-    char b[5400];
-    b[0] = '\0';
-    if (!loc_format_args(b, sizeof b, text.get()))
+    result_text r;
+    if (!loc_format_args(r.b, sizeof r.b, text.get()))
         return nullptr;
-    return jni_new_string(env, b);
+    return r.make(env);
+}
+
+// The progress counts bytes in 64-bit integers; Java hands over doubles.
+// Amounts beyond 2^53 bytes are scaled down together, keeping their ratio,
+// so that no conversion leaves the integers' range; false when the amount
+// done is no number (nothing to show).
+bool progress_counts(double done, double total, int64_t *d, int64_t *t)
+{
+    const double limit = 9007199254740992.0;
+    if (total > limit) {
+        done = done / total * limit;
+        total = limit;
+    }
+    if (std::isnan(done))
+        return false;
+    done = done > limit ? limit : done < -limit ? -limit : done;
+    *d = (int64_t)done;
+    *t = (int64_t)total;
+    return true;
 }
 
 void JNICALL u_percent(JNIEnv *, jclass, jdouble done, jdouble total)
@@ -92,7 +128,9 @@ void JNICALL u_percent(JNIEnv *, jclass, jdouble done, jdouble total)
             status_bar.show_cwd();
         return;
     }
-    http_progress((int64_t)done, (int64_t)total);
+    int64_t d = 0, t = 0;
+    if (progress_counts(done, total, &d, &t))
+        http_progress(d, t);
     if (done == total) {
         disp_status_note("...done", 0);
         disp_cwd_status();

@@ -20,6 +20,12 @@ vlab_set *readable_set(const char *name)
     return s && s->n <= VLAB_MAX_ENTRIES ? s : nullptr;
 }
 
+// Whether a Java value can carry a label: an int beyond the range of plain
+// integer keys (below -2147483647 or above 2147483620) would be taken by
+// the store's key rule for the missing value ".", which no set holds, so
+// such a value has no label, is refused when set and never found.
+bool labelable(jint value) { return vlab_check_value((double)value, false) == 0; }
+
 jobjectArray JNICALL v_names(JNIEnv *env, jclass)
 {
     std::vector<std::string> names;
@@ -75,7 +81,7 @@ jstring JNICALL v_label(JNIEnv *env, jclass, jstring jname, jint value)
 {
     jni_text name(env, jname);
     vlab_set *s = name ? readable_set(name.get()) : nullptr;
-    if (!s || s->n == 0)
+    if (!s || s->n == 0 || !labelable(value))
         return nullptr;
     std::vector<char> b(32001);
     // A value the set lacks has no text: null, as for an absent set.
@@ -124,6 +130,9 @@ jint JNICALL v_set_value(JNIEnv *env, jclass, jstring jname, jint value, jstring
         return 0;
     if (!*name.get())
         return 198;
+    // Refused as the label command refuses it ("may not label").
+    if (!labelable(value))
+        return 198;
     vlab_set *s = vlab_find(name.get());
     if (!s) {
         if (int rc = create_set(name.get()))
@@ -138,7 +147,9 @@ jint JNICALL v_set_value(JNIEnv *env, jclass, jstring jname, jint value, jstring
         at = vlab_text(s, value, nullptr, 0, 0);
     }
     const int position = at >= 0 ? at : -at - 1;
-    return vlab_put(s, position, value, text.get()) ? 0 : vlab.error;
+    // At most the length of a label's text, as label define keeps it.
+    const std::string kept(text.get(), vlab_text_keep(text.get(), std::strlen(text.get())));
+    return vlab_put(s, position, value, kept.c_str()) ? 0 : vlab.error;
 }
 
 jint JNICALL v_remove_value(JNIEnv *env, jclass, jstring jname, jint value)
@@ -149,7 +160,7 @@ jint JNICALL v_remove_value(JNIEnv *env, jclass, jstring jname, jint value)
     vlab_set *s = *name.get() ? vlab_find(name.get()) : nullptr;
     if (!s)
         return 111;
-    const int at = vlab_text(s, value, nullptr, 0, 0);
+    const int at = labelable(value) ? vlab_text(s, value, nullptr, 0, 0) : -1;
     if (at < 0)
         return 0;
     return vlab_remove_entry(s, at) ? 0 : vlab.error;

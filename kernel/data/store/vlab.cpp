@@ -195,6 +195,14 @@ int vlab_max_text_width(const vlab_set *set)
     return static_cast<int>(best);
 }
 
+size_t vlab_text_keep(const char *text, size_t len)
+{
+    if (len <= static_cast<size_t>(VLAB_TEXT_MAX)) return len;
+    size_t cut = VLAB_TEXT_MAX;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return cut;
+}
+
 int vlab_check_value(double x, bool noisy)
 {
     bool ok;

@@ -39,6 +39,7 @@ constexpr int VLAB_KIND = 1;
 constexpr int VARLAB_KIND = 6;
 constexpr int32_t VLAB_MAX_ENTRIES = 65536;
 constexpr int32_t VLAB_CODE_DOT = 2147483621;   // "." (never stored); ".a".."z" follow
+constexpr int VLAB_TEXT_MAX = 32000;             // bytes of one label's text
 constexpr int VARLAB_MAX_CHARS = 80;
 constexpr int VARLAB_MAX_BYTES = 320;
 constexpr int VARLAB_BUF_SIZE = VARLAB_MAX_BYTES + 1;
@@ -77,6 +78,10 @@ bool vlab_value(const vlab_set *set, const char *text, double *out);
 int vlab_entry(const vlab_set *set, double *min, double *max, bool *has_missing, int *count);
 int vlab_max_text_len(const vlab_set *set);
 int vlab_max_text_width(const vlab_set *set);
+// The bytes of a text of len bytes that a label keeps: at most
+// VLAB_TEXT_MAX, moved back to the start of a character the cut would split
+// (a longer text would make a set that no dataset file can bring back).
+size_t vlab_text_keep(const char *text, size_t len);
 // 0 when x may carry a label, else 198 ("may not label <x>" when noisy).
 int vlab_check_value(double x, bool noisy);
 

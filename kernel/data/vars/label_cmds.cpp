@@ -38,7 +38,6 @@ namespace {
 constexpr uint8_t LEVEL_RESULT = 0;
 constexpr uint8_t LEVEL_TEXT = 1;
 constexpr int VLAB_ECLASS_KIND = 60;
-constexpr int VLAB_TEXT_MAX = 32000;   // bytes of one value label
 
 // Text in the style of a level, braces shown as typed.
 void say(uint8_t level, const std::string &text)
@@ -456,7 +455,7 @@ int define_with_block(char *block)
     for (;;) {
         if (rd.next() != 0) break;
         size_t len = std::strlen(rd.text);
-        std::string text(rd.text, utf8_cut(rd.text, len, VLAB_TEXT_MAX));
+        std::string text(rd.text, vlab_text_keep(rd.text, len));
         int at = vlab_text(set, rd.value, nullptr, 0, 0);
         vlab_set *ns = set;
         if (at >= 0) {

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int TEXT_MAX = 32000;
+constexpr int TEXT_MAX = VLAB_TEXT_MAX;
 constexpr double MISSING = 0x1p1023;
 
 // Element k of a string matrix or string view up to its first NUL.
@@ -156,7 +156,7 @@ void kbi_vlmodify(int32_t n, int32_t)
     for (int64_t i = 0; i < rows; ++i) {
         const double x = kbi_real_flat(values, i);
         std::string t = texts->cols ? text_at(texts, i) : std::string();
-        if (t.size() > TEXT_MAX) t.resize(TEXT_MAX);
+        t.resize(vlab_text_keep(t.data(), t.size()));
         int at = vlab_text(set, x, nullptr, 0, 0);
         vlab_set *next = set;
         if (at >= 0) {

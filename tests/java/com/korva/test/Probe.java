@@ -10,14 +10,19 @@ import java.util.TreeMap;
 /**
  * javacall target that makes the toolkit calls its arguments spell, one
  * call an argument, and prints each result: "Class.method a b c" calls
- * com.korva.kfi.Class.method with the overload of that many parameters.
+ * com.korva.kfi.Class.method with the overload of that many parameters
+ * ("util.Preference.getSavedPref ..." reaches a class below that package,
+ * "com.korva.Resource.getResource ..." one named in full).
  *
  * Arguments by parameter type: int and long are decimal numbers or a
  * static int field of the class (TYPE_GLOBAL); a double is a number, "."
  * or ".a" to ".z", "nan", "inf" or "-inf"; a String is "null", "''" for
  * the empty text, "rep(t,n)" anywhere for t n times, or a text in which "\s" is a
  * blank and "\\uXXXX" a UTF-16 unit (a lone surrogate cannot be
- * converted); a byte[] is "null", "hex:..." or "bytes:TEXT" (its UTF-8).
+ * converted); a byte[] is "null", "hex:..." or "bytes:TEXT" (its UTF-8); a
+ * String[] is "null" or "list:" and its texts split at "|" ("list:" alone
+ * the empty array, an element "null" a null element). Arrays that come
+ * back are printed element by element.
  * "loop:N Class.method ..." makes the call N times, with "#" in a text
  * replaced by the round (0 to N - 1), and prints how often each result
  * came. A byte array passed to a method whose name begins with "get" is
@@ -49,6 +54,52 @@ public final class Probe {
         return 0;
     }
 
+    /**
+     * The same calls, each text result by its length and its last two
+     * UTF-16 units (to see how a long text ends).
+     */
+    public static int tails(String[] args) {
+        for (String a : args) {
+            Object r = result(a);
+            String shown;
+            if (r instanceof String) {
+                String t = (String) r;
+                StringBuilder b = new StringBuilder().append(t.length()).append(" chars, ends");
+                for (int k = Math.max(0, t.length() - 2); k < t.length(); k++) {
+                    b.append(String.format(" %04x", (int) t.charAt(k)));
+                }
+                shown = b.toString();
+            } else {
+                shown = show(r);
+            }
+            say(a + " -> " + shown);
+        }
+        return 0;
+    }
+
+    /** The result of one call, or the text of what it threw. */
+    private static Object result(String line) {
+        String[] tok = line.trim().split(" +");
+        int dot = tok[0].lastIndexOf('.');
+        String owner = tok[0].substring(0, dot);
+        try {
+            Class<?> cls = Class.forName(owner.startsWith("com.") ? owner : "com.korva.kfi." + owner);
+            for (Method m : cls.getMethods()) {
+                if (m.getName().equals(tok[0].substring(dot + 1)) && m.getParameterCount() == tok.length - 1) {
+                    Class<?>[] pt = m.getParameterTypes();
+                    Object[] v = new Object[pt.length];
+                    for (int k = 0; k < pt.length; k++) {
+                        v[k] = value(cls, pt[k], tok[k + 1]);
+                    }
+                    return m.invoke(null, v);
+                }
+            }
+            return "no method";
+        } catch (ReflectiveOperationException e) {
+            return "threw " + e;
+        }
+    }
+
     private static String call(String line) {
         int times = 1;
         boolean loop = false;
@@ -59,10 +110,11 @@ public final class Probe {
             loop = true;
         }
         String[] tok = line.trim().split(" +");
-        int dot = tok[0].indexOf('.');
+        int dot = tok[0].lastIndexOf('.');
+        String owner = tok[0].substring(0, dot);
         Class<?> cls;
         try {
-            cls = Class.forName("com.korva.kfi." + tok[0].substring(0, dot));
+            cls = Class.forName(owner.startsWith("com.") ? owner : "com.korva.kfi." + owner);
         } catch (ClassNotFoundException e) {
             return "no class";
         }
@@ -147,6 +199,20 @@ public final class Probe {
             }
             return text(t.substring(6)).getBytes(StandardCharsets.UTF_8);
         }
+        if (type == String[].class) {
+            if (t.equals("null")) {
+                return null;
+            }
+            String[] parts = t.substring(5).split("\\|", -1);
+            if (t.length() == 5) {
+                return new String[0];
+            }
+            String[] a = new String[parts.length];
+            for (int k = 0; k < parts.length; k++) {
+                a[k] = parts[k].equals("null") ? null : text(parts[k]);
+            }
+            return a;
+        }
         return t.equals("null") ? null : text(t);
     }
 
@@ -220,6 +286,27 @@ public final class Probe {
                 }
             }
             return b.append("]").toString();
+        }
+        if (r instanceof double[]) {
+            StringBuilder b = new StringBuilder("{");
+            for (double x : (double[]) r) {
+                b.append(b.length() > 1 ? ", " : "").append(show(x));
+            }
+            return b.append("}").toString();
+        }
+        if (r instanceof int[]) {
+            StringBuilder b = new StringBuilder("{");
+            for (int x : (int[]) r) {
+                b.append(b.length() > 1 ? ", " : "").append(x);
+            }
+            return b.append("}").toString();
+        }
+        if (r instanceof Object[]) {
+            StringBuilder b = new StringBuilder("{");
+            for (Object x : (Object[]) r) {
+                b.append(b.length() > 1 ? ", " : "").append(show(x));
+            }
+            return b.append("}").toString();
         }
         return r.toString();
     }
