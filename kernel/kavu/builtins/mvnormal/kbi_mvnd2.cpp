@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kernel/expr/funcs/math_elem.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/builtins/mvnormal/kbi_mvn_common.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
@@ -320,6 +321,9 @@ void d2_builtin(int32_t nargs, int kind)
                 std::fill(du.begin(), du.end(), MISS);
                 std::fill(dr.begin(), dr.end(), MISS);
             }
+            // A Break stops the probability kernels, whose values are then
+            // ".": D keeps what it held.
+            if (interp.break_flag) return kbi_fail(1);
             const auto put = [](double x) { return std::isfinite(x) && !mvn_is_missing(x) ? x : MISS; };
             int o = 0;
             if (kind == CORRGRAD)
@@ -327,6 +331,7 @@ void d2_builtin(int32_t nargs, int kind)
             for (int k = 0; k < np; ++k) d[o++] = put(dr[k]);
         }
     }
+    if (interp.break_flag) return kbi_fail(1);
     if (vec) return kbi_return_empty(nargs);
     if (!std::isfinite(result)) result = MISS;
     kbi_return_real(nargs, result);

@@ -8,7 +8,13 @@
 #include "kernel/expr/funcs/math_elem.h"
 #include "kernel/expr/mathfn/dist_mvnormal.h"
 #include "kernel/expr/mathfn/dist_normal.h"
+#include "kernel/interp/core/break_poll.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/kavu/vm/kv_vm.h"
+
+#ifdef _OPENMP
+#include <omp.h>
+#endif
 
 namespace {
 
@@ -16,6 +22,26 @@ constexpr double MISS = MATH_MISSING;
 constexpr double SQRT2PI = 2.5066282746310007;
 
 inline bool is_miss(double x) { return !(x < MISS) || std::isnan(x); }
+
+// Whether Break has stopped the computation. One probability of many
+// variables with a dense correlation matrix branches into millions of
+// tridiagonal problems and can run for hours: the kernel thread polls at
+// every branch and takes a Break of the console; every thread gives up
+// (the probability is ".") once the Break flag is up, and the caller
+// reports the Break.
+bool break_seen()
+{
+#ifdef _OPENMP
+    const bool kernel_thread = !omp_in_parallel() || omp_get_thread_num() == 0;
+#else
+    const bool kernel_thread = true;
+#endif
+    if (kernel_thread) {
+        win_poll(winpoll.pollrate[1]);
+        win_break_now();
+    }
+    return interp.break_flag != 0;
+}
 
 // The grid index c with X[c] <= e < X[c+1]: -1 below the grid, G-1 at or
 // above its last point.
@@ -251,6 +277,7 @@ double mvn_upper_prob(int d, double *u, const double *R, double big, const mvn_g
 double mvn_orthant_reduce(int depth, int m, const double *u, const double *R, const mvn_grid *grid)
 {
     if (depth < -1 || depth >= m - 2) return 0;
+    if (break_seen()) return MISS;
     if (depth == m - 3) return mvn_chain_prob(m, u, R, grid);
     const int b = depth + 1, A = m - b - 1;
     int cnt = 0;
@@ -366,6 +393,7 @@ double mvn_box_incl_excl(int depth, int d, const double *L, const double *U, con
                          const mvn_grid *grid)
 {
     if (depth < -1 || depth >= d) return 0;
+    if (break_seen()) return MISS;
     double a[MVN_MAXD];
     for (int j = 0; j < d; ++j) a[j] = U[j];
     if (depth == d - 1) return mvn_upper_prob(d, a, R, big, grid);
