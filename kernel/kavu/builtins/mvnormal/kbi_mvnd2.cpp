@@ -6,6 +6,7 @@
 // density times a conditional probability of lower dimension; the product
 // is differentiated analytically, the conditional probability and its
 // gradient coming from the probability kernels on the grid of the call.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -99,6 +100,15 @@ void pair_derivs(const pair_cond &pc, const double *u, const double *R, double *
 {
     const int n = pc.n, m = pc.m, a = pc.a, c = pc.c;
     const double rho = pc.rho, del = pc.del, ua = u[a], uc = u[c];
+    // Every derivative of G carries the factor phi2. Where the density is
+    // 0 (a limit of the pair far out, at or beyond the bound) they are 0:
+    // the polynomials of the limits it is multiplied by can overflow (the
+    // square of 1e300) and would give 0 times infinity.
+    if (pc.phi2 == 0) {
+        std::fill(du, du + n, 0.0);
+        if (dr) std::fill(dr, dr + n * (n - 1) / 2, 0.0);
+        return;
+    }
     // dP/dtheta = sum_p A_p dg_p + sum_p B_pp dc_pp + sum_{p<w} B_pw dc_pw.
     std::vector<double> A(m), B(static_cast<size_t>(m * m), 0);
     for (int p = 0; p < m; ++p) {

@@ -102,7 +102,11 @@ double mvn_phi2(double x, double y, double rho)
 {
     const double q = 1 - rho * rho;
     if (q < 0 || is_miss(x) || is_miss(y)) return MISS;
-    const double e = -(x * x - 2 * rho * x * y + y * y) / (2 * q);
+    double e = -(x * x - 2 * rho * x * y + y * y) / (2 * q);
+    // Two limits far out (1e300, maxdouble) overflow the squares, and their
+    // difference is not a number; the form itself, (x - rho y)^2 +
+    // (1 - rho^2) y^2, is then beyond every bound and the density 0.
+    if (std::isnan(e) && q > 0) e = -HUGE_VAL;
     if (e > 709) return MISS;
     const double ex = e < -709 ? 0 : std::exp(e);
     return ex / std::sqrt(q) / 3.141592653589793 * 0.5;
@@ -338,6 +342,10 @@ double mvn_box_prob(int d, double *L, double *U, const double *R, double big, co
             U[j] = t;
             sign = -sign;
         }
+        // Limits beyond the bound are the bound, as in the lower orthant: the
+        // closed forms square them, and the squares of 1e300 overflow.
+        if (L[j] < -big) L[j] = -big;
+        if (U[j] > big) U[j] = big;
         if (L[j] <= -big) {
             if (U[j] <= -big) return 0;
         } else if (L[j] < big) {
