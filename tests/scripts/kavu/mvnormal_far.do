@@ -3,8 +3,9 @@
 * one of the pair of a correlation derivative), not 0 or "." from the squares
 * of 1e300 or of maxdouble() overflowing. For each limit: the rectangle
 * probability with two such variables, the orthant and rectangle gradients
-* with two such limits, then the second derivatives with the limit on the
-* pair of the correlation.
+* with two such limits, the mean-covariance gradient with such a limit over
+* a standard deviation below 1 (two variables, then one), then the second
+* derivatives with the limit on the pair of the correlation.
 kavu
 function vv(R) {
     n = rows(R); v = J(1, n*(n+1)/2, 0); p = 1
@@ -12,7 +13,7 @@ function vv(R) {
     return(v)
 }
 R = (1, .2, .1, .3 \ .2, 1, .25, .1 \ .1, .25, 1, .2 \ .3, .1, .2, 1)
-dU = dR = dL = .
+dU = dR = dL = dM = dV = .
 for (k=1; k<=4; k++) {
     x = (1e300, -1e300, maxdouble(), -maxdouble())[k]
     b = (x > 0 ? 1000 : -1000)
@@ -21,8 +22,12 @@ for (k=1; k<=4; k++) {
     mvnormalderiv((b, b, .2, .1), vv(R), dU, dR); g1 = G == (dU, dR)
     mvnormalderiv((-x, -x, -1, 0), (x, x, .2, .1), vv(R), dL, dU, dR); G = (dL, dU, dR)
     mvnormalderiv((-b, -b, -1, 0), (b, b, .2, .1), vv(R), dL, dU, dR); g2 = G == (dL, dU, dR)
+    mvnormalcvderiv((-x, -1), (x, .5), (0, 0), (.25, .1, 1), dL, dU, dM, dV); G = (dL, dU, dM, dV)
+    mvnormalcvderiv((-b, -1), (b, .5), (0, 0), (.25, .1, 1), dL, dU, dM, dV); g3 = G == (dL, dU, dM, dV)
+    mvnormalcvderiv(-1, x, 0, .25, dL, dU, dM, dV); G = (dL, dU, dM, dV)
+    mvnormalcvderiv(-1, b, 0, .25, dL, dU, dM, dV); g4 = G == (dL, dU, dM, dV)
     D = J(1, 10, 9); mvnormal_dfdcorr2((x, .2, -.1, .4), R, 0, 2, D)
     E = J(1, 6, 9); mvnormal_df2dcorr((.3, .2, -.1, x), R, 3, 1, E)
-    printf("%g %g %g %g %g\n", p0, g1, g2, D == J(1, 10, 0), E == J(1, 6, 0))
+    printf("%g %g %g %g %g %g %g\n", p0, g1, g2, g3, g4, D == J(1, 10, 0), E == J(1, 6, 0))
 }
 end
