@@ -4,8 +4,9 @@
 * of 1e300 or of maxdouble() overflowing. For each limit: the rectangle
 * probability with two such variables, the orthant and rectangle gradients
 * with two such limits, the mean-covariance gradient with such a limit over
-* a standard deviation below 1 (two variables, then one), then the second
-* derivatives with the limit on the pair of the correlation.
+* a standard deviation below 1 (two variables, then one), the second
+* derivatives with the limit on the pair of the correlation, and those with
+* the limit on another variable.
 kavu
 function vv(R) {
     n = rows(R); v = J(1, n*(n+1)/2, 0); p = 1
@@ -28,6 +29,8 @@ for (k=1; k<=4; k++) {
     mvnormalcvderiv(-1, b, 0, .25, dL, dU, dM, dV); g4 = G == (dL, dU, dM, dV)
     D = J(1, 10, 9); mvnormal_dfdcorr2((x, .2, -.1, .4), R, 0, 2, D)
     E = J(1, 6, 9); mvnormal_df2dcorr((.3, .2, -.1, x), R, 3, 1, E)
-    printf("%g %g %g %g %g %g %g\n", p0, g1, g2, g3, g4, D == J(1, 10, 0), E == J(1, 6, 0))
+    D1 = D2 = J(1, 10, 9); mvnormal_dfdcorr2((.3, x, -.1, .4), R, 0, 2, D1); mvnormal_dfdcorr2((.3, b, -.1, .4), R, 0, 2, D2)
+    h = (mvnormal_df2dlimit((.3, x, -.1, .4), R, 0, 0), mvnormal_df2dlimitcorr((.3, x, -.1, .4), R, 0, 2, 3)) == (mvnormal_df2dlimit((.3, b, -.1, .4), R, 0, 0), mvnormal_df2dlimitcorr((.3, b, -.1, .4), R, 0, 2, 3))
+    printf("%g %g %g %g %g %g %g %g %g\n", p0, g1, g2, g3, g4, D == J(1, 10, 0), E == J(1, 6, 0), D1 == D2, h)
 }
 end

@@ -293,9 +293,14 @@ void d2_builtin(int32_t nargs, int kind)
     // left as it is.
     std::vector<double> u(n), Rs(static_cast<size_t>(n * n));
     bool missing = false;
+    // A limit beyond both the bound and 1000 is taken at the larger of the
+    // two, where it is infinite already: limits far out (maxdouble()) would
+    // overflow the conditional limits to infinity, whose density is ".".
+    const double cap = big > MVN_BIG ? big : MVN_BIG;
     for (int t = 0; t < n; ++t) {
         u[t] = kbi_real_flat(U, t);
         missing = missing || mvn_is_missing(u[t]);
+        if (!missing) u[t] = u[t] > cap ? cap : u[t] < -cap ? -cap : u[t];
         for (int w = 0; w <= t; ++w) {
             const double x = kbi_real_at(R, t, w);
             missing = missing || mvn_is_missing(x);
