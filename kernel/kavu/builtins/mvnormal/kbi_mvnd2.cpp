@@ -6,11 +6,13 @@
 // density times a conditional probability of lower dimension; the product
 // is differentiated analytically, the conditional probability and its
 // gradient coming from the probability kernels on the grid of the call.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
 
 #include "kernel/expr/funcs/math_elem.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/builtins/mvnormal/kbi_mvn_common.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
@@ -98,6 +100,15 @@ void pair_derivs(const pair_cond &pc, const double *u, const double *R, double *
 {
     const int n = pc.n, m = pc.m, a = pc.a, c = pc.c;
     const double rho = pc.rho, del = pc.del, ua = u[a], uc = u[c];
+    // Every derivative of G carries the factor phi2. Where the density is
+    // 0 (a limit of the pair far out, at or beyond the bound) they are 0:
+    // the polynomials of the limits it is multiplied by can overflow (the
+    // square of 1e300) and would give 0 times infinity.
+    if (pc.phi2 == 0) {
+        std::fill(du, du + n, 0.0);
+        if (dr) std::fill(dr, dr + n * (n - 1) / 2, 0.0);
+        return;
+    }
     // dP/dtheta = sum_p A_p dg_p + sum_p B_pp dc_pp + sum_{p<w} B_pw dc_pw.
     std::vector<double> A(m), B(static_cast<size_t>(m * m), 0);
     for (int p = 0; p < m; ++p) {
@@ -282,9 +293,14 @@ void d2_builtin(int32_t nargs, int kind)
     // left as it is.
     std::vector<double> u(n), Rs(static_cast<size_t>(n * n));
     bool missing = false;
+    // A limit beyond both the bound and 1000 is taken at the larger of the
+    // two, where it is infinite already: limits far out (maxdouble()) would
+    // overflow the conditional limits to infinity, whose density is ".".
+    const double cap = big > MVN_BIG ? big : MVN_BIG;
     for (int t = 0; t < n; ++t) {
         u[t] = kbi_real_flat(U, t);
         missing = missing || mvn_is_missing(u[t]);
+        if (!missing) u[t] = u[t] > cap ? cap : u[t] < -cap ? -cap : u[t];
         for (int w = 0; w <= t; ++w) {
             const double x = kbi_real_at(R, t, w);
             missing = missing || mvn_is_missing(x);
@@ -320,6 +336,9 @@ void d2_builtin(int32_t nargs, int kind)
                 std::fill(du.begin(), du.end(), MISS);
                 std::fill(dr.begin(), dr.end(), MISS);
             }
+            // A Break stops the probability kernels, whose values are then
+            // ".": D keeps what it held.
+            if (interp.break_flag) return kbi_fail(1);
             const auto put = [](double x) { return std::isfinite(x) && !mvn_is_missing(x) ? x : MISS; };
             int o = 0;
             if (kind == CORRGRAD)
@@ -327,6 +346,7 @@ void d2_builtin(int32_t nargs, int kind)
             for (int k = 0; k < np; ++k) d[o++] = put(dr[k]);
         }
     }
+    if (interp.break_flag) return kbi_fail(1);
     if (vec) return kbi_return_empty(nargs);
     if (!std::isfinite(result)) result = MISS;
     kbi_return_real(nargs, result);

@@ -203,10 +203,14 @@ void mvn_cv_grad(int n, const double *L, const double *U, const double *M, const
         ok = v > 0 && !is_miss(v);
         if (ok) sd[i] = std::sqrt(v);
     }
+    // A limit far out over a standard deviation below 1 overflows to
+    // infinity when standardised (maxdouble() / .5), whose density would
+    // be "."; it is infinite already at the bound.
+    const auto bound = [big](double x) { return x > big ? big : x < -big ? -big : x; };
     if (ok) {
         for (int i = 0; i < n; ++i) {
-            b[i] = (U[i] - M[i]) / sd[i];
-            a[i] = (L[i] - M[i]) / sd[i];
+            b[i] = bound((U[i] - M[i]) / sd[i]);
+            a[i] = bound((L[i] - M[i]) / sd[i]);
             R[i * n + i] = 1;
             for (int j = 0; j < i; ++j) R[i * n + j] = R[j * n + i] = V[mvn_vech(n, i, j)] / (sd[i] * sd[j]);
         }

@@ -8,7 +8,13 @@
 #include "kernel/expr/funcs/math_elem.h"
 #include "kernel/expr/mathfn/dist_mvnormal.h"
 #include "kernel/expr/mathfn/dist_normal.h"
+#include "kernel/interp/core/break_poll.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/kavu/vm/kv_vm.h"
+
+#ifdef _OPENMP
+#include <omp.h>
+#endif
 
 namespace {
 
@@ -16,6 +22,26 @@ constexpr double MISS = MATH_MISSING;
 constexpr double SQRT2PI = 2.5066282746310007;
 
 inline bool is_miss(double x) { return !(x < MISS) || std::isnan(x); }
+
+// Whether Break has stopped the computation. One probability of many
+// variables with a dense correlation matrix branches into millions of
+// tridiagonal problems and can run for hours: the kernel thread polls at
+// every branch and takes a Break of the console; every thread gives up
+// (the probability is ".") once the Break flag is up, and the caller
+// reports the Break.
+bool break_seen()
+{
+#ifdef _OPENMP
+    const bool kernel_thread = !omp_in_parallel() || omp_get_thread_num() == 0;
+#else
+    const bool kernel_thread = true;
+#endif
+    if (kernel_thread) {
+        win_poll(winpoll.pollrate[1]);
+        win_break_now();
+    }
+    return interp.break_flag != 0;
+}
 
 // The grid index c with X[c] <= e < X[c+1]: -1 below the grid, G-1 at or
 // above its last point.
@@ -76,7 +102,11 @@ double mvn_phi2(double x, double y, double rho)
 {
     const double q = 1 - rho * rho;
     if (q < 0 || is_miss(x) || is_miss(y)) return MISS;
-    const double e = -(x * x - 2 * rho * x * y + y * y) / (2 * q);
+    double e = -(x * x - 2 * rho * x * y + y * y) / (2 * q);
+    // Two limits far out (1e300, maxdouble) overflow the squares, and their
+    // difference is not a number; the form itself, (x - rho y)^2 +
+    // (1 - rho^2) y^2, is then beyond every bound and the density 0.
+    if (std::isnan(e) && q > 0) e = -HUGE_VAL;
     if (e > 709) return MISS;
     const double ex = e < -709 ? 0 : std::exp(e);
     return ex / std::sqrt(q) / 3.141592653589793 * 0.5;
@@ -251,6 +281,7 @@ double mvn_upper_prob(int d, double *u, const double *R, double big, const mvn_g
 double mvn_orthant_reduce(int depth, int m, const double *u, const double *R, const mvn_grid *grid)
 {
     if (depth < -1 || depth >= m - 2) return 0;
+    if (break_seen()) return MISS;
     if (depth == m - 3) return mvn_chain_prob(m, u, R, grid);
     const int b = depth + 1, A = m - b - 1;
     int cnt = 0;
@@ -311,6 +342,10 @@ double mvn_box_prob(int d, double *L, double *U, const double *R, double big, co
             U[j] = t;
             sign = -sign;
         }
+        // Limits beyond the bound are the bound, as in the lower orthant: the
+        // closed forms square them, and the squares of 1e300 overflow.
+        if (L[j] < -big) L[j] = -big;
+        if (U[j] > big) U[j] = big;
         if (L[j] <= -big) {
             if (U[j] <= -big) return 0;
         } else if (L[j] < big) {
@@ -366,6 +401,7 @@ double mvn_box_incl_excl(int depth, int d, const double *L, const double *U, con
                          const mvn_grid *grid)
 {
     if (depth < -1 || depth >= d) return 0;
+    if (break_seen()) return MISS;
     double a[MVN_MAXD];
     for (int j = 0; j < d; ++j) a[j] = U[j];
     if (depth == d - 1) return mvn_upper_prob(d, a, R, big, grid);
