@@ -247,14 +247,15 @@ void gr_scheme_load(gr_scheme *s)
     const char *const lists[4] = {"pen_red", "pen_green", "pen_blue", "pen_thick"};
     for (int k = 0; k < 4; ++k) {
         winpref_get(section, lists[k], "", v, sizeof v);
-        const char *p = v;
-        for (int i = 0; i < GR_PENS && *p; ++i) {
-            const int x = std::atoi(p);
+        long long x[GR_PENS];
+        const int n = tr_int_list(v, x, GR_PENS);
+        for (int i = 0; i < n; ++i) {
+            // A colour outside 0 to 255, or a thickness past 32 bits, leaves
+            // the pen as it is.
+            const bool fits = k < 3 ? x[i] >= 0 && x[i] <= 255 : x[i] >= INT32_MIN && x[i] <= INT32_MAX;
+            if (!fits) continue;
             gr_pen &pen = s->pens[i];
-            (k == 0 ? pen.red : k == 1 ? pen.green : k == 2 ? pen.blue : pen.thick) = x;
-            const char *comma = std::strchr(p, ',');
-            if (!comma) break;
-            p = comma + 1;
+            (k == 0 ? pen.red : k == 1 ? pen.green : k == 2 ? pen.blue : pen.thick) = (int32_t)x[i];
         }
     }
 }
