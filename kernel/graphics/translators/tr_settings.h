@@ -11,11 +11,13 @@
 constexpr int TR_TEXT_SIZE = 80;   // bytes reserved for headertext, user, projecttext
 constexpr int TR_TEXT_MAX = 47;    // bytes they hold at most
 
-// What the text translators lay out: lines of 40 to 255 characters, page
-// margins of up to 20 inches, custom pages of 1 to 20 inches a side.
+// What the translators lay out: lines of 40 to 255 characters, page
+// margins of up to 20 inches, custom pages of 1 to 20 inches a side, graphs
+// of 0.5 to 20 inches a side.
 constexpr int32_t TXT_LINESIZE_MIN = 40, TXT_LINESIZE_MAX = 255;
 constexpr double TR_MARGIN_MAX = 20;
 constexpr double TR_PAGE_DIM_MIN = 1, TR_PAGE_DIM_MAX = 20;
+constexpr double TR_GRAPH_SIZE_MIN = 0.5, TR_GRAPH_SIZE_MAX = 20;
 
 // The record of the translators to plain text and logs.
 struct txt_settings {

@@ -595,12 +595,12 @@ int translator_set_graph(int which)
     if (setting_word_is(w, "logo", 4)) return setting_on_off(&h->prlogo);
     if (setting_word_is(w, "korvafonts", 6)) return setting_on_off(&h->korvafonts);
     if (which != GQ_EPS) {
-        if (setting_word_is(w, "lmargin", 2)) return setting_real(&h->lmargin, 0, 20, "lmargin");
-        if (setting_word_is(w, "tmargin", 2)) return setting_real(&h->tmargin, 0, 20, "tmargin");
+        if (setting_word_is(w, "lmargin", 2)) return setting_real(&h->lmargin, 0, TR_MARGIN_MAX, "lmargin");
+        if (setting_word_is(w, "tmargin", 2)) return setting_real(&h->tmargin, 0, TR_MARGIN_MAX, "tmargin");
     }
     if (which == GQ_EPS && setting_word_is(w, "preview", 3)) return setting_on_off(&h->preview);
-    if (setting_word_is(w, "xsize", 2)) return setting_real(&h->xsize, 0.5, 20, "xsize");
-    if (setting_word_is(w, "ysize", 2)) return setting_real(&h->ysize, 0.5, 20, "ysize");
+    if (setting_word_is(w, "xsize", 2)) return setting_real(&h->xsize, TR_GRAPH_SIZE_MIN, TR_GRAPH_SIZE_MAX, "xsize");
+    if (setting_word_is(w, "ysize", 2)) return setting_real(&h->ysize, TR_GRAPH_SIZE_MIN, TR_GRAPH_SIZE_MAX, "ysize");
     if (setting_word_is(w, "mag", 3)) return setting_int(&h->mag);
     if (setting_word_is(w, "xmag", 4)) return setting_int(&h->xmag);
     if (setting_word_is(w, "ymag", 4)) return setting_int(&h->ymag);
@@ -635,8 +635,8 @@ int translator_set_svg()
     if (setting_word_is(w, "baselineshift", 4)) return setting_on_off(&r.baselineshift);
     if (setting_word_is(w, "nbsp", 4)) return setting_on_off(&r.nbsp);
     if (setting_word_is(w, "clipstroke", 7)) return setting_on_off(&r.clipstroke);
-    if (setting_word_is(w, "xsize", 2)) return setting_real(&r.xsize, 0.5, 20, "xsize");
-    if (setting_word_is(w, "ysize", 2)) return setting_real(&r.ysize, 0.5, 20, "ysize");
+    if (setting_word_is(w, "xsize", 2)) return setting_real(&r.xsize, TR_GRAPH_SIZE_MIN, TR_GRAPH_SIZE_MAX, "xsize");
+    if (setting_word_is(w, "ysize", 2)) return setting_real(&r.ysize, TR_GRAPH_SIZE_MIN, TR_GRAPH_SIZE_MAX, "ysize");
     return setting_invalid_option(w.c_str());
 }
 
@@ -651,8 +651,8 @@ int translator_set_wmf()
     if (setting_word_is(w, "korvafonts", 6)) return setting_on_off(&r.korvafonts);
     if (setting_word_is(w, "resx", 4)) return setting_int(&r.resx);
     if (setting_word_is(w, "resy", 4)) return setting_int(&r.resy);
-    if (setting_word_is(w, "xsize", 2)) return setting_real(&r.xsize, 0.5, 20, "xsize");
-    if (setting_word_is(w, "ysize", 2)) return setting_real(&r.ysize, 0.5, 20, "ysize");
+    if (setting_word_is(w, "xsize", 2)) return setting_real(&r.xsize, TR_GRAPH_SIZE_MIN, TR_GRAPH_SIZE_MAX, "xsize");
+    if (setting_word_is(w, "ysize", 2)) return setting_real(&r.ysize, TR_GRAPH_SIZE_MIN, TR_GRAPH_SIZE_MAX, "ysize");
     if (setting_word_is(w, "mag", 3)) return setting_int(&r.mag);
     if (setting_word_is(w, "xmag", 4)) return setting_int(&r.xmag);
     if (setting_word_is(w, "ymag", 4)) return setting_int(&r.ymag);

@@ -18,6 +18,13 @@ display strlen("`r(addfonts)'") " " ustrlen("`r(addfonts)'") " " ustrinvalidcnt(
 * the pen lists of the graph schemes are read by the same rule
 quietly gprefs query custom1
 display "`r(background_color)'|`r(pen1_color)'|`r(pen2_color)'|`r(pen3_color)'"
+* and the graph records' sizes and margins by the ranges their settings take
+quietly translator query gph2pdf
+display "`r(usegphsize)' `r(xsize)' `r(ysize)' `r(lmargin)'"
+gdi init 6 4 255 255 255
+gdi line 10000 1000 20000 5000
+gdi end
+translate @Graph g.pdf
 file open f using a.kmcl, write text
 file write f "{com}. display 1" _n "{res}x" _n "{err}bad{txt}" _n
 file close f
