@@ -151,7 +151,7 @@ void tr_fields_load(const char *section, const std::vector<tr_field> &fields)
         case TR_FIELD_INT:
         case TR_FIELD_CODE: {
             // A code that indexes a table is taken only within the table,
-            // a size or margin only where the translators can lay out a page.
+            // any other number only within the range of its field.
             int32_t v = 0;
             if (tr_load_int(section, f.key, &v) && v >= f.low && v <= f.high) *static_cast<int32_t *>(f.field) = v;
             break;
@@ -205,8 +205,9 @@ void tr_header_text_fields(std::vector<tr_field> &f, const char *headertext, con
 std::vector<tr_field> tr_txt_fields(const txt_settings *r)
 {
     std::vector<tr_field> f = {
-        tr_field_int("lmargin", &r->lmargin, 0, TXT_LINESIZE_MAX),
-        tr_field_int("linesize", &r->linesize, TXT_LINESIZE_MIN, TXT_LINESIZE_MAX),
+        // Any integer, as translator set takes it: the record reads back
+        // what it wrote.
+        tr_field_int("lmargin", &r->lmargin),     tr_field_int("linesize", &r->linesize),
         tr_field_int("pagelines", &r->pagelines), tr_field_flag("header", &r->header),
         tr_field_flag("cmdnumber", &r->cmdnumber), tr_field_flag("logo", &r->logo),
     };
