@@ -104,6 +104,9 @@ void tr_load_text(const char *section, const char *name, char dst[TR_TEXT_SIZE])
 {
     char v[TR_TEXT_SIZE];
     winpref_get(section, name, "", v, sizeof v);
+    // The settings are one line each, as translator set gives them: a line
+    // end in a stored text ends it.
+    v[std::strcspn(v, "\r\n")] = '\0';
     tr_text_copy(dst, v);
 }
 
@@ -165,11 +168,11 @@ void tr_fields_load(const char *section, const std::vector<tr_field> &fields)
         case TR_FIELD_TEXT: tr_load_text(section, f.key, static_cast<char *>(f.field)); break;
         case TR_FIELD_STRING:
         case TR_FIELD_NAME: {
-            // Read with room for one more character, then cut to the
-            // capacity where a character begins.
+            // Read with room for one more character, then cut at a line
+            // end and to the capacity where a character begins.
             std::string v((size_t)f.arg + 4, '\0');
             winpref_get(section, f.key, "", v.data(), f.arg + 4);
-            v.resize(tr_text_cut_length(v.c_str(), std::strlen(v.c_str()), (size_t)f.arg - 1));
+            v.resize(tr_text_cut_length(v.c_str(), std::strcspn(v.c_str(), "\r\n"), (size_t)f.arg - 1));
             if (f.kind == TR_FIELD_STRING || !v.empty()) *static_cast<std::string *>(f.field) = v;
             break;
         }

@@ -176,7 +176,7 @@ enum tr_field_kind : uint8_t {
     TR_FIELD_FLAG,     // uint8_t, a positive integer read as 1
     TR_FIELD_REAL,     // double, written with three decimals, taken only within low..high
     TR_FIELD_CODE,     // int32_t taken only within 0..arg
-    TR_FIELD_TEXT,     // char[TR_TEXT_SIZE], cut to TR_TEXT_MAX; absent empties it
+    TR_FIELD_TEXT,     // char[TR_TEXT_SIZE], one line cut to TR_TEXT_MAX; absent empties it
     TR_FIELD_STRING,   // std::string of at most arg - 1 bytes; absent empties it
     TR_FIELD_NAME,     // std::string of at most arg - 1 bytes; absent or empty leaves it
 };
@@ -189,7 +189,8 @@ struct tr_field {
 };
 // Typed makers, so that a list cannot pair a key with a field of the wrong
 // type. They take const fields too: the saver only reads through them.
-// Texts longer than their capacity are cut at a character boundary.
+// A stored text ends at its first line end; one longer than its capacity
+// is cut at a character boundary.
 // A stored number outside low..high is not a value the record can use:
 // the field keeps what it holds.
 tr_field tr_field_int(const char *key, const int32_t *f, int32_t low = INT32_MIN, int32_t high = INT32_MAX);

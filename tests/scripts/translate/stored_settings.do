@@ -10,6 +10,8 @@ display `r(lmargin)' " " `r(linesize)'
 translator query kmcl2pdf
 quietly translator query kmcl2ps
 display "`r(cust2_result_color)'|`r(cust2_standard_color)'|`r(cust2_error_color)'"
+* a stored text is one line: it ends at a line end
+display "`r(headertext)'|`r(user)'|`r(projecttext)'|"
 quietly translator query log2pdf
 display "`r(pagesize)' `r(pagewidth)' `r(pageheight)'"
 * a text cut at its capacity keeps whole characters
@@ -20,7 +22,7 @@ quietly gprefs query custom1
 display "`r(background_color)'|`r(pen1_color)'|`r(pen2_color)'|`r(pen3_color)'"
 * and the graph records' sizes and margins by the ranges their settings take
 quietly translator query gph2pdf
-display "`r(usegphsize)' `r(xsize)' `r(ysize)' `r(lmargin)'"
+display "`r(usegphsize)' `r(xsize)' `r(ysize)' `r(lmargin)' `r(fontface)'|"
 gdi init 6 4 255 255 255
 gdi line 10000 1000 20000 5000
 gdi end
