@@ -206,5 +206,8 @@ void tr_fields_save(const char *section, const std::vector<tr_field> &fields);
 // The defaults of every translator record, and the load and save of every
 // section, in the store's order.
 void prefs_export_defaults();
+// The same defaults for the main window's commands that bring every
+// preference back to its default (the SVG export record is kept).
+void prefs_reset_all();
 void prefs_load_translators();
 void prefs_translators_save();
