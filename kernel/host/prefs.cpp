@@ -1,6 +1,7 @@
 // The desktop's entries to the settings its windows keep.
 #include "include/korva/host/prefs.h"
 
+#include "kernel/graphics/translators/tr_settings.h"
 #include "kernel/interp/core/win_prefs.h"
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/settings/gui_prefs.h"
@@ -64,6 +65,9 @@ void host_pref_reset_window_settings()
     winpref_set("set_w", "compactvarlist", "1");
     winpref_set("set_w", "adobe_close", "1");
     winpref_set("set_w", "adobe_newwin", "1");
+    // The translator and graph export settings come back to their defaults
+    // with the other preferences.
+    prefs_reset_all();
 }
 
 int host_pref_fast_scroll() { return perm_settings.fastscroll != 0; }

@@ -10,6 +10,7 @@
 #include "kernel/graphics/device/gr_window.h"
 #include "kernel/graphics/screen/scr_device.h"
 #include "kernel/graphics/translators/gr_prefs.h"
+#include "kernel/graphics/translators/tr_settings.h"
 #include "kernel/graphics/translators/translator_cmd.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
@@ -163,8 +164,8 @@ int gprefs_set_window()
     if (w == "fontfaceserif") return setting_text(&r.faces.fontfaceserif, LONG, "Times New Roman");
     if (w == "fontfacemono") return setting_text(&r.faces.fontfacemono, LONG, "Courier New");
     if (w == "fontfacesymbol") return setting_text(&r.faces.fontfacesymbol, LONG, "Symbol");
-    if (setting_word_is(w, "xsize", 2)) return setting_real(&r.xsize, 0.5, 20, "xsize");
-    if (setting_word_is(w, "ysize", 2)) return setting_real(&r.ysize, 0.5, 20, "ysize");
+    if (setting_word_is(w, "xsize", 2)) return setting_real(&r.xsize, TR_GRAPH_SIZE_MIN, TR_GRAPH_SIZE_MAX, "xsize");
+    if (setting_word_is(w, "ysize", 2)) return setting_real(&r.ysize, TR_GRAPH_SIZE_MIN, TR_GRAPH_SIZE_MAX, "ysize");
     if (setting_word_is(w, "usegphsize", 6)) return setting_on_off(&r.usegphsize);
     if (setting_word_is(w, "korvafonts", 6)) return setting_on_off(&r.korvafonts);
     if (setting_word_is(w, "displaythick", 7)) return setting_on_off(&r.dithick);

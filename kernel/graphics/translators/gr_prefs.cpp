@@ -50,8 +50,8 @@ void faces_export_defaults(gr_font_faces *f)
 }
 
 // The stored fields of each record, in the store's order; one list serves
-// both the load (a value that is absent, empty or does not parse leaves
-// the field) and the save.
+// both the load (a value that is absent, empty, does not parse or lies
+// outside what the exporters lay out leaves the field) and the save.
 void gr_faces_fields(std::vector<tr_field> &f, const gr_font_faces *x)
 {
     f.push_back(tr_field_name("fontface", &x->fontface, 80));
@@ -65,11 +65,11 @@ std::vector<tr_field> gr_page_fields(const gr_page_settings *h)
 {
     return {
         tr_field_code("scheme", &h->scheme, GR_SCHEMES - 1),
-        tr_field_real("xsize", &h->xsize),
-        tr_field_real("ysize", &h->ysize),
+        tr_field_real("xsize", &h->xsize, TR_GRAPH_SIZE_MIN, TR_GRAPH_SIZE_MAX),
+        tr_field_real("ysize", &h->ysize, TR_GRAPH_SIZE_MIN, TR_GRAPH_SIZE_MAX),
         tr_field_flag("usegphsize", &h->usegphsize),
-        tr_field_real("tmargin", &h->tmargin),
-        tr_field_real("lmargin", &h->lmargin),
+        tr_field_real("tmargin", &h->tmargin, 0, TR_MARGIN_MAX),
+        tr_field_real("lmargin", &h->lmargin, 0, TR_MARGIN_MAX),
         tr_field_int("mag", &h->mag),
         tr_field_int("xmag", &h->xmag),
         tr_field_int("ymag", &h->ymag),
@@ -90,8 +90,8 @@ std::vector<tr_field> gr_ps_fields(const gr_ps_settings *r, bool eps)
     f.push_back(tr_field_code("orientation", &r->orientation, 1));
     if (!eps) {
         f.push_back(tr_field_code("pagesize", &r->pagesize, TR_PAGE_CUSTOM));
-        f.push_back(tr_field_real("pageheight", &r->pageheight));
-        f.push_back(tr_field_real("pagewidth", &r->pagewidth));
+        f.push_back(tr_field_real("pageheight", &r->pageheight, TR_PAGE_DIM_MIN, TR_PAGE_DIM_MAX));
+        f.push_back(tr_field_real("pagewidth", &r->pagewidth, TR_PAGE_DIM_MIN, TR_PAGE_DIM_MAX));
     }
     f.push_back(tr_field_flag("prcmyk", &r->prcmyk));
     if (!eps) {
@@ -106,8 +106,8 @@ std::vector<tr_field> gr_screen_fields(const gr_screen_settings *r)
 {
     std::vector<tr_field> f = {
         tr_field_code("scheme", &r->scheme, GR_SCHEMES - 1),
-        tr_field_real("xsize", &r->xsize),
-        tr_field_real("ysize", &r->ysize),
+        tr_field_real("xsize", &r->xsize, TR_GRAPH_SIZE_MIN, TR_GRAPH_SIZE_MAX),
+        tr_field_real("ysize", &r->ysize, TR_GRAPH_SIZE_MIN, TR_GRAPH_SIZE_MAX),
         tr_field_flag("usegphsize", &r->usegphsize),
         tr_field_flag("dithick", &r->dithick),
         tr_field_flag("korvafonts", &r->korvafonts),
@@ -133,8 +133,8 @@ std::vector<tr_field> gr_wmf_fields(const gr_wmf_settings *r)
 {
     return {
         tr_field_code("scheme", &r->scheme, GR_SCHEMES - 1),
-        tr_field_real("xsize", &r->xsize),
-        tr_field_real("ysize", &r->ysize),
+        tr_field_real("xsize", &r->xsize, TR_GRAPH_SIZE_MIN, TR_GRAPH_SIZE_MAX),
+        tr_field_real("ysize", &r->ysize, TR_GRAPH_SIZE_MIN, TR_GRAPH_SIZE_MAX),
         tr_field_int("resx", &r->resx),
         tr_field_int("resy", &r->resy),
         tr_field_flag("copyasemf", &r->copyasemf),
@@ -247,14 +247,15 @@ void gr_scheme_load(gr_scheme *s)
     const char *const lists[4] = {"pen_red", "pen_green", "pen_blue", "pen_thick"};
     for (int k = 0; k < 4; ++k) {
         winpref_get(section, lists[k], "", v, sizeof v);
-        const char *p = v;
-        for (int i = 0; i < GR_PENS && *p; ++i) {
-            const int x = std::atoi(p);
+        long long x[GR_PENS];
+        const int n = tr_int_list(v, x, GR_PENS);
+        for (int i = 0; i < n; ++i) {
+            // A colour outside 0 to 255, or a thickness past 32 bits, leaves
+            // the pen as it is.
+            const bool fits = k < 3 ? x[i] >= 0 && x[i] <= 255 : x[i] >= INT32_MIN && x[i] <= INT32_MAX;
+            if (!fits) continue;
             gr_pen &pen = s->pens[i];
-            (k == 0 ? pen.red : k == 1 ? pen.green : k == 2 ? pen.blue : pen.thick) = x;
-            const char *comma = std::strchr(p, ',');
-            if (!comma) break;
-            p = comma + 1;
+            (k == 0 ? pen.red : k == 1 ? pen.green : k == 2 ? pen.blue : pen.thick) = (int32_t)x[i];
         }
     }
 }

@@ -66,7 +66,7 @@ int txt_options_parse(txt_settings *c)
         return rc;
     int32_t v = 0;
     if (tr_opt_int(&o, "linesize", 4, &v)) {
-        if (int rc = int_range_check("linesize", v, 40, 255)) return rc;
+        if (int rc = int_range_check("linesize", v, TXT_LINESIZE_MIN, TXT_LINESIZE_MAX)) return rc;
         c->linesize = v;
     }
     if (tr_opt_int(&o, "lmargin", 2, &v)) {

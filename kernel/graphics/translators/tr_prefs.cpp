@@ -54,6 +54,15 @@ void prefs_export_defaults()
         translator_defaults_kind(kind);
 }
 
+void prefs_reset_all()
+{
+    // Every record back to its default, except the SVG export's, which the
+    // preference commands leave as it is.
+    const gr_svg_settings svg = gr_svg_prefs;
+    prefs_export_defaults();
+    gr_svg_prefs = svg;
+}
+
 void prefs_load_translators()
 {
     // The Results window's scroll-back size: a stored value outside the

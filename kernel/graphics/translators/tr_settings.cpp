@@ -32,18 +32,33 @@ void translator_defaults_txt(txt_settings *r, bool log)
     r->headertext[0] = r->user[0] = r->projecttext[0] = '\0';
 }
 
+size_t tr_text_cut_length(const char *text, size_t n, size_t max)
+{
+    if (n <= max) return n;
+    // Back to the start of the character that the cut would split.
+    size_t start = max;
+    while (start > 0 && ((unsigned char)text[start] & 0xC0) == 0x80) --start;
+    return start;
+}
+
 void tr_text_copy(char dst[TR_TEXT_SIZE], const char *text)
 {
-    size_t n = std::strlen(text);
-    if (n > (size_t)TR_TEXT_MAX) {
-        n = TR_TEXT_MAX;
-        // Back to the start of the character that the cut would split.
-        size_t start = n;
-        while (start > 0 && ((unsigned char)text[start] & 0xC0) == 0x80) --start;
-        n = start;
-    }
+    const size_t n = tr_text_cut_length(text, std::strlen(text), (size_t)TR_TEXT_MAX);
     std::memcpy(dst, text, n);
     dst[n] = '\0';
+}
+
+int tr_int_list(const char *text, long long out[], int n)
+{
+    int taken = 0;
+    const char *p = text;
+    while (taken < n && *p) {
+        out[taken++] = std::strtoll(p, nullptr, 10);
+        const char *comma = std::strchr(p, ',');
+        if (!comma) break;
+        p = comma + 1;
+    }
+    return taken;
 }
 
 bool tr_load_int(const char *section, const char *name, int32_t *out)
@@ -89,6 +104,9 @@ void tr_load_text(const char *section, const char *name, char dst[TR_TEXT_SIZE])
 {
     char v[TR_TEXT_SIZE];
     winpref_get(section, name, "", v, sizeof v);
+    // The settings are one line each, as translator set gives them: a line
+    // end in a stored text ends it.
+    v[std::strcspn(v, "\r\n")] = '\0';
     tr_text_copy(dst, v);
 }
 
@@ -106,12 +124,18 @@ void tr_save_real(const char *section, const char *name, double v)
     winpref_set(section, name, t);
 }
 
-tr_field tr_field_int(const char *key, const int32_t *f) { return {key, TR_FIELD_INT, const_cast<int32_t *>(f), 0}; }
+tr_field tr_field_int(const char *key, const int32_t *f, int32_t low, int32_t high)
+{
+    return {key, TR_FIELD_INT, const_cast<int32_t *>(f), 0, (double)low, (double)high};
+}
 tr_field tr_field_flag(const char *key, const uint8_t *f) { return {key, TR_FIELD_FLAG, const_cast<uint8_t *>(f), 0}; }
-tr_field tr_field_real(const char *key, const double *f) { return {key, TR_FIELD_REAL, const_cast<double *>(f), 0}; }
+tr_field tr_field_real(const char *key, const double *f, double low, double high)
+{
+    return {key, TR_FIELD_REAL, const_cast<double *>(f), 0, low, high};
+}
 tr_field tr_field_code(const char *key, const int32_t *f, int32_t high)
 {
-    return {key, TR_FIELD_CODE, const_cast<int32_t *>(f), high};
+    return {key, TR_FIELD_CODE, const_cast<int32_t *>(f), high, 0.0, (double)high};
 }
 tr_field tr_field_text(const char *key, const char *f) { return {key, TR_FIELD_TEXT, const_cast<char *>(f), 0}; }
 tr_field tr_field_string(const char *key, const std::string *f, int32_t size)
@@ -127,21 +151,29 @@ void tr_fields_load(const char *section, const std::vector<tr_field> &fields)
 {
     for (const tr_field &f : fields) {
         switch (f.kind) {
-        case TR_FIELD_INT: tr_load_int(section, f.key, static_cast<int32_t *>(f.field)); break;
-        case TR_FIELD_FLAG: tr_load_flag(section, f.key, static_cast<uint8_t *>(f.field)); break;
-        case TR_FIELD_REAL: tr_load_real(section, f.key, static_cast<double *>(f.field)); break;
+        case TR_FIELD_INT:
         case TR_FIELD_CODE: {
-            // A code that indexes a table is taken only within the table.
+            // A code that indexes a table is taken only within the table,
+            // any other number only within the range of its field.
             int32_t v = 0;
-            if (tr_load_int(section, f.key, &v) && v >= 0 && v <= f.arg) *static_cast<int32_t *>(f.field) = v;
+            if (tr_load_int(section, f.key, &v) && v >= f.low && v <= f.high) *static_cast<int32_t *>(f.field) = v;
+            break;
+        }
+        case TR_FIELD_FLAG: tr_load_flag(section, f.key, static_cast<uint8_t *>(f.field)); break;
+        case TR_FIELD_REAL: {
+            double v = 0;
+            if (tr_load_real(section, f.key, &v) && v >= f.low && v <= f.high) *static_cast<double *>(f.field) = v;
             break;
         }
         case TR_FIELD_TEXT: tr_load_text(section, f.key, static_cast<char *>(f.field)); break;
         case TR_FIELD_STRING:
         case TR_FIELD_NAME: {
-            std::string v((size_t)f.arg, '\0');
-            winpref_get(section, f.key, "", v.data(), f.arg);
-            if (f.kind == TR_FIELD_STRING || v[0]) *static_cast<std::string *>(f.field) = v.c_str();
+            // Read with room for one more character, then cut at a line
+            // end and to the capacity where a character begins.
+            std::string v((size_t)f.arg + 4, '\0');
+            winpref_get(section, f.key, "", v.data(), f.arg + 4);
+            v.resize(tr_text_cut_length(v.c_str(), std::strcspn(v.c_str(), "\r\n"), (size_t)f.arg - 1));
+            if (f.kind == TR_FIELD_STRING || !v.empty()) *static_cast<std::string *>(f.field) = v;
             break;
         }
         }
@@ -176,6 +208,8 @@ void tr_header_text_fields(std::vector<tr_field> &f, const char *headertext, con
 std::vector<tr_field> tr_txt_fields(const txt_settings *r)
 {
     std::vector<tr_field> f = {
+        // Any integer, as translator set takes it: the record reads back
+        // what it wrote.
         tr_field_int("lmargin", &r->lmargin),     tr_field_int("linesize", &r->linesize),
         tr_field_int("pagelines", &r->pagelines), tr_field_flag("header", &r->header),
         tr_field_flag("cmdnumber", &r->cmdnumber), tr_field_flag("logo", &r->logo),
@@ -189,10 +223,10 @@ std::vector<tr_field> tr_txt_fields(const txt_settings *r)
 template <class R>
 void tr_margin_fields(std::vector<tr_field> &f, const R *r)
 {
-    f.push_back(tr_field_real("lmargin", &r->lmargin));
-    f.push_back(tr_field_real("rmargin", &r->rmargin));
-    f.push_back(tr_field_real("tmargin", &r->tmargin));
-    f.push_back(tr_field_real("bmargin", &r->bmargin));
+    f.push_back(tr_field_real("lmargin", &r->lmargin, 0, TR_MARGIN_MAX));
+    f.push_back(tr_field_real("rmargin", &r->rmargin, 0, TR_MARGIN_MAX));
+    f.push_back(tr_field_real("tmargin", &r->tmargin, 0, TR_MARGIN_MAX));
+    f.push_back(tr_field_real("bmargin", &r->bmargin, 0, TR_MARGIN_MAX));
     f.push_back(tr_field_int("fontsize", &r->fontsize));
     f.push_back(tr_field_flag("header", &r->header));
     f.push_back(tr_field_flag("cmdnumber", &r->cmdnumber));
@@ -364,20 +398,20 @@ void translator_custom_colors_load(tr_pen pens[TR_PENS], int which, const char *
         char key[32], v[80];
         std::snprintf(key, sizeof key, "cust%d_%s", which - 1, pen_lists[k]);
         winpref_get(section, key, "", v, sizeof v);
-        const char *p = v;
-        for (int i = 0; i < TR_PENS && *p; ++i) {
-            const int x = std::atoi(p);
+        long long x[TR_PENS];
+        const int n = tr_int_list(v, x, TR_PENS);
+        for (int i = 0; i < n; ++i) {
             tr_pen &pen = pens[i];
+            // A colour component outside 0 to 255 is no colour: the pen
+            // keeps the one it has.
+            const bool colour = x[i] >= 0 && x[i] <= 255;
             switch (k) {
-            case 0: pen.red = x; break;
-            case 1: pen.green = x; break;
-            case 2: pen.blue = x; break;
-            case 3: pen.bold = x > 0 ? 1 : 0; break;
-            default: pen.underline = x > 0 ? 1 : 0; break;
+            case 0: if (colour) pen.red = (int32_t)x[i]; break;
+            case 1: if (colour) pen.green = (int32_t)x[i]; break;
+            case 2: if (colour) pen.blue = (int32_t)x[i]; break;
+            case 3: pen.bold = x[i] > 0 ? 1 : 0; break;
+            default: pen.underline = x[i] > 0 ? 1 : 0; break;
             }
-            const char *comma = std::strchr(p, ',');
-            if (!comma) break;
-            p = comma + 1;
         }
     }
 }
@@ -411,8 +445,8 @@ std::vector<tr_field> tr_page_fields(const ps_text_settings *r, const pdf_text_s
         f.push_back(tr_field_flag("autofont", &fonts->autofont));
     }
     f.push_back(tr_field_code("pagesize", &r->pagesize, TR_PAGE_CUSTOM));
-    f.push_back(tr_field_real("pagewidth", &r->pagewidth));
-    f.push_back(tr_field_real("pageheight", &r->pageheight));
+    f.push_back(tr_field_real("pagewidth", &r->pagewidth, TR_PAGE_DIM_MIN, TR_PAGE_DIM_MAX));
+    f.push_back(tr_field_real("pageheight", &r->pageheight, TR_PAGE_DIM_MIN, TR_PAGE_DIM_MAX));
     if (r->has_schemes) f.push_back(tr_field_code("scheme", &r->schemes.scheme, TR_SCHEMES - 1));
     return f;
 }

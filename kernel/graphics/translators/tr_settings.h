@@ -2,12 +2,22 @@
 // load and save through the window-settings store (one section per record,
 // "tr" followed by the translator name, one text value per setting).
 #pragma once
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 constexpr int TR_TEXT_SIZE = 80;   // bytes reserved for headertext, user, projecttext
 constexpr int TR_TEXT_MAX = 47;    // bytes they hold at most
+
+// What the translators lay out: lines of 40 to 255 characters, page
+// margins of up to 20 inches, custom pages of 1 to 20 inches a side, graphs
+// of 0.5 to 20 inches a side.
+constexpr int32_t TXT_LINESIZE_MIN = 40, TXT_LINESIZE_MAX = 255;
+constexpr double TR_MARGIN_MAX = 20;
+constexpr double TR_PAGE_DIM_MIN = 1, TR_PAGE_DIM_MAX = 20;
+constexpr double TR_GRAPH_SIZE_MIN = 0.5, TR_GRAPH_SIZE_MAX = 20;
 
 // The record of the translators to plain text and logs.
 struct txt_settings {
@@ -123,9 +133,18 @@ bool translator_defaults_kind(int kind);
 // flags off.
 void translator_defaults_txt(txt_settings *r, bool log);
 
+// The length of the first n bytes of text cut to at most max bytes, the
+// cut moved back to the start of a UTF-8 character that would not fit whole.
+size_t tr_text_cut_length(const char *text, size_t n, size_t max);
 // Copies at most TR_TEXT_MAX bytes of text into a text field, cut before a
 // UTF-8 character that would not fit whole.
 void tr_text_copy(char dst[TR_TEXT_SIZE], const char *text);
+
+// The integers of a stored list "a,b,c": the walk takes the integer that
+// starts at each item (0 for an item without digits; values past the
+// 64-bit range saturate) and stops after n items or at the last one.
+// Returns how many items it took.
+int tr_int_list(const char *text, long long out[], int n);
 
 // Load and save of one txt record under its section. A value absent from
 // the store, or one that does not parse, leaves the field; an absent text
@@ -153,25 +172,30 @@ void tr_save_real(const char *section, const char *name, double v);
 // and written, and where it lives. A record's fields are listed once, in
 // the store's order, and that list serves both its load and its save.
 enum tr_field_kind : uint8_t {
-    TR_FIELD_INT,      // int32_t
+    TR_FIELD_INT,      // int32_t, taken only within low..high
     TR_FIELD_FLAG,     // uint8_t, a positive integer read as 1
-    TR_FIELD_REAL,     // double, written with three decimals
+    TR_FIELD_REAL,     // double, written with three decimals, taken only within low..high
     TR_FIELD_CODE,     // int32_t taken only within 0..arg
-    TR_FIELD_TEXT,     // char[TR_TEXT_SIZE], cut to TR_TEXT_MAX; absent empties it
-    TR_FIELD_STRING,   // std::string through an arg-byte buffer; absent empties it
-    TR_FIELD_NAME,     // std::string through an arg-byte buffer; absent or empty leaves it
+    TR_FIELD_TEXT,     // char[TR_TEXT_SIZE], one line cut to TR_TEXT_MAX; absent empties it
+    TR_FIELD_STRING,   // std::string of at most arg - 1 bytes; absent empties it
+    TR_FIELD_NAME,     // std::string of at most arg - 1 bytes; absent or empty leaves it
 };
 struct tr_field {
     const char *key;
     tr_field_kind kind;
     void *field;
     int32_t arg;
+    double low = -HUGE_VAL, high = HUGE_VAL;
 };
 // Typed makers, so that a list cannot pair a key with a field of the wrong
 // type. They take const fields too: the saver only reads through them.
-tr_field tr_field_int(const char *key, const int32_t *f);
+// A stored text ends at its first line end; one longer than its capacity
+// is cut at a character boundary.
+// A stored number outside low..high is not a value the record can use:
+// the field keeps what it holds.
+tr_field tr_field_int(const char *key, const int32_t *f, int32_t low = INT32_MIN, int32_t high = INT32_MAX);
 tr_field tr_field_flag(const char *key, const uint8_t *f);
-tr_field tr_field_real(const char *key, const double *f);
+tr_field tr_field_real(const char *key, const double *f, double low = -HUGE_VAL, double high = HUGE_VAL);
 tr_field tr_field_code(const char *key, const int32_t *f, int32_t high);
 tr_field tr_field_text(const char *key, const char *f);
 tr_field tr_field_string(const char *key, const std::string *f, int32_t size);
@@ -182,5 +206,8 @@ void tr_fields_save(const char *section, const std::vector<tr_field> &fields);
 // The defaults of every translator record, and the load and save of every
 // section, in the store's order.
 void prefs_export_defaults();
+// The same defaults for the main window's commands that bring every
+// preference back to its default (the SVG export record is kept).
+void prefs_reset_all();
 void prefs_load_translators();
 void prefs_translators_save();

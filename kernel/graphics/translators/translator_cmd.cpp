@@ -348,10 +348,7 @@ int setting_rest() { return set_rest_empty(); }
 // Copies at most capacity - 1 bytes, never splitting a UTF-8 character.
 std::string setting_cut(const std::string &t, int capacity)
 {
-    if ((int)t.size() <= capacity - 1) return t;
-    size_t n = (size_t)capacity - 1;
-    while (n > 0 && ((unsigned char)t[n] & 0xC0) == 0x80) --n;
-    return t.substr(0, n);
+    return t.substr(0, tr_text_cut_length(t.c_str(), t.size(), (size_t)capacity - 1));
 }
 
 // The quoted text of the next token; false (after the message) without
@@ -506,7 +503,7 @@ int setting_custom_page_dim(int32_t pagesize, double *field, const char *name)
         disp_text_at(LEVEL_ERROR, "please set pagesize to custom first\n");
         return 198;
     }
-    return setting_real(field, 1, 20, name);
+    return setting_real(field, TR_PAGE_DIM_MIN, TR_PAGE_DIM_MAX, name);
 }
 
 // The margins and, for the page records, the page size; -1 when the word
@@ -515,10 +512,10 @@ int setting_page(const std::string &w, int32_t *fontsize, double *lm, double *rm
                  ps_text_settings *page)
 {
     if (setting_word_is(w, "fontsize", 4)) return setting_int(fontsize);
-    if (setting_word_is(w, "lmargin", 2)) return setting_real(lm, 0, 20, "lmargin");
-    if (setting_word_is(w, "rmargin", 2)) return setting_real(rm, 0, 20, "rmargin");
-    if (setting_word_is(w, "tmargin", 2)) return setting_real(tm, 0, 20, "tmargin");
-    if (setting_word_is(w, "bmargin", 2)) return setting_real(bm, 0, 20, "bmargin");
+    if (setting_word_is(w, "lmargin", 2)) return setting_real(lm, 0, TR_MARGIN_MAX, "lmargin");
+    if (setting_word_is(w, "rmargin", 2)) return setting_real(rm, 0, TR_MARGIN_MAX, "rmargin");
+    if (setting_word_is(w, "tmargin", 2)) return setting_real(tm, 0, TR_MARGIN_MAX, "tmargin");
+    if (setting_word_is(w, "bmargin", 2)) return setting_real(bm, 0, TR_MARGIN_MAX, "bmargin");
     if (!page) return -1;
     if (setting_word_is(w, "pagesize", 8)) return setting_pagesize(&page->pagesize, &page->pagewidth, &page->pageheight);
     if (setting_word_is(w, "pagewidth", 5)) return setting_custom_page_dim(page->pagesize, &page->pagewidth, "pagewidth");
@@ -598,12 +595,12 @@ int translator_set_graph(int which)
     if (setting_word_is(w, "logo", 4)) return setting_on_off(&h->prlogo);
     if (setting_word_is(w, "korvafonts", 6)) return setting_on_off(&h->korvafonts);
     if (which != GQ_EPS) {
-        if (setting_word_is(w, "lmargin", 2)) return setting_real(&h->lmargin, 0, 20, "lmargin");
-        if (setting_word_is(w, "tmargin", 2)) return setting_real(&h->tmargin, 0, 20, "tmargin");
+        if (setting_word_is(w, "lmargin", 2)) return setting_real(&h->lmargin, 0, TR_MARGIN_MAX, "lmargin");
+        if (setting_word_is(w, "tmargin", 2)) return setting_real(&h->tmargin, 0, TR_MARGIN_MAX, "tmargin");
     }
     if (which == GQ_EPS && setting_word_is(w, "preview", 3)) return setting_on_off(&h->preview);
-    if (setting_word_is(w, "xsize", 2)) return setting_real(&h->xsize, 0.5, 20, "xsize");
-    if (setting_word_is(w, "ysize", 2)) return setting_real(&h->ysize, 0.5, 20, "ysize");
+    if (setting_word_is(w, "xsize", 2)) return setting_real(&h->xsize, TR_GRAPH_SIZE_MIN, TR_GRAPH_SIZE_MAX, "xsize");
+    if (setting_word_is(w, "ysize", 2)) return setting_real(&h->ysize, TR_GRAPH_SIZE_MIN, TR_GRAPH_SIZE_MAX, "ysize");
     if (setting_word_is(w, "mag", 3)) return setting_int(&h->mag);
     if (setting_word_is(w, "xmag", 4)) return setting_int(&h->xmag);
     if (setting_word_is(w, "ymag", 4)) return setting_int(&h->ymag);
@@ -638,8 +635,8 @@ int translator_set_svg()
     if (setting_word_is(w, "baselineshift", 4)) return setting_on_off(&r.baselineshift);
     if (setting_word_is(w, "nbsp", 4)) return setting_on_off(&r.nbsp);
     if (setting_word_is(w, "clipstroke", 7)) return setting_on_off(&r.clipstroke);
-    if (setting_word_is(w, "xsize", 2)) return setting_real(&r.xsize, 0.5, 20, "xsize");
-    if (setting_word_is(w, "ysize", 2)) return setting_real(&r.ysize, 0.5, 20, "ysize");
+    if (setting_word_is(w, "xsize", 2)) return setting_real(&r.xsize, TR_GRAPH_SIZE_MIN, TR_GRAPH_SIZE_MAX, "xsize");
+    if (setting_word_is(w, "ysize", 2)) return setting_real(&r.ysize, TR_GRAPH_SIZE_MIN, TR_GRAPH_SIZE_MAX, "ysize");
     return setting_invalid_option(w.c_str());
 }
 
@@ -654,8 +651,8 @@ int translator_set_wmf()
     if (setting_word_is(w, "korvafonts", 6)) return setting_on_off(&r.korvafonts);
     if (setting_word_is(w, "resx", 4)) return setting_int(&r.resx);
     if (setting_word_is(w, "resy", 4)) return setting_int(&r.resy);
-    if (setting_word_is(w, "xsize", 2)) return setting_real(&r.xsize, 0.5, 20, "xsize");
-    if (setting_word_is(w, "ysize", 2)) return setting_real(&r.ysize, 0.5, 20, "ysize");
+    if (setting_word_is(w, "xsize", 2)) return setting_real(&r.xsize, TR_GRAPH_SIZE_MIN, TR_GRAPH_SIZE_MAX, "xsize");
+    if (setting_word_is(w, "ysize", 2)) return setting_real(&r.ysize, TR_GRAPH_SIZE_MIN, TR_GRAPH_SIZE_MAX, "ysize");
     if (setting_word_is(w, "mag", 3)) return setting_int(&r.mag);
     if (setting_word_is(w, "xmag", 4)) return setting_int(&r.xmag);
     if (setting_word_is(w, "ymag", 4)) return setting_int(&r.ymag);

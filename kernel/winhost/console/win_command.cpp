@@ -13,6 +13,7 @@
 #include "kernel/winhost/window/menu_table.h"
 #include "kernel/winhost/console/console_line.h"
 #include "kernel/winhost/console/kbd_ring.h"
+#include "kernel/graphics/translators/tr_settings.h"
 #include "kernel/interp/core/win_prefs.h"
 #include "kernel/winhost/window/win_shell.h"
 #include "kernel/winhost/window/win_prefs_save.h"
@@ -159,6 +160,10 @@ int win_command(void *target, uint32_t command, intptr_t lparam)
         prefs_save_all();
         return 0;
     case 158: {
+        // The window layer reads its preferences again (a named set being
+        // loaded, or the saved ones): the translator and graph export
+        // records take what the store holds.
+        prefs_load_translators();
         char v[16];
         winpref_get("Overall", "Prefsave", "no", v, sizeof v);
         if (std::strcmp(v, "yes") == 0)
