@@ -272,6 +272,10 @@ int kbd_pump_terminal(int timeout_ms)
         }
         if (r == 0)
             return 0;
+        // A key of the editor (a function key whose text ends in ";") has
+        // queued its line with its end already: nothing more goes in.
+        if (r == 2)
+            return 1;
         queue_line(line);
         return 1;
     }
