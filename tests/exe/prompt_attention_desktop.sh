@@ -57,7 +57,7 @@ normal=$(xprop -id "$win" _NET_WM_NAME)
 typed "log using typed.txt, text replace"
 for _ in $(seq 100); do [ -f typed.txt ] && break; sleep 0.1; done
 # The command is still running when the window goes down.
-typed "sleep 2500"
+typed "sleep 4000"
 xdotool windowminimize "$win"
 check "the window manager minimised the window" wait_for WM_STATE "Iconic"
 check "the title asks for attention at the prompt" wait_for _NET_WM_NAME "needs your attention"
