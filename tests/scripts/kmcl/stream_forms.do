@@ -85,7 +85,7 @@ program modes
     display "{asis}"
     display "{bf}a{b}" char(9) "t"
     display "{kmcl}"
-    * Old-style help: lines are joined over writes, and a piece of more
+    * Old-style help: lines are joined over writes, and a text of more
     * than 1,023 bytes is cut into lines of 1,023.
     display "{k6hlp}"
     display "part one " _continue
