@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QWidget>
 
 #include "include/korva/host/app_link.h"
@@ -26,6 +27,7 @@ namespace {
 struct main_title_state {
     std::string base = "Korva";
     std::string name;
+    std::string wait;  // the prompt of a wait for a key, shown in place of the rest
 };
 main_title_state main_title;
 
@@ -56,8 +58,45 @@ void apply_title()
     QWidget *w = gui_main_frame();
     if (!w)
         return;
-    const std::string t = main_title.name.empty() ? main_title.base : main_title.base + " - " + main_title.name;
+    const std::string t = !main_title.wait.empty() ? main_title.wait
+                          : main_title.name.empty() ? main_title.base
+                                                    : main_title.base + " - " + main_title.name;
     w->setWindowTitle(QString::fromStdString(t));
+}
+
+// A wait for a key: its prompt is the main window's title, and the window
+// flashes, asking for attention (the window manager marks it) for half a
+// second every second until the wait ends; null at the end of the wait
+// brings the title back. Each flash is asked anew, so that a window the
+// manager had not minimised yet when the wait began is marked all the same.
+void wait_title(const char *title)
+{
+    main_title.wait = title ? title : "";
+    apply_title();
+    static QTimer *flash = nullptr;
+    if (!flash) {
+        flash = new QTimer;
+        flash->setInterval(1000);
+        QObject::connect(flash, &QTimer::timeout, [] {
+            if (QWidget *w = gui_main_frame(); w && !main_title.wait.empty())
+                QApplication::alert(w, 500);
+        });
+    }
+    if (main_title.wait.empty()) {
+        flash->stop();
+        return;
+    }
+    if (QWidget *w = gui_main_frame())
+        QApplication::alert(w, 500);
+    flash->start();
+}
+
+// The prompt asks for attention while the main window is minimised, but not
+// while a graph editor edits or a Data Editor window is open.
+int main_needs_attention()
+{
+    QWidget *w = gui_main_frame();
+    return w && w->isMinimized() && !gui_graph_editor_editing() && !gui_find_data_editor() ? 1 : 0;
 }
 
 }  // namespace
@@ -229,6 +268,8 @@ void gui_services_install()
     hooks.refresh_after_command = gui_refresh_apply;
     hooks.status_text = status_text;
     hooks.idle = idle;
+    hooks.wait_title = wait_title;
+    hooks.main_needs_attention = main_needs_attention;
     gui_msgbox_install();
     gui_owned_windows_install();
     host_session_busy_subscribe(main_busy_notice);

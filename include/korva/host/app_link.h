@@ -97,6 +97,16 @@ struct app_link_state {
     // is queued, 0 when none, -1 when the input has ended. Null on the
     // terminal host, whose input waits pump the terminal instead.
     int (*pump)(int timeout_ms) = nullptr;
+    // 1 when the main window is minimised while no graph editor is
+    // editing and no Data Editor window is open: the wait at the prompt
+    // then asks for the user's attention. Unset: never (a terminal has no
+    // window to minimise).
+    int (*main_needs_attention)() = nullptr;
+    // A wait for a key shows its prompt as the main window's title and the
+    // window asks for attention (the window manager flashes it); null at
+    // the end of the wait gives the normal title back. Unset: the prompt is
+    // written where the terminal shows it.
+    void (*wait_title)(const char *title) = nullptr;
     // The browse (mode 0) and edit (mode 1) commands: opens the Data
     // Editor in that mode, or switches the open one and hands it the
     // command's arguments (has_args: the line carries any). Unset on a host

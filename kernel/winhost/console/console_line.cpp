@@ -19,6 +19,7 @@
 #include "kernel/interp/flow/line_directives.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/textfile_reader.h"
+#include "kernel/interp/settings/l10n_texts.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/output/log/log_records.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
@@ -213,8 +214,7 @@ int wait_command_line(int64_t capacity, int from_file, int blank_line, int show_
         return n;
     }
 
-    // 3. to 5. A typed line: the main window needs no attention on a
-    // terminal (it is never minimised).
+    // 3. A typed line.
     line_input.line_hidden = 0;
     // Keys beyond the line's room make the line one that is refused whole.
     bool too_long = false;
@@ -225,6 +225,13 @@ int wait_command_line(int64_t capacity, int from_file, int blank_line, int show_
 
     uint8_t saved_more = 0;
     housekeeping(&saved_more);
+    // A main window minimised at the prompt asks for the user's attention,
+    // its title showing so, until the first byte of input comes; that byte
+    // stays queued for the line. The windows have been brought up to date
+    // first, so that the user who comes back sees the command's end. A
+    // terminal has no window to minimise.
+    if (!ksettings.batch_mode && app_link.main_needs_attention && app_link.main_needs_attention())
+        kbd_get_char(l10n_ui_ex(0, "LBL_WINDOW_MAIN_NEEDS_ATTENTION"), 0);
 
     std::string pending;
     size_t pending_pos = 0;

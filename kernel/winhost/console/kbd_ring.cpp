@@ -272,6 +272,10 @@ int kbd_pump_terminal(int timeout_ms)
         }
         if (r == 0)
             return 0;
+        // A key of the editor (a function key whose text ends in ";") has
+        // queued its line with its end already: nothing more goes in.
+        if (r == 2)
+            return 1;
         queue_line(line);
         return 1;
     }
@@ -353,18 +357,24 @@ int kbd_wait_char(const char *prompt, int consume)
         kbd_ring.waiting = 1;
         kbd_ring.title = prompt ? prompt : "";
         kbd_ring.wake_request = 0;
-        // The prompt shows where the key is awaited; titles and caption
-        // flashing have no place on a terminal.
-        // A batch run keeps standard output free of everything: its
-        // prompt goes to standard error.
-        if (prompt && *prompt && !term_editor_usable()) {
+        // The prompt shows where the key is awaited: as the main window's
+        // title (which then flashes) where the host has one; a terminal
+        // shows it in its text. A batch run keeps standard output free of
+        // everything: its prompt goes to standard error.
+        if (prompt && *prompt && app_link.wait_title) {
+            app_link.wait_title(prompt);
+        } else if (prompt && *prompt && !term_editor_usable()) {
             std::FILE *out = ksettings.batch_mode ? stderr : stdout;
             std::fputs(prompt, out);
             std::fflush(out);
         }
         int result = -1;
         while (queue_empty()) {
-            int r = pump_input(510);
+            // The busy and ready notices go out during this wait as during
+            // the wait for a line.
+            line_input_run_timers();
+            int r = pump_input(std::max(line_input_timer_wait(510), 1));
+            line_input_run_timers();
             win_take_console_break();
             if (interp.break_flag) {
                 result = 7;
@@ -399,8 +409,15 @@ int kbd_get_char(const char *prompt, int consume)
     kbd_ring.single_key_wait = 1;
     int key = kbd_wait_char(prompt, consume);
     kbd_ring.single_key_wait = 0;
-    kbd_ring.title = kbd_ring.normal_title;
+    kbd_restore_title();
     return key;
+}
+
+void kbd_restore_title()
+{
+    kbd_ring.title = kbd_ring.normal_title;
+    if (app_link.wait_title)
+        app_link.wait_title(nullptr);
 }
 
 int kbd_read_key()

@@ -79,6 +79,8 @@ int kbd_read_char();
 int kbd_wait_char(const char *prompt, int consume);
 // kbd_wait_char inside a single-key wait; the normal title afterwards.
 int kbd_get_char(const char *prompt, int consume);
+// The main window's normal title again after a wait that showed a prompt.
+void kbd_restore_title();
 // kbd_read_char inside a single-key wait: the key of a pause whose prompt
 // the window shows itself (the Results' "more" pause). A line queued
 // meanwhile ends the wait with a blank and stays queued whole.

@@ -328,7 +328,7 @@ int cmd_notify(int)
     if (ksettings.batch_mode || !console_is_tty())
         return 0;
     int key = kbd_wait_char(msg.c_str(), 1);
-    kbd_ring.title = kbd_ring.normal_title;
+    kbd_restore_title();
     if (key == 3 || key == 'q') {
         interp.break_flag = 1;
         return 1;
