@@ -80,7 +80,8 @@ int cmd_graph7(int recall)
     {
         const char *p = tok->position ? tok->position : "";
         while (*p == ' ') ++p;
-        if (std::strncmp(p, "using", 5) == 0 && (p[5] == ' ' || p[5] == '\0'))
+        // The word using ends at a blank, the options' comma or the end.
+        if (std::strncmp(p, "using", 5) == 0 && (p[5] == ' ' || p[5] == ',' || p[5] == '\0'))
             return graph7_using();
     }
     if (int rc = syntax_ctx_ensure(sc)) return rc;
