@@ -10,6 +10,7 @@
 
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
+#include "kernel/graphics/dlist/dl_record.h"
 #include "kernel/graphics/legacy/gr7_bar.h"
 #include "kernel/graphics/legacy/gr7_hist.h"
 #include "kernel/graphics/legacy/gr7_oneway.h"
@@ -20,6 +21,7 @@
 #include "kernel/graphics/legacy/gr7_star.h"
 #include "kernel/graphics/legacy/gr7_pie.h"
 #include "kernel/graphics/legacy/gr7_twoway.h"
+#include "kernel/graphics/screen/scr_render.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/parse/opt_lookup.h"
@@ -80,7 +82,8 @@ int cmd_graph7(int recall)
     {
         const char *p = tok->position ? tok->position : "";
         while (*p == ' ') ++p;
-        if (std::strncmp(p, "using", 5) == 0 && (p[5] == ' ' || p[5] == '\0'))
+        // The word using ends at a blank, the options' comma or the end.
+        if (std::strncmp(p, "using", 5) == 0 && (p[5] == ' ' || p[5] == ',' || p[5] == '\0'))
             return graph7_using();
     }
     if (int rc = syntax_ctx_ensure(sc)) return rc;
@@ -123,6 +126,9 @@ int cmd_graph7(int recall)
         const int frc = gr7_save_close(rc == 0);
         if (!rc) rc = frc;
     }
+    // A page opened before this command (by gph open) stays open after
+    // it: its window shows now what the plot drew, not when the page ends.
+    if (gr7_legacy.open && gr_current) gr_blit_window(gr_current);
     if (interp.by_phase && interp.results_stream) kmcl_more_wait(interp.results_stream);
     return rc;
 }

@@ -133,8 +133,10 @@ void gr_blit_window(gr_device *dev)
     if (!s || !s->backbuffer || s->printing || s->to_metafile || s->capturing) return;
     if (dev->kind == GR_KIND_SEM && dev->ged_mode != 0) return;
     // The drawing in progress is ended so that its pixels are in the
-    // buffer; a target that cannot end is made again, and when that fails
-    // the device draws without it from then on.
+    // buffer, the markers still queued for it drawn first; a target that
+    // cannot end is made again, and when that fails the device draws
+    // without it from then on.
+    scr_markers_flush(dev);
     const bool was_drawing = s->drawing != 0;
     if (was_drawing) {
         s->drawing = 0;

@@ -19,6 +19,9 @@ file close fh
 graph7 using all f1.gph, margin(10)
 gr7 using f1, t1title("only one")
 graph7 using , title("titles only")
+* the word using may run straight into the comma of the options
+graph7 using, t1("titles only") saving(titles)
+confirm file titles.gph
 program define g7try
   capture noisily graph7 `0'
   display "-> " _rc
