@@ -116,22 +116,11 @@ int display_string_literal(parse_ctx *pc, display_run_state &st)
     while (*p == ' ') ++p;
     const char *start, *end, *after;
     if (p[0] == '`' && p[1] == '"') {
+        // An unclosed text runs to the end.
+        const char *close = tok_quoted_end(p);
         start = p + 2;
-        int depth = 1;
-        const char *q = start;
-        while (*q) {
-            if (q[0] == '`' && q[1] == '"') {
-                ++depth;
-                q += 2;
-            } else if (q[0] == '"' && q[1] == '\'') {
-                if (--depth == 0) break;
-                q += 2;
-            } else {
-                ++q;
-            }
-        }
-        end = q;
-        after = *q ? q + 2 : q;
+        end = close ? close - 2 : p + std::strlen(p);
+        after = close ? close : end;
     } else {
         start = p + 1;
         const char *q = std::strchr(start, '"');

@@ -122,22 +122,11 @@ int text_arg_item(const char **p, const char **b, const char **e)
         return 0;
     }
     if (q[0] == '`' && q[1] == '"') {
-        q += 2;
-        *b = q;
-        int depth = 1;
-        while (*q) {
-            if (q[0] == '`' && q[1] == '"') {
-                ++depth;
-                q += 2;
-            } else if (q[0] == '"' && q[1] == '\'') {
-                if (--depth == 0) break;
-                q += 2;
-            } else {
-                ++q;
-            }
-        }
-        *e = q;
-        *p = *q ? q + 2 : q;
+        // An unclosed text runs to the end.
+        const char *close = tok_quoted_end(q);
+        *b = q + 2;
+        *e = close ? close - 2 : q + std::strlen(q);
+        *p = close ? close : *e;
         return 1;
     }
     if (*q == '"') {
