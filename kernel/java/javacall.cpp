@@ -2,12 +2,17 @@
 #include "kernel/java/javacall.h"
 
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/parse/opt_lookup.h"
@@ -16,6 +21,7 @@
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/interp/core/files/folder_scans.h"
+#include "platform/console.h"
 
 namespace {
 
@@ -175,6 +181,97 @@ bool exit_refusal_report(JNIEnv *env)
     return refused;
 }
 
+// Nothing polls for Break while Java code runs on the kernel's thread, so
+// a watcher beside the call interrupts that Java thread when Break comes:
+// a sleep, a wait or an interruptible read ends, and the call returns.
+class break_watch {
+public:
+    explicit break_watch(JNIEnv *env) : env_(env)
+    {
+        jclass t = env->FindClass("java/lang/Thread");
+        jmethodID current = t ? env->GetStaticMethodID(t, "currentThread", "()Ljava/lang/Thread;") : nullptr;
+        interrupt_ = t ? env->GetMethodID(t, "interrupt", "()V") : nullptr;
+        interrupted_ = t ? env->GetStaticMethodID(t, "interrupted", "()Z") : nullptr;
+        jobject self = current && interrupt_ && interrupted_ ? env->CallStaticObjectMethod(t, current) : nullptr;
+        if (self) {
+            thread_class_ = static_cast<jclass>(env->NewGlobalRef(t));
+            target_ = env->NewGlobalRef(self);
+            env->DeleteLocalRef(self);
+        }
+        if (t)
+            env->DeleteLocalRef(t);
+        env->ExceptionClear();
+        if (target_ && thread_class_)
+            worker_ = std::thread(&break_watch::run, this);
+    }
+    ~break_watch()
+    {
+        if (worker_.joinable()) {
+            {
+                std::lock_guard<std::mutex> lock(m_);
+                done_ = true;
+            }
+            cv_.notify_one();
+            worker_.join();
+        }
+        if (target_)
+            env_->DeleteGlobalRef(target_);
+        if (thread_class_)
+            env_->DeleteGlobalRef(thread_class_);
+    }
+    // After the call: true when Break interrupted it. The thread's
+    // interrupt status is cleared; an exception of the call stays pending.
+    bool broke()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            done_ = true;
+        }
+        cv_.notify_one();
+        if (worker_.joinable())
+            worker_.join();
+        if (!fired_)
+            return false;
+        jthrowable pending = env_->ExceptionOccurred();
+        env_->ExceptionClear();
+        env_->CallStaticBooleanMethod(thread_class_, interrupted_);
+        env_->ExceptionClear();
+        if (pending) {
+            env_->Throw(pending);
+            env_->DeleteLocalRef(pending);
+        }
+        return true;
+    }
+
+private:
+    void run()
+    {
+        JNIEnv *env = nullptr;
+        if (jvm_handle->AttachCurrentThreadAsDaemon(reinterpret_cast<void **>(&env), nullptr) != JNI_OK)
+            return;
+        std::unique_lock<std::mutex> lock(m_);
+        while (!done_) {
+            if (!fired_ && console_break_pending()) {
+                fired_ = true;
+                env->CallVoidMethod(target_, interrupt_);
+                env->ExceptionClear();
+            }
+            cv_.wait_for(lock, std::chrono::milliseconds(20));
+        }
+        lock.unlock();
+        jvm_handle->DetachCurrentThread();
+    }
+
+    JNIEnv *env_;
+    jclass thread_class_ = nullptr;
+    jobject target_ = nullptr;
+    jmethodID interrupt_ = nullptr, interrupted_ = nullptr;
+    std::thread worker_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool done_ = false, fired_ = false;
+};
+
 int javacall_invoke(const char *class_name, const char *method, const char *args, const char *jars,
                     const char *classpath_list)
 {
@@ -190,6 +287,7 @@ int javacall_invoke(const char *class_name, const char *method, const char *args
             classpath += extra + ";";
     }
     int result = 0;
+    bool broke = false;
     jclass cls = env->FindClass("com/korva/Javacall");
     if (cls) {
         const std::vector<std::string> words = javacall_arg_words(args);
@@ -215,13 +313,22 @@ int javacall_invoke(const char *class_name, const char *method, const char *args
             env->SetObjectArrayElement(jargs, (jsize)i, w);
             env->DeleteLocalRef(w);
         }
-        if (made && !env->ExceptionCheck())
+        if (made && !env->ExceptionCheck()) {
+            break_watch watch(env);
             result = env->CallStaticIntMethod(cls, load, jclass_name, jmethod, jpath, jsep, jargs);
+            broke = watch.broke();
+        }
         for (jobject r : {(jobject)jclass_name, (jobject)jmethod, (jobject)jpath, (jobject)jsep, (jobject)jempty,
                           (jobject)jargs})
             if (r)
                 env->DeleteLocalRef(r);
         env->DeleteLocalRef(cls);
+    }
+    // Java code that Break ended with an exception ends with the command's
+    // Break; code that answered the Break itself keeps its own result.
+    if (broke && env->ExceptionCheck() && win_break_now()) {
+        env->ExceptionClear();
+        return 1;
     }
     if (env->ExceptionCheck()) {
         if (!exit_refusal_report(env))

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -254,6 +255,10 @@ int jvm_heap_mb()
         init = 32;
     long max = pref_int("java_heapmax_64", 384);
     long mb = init > max ? init : max;
+    // A size beyond an int asks for the largest one (which the virtual
+    // machine refuses) rather than a wrapped, smaller heap.
+    if (mb > INT_MAX)
+        mb = INT_MAX;
     return static_cast<int>(mb < 64 ? 64 : mb);
 }
 

@@ -39,4 +39,28 @@ for sig in INT TERM; do
 done
 check "SIGINT after Java: r(1) and the session goes on" grep -qx "42" INT.out
 check "SIGTERM after Java: temporary folder removed" bash -c '! ls -d korva-* >/dev/null 2>&1'
+
+# Break while Java code waits and never returns by itself: the wait ends
+# with the command's Break, and the session and its Java go on.
+if [ -f "${KORVA_TEST_JAVA_JAR:-}" ]; then
+  cp "$KORVA_TEST_JAVA_JAR" calls.jar
+  mkfifo in.wait
+  "$korva" -q < in.wait > wait.out 2> wait.err &
+  pid=$!
+  exec 3> in.wait
+  printf 'javacall com.korva.test.Calls seven, classpath(calls.jar)\ndisplay "ready " _rc\n' >&3
+  wait_for wait.out "^ready 0" || echo "note: Java not started after 10 seconds"
+  printf 'javacall com.korva.test.Calls sleepForever, classpath(calls.jar)\n' >&3
+  wait_for wait.out "sleepForever" && sleep 1
+  kill -INT "$pid"
+  check "Break during a Java wait: Break banner" wait_for wait.out "--Break--"
+  printf 'display "after " _rc\ncapture noisily javacall com.korva.test.Calls seven, classpath(calls.jar)\ndisplay "again " _rc\nexit\n' >&3
+  exec 3>&-
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then
+    echo "FAILED: Break did not end the Java wait"; fail=1; kill -KILL "$pid"
+  fi
+  check "Break during a Java wait: r(1), then Java runs again" grep -qx "again 7" wait.out
+  check "Break during a Java wait: nothing on stderr" test ! -s wait.err
+fi
 exit $fail

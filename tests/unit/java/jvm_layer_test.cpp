@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -50,6 +51,9 @@ TEST(JvmLayer, HeapFromTheSettings)
     } cases[] = {
         {nullptr, nullptr, 384}, {"1000", "512", 1000}, {"2g", nullptr, 384}, {"100", "12x", 384},
         {nullptr, "10", 64},     {"20", "10", 64},      {"48", "40", 64},    {nullptr, "2048", 2048},
+        // Beyond the range of an int the request stays the largest one
+        // (which the virtual machine then refuses), never a wrapped size.
+        {nullptr, "4294967396", INT_MAX}, {"3000000000", nullptr, INT_MAX}, {"-9999999999", nullptr, 384},
     };
     for (const auto &c : cases) {
         winpref_set("java", "java_heapinit_64", c.init ? c.init : "");

@@ -48,4 +48,11 @@ public final class Calls {
         KFIToolkit.display("version " + KFIToolkit.getCallerVersion() + "\n");
         return 0;
     }
+
+    /** Sleeps until interrupted; never returns by itself. */
+    public static int sleepForever(String[] args) throws InterruptedException {
+        while (true) {
+            Thread.sleep(100);
+        }
+    }
 }
