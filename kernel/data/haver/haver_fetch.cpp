@@ -2,6 +2,7 @@
 #include "kernel/data/haver/haver_fetch.h"
 
 #include <algorithm>
+#include <new>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -108,11 +109,17 @@ int32_t series_fill(int newv, int32_t tv, int32_t mv, double x, int32_t target, 
 
 }  // namespace
 
-size_t haver_value_area(int32_t first, int32_t last, int32_t code, int32_t count, size_t floor)
+int haver_value_area(int32_t first, int32_t last, int32_t code, size_t floor, std::vector<double> *area)
 {
-    int64_t n = haver_span_values(first, last, code);
-    n = std::max<int64_t>(n, count);
-    return std::max<size_t>(floor, static_cast<size_t>(n) + 1);
+    const int64_t n = haver_span_values(first, last, code);
+    if (n <= 0) return 5;
+    try {
+        area->assign(std::max<size_t>(floor, static_cast<size_t>(n) + 1), HAVER_SENTINEL);
+    } catch (const std::bad_alloc &) {
+        area->clear();
+        return 909;
+    }
+    return 0;
 }
 
 int haver_series_var_create(const char *database, const char *newvar, haver_series_info *rec, bool friday)
@@ -208,8 +215,10 @@ int32_t haver_get_series(const char *database, const char *series, const char *n
         if (weekly) haver_period_of_date(target, upper - forward_days(dow(g), dow(upper)), &k);
     }
 
-    // Room for every period asked for, so the library never writes past it.
-    std::vector<double> values(haver_value_area(h, k, target, hsi_int(rec, HSI_NOBS), FETCH_AREA), HAVER_SENTINEL);
+    // Room for every period asked for, so the library never writes past it;
+    // periods that give no span are not asked for.
+    std::vector<double> values;
+    if (int rc = haver_value_area(h, k, target, FETCH_AREA, &values)) return rc;
     if (int32_t rc = b.get_data(database, &rec, h, k, target, values.data())) return rc;
     if (values[0] == HAVER_SENTINEL) return 5;
     const int v = haver_series_var_create(database, newvar, &rec, friday);
