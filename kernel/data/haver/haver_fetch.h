@@ -22,11 +22,11 @@ int32_t haver_get_series(const char *database, const char *series, const char *n
 int haver_series_var_create(const char *database, const char *newvar, haver_series_info *rec, bool friday);
 
 // A value area for the periods from first to last of the frequency, filled
-// with the sentinel: one double per period of the span and one more for the
-// sentinel that ends the data, never fewer than floor. The span, not the
-// observation count of the library's record, sizes it: the library writes
-// one value per period asked for, and a count is only the library's word.
-// 0, or 5 when the periods give no span (not dates of the calendar, or the
-// last before the first: nothing may be asked for), or 909 when the memory
-// is refused.
-int haver_value_area(int32_t first, int32_t last, int32_t code, size_t floor, std::vector<double> *area);
+// with the sentinel: one double per period of the span, or the library's
+// observation count when that is more (a count is only the library's word:
+// it counts for no more than the periods the calendar holds), and one more
+// for the sentinel that ends the data; never fewer than floor. 0, or 5 when
+// the periods give no span (not dates of the calendar, or the last before
+// the first: nothing may be asked for), or 909 when the memory is refused.
+int haver_value_area(int32_t first, int32_t last, int32_t code, int32_t count, size_t floor,
+                     std::vector<double> *area);

@@ -193,7 +193,7 @@ int series_fetch(series_slot *s, const std::string &db, const range_bounds &r, b
     // Room for every period asked for, so that the library never writes
     // past the area; periods that give no span get no values.
     auto area = [&](int32_t first, int32_t last) {
-        const int rc = haver_value_area(first, last, freq, USE_AREA, &s->values);
+        const int rc = haver_value_area(first, last, freq, hsi_int(rec, HSI_NOBS), USE_AREA, &s->values);
         if (rc == 5) hsi_set_int(&rec, HSI_NOBS, 0);
         return rc == 909 ? err_report(909) : rc;
     };
