@@ -20,6 +20,11 @@
 // stranger's database: one annual series (2000 and 2001, values 1 and 2)
 // for each line of the file, named by the line's bytes as they stand.
 //
+// A path whose last part begins with "records" and names a file is a
+// stranger's answers: each line "name frequency first last count" gives a
+// record with those fields as they stand, whatever they say, over the two
+// values 1 and 2 (all the data calls write those two values only).
+//
 // Built with HAVER_STUB_NO_GETDATE it lacks the entry point GetDate.
 #include <cmath>
 #include <cstdio>
@@ -118,6 +123,9 @@ struct series {
     int agg;
     std::string desc;
     std::string lsource;
+    // A stranger's record: its periods and count as given.
+    bool raw = false;
+    int32_t raw_first = 0, raw_last = 0, raw_count = 0;
 };
 
 // Ordinals of the series' periods in order.
@@ -208,6 +216,7 @@ int database_of(const char *path)
     if (base == "emptydb") return 2;
     if (base == "filedb") return access(path, F_OK) == 0 ? 1 : 0;
     if (base.compare(0, 5, "names") == 0 && access(path, F_OK) == 0) return 3;
+    if (base.compare(0, 7, "records") == 0 && access(path, F_OK) == 0) return 4;
     return 0;
 }
 
@@ -232,6 +241,27 @@ void read_names_db(const char *path)
     std::fclose(f);
 }
 
+// The series of the records database read last (database 4).
+std::vector<series> records_db;
+
+void read_records_db(const char *path)
+{
+    records_db.clear();
+    std::FILE *f = std::fopen(path, "rb");
+    if (!f) return;
+    char name[64];
+    long freq, first, last, count;
+    while (std::fscanf(f, "%63s %ld %ld %ld %ld", name, &freq, &first, &last, &count) == 5) {
+        series s{name, static_cast<int>(freq), 0, {1, 2}, stamp_of(2020, 1, 1, 0, 0), 1, "A stranger's record", ""};
+        s.raw = true;
+        s.raw_first = static_cast<int32_t>(first);
+        s.raw_last = static_cast<int32_t>(last);
+        s.raw_count = static_cast<int32_t>(count);
+        records_db.push_back(s);
+    }
+    std::fclose(f);
+}
+
 int open_db = 0;    // the database opened by DLXOpenDatabase
 
 // The database of a call: the path's, or the open one for a null or empty
@@ -241,7 +271,7 @@ int call_db(const char *path) { return path && *path ? database_of(path) : open_
 const std::vector<series> &series_of(int db)
 {
     static const std::vector<series> none;
-    return db == 1 ? fixture() : db == 3 ? names_db : none;
+    return db == 1 ? fixture() : db == 3 ? names_db : db == 4 ? records_db : none;
 }
 
 void put_int(unsigned char *r, int off, int32_t x) { std::memcpy(r + off, &x, 4); }
@@ -270,6 +300,11 @@ void fill_record(const series &s, unsigned char *r)
     put_int(r, 12, period_of(p.front(), s.freq));
     put_int(r, 16, period_of(p.back(), s.freq));
     put_int(r, 20, static_cast<int32_t>(s.values.size()));
+    if (s.raw) {
+        put_int(r, 12, s.raw_first);
+        put_int(r, 16, s.raw_last);
+        put_int(r, 20, s.raw_count);
+    }
     put_int(r, 24, s.freq);
     put_int(r, 28, s.stamp);
     put_int(r, 32, 3);
@@ -314,6 +349,11 @@ double aggregate(const std::vector<double> &v, int agg)
 
 int32_t write_values(const series &s, int32_t first, int32_t last, int freq, double *out)
 {
+    if (s.raw) {
+        out[0] = s.values[0];
+        out[1] = s.values[1];
+        return 0;
+    }
     const int sf = weekly(s.freq) ? 55 : s.freq;
     const int tf = weekly(freq) ? 55 : freq;
     if (rank(tf) > rank(sf)) return 3;
@@ -352,6 +392,7 @@ STUB_API int32_t DLXOpenDatabase(const char *path)
 {
     open_db = database_of(path);
     if (open_db == 3) read_names_db(path);
+    if (open_db == 4) read_records_db(path);
     return open_db ? 0 : 1;
 }
 
@@ -387,6 +428,7 @@ STUB_API int32_t DLXGetInfo(const char *path, const char *name, unsigned char *r
 {
     const int db = database_of(path);
     if (!db) return 1;
+    if (db == 4) read_records_db(path);
     for (const series &s : series_of(db))
         if (name && s.name == name) {
             fill_record(s, record);
@@ -413,6 +455,7 @@ STUB_API int32_t DLXGetAllData(const char *path, unsigned char *record, int32_t 
     const series *s = series_of_record(db, record);
     if (!s) return 2;
     for (size_t i = 0; i < s->values.size(); ++i) values[i] = s->values[i];
+    if (s->raw) return 0;
     const std::vector<int64_t> p = periods(*s);
     if (first) *first = period_of(p.front(), s->freq);
     if (last) *last = period_of(p.back(), s->freq);

@@ -150,7 +150,8 @@ int describe_run(const std::string &db, const std::vector<std::string> &names, b
     std::string previous;
     haver_series_info rec{};
     while (b.get_next_var(nullptr, previous.c_str(), &rec) == 0) {
-        if (detail) win_poll(winpoll.pollrate[0]);
+        // The table polls too: Break is taken into the flag only by a poll.
+        win_poll(winpoll.pollrate[0]);
         if (interp.break_flag) {
             haver_close_db();
             return 1;

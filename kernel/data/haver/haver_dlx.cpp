@@ -275,6 +275,10 @@ int64_t haver_span_values(int32_t first, int32_t last, int32_t code)
 {
     const double a = haver_date_value(first, code), b = haver_date_value(last, code);
     if (!(a < DATE_MISSING) || !(b < DATE_MISSING) || b < a) return 0;
+    // A year is a date value of its own: it must be one the calendar holds,
+    // as the other frequencies' periods must.
+    if (code == HAVER_ANNUAL && (!(date_mdy(1.0, 1.0, a) < DATE_MISSING) || !(date_mdy(1.0, 1.0, b) < DATE_MISSING)))
+        return 0;
     double n = b - a + 1.0;
     if (haver_is_weekly(code)) n = std::floor((b - a) / 7.0) + 1.0;
     if (!haver_known_freq(code)) return 0;

@@ -137,5 +137,6 @@ std::string haver_mod_date_text(const int32_t tm[6]);
 std::string haver_format_date(double x, const char *fmt);
 
 // How many values of the frequency lie from the first to the last period
-// (by calendar, so at least as many as the library can write), at least 0.
+// (by calendar, so at least as many as the library can write); 0 when the
+// periods are not dates of the calendar or the last is before the first.
 int64_t haver_span_values(int32_t first, int32_t last, int32_t code);

@@ -2,6 +2,7 @@
 #include "kernel/data/haver/haver_fetch.h"
 
 #include <algorithm>
+#include <new>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -106,13 +107,33 @@ int32_t series_fill(int newv, int32_t tv, int32_t mv, double x, int32_t target, 
     return 0;
 }
 
+// How many periods of the frequency the calendar holds (years 100 to 9999).
+int64_t calendar_periods(int32_t code)
+{
+    const int64_t years = 9999 - 100 + 1;
+    if (code == HAVER_ANNUAL) return years;
+    if (code == HAVER_QUARTERLY) return years * 4;
+    if (code == HAVER_MONTHLY) return years * 12;
+    const int64_t days = static_cast<int64_t>(date_mdy(12.0, 31.0, 9999.0) - date_mdy(1.0, 1.0, 100.0)) + 1;
+    if (haver_is_weekly(code)) return days / 7 + 1;
+    return code == HAVER_DAILY ? days : 0;
+}
+
 }  // namespace
 
-size_t haver_value_area(int32_t first, int32_t last, int32_t code, int32_t count, size_t floor)
+int haver_value_area(int32_t first, int32_t last, int32_t code, int32_t count, size_t floor,
+                     std::vector<double> *area)
 {
     int64_t n = haver_span_values(first, last, code);
-    n = std::max<int64_t>(n, count);
-    return std::max<size_t>(floor, static_cast<size_t>(n) + 1);
+    if (n <= 0) return 5;
+    n = std::max<int64_t>(n, std::min<int64_t>(count, calendar_periods(code)));
+    try {
+        area->assign(std::max<size_t>(floor, static_cast<size_t>(n) + 1), HAVER_SENTINEL);
+    } catch (const std::bad_alloc &) {
+        area->clear();
+        return 909;
+    }
+    return 0;
 }
 
 int haver_series_var_create(const char *database, const char *newvar, haver_series_info *rec, bool friday)
@@ -208,8 +229,10 @@ int32_t haver_get_series(const char *database, const char *series, const char *n
         if (weekly) haver_period_of_date(target, upper - forward_days(dow(g), dow(upper)), &k);
     }
 
-    // Room for every period asked for, so the library never writes past it.
-    std::vector<double> values(haver_value_area(h, k, target, hsi_int(rec, HSI_NOBS), FETCH_AREA), HAVER_SENTINEL);
+    // Room for every period asked for, so the library never writes past it;
+    // periods that give no span are not asked for.
+    std::vector<double> values;
+    if (int rc = haver_value_area(h, k, target, hsi_int(rec, HSI_NOBS), FETCH_AREA, &values)) return rc;
     if (int32_t rc = b.get_data(database, &rec, h, k, target, values.data())) return rc;
     if (values[0] == HAVER_SENTINEL) return 5;
     const int v = haver_series_var_create(database, newvar, &rec, friday);

@@ -3,6 +3,7 @@
 // variable and a marker variable that the caller prepared (the back end of
 // Kavu's _haver_load_data()). No observations are added.
 #pragma once
+#include <vector>
 #include <cstdint>
 #include <string>
 
@@ -20,7 +21,12 @@ int32_t haver_get_series(const char *database, const char *series, const char *n
 // variable's number, or -1.
 int haver_series_var_create(const char *database, const char *newvar, haver_series_info *rec, bool friday);
 
-// How many doubles a value area for the periods from first to last of the
-// frequency needs: the span, the library's count, and one entry more for
-// the sentinel that ends the data; never fewer than floor.
-size_t haver_value_area(int32_t first, int32_t last, int32_t code, int32_t count, size_t floor);
+// A value area for the periods from first to last of the frequency, filled
+// with the sentinel: one double per period of the span, or the library's
+// observation count when that is more (a count is only the library's word:
+// it counts for no more than the periods the calendar holds), and one more
+// for the sentinel that ends the data; never fewer than floor. 0, or 5 when
+// the periods give no span (not dates of the calendar, or the last before
+// the first: nothing may be asked for), or 909 when the memory is refused.
+int haver_value_area(int32_t first, int32_t last, int32_t code, int32_t count, size_t floor,
+                     std::vector<double> *area);

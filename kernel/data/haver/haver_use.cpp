@@ -190,11 +190,16 @@ int series_fetch(series_slot *s, const std::string &db, const range_bounds &r, b
     haver_series_info &rec = s->rec;
     const int32_t freq = hsi_int(rec, HSI_FREQ);
     const int32_t p0 = hsi_int(rec, HSI_FIRST), p1 = hsi_int(rec, HSI_LAST);
-    // Room for every period of the series, so that the library never
-    // writes past the area.
-    s->values.assign(haver_value_area(p0, p1, freq, hsi_int(rec, HSI_NOBS), USE_AREA), HAVER_SENTINEL);
+    // Room for every period asked for, so that the library never writes
+    // past the area; periods that give no span get no values.
+    auto area = [&](int32_t first, int32_t last) {
+        const int rc = haver_value_area(first, last, freq, hsi_int(rec, HSI_NOBS), USE_AREA, &s->values);
+        if (rc == 5) hsi_set_int(&rec, HSI_NOBS, 0);
+        return rc == 909 ? err_report(909) : rc;
+    };
     int32_t rc;
     if (!ranged) {
+        if (int a = area(p0, p1)) return a == 5 ? 0 : a;
         int32_t a = 0, b = 0;
         rc = haver_binding.get_all_data(nullptr, &rec, &a, &b, s->values.data());
     } else {
@@ -224,6 +229,7 @@ int series_fetch(series_slot *s, const std::string &db, const range_bounds &r, b
         }
         hsi_set_int(&rec, HSI_FIRST, first);
         hsi_set_int(&rec, HSI_LAST, last);
+        if (int a = area(first, last)) return a == 5 ? 0 : a;
         rc = haver_binding.get_data(nullptr, &rec, first, last, freq, s->values.data());
     }
     const std::string name = hsi_text(rec, HSI_NAME, 12);
@@ -283,6 +289,8 @@ void series_store(int v, const series_slot &s)
         else
             e += 1;
         const double x = s.values[static_cast<size_t>(i)];
+        // The sentinel ends the data, whatever count the record gave.
+        if (x == HAVER_SENTINEL) break;
         put_at(v, o, x == HAVER_NA ? missing_z() : x);
     }
 }

@@ -94,15 +94,45 @@ TEST(HaverPeriods, ModificationTimes)
 
 TEST(HaverPeriods, ValueAreasCoverTheSpan)
 {
-    // A daily series of 19,000 weekdays needs more than the fixed areas.
-    const size_t a = haver_value_area(900101, 1621027, HAVER_DAILY, 19000, 2100);
-    EXPECT_GT(a, 19000u);
-    EXPECT_EQ(haver_value_area(1001, 1004, HAVER_QUARTERLY, 4, 2100), 2100u);
-    EXPECT_EQ(haver_value_area(1201, 1204, HAVER_QUARTERLY, 4, 0), 5u);
-    EXPECT_EQ(haver_value_area(1200106, 1200210, HAVER_WEEKLY_MON, 6, 0), 7u);
-    // A record whose count is above its span still gets room for the count.
-    EXPECT_EQ(haver_value_area(100, 101, HAVER_ANNUAL, 9, 0), 10u);
+    // first, last, code, count, floor: the area's size, or the code.
+    struct row {
+        int32_t first, last, code, count;
+        size_t floor;
+        int rc;
+        size_t size;
+    };
+    const row rows[] = {
+        // A daily series of 19,000 weekdays needs more than the fixed areas.
+        {900101, 1621027, HAVER_DAILY, 19000, 2100, 0, 26599},
+        {1001, 1004, HAVER_QUARTERLY, 4, 2100, 0, 2100},
+        {1201, 1204, HAVER_QUARTERLY, 4, 0, 0, 5},
+        {1200106, 1200210, HAVER_WEEKLY_MON, 6, 0, 0, 7},
+        // A record whose count is above its span still gets room for the
+        // count, but for no more than the years the calendar holds.
+        {100, 101, HAVER_ANNUAL, 9, 0, 0, 10},
+        {100, 101, HAVER_ANNUAL, 1000000000, 0, 0, 9901},
+        {100, 101, HAVER_ANNUAL, 2147483647, 2100, 0, 9901},
+        {1001, 1004, HAVER_MONTHLY, 2147483647, 0, 0, 118801},
+        // No span: reversed, or years the calendar does not hold (nothing
+        // is asked for, whatever the count).
+        {104, 100, HAVER_ANNUAL, 5, 0, 5, 0},
+        {-2147483647 - 1, 2147483647, HAVER_ANNUAL, 2, 2100, 5, 0},
+        {-1850, -1849, HAVER_ANNUAL, 2, 2100, 5, 0},
+        {100, 101, 20, 2, 2100, 5, 0},
+    };
+    for (const row &r : rows) {
+        std::vector<double> area;
+        const int rc = haver_value_area(r.first, r.last, r.code, r.count, r.floor, &area);
+        EXPECT_EQ(rc, r.rc) << r.first << " " << r.last << " " << r.code << " " << r.count;
+        EXPECT_EQ(area.size(), r.size) << r.first << " " << r.last << " " << r.code << " " << r.count;
+        if (!area.empty()) {
+            EXPECT_EQ(area.front(), HAVER_SENTINEL);
+            EXPECT_EQ(area.back(), HAVER_SENTINEL);
+        }
+    }
     EXPECT_EQ(haver_span_values(104, 100, HAVER_ANNUAL), 0);
+    EXPECT_EQ(haver_span_values(8099, 8100, HAVER_ANNUAL), 0);
+    EXPECT_EQ(haver_span_values(-1800, 8099, HAVER_ANNUAL), 9900);
 }
 
 class HaverLibrary : public ::testing::Test {
