@@ -109,7 +109,9 @@ bool listed(const std::vector<std::string> &names, const std::string &name)
     return false;
 }
 
-// The link of the title: haver use of the same series and database.
+// The link of the title: haver use of the same series and database; empty
+// when the path is one the command quoting cannot carry, which then gets no
+// link rather than one that would type it bare.
 std::string use_link(const std::string &db, const std::vector<std::string> &names, bool names_given)
 {
     std::string cmd = "haver use ";
@@ -120,7 +122,7 @@ std::string use_link(const std::string &db, const std::vector<std::string> &name
     // A click types the command: the path goes through the command quoting,
     // so that a $ or a backquote in it does not start a macro reference.
     std::string quoted;
-    if (db.find('"') != std::string::npos || cmd_quote_text(db, quoted) != 0) quoted = "\"" + db + "\"";
+    if (db.find('"') != std::string::npos || cmd_quote_text(db, quoted) != 0) return std::string();
     cmd += quoted + ", clear";
     return cmd;
 }
@@ -139,8 +141,9 @@ int describe_run(const std::string &db, const std::vector<std::string> &names, b
     }
     haver_txt("\n");
     if (!detail) {
-        haver_kmcl("Dataset:      {result:" + kmcl_escape(db) + "} ({korva `\"" + use_link(db, names, names_given) +
-                   "\"':use})\n");
+        const std::string link = use_link(db, names, names_given);
+        haver_kmcl("Dataset:      {result:" + kmcl_escape(db) + "}" +
+                   (link.empty() ? std::string() : " ({korva `\"" + link + "\"':use})") + "\n");
         haver_kmcl("{hline 79}\n");
         const std::string head[6] = {"Variable", "Description", "Time span", "Format", "Group", "Source"};
         describe_row(head, true);

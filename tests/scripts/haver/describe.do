@@ -23,6 +23,8 @@ haver describe using "haverdb"
 haver describe haverdb
 * a $ in the path reaches the command behind the link as itself
 haver describe using "d\$S_TIME/haverdb"
+* a path the command quoting cannot carry gets no link
+haver describe using `"a"b/haverdb"'
 log close
 kavu
 fh = fopen("links.kmcl", "r")
