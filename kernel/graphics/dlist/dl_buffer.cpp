@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -132,6 +133,12 @@ void dl_free(dl_buffer *b)
 void dl_append(dl_buffer *b, const void *bytes, int n)
 {
     if (b->mode != DL_MODE_RECORD) return;
+    // Stream offsets are 32-bit: a drawing longer than that cannot be
+    // kept, and is lost as on a failed write (drawing goes on).
+    if (b->total > INT32_MAX - n) {
+        b->mode = DL_MODE_LOST;
+        return;
+    }
     if (n >= 2 && b->len + n >= DL_BLOCK_SIZE) dl_spill_block(b);
     if (b->mode != DL_MODE_RECORD) return;
     std::memcpy(b->block + b->len, bytes, static_cast<size_t>(n));

@@ -125,6 +125,7 @@ int asis_use(const std::string &shown)
     ctx.version = version;
     ctx.byte_order = bytes[3];
     ctx.asis = true;
+    ctx.file = shown;
     ctx.bytes.assign(bytes.begin() + 4, bytes.end());
     return gph_replay(&ctx);
 }

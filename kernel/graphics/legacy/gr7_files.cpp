@@ -32,6 +32,8 @@
 namespace {
 
 constexpr int GPH_BAD = 692;
+// A command byte outside the format: the file is not one of its graphs.
+constexpr int GPH_NOT_FORMAT = 610;
 
 // Reads operands in the file's byte order; a read past the end marks the
 // file damaged.
@@ -322,9 +324,10 @@ bool gph_attr(gph_replay_ctx *c, gph_in &in, gr_device *dev)
         break;
     }
     case GR_ATTR_LINEDASH: {
+        // A negative index holds no entries: a solid line, as index 0.
         const int k = in.i16();
-        if (k < 0 || k > 19) return false;
-        int32_t e[20];
+        if (in.bad || k > 19) return false;
+        int32_t e[20] = {0};
         for (int j = 0; j <= k; ++j) e[j] = in.i32();
         if (!in.bad && dev) gr_set_linedash(dev, k, e);
         break;
@@ -405,7 +408,7 @@ int gph_replay_dl(gph_replay_ctx *c)
             if (c->src_w <= 0 || c->src_h <= 0) return GPH_BAD;
             // An as-is page opens a device of its own size.
             if (c->asis && !(gr_page_side_ok(xs) && gr_page_side_ok(ys))) return GPH_BAD;
-            if (c->asis) {
+            if (c->asis && !c->dry) {
                 dev = gr_open_device(op == GR_OP_PAGE_OPACITY, xs, ys, set[0], set[1], set[2], set[3], c->file_attr33,
                                      2, nullptr);
                 if (dev && dev->st.naturally_white != c->file_attr32)
@@ -534,7 +537,18 @@ int gph_replay_dl(gph_replay_ctx *c)
             if (!in.bad && dev) gr_pieslice(dev, x1, y1, gph_length(c, r), a1, a2);
             break;
         }
-        default: break;
+        case GR_OP_HEADER: {
+            // A header within the list: its versions are those a file may
+            // begin with, and its byte order holds from here on.
+            const int magic = in.u8(), v = in.u8(), order = in.u8();
+            if (in.bad) break;
+            if (magic != GR_STREAM_MAGIC || !(v == 0 || v == 8 || (v >= 33 && v <= 36))) return GPH_NOT_FORMAT;
+            c->byte_order = order;
+            break;
+        }
+        default:
+            // Its operands are unknown, so nothing after it can be read.
+            return GPH_NOT_FORMAT;
         }
         if (in.bad) return GPH_BAD;
     }
@@ -592,6 +606,7 @@ int gph_open_check(gph_replay_ctx *ctx, std::string *shown)
         return 610;
     }
     ctx->version = version;
+    ctx->file = path;
     ctx->byte_order = bytes[3];
     ctx->bytes.assign(bytes.begin() + 4, bytes.end());
     ctx->pos = 0;
@@ -601,14 +616,31 @@ int gph_open_check(gph_replay_ctx *ctx, std::string *shown)
 int gph_replay(gph_replay_ctx *ctx)
 {
     int rc;
-    if (ctx->version == 1)
+    if (ctx->version == 1) {
         rc = gph_replay_v1(ctx);
-    else if ((ctx->version >= 2 && ctx->version <= 4) || ctx->version == 8 ||
-             (ctx->version >= 33 && ctx->version <= 36))
-        rc = gph_replay_dl(ctx);
-    else
+    } else if ((ctx->version >= 2 && ctx->version <= 4) || ctx->version == 8 ||
+               (ctx->version >= 33 && ctx->version <= 36)) {
+        rc = 0;
+        if (ctx->asis) {
+            // The whole file is read once without drawing: the device its
+            // header opens replaces the graph of that name, which a file
+            // found damaged halfway must leave as it was.
+            const size_t at = ctx->pos;
+            const int32_t order = ctx->byte_order;
+            ctx->dry = true;
+            rc = gph_replay_dl(ctx);
+            ctx->dry = false;
+            ctx->pos = at;
+            ctx->byte_order = order;
+        }
+        if (rc == 0) rc = gph_replay_dl(ctx);
+    } else {
         return 1;
+    }
     if (rc == GPH_BAD) err_print("error reading gph file\n");
+    if (rc == GPH_NOT_FORMAT)
+        err_print_kmcl((ctx->file.empty() ? std::string("graph") : kmcl_escape(ctx->file)) +
+                       " not Korva gph as-is format\n");
     return rc;
 }
 

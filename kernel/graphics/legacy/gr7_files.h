@@ -20,6 +20,11 @@ struct gph_replay_ctx {
     // command opens a device of its own and the end command ends its graph.
     bool asis = false;
     int32_t file_attr32 = 0, file_attr33 = 0;   // the file's own settings, seen before its header
+    // A reading that only checks the commands: no device is opened and
+    // nothing is drawn (an as-is file is read so once before it replaces
+    // the graph in memory).
+    bool dry = false;
+    std::string file;   // the file's name as typed, for its messages
 };
 
 // A graph file read whole, opened by its name as typed (which its
@@ -33,8 +38,11 @@ int gph_read_file(const std::string &shown, std::vector<uint8_t> *bytes);
 int gph_open_check(gph_replay_ctx *ctx, std::string *shown);
 // Replays ctx's commands into its target (or, with ctx->asis, unchanged
 // onto the device the file's header opens); 0, the Break code, 1 for an
-// unknown version, or 692 ("error reading gph file") for a file that ends
-// early, holds a text too long or a command outside the version-1 set.
+// unknown version, 610 ("... not Korva gph as-is format") for a command
+// byte outside the format, or 692 ("error reading gph file") for a file
+// that ends early, holds a text too long or a command outside the
+// version-1 set. An as-is file is checked whole before anything is drawn:
+// a damaged one leaves the graph in memory as it was.
 int gph_replay(gph_replay_ctx *ctx);
 
 // graph7 using file [file ...] [, options]; the command line stands after

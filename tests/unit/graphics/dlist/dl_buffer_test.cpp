@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -170,3 +171,26 @@ TEST(DlBuffer, SpillFileIsPrivateAndGoneAfterFree)
 }
 
 }  // namespace
+
+TEST(DlBuffer, ListPastTheOffsetRangeIsLostNotWrapped)
+{
+    // Stream offsets are 32-bit: a value that would end past the largest
+    // offset loses the list (as a failed write does) instead of wrapping
+    // the offset; the next graph records again.
+    struct Case { int32_t room; int width; bool kept; };
+    const Case cases[] = {{4, 4, true}, {3, 4, false}, {8, 8, true}, {7, 8, false}, {1, 1, true}, {0, 1, false}};
+    for (const Case &c : cases) {
+        dl_test_device d;
+        ASSERT_EQ(dl_begin_record(&d->dl, 0), 0);
+        d->dl.total = INT32_MAX - c.room;
+        if (c.width == 1) gr_put_u8(d.get(), 7);
+        else if (c.width == 4) gr_put_i32(d.get(), 7);
+        else gr_put_double(d.get(), 7.0);
+        EXPECT_EQ(d->dl.mode, c.kept ? DL_MODE_RECORD : DL_MODE_LOST) << c.room << " " << c.width;
+        EXPECT_GE(d->dl.total, 0);
+        ASSERT_EQ(dl_begin_record(&d->dl, 0), 0);
+        gr_put_u8(d.get(), 9);
+        EXPECT_FALSE(dl_reopen(&d->dl));
+        EXPECT_EQ(dl_read_u8(&d->dl), 9);
+    }
+}
