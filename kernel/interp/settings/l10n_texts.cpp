@@ -177,7 +177,7 @@ bool render_conversion(const std::string &word, va_list &args, std::string *out)
     if (i >= word.size())
         return false;
     const char type = word[i];
-    const std::string spec = word.substr(0, i + 1), rest = word.substr(i + 1);
+    const std::string directive = word.substr(0, i + 1), rest = word.substr(i + 1);
     char buf[512];
     int n = -1;
     switch (type) {
@@ -186,30 +186,30 @@ bool render_conversion(const std::string &word, va_list &args, std::string *out)
         return true;
     case 'd': case 'i': case 'u': case 'o': case 'x': case 'X': case 'c':
         if (length.empty() || length == "h" || length == "hh")
-            n = std::snprintf(buf, sizeof buf, spec.c_str(), va_arg(args, int));
+            n = std::snprintf(buf, sizeof buf, directive.c_str(), va_arg(args, int));
         else if (length == "l")
-            n = std::snprintf(buf, sizeof buf, spec.c_str(), va_arg(args, long));
+            n = std::snprintf(buf, sizeof buf, directive.c_str(), va_arg(args, long));
         else if (length == "ll" || length == "q")
-            n = std::snprintf(buf, sizeof buf, spec.c_str(), va_arg(args, long long));
+            n = std::snprintf(buf, sizeof buf, directive.c_str(), va_arg(args, long long));
         else if (length == "j")
-            n = std::snprintf(buf, sizeof buf, spec.c_str(), va_arg(args, intmax_t));
+            n = std::snprintf(buf, sizeof buf, directive.c_str(), va_arg(args, intmax_t));
         else if (length == "z")
-            n = std::snprintf(buf, sizeof buf, spec.c_str(), va_arg(args, size_t));
+            n = std::snprintf(buf, sizeof buf, directive.c_str(), va_arg(args, size_t));
         else if (length == "t")
-            n = std::snprintf(buf, sizeof buf, spec.c_str(), va_arg(args, ptrdiff_t));
+            n = std::snprintf(buf, sizeof buf, directive.c_str(), va_arg(args, ptrdiff_t));
         else
             return false;
         break;
     case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A':
         if (length == "L")
-            n = std::snprintf(buf, sizeof buf, spec.c_str(), va_arg(args, long double));
+            n = std::snprintf(buf, sizeof buf, directive.c_str(), va_arg(args, long double));
         else if (length.empty() || length == "l")
-            n = std::snprintf(buf, sizeof buf, spec.c_str(), va_arg(args, double));
+            n = std::snprintf(buf, sizeof buf, directive.c_str(), va_arg(args, double));
         else
             return false;
         break;
     case 'p':
-        n = std::snprintf(buf, sizeof buf, spec.c_str(), va_arg(args, void *));
+        n = std::snprintf(buf, sizeof buf, directive.c_str(), va_arg(args, void *));
         break;
     case 's': {
         if (!length.empty())
@@ -217,11 +217,11 @@ bool render_conversion(const std::string &word, va_list &args, std::string *out)
         const char *text = va_arg(args, const char *);
         // The string itself, laid out by the word's width and precision.
         const std::string t = text ? text : "(null)";
-        const int need = std::snprintf(nullptr, 0, spec.c_str(), t.c_str());
+        const int need = std::snprintf(nullptr, 0, directive.c_str(), t.c_str());
         if (need < 0)
             return false;
         std::string r((size_t)need + 1, '\0');
-        std::snprintf(r.data(), r.size(), spec.c_str(), t.c_str());
+        std::snprintf(r.data(), r.size(), directive.c_str(), t.c_str());
         r.resize((size_t)need);
         *out = r + rest;
         return true;
