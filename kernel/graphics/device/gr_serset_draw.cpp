@@ -40,12 +40,13 @@ void gr_jitter(gr_device *dev, double *px, double *py)
 
 bool gr_is_numeric(storage_type t) { return t >= ST_DOUBLE && t <= ST_BYTE; }
 
-// The level of observation i truncated to an integer (INT32_MIN when
-// missing).
-int64_t gr_level(int lv, int64_t i)
+// The level of observation i truncated to an integer, kept as a double so
+// that levels beyond any integer type stay apart; every missing value gives
+// one level of its own (minus infinity).
+double gr_level(int lv, int64_t i)
 {
     const double v = serset_value(lv, i);
-    return missing(v) ? INT64_MIN : static_cast<int64_t>(v);
+    return missing(v) ? -HUGE_VAL : std::trunc(v);
 }
 
 }  // namespace
@@ -258,9 +259,9 @@ int gr_filled_contour(gr_device *dev, int serset, int xv, int yv, int lv)
     std::memcpy(shade, st.shade.shadergb, sizeof shade);
     const int64_t n = serset_sys.hdr.N;
     bool open = false;
-    int64_t level = 0;
+    double level = 0;
     for (int64_t i = 0; i < n; ++i) {
-        const int64_t lev = gr_level(lv, i);
+        const double lev = gr_level(lv, i);
         if (!open || lev != level) {
             if (open) {
                 gr_poly_end(dev);
@@ -268,7 +269,7 @@ int gr_filled_contour(gr_device *dev, int serset, int xv, int yv, int lv)
             }
             level = lev;
             if (lev >= 0 && lev < GR_CONTOUR_LEVELS) {
-                const int32_t *rgb = st.contour_shades[lev].shadergb;
+                const int32_t *rgb = st.contour_shades[static_cast<int>(lev)].shadergb;
                 const int r = rgb[0], g = rgb[1], b = rgb[2];
                 gr_set_rgb(dev, GR_ATTR_LINERGB, r, g, b);
                 gr_set_rgb(dev, GR_ATTR_SHADERGB, r, g, b);
@@ -303,16 +304,16 @@ int gr_line_contour(gr_device *dev, int serset, int xv, int yv, int lv, bool col
     std::memcpy(line, st.line.linergb, sizeof line);
     const int64_t n = serset_sys.hdr.N;
     bool started = false;
-    int64_t level = 0;
+    double level = 0;
     for (int64_t i = 0; i < n; ++i) {
-        const int64_t lev = gr_level(lv, i);
+        const double lev = gr_level(lv, i);
         double px, py;
         const bool ok = gr_obs_point(dev, xv, yv, i, &px, &py);
         if (!started || lev != level) {
             started = true;
             level = lev;
             if (lev >= 0 && lev < GR_CONTOUR_LEVELS) {
-                const gr_line_attrs &pen = st.contour_pens[lev];
+                const gr_line_attrs &pen = st.contour_pens[static_cast<int>(lev)];
                 gr_set_double_attr(dev, GR_ATTR_LINEWIDTH, pen.linewidth < 0 ? width : pen.linewidth);
                 if (colours) {
                     if (pen.linergb[0] == -1) gr_set_rgb(dev, GR_ATTR_LINERGB, line[0], line[1], line[2]);

@@ -1,7 +1,9 @@
 // The line stroker.
 #include "kernel/graphics/device/line_stroker.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "kernel/graphics/device/gr_map.h"
@@ -9,7 +11,16 @@
 
 namespace {
 
-int32_t stroker_round(double v) { return static_cast<int32_t>(std::floor(v + 0.5)); }
+// Whole units, held within int for coordinates far off the page.
+int32_t stroker_round(double v) { return gr_whole_units(std::floor(v + 0.5)); }
+
+// A mapped point, held within 2^29 units (thousands of pages) of the origin
+// so that every distance between two points fits in int.
+int32_t stroker_on_plane(double v)
+{
+    constexpr int32_t far = 1 << 29;
+    return std::clamp(stroker_round(v), -far, far);
+}
 
 // Boundary k of the pattern.
 int32_t B(const line_stroker *s, int k) { return k <= s->pattern[0] && k < STROKER_PATTERN ? s->pattern[1 + k] : 0; }
@@ -24,8 +35,8 @@ void stroker_along(int32_t px, int32_t py, int32_t tx, int32_t ty, int32_t rem, 
         return;
     }
     const double f = static_cast<double>(rem) / L;
-    *ex = px + stroker_round((tx - px) * f);
-    *ey = py + stroker_round((ty - py) * f);
+    *ex = gr_whole_units(px + std::floor((static_cast<double>(tx) - px) * f + 0.5));
+    *ey = gr_whole_units(py + std::floor((static_cast<double>(ty) - py) * f + 0.5));
 }
 
 }  // namespace
@@ -119,8 +130,8 @@ void dash_lineto(line_stroker *s, double y, double x)
 {
     if (s->pattern[0] == 0) {
         if (s->pen == 0) {
-            s->last_x = static_cast<int32_t>(x);
-            s->last_y = static_cast<int32_t>(y);
+            s->last_x = gr_whole_units(x);
+            s->last_y = gr_whole_units(y);
             s->pen = 1;
             return;
         }
@@ -131,19 +142,19 @@ void dash_lineto(line_stroker *s, double y, double x)
         }
         if (s->line_cb) s->line_cb(s->ctx, x, y);
         else if (!s->move_cb && !s->seg_cb) gdi_lineto_xy(x, y);
-        s->last_x = static_cast<int32_t>(x);
-        s->last_y = static_cast<int32_t>(y);
+        s->last_x = gr_whole_units(x);
+        s->last_y = gr_whole_units(y);
         return;
     }
-    const int32_t X = stroker_round(x * s->xscale + s->xoffset);
-    const int32_t Y = stroker_round(y * s->yscale + s->yoffset);
+    const int32_t X = stroker_on_plane(x * s->xscale + s->xoffset);
+    const int32_t Y = stroker_on_plane(y * s->yscale + s->yoffset);
     if (s->pen == 0) {
         s->last_x = X;
         s->last_y = Y;
         s->pen = 1;
         return;
     }
-    if (B(s, 1) == 0) return;
+    if (B(s, 1) <= 0) return;
     int32_t px = s->last_x, py = s->last_y;
     int32_t L = stroker_seglen(px, py, X, Y);
     int i = s->dash_index;
@@ -153,7 +164,10 @@ void dash_lineto(line_stroker *s, double y, double x)
             i = 0;
             r = 0;
         }
-        const int32_t rem = B(s, i + 1) - r;
+        // A boundary below the position reached (a pattern that goes back)
+        // is an interval of no length: the walk only ever moves forward.
+        const int64_t ahead = std::max<int64_t>(static_cast<int64_t>(B(s, i + 1)) - r, 0);
+        const int32_t rem = static_cast<int32_t>(std::min<int64_t>(ahead, INT32_MAX));
         if (rem > L) {
             if (i % 2 == 0) {
                 stroker_emit(s, px, py, X, Y);
@@ -170,10 +184,10 @@ void dash_lineto(line_stroker *s, double y, double x)
         px = ex;
         py = ey;
         L = stroker_seglen(ex, ey, X, Y);
-        r = B(s, i + 1);
+        r = std::max(r, B(s, i + 1));
         ++i;
     }
-    s->dash_pos = r + L;
+    s->dash_pos = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(r) + L, INT32_MAX));
     s->dash_index = i;
     s->last_x = X;
     s->last_y = Y;

@@ -1,7 +1,9 @@
 // The built-in stroke font.
 #include "kernel/graphics/device/stroke_font.h"
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 stroke_text_state stroke_text = {0, 0, 0, 0, STROKE_WIDTH_FACTOR};
@@ -127,10 +129,18 @@ const uint16_t STROKE_INDEX[] = {
 
 static_assert(sizeof STROKE_INDEX / sizeof STROKE_INDEX[0] == 100, "99 glyphs and the end");
 
+// A whole value held within int.
+int32_t sf_within(double v)
+{
+    if (!(v == v)) return 0;
+    if (v >= 2147483647.0) return INT32_MAX;
+    if (v <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
 // Half-up rounding of a real value.
-int32_t sf_round(double v) { return static_cast<int32_t>(std::floor(v + 0.5)); }
+int32_t sf_round(double v) { return sf_within(std::floor(v + 0.5)); }
 // The halving rule: (trunc(2v) + 1) / 2, dividing toward zero.
-int32_t sf_half(double v) { return (static_cast<int32_t>(std::trunc(2 * v)) + 1) / 2; }
+int32_t sf_half(double v) { return static_cast<int32_t>((static_cast<int64_t>(std::trunc(2 * v)) + 1) / 2); }
 
 }  // namespace
 
@@ -159,7 +169,7 @@ int32_t stroke_glyph(const gr_device *dev, int k, std::vector<stroke_point> *out
     const uint8_t *p = STROKE_DATA + STROKE_INDEX[g];
     const uint8_t *end = STROKE_DATA + STROKE_INDEX[g + 1];
     const int32_t height = stroke_text.height;
-    const int32_t W = sf_round(*p * height * stroke_text.width_factor / 255);
+    const int32_t W = sf_round(static_cast<double>(*p) * height * stroke_text.width_factor / 255);
     if (out) out->clear();
     bool move = true;
     for (++p; p + 1 < end; p += 2) {
@@ -172,7 +182,7 @@ int32_t stroke_glyph(const gr_device *dev, int k, std::vector<stroke_point> *out
                             sf_half((200 - p[1]) * static_cast<double>(height) / 255), move});
         move = false;
     }
-    return W + stroke_spacing(dev);
+    return sf_within(static_cast<double>(W) + stroke_spacing(dev));
 }
 
 int stroke_glyph_width_byte(int k)
@@ -183,9 +193,9 @@ int stroke_glyph_width_byte(int k)
 
 int32_t stroke_text_width(const gr_device *dev, const char *text, int length)
 {
-    int32_t w = 0;
+    int64_t w = 0;
     for (int i = 0; i < length; ++i) w += stroke_glyph(dev, static_cast<uint8_t>(text[i]), nullptr);
-    return w;
+    return sf_within(static_cast<double>(w));
 }
 
 void stroke_rotate(int32_t *x, int32_t *y)
@@ -201,10 +211,12 @@ void gr_text_aligned(gr_device *dev, int32_t x, int32_t y, int length, const cha
                      gr_entry_fn entry)
 {
     if (length <= 0 || !entry) return;
-    const int32_t h = stroke_text.height;
+    // Offsets and sums in 64 bits: the tallest text's glyphs run far off the
+    // page, not around int.
+    const int64_t h = stroke_text.height;
     const int32_t width = stroke_text_width(dev, text, length);
-    int32_t e = stroke_text.halign == 1 ? -(width / 2) : stroke_text.halign == 2 ? -width : 0;
-    int32_t f = 0;
+    int32_t e = stroke_text.halign == 1 ? -(width / 2) : stroke_text.halign == 2 ? sf_within(-double(width)) : 0;
+    int64_t f = 0;
     switch (stroke_text.valign) {
     case 0: f = -((400 * h / 255 + 1) / 2); break;
     case 1: f = -((400 * h / 255 + 1) / 4); break;
@@ -212,9 +224,10 @@ void gr_text_aligned(gr_device *dev, int32_t x, int32_t y, int length, const cha
     default: break;
     }
     const bool angled = stroke_text.angle != 0;
-    if (angled) stroke_rotate(&e, &f);
-    const int32_t ox = x + e, oy = y + f;
-    int32_t a = 0, ax = 0, ay = 0;
+    int32_t f32 = sf_within(static_cast<double>(f));
+    if (angled) stroke_rotate(&e, &f32);
+    const int64_t ox = int64_t{x} + e, oy = int64_t{y} + f32;
+    int64_t a = 0, ax = 0, ay = 0;
     std::vector<stroke_point> pts;
     gr_pending &p = dev->pend;
     for (int i = 0; i < length; ++i) {
@@ -222,8 +235,8 @@ void gr_text_aligned(gr_device *dev, int32_t x, int32_t y, int length, const cha
         for (const stroke_point &q : pts) {
             int32_t px = q.x, py = q.y;
             if (angled) stroke_rotate(&px, &py);
-            px += ox + ax;
-            py += oy + ay;
+            px = sf_within(static_cast<double>(px + ox + ax));
+            py = sf_within(static_cast<double>(py + oy + ay));
             if (q.move) {
                 p.op = GR_OP_MOVETO;
                 p.x1 = px;
@@ -239,7 +252,11 @@ void gr_text_aligned(gr_device *dev, int32_t x, int32_t y, int length, const cha
         a += adv;
         ax = a;
         ay = 0;
-        if (angled) stroke_rotate(&ax, &ay);
+        if (angled) {
+            const double t = stroke_text.angle * 2 * 3.14159265358979323846 / 3600;
+            ax = static_cast<int64_t>(std::floor(static_cast<double>(a) * std::cos(t) + 0.5));
+            ay = static_cast<int64_t>(std::floor(static_cast<double>(a) * std::sin(t) + 0.5));
+        }
     }
 }
 

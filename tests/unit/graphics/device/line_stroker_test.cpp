@@ -122,4 +122,29 @@ TEST(LineStroker, PiecesComeBackInCallerUnits)
     EXPECT_EQ(out.segs[1], (std::array<int32_t, 4>{200, 0, 250, 0}));
 }
 
+TEST(LineStroker, PatternsThatGoBackOrLieOffThePageEndTheWalk)
+{
+    // A boundary below the one before it is an interval of no length; a first
+    // boundary below zero draws nothing; points beyond int are held at its ends.
+    struct Case { std::vector<int32_t> pat; double x0, x1; size_t pieces; };
+    const Case cases[] = {
+        {{3, 0, 20, -20, 0}, 0, 100, 6},      // dashes of 20 with no gaps
+        {{3, 0, 20, -5000, 0}, 0, 1000, 51},
+        {{3, 0, -20, 40, 0}, 0, 100, 0},
+        {{3, 0, 10, 2147483647, 0}, 0, 5e9, 1},
+        {{3, 0, 1000000, 2000000, 0}, -1e12, 1e12, 537},
+    };
+    for (const Case &c : cases) {
+        line_stroker s;
+        axis_scale_init(&s, c.pat.data(), 0, 65000, 65000);
+        pieces out;
+        s.seg_cb = pieces::seg;
+        s.ctx = &out;
+        dash_lineto(&s, 0, c.x0);
+        dash_lineto(&s, 0, c.x1);
+        EXPECT_EQ(out.segs.size(), c.pieces) << c.pat[2] << " " << c.x1;
+        for (const auto &g : out.segs) EXPECT_LE(g[0], g[2]);
+    }
+}
+
 }  // namespace
