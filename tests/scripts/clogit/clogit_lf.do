@@ -130,7 +130,7 @@ matrix B = (0)
 quietly set processors 1
 capture noisily _clogit_lf y x if g == 1, group(g) beta(B) lnf(L)
 display _rc " " L
-quietly set processors 2
+quietly set processors `=min(2, c(processors_max))'
 capture noisily _clogit_lf y x, group(g) beta(B) lnf(L) grad(G)
 display _rc " " L
 quietly set processors 1
