@@ -19,6 +19,7 @@
 
 #include "ui/automation/automation_methods.h"
 #include "ui/automation/automation_reply.h"
+#include "ui/shell/gui_text_conv.h"
 
 bool auto_abbreviates(const std::string &word, const char *full, const char *minimum)
 {
@@ -192,9 +193,10 @@ int am_scalar_string(const QVariantList &args, QVariant *out)
     std::string v;
     if (int rc = scalar_value(args, &v))
         return rc;
-    // The first 2,045 bytes, as a short value holds them.
-    const int64_t n = std::min<int64_t>((int64_t)v.size(), HOST_SHORT_TEXT_MAX);
-    *out = auto_text(v.data(), n);
+    // At most the first 2,045 bytes, as a short value holds them, ending
+    // with the last whole character.
+    const std::string head = gui_utf8_cut(v, HOST_SHORT_TEXT_MAX);
+    *out = auto_text(head.data(), (int64_t)head.size());
     return AUTO_OK;
 }
 

@@ -20,6 +20,7 @@
 
 #include "ui/automation/automation_methods.h"
 #include "ui/automation/automation_reply.h"
+#include "ui/shell/gui_text_conv.h"
 
 namespace {
 
@@ -32,14 +33,19 @@ int64_t obs_count() { return (int64_t)host_data_nobs(); }
 bool is_text_type(storage_type t) { return storage_type_is_str(t) || t == ST_STRL; }
 
 // The text of a cell: a str# cell whole, a strL cell at most its first
-// 2,045 bytes (2,046 for a binary value).
+// 2,045 bytes, ending with the last whole character (2,046 bytes for a
+// binary value).
 QString cell_text(int v, uint64_t r)
 {
     int64_t n = 0;
     bool binary = false;
     const char *p = host_data_str_cell(v, r, &n, &binary);
-    const int64_t cap = binary ? HOST_SHORT_TEXT_MAX + 1 : HOST_SHORT_TEXT_MAX;
-    return QString::fromUtf8(p, static_cast<qsizetype>(std::min(n, cap)));
+    if (binary)
+        return QString::fromUtf8(p, static_cast<qsizetype>(std::min<int64_t>(n, HOST_SHORT_TEXT_MAX + 1)));
+    if (!p || n <= 0)
+        return QString();
+    const std::string head = gui_utf8_cut(std::string(p, static_cast<size_t>(n)), HOST_SHORT_TEXT_MAX);
+    return QString::fromUtf8(head.data(), static_cast<qsizetype>(head.size()));
 }
 
 // The range rules of one variable: the client's index 1..K, first at

@@ -527,6 +527,11 @@ private slots:
         // Non-ASCII texts come back as the kernel holds them.
         QCOMPARE(run(QString::fromUtf8("scalar zz_u = \"\xC3\xA4\xE2\x82\xAC\"")), 0);
         QCOMPARE(value("ScalarString", {"zz_u"}).toString(), QString::fromUtf8("\xC3\xA4\xE2\x82\xAC"));
+        // The 2,045-byte cut falls inside a character: the text ends with
+        // the last whole one, not with a replacement character.
+        QCOMPARE(run("scalar zz_w = \"" + QString(1500, QChar(0xE4)) + "\""), 0);
+        QCOMPARE(value("ScalarString", {"zz_w"}).toString(), QString(1022, QChar(0xE4)));
+        QCOMPARE(value("ScalarByteArray", {"zz_w"}).toByteArray().size(), 3000);
     }
 
     void matrices()
@@ -806,6 +811,10 @@ private slots:
         QCOMPARE(value("VariableDataStrLFromName", {"l", 1u}).toByteArray(), long_text);
         QCOMPARE(value("VarDataBigObsStrL", {5u, 0.6}).toByteArray(), long_text);
         QCOMPARE(strings(value("VariableData", {5, 1, 1})).value(0).size(), 2045);
+        // A cut inside a character ends the text with the last whole one.
+        QCOMPARE(run("replace l = \"" + QString(1500, QChar(0xE4)) + "\" in 2"), 0);
+        QCOMPARE(strings(value("VariableData", {5, 2, 2})).value(0), QString(1022, QChar(0xE4)));
+        QCOMPARE(run("replace l = \"\" in 2"), 0);
         QCOMPARE(error("VariableDataStrL", {5u, 2u}), QString::fromLatin1(E_FAILED));
         QCOMPARE(error("VariableDataStrL", {2u, 1u}), QString::fromLatin1(E_INVALID));
         QCOMPARE(error("VarDataBigObsStrLFromName", {"l", 0.6}), QString::fromLatin1(E_INVALID));
