@@ -23,6 +23,7 @@
 
 #include "include/korva/host/prefs.h"
 #include "ui/doedit/doedit_colors_page.h"
+#include "ui/shell/gui_text_conv.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/gui_windows.h"
 #include "ui/shell/gui_number_field.h"
@@ -50,9 +51,10 @@ int winpref_int(const char *section, const char *name, int dflt)
 {
     char buf[64];
     const char *t = host_pref_get(section, name, nullptr, buf, sizeof buf);
-    if (!t || !doedit_options_int_literal(t))
+    int n = 0;
+    if (!t || !doedit_options_int_literal(t) || !gui_int_from_text(t, &n))
         return dflt;
-    return std::atoi(t);
+    return n;
 }
 
 void winpref_put(const char *section, const char *name, int value)

@@ -38,15 +38,18 @@
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
 #include "ui/services/window_layouts.h"
+#include "ui/shell/gui_text_conv.h"
 #include "ui/viewer/viewer_frame.h"
 
 // A window setting of section "set_w" as an integer over the current value.
 int prefs_set_w_int(const char *name, int current)
 {
     char value[64];
-    if (!host_pref_get("set_w", name, nullptr, value, sizeof value) || host_lang_integer_text(value) != 0)
+    int n = 0;
+    if (!host_pref_get("set_w", name, nullptr, value, sizeof value) || host_lang_integer_text(value) != 0 ||
+        !gui_int_from_text(value, &n))
         return current;
-    return std::atoi(value);
+    return n;
 }
 
 namespace {

@@ -18,6 +18,7 @@
 #include "include/korva/host/prefs.h"
 #include "platform/settings_store.h"
 #include "ui/msgbox/gui_msgbox.h"
+#include "ui/shell/gui_text_conv.h"
 
 namespace {
 
@@ -39,11 +40,8 @@ int read_int(const std::string &section, const char *name, int dflt)
 {
     bool found = false;
     const std::string v = read(section, name, &found);
-    if (!found || v.empty())
-        return dflt;
-    char *end = nullptr;
-    const long n = std::strtol(v.c_str(), &end, 10);
-    return end && *end == '\0' ? (int)n : dflt;
+    int n = 0;
+    return found && gui_int_from_text(v.c_str(), &n) ? n : dflt;
 }
 
 // A block is kept as hexadecimal text; text that is not is no block.

@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -379,4 +382,17 @@ std::string gui_utf8_cut(const std::string &s, size_t n)
     while (k > 0 && ((unsigned char)s[k] & 0xC0) == 0x80)
         --k;
     return s.substr(0, k);
+}
+
+bool gui_int_from_text(const char *text, int *out)
+{
+    if (!text || !*text)
+        return false;
+    errno = 0;
+    char *end = nullptr;
+    const long long n = std::strtoll(text, &end, 10);
+    if (end == text || *end != '\0' || errno == ERANGE || n < INT_MIN || n > INT_MAX)
+        return false;
+    *out = static_cast<int>(n);
+    return true;
 }

@@ -24,6 +24,10 @@ QString gui_utf8_to_cstring_fallback(const char *text);
 char *gui_cstring_to_utf8(const QString &text);
 // A UTF-8 text cut to at most n bytes, never inside a character.
 std::string gui_utf8_cut(const std::string &s, size_t n);
+// A stored setting read as an int: the whole text a decimal integer
+// (leading blanks and a sign allowed) within the range of an int; false
+// for anything else, a number past that range included.
+bool gui_int_from_text(const char *text, int *out);
 // Positions in a text as the kernel counts them (characters, that is code
 // points) and as the toolkit does (UTF-16 units, two for a character
 // outside the basic plane): the characters before the unit position, and

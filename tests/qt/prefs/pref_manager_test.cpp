@@ -118,6 +118,15 @@ private slots:
         // Not a number: the default.
         settings_set("Viewer", "Zoom", "big");
         QCOMPARE(m.GetInt("Zoom", 9), 9);
+        // Past the range of an integer (a hand-edited or damaged file): the
+        // default, not the number wrapped around.
+        for (const char *v : {"4294967297", "-2147483649", "99999999999999999999"}) {
+            settings_set("Viewer", "Zoom", v);
+            QCOMPARE(m.GetInt("Zoom", 9), 9);
+            QCOMPARE(m.GetIntRaw("Zoom", 8), 8);
+        }
+        settings_set("Viewer", "Zoom", "-2147483648");
+        QCOMPARE(m.GetInt("Zoom", 9), -2147483647 - 1);
     }
 
     void copiesIntoTheSetAndBack()
