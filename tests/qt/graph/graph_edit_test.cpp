@@ -756,6 +756,61 @@ private slots:
         QCOMPARE(grid.rows, (std::vector<int>{gedit_py(s, 6000), gedit_py(s, 18000)}));
         QCOMPARE(grid.cols, (std::vector<int>{gedit_px(s, 8000)}));
     }
+
+    void gridCellOrEdgeUnderThePointer()
+    {
+        // The grid tool's overlay while the button is held: the edge of the
+        // cell around the pointer when the pointer is within a quarter of
+        // the cell's side of it (the nearest such edge), else the whole
+        // cell; no grid without a drag constraint.
+        if (!cls_find_followed("._Gr_Global"))
+            QCOMPARE(qt_run("._Gr_Global = .null.new"), 0);
+        // The arrays of the test before stay: emptied, then filled anew.
+        for (const char *a : {"grid_rowpos", "grid_colpos"})
+            QCOMPARE(qt_run(std::string("._Gr_Global.") + (cls_find_followed((std::string("._Gr_Global.") + a).c_str())
+                                                                ? std::string(a) + " = {}"
+                                                                : std::string("Declare array ") + a + " = {}")),
+                     0);
+        for (int k = 1; k <= 3; ++k) {
+            QCOMPARE(qt_run("._Gr_Global.grid_rowpos[" + std::to_string(k) + "] = " + std::to_string(6000 * k)), 0);
+            QCOMPARE(qt_run("._Gr_Global.grid_colpos[" + std::to_string(k) + "] = " + std::to_string(8000 * k)), 0);
+        }
+        gedit_space s;
+        s.right = 400, s.bottom = 300, s.xmax = 32000, s.ymax = 24000;
+        const int top = gedit_py(s, 18000), bottom = gedit_py(s, 12000);
+        const int left = gedit_px(s, 8000), right = gedit_px(s, 16000);
+        QVERIFY(top < bottom && left < right);
+        const int mx = (left + right) / 2, my = (top + bottom) / 2;
+        struct cell_case {
+            const char *what;
+            QPoint at;
+            int constraint, choice;
+        } cases[] = {
+            {"inside", {mx, my}, 1, 0},
+            {"near the bottom", {mx, bottom - 5}, 1, 1},
+            {"near the top", {mx, top + 5}, 1, 2},
+            {"near the left", {left + 5, my}, 1, 3},
+            {"near the right", {right - 5, my}, 1, 4},
+            {"nearer the left than the bottom", {left + 3, bottom - 5}, 1, 3},
+            {"on a row line", {mx, bottom}, 1, 1},
+            {"no constraint", {mx, my}, 0, -1},
+        };
+        for (const cell_case &c : cases) {
+            gedit_selection sel;
+            sel.valid = true, sel.tool = 2, sel.constraint = c.constraint;
+            gedit_pointer ptr;
+            ptr.down = ptr.last_move = c.at;
+            gedit_grid grid;
+            grid.rows = {1}, grid.cols = {1};
+            QImage img(400, 300, QImage::Format_ARGB32_Premultiplied);
+            img.fill(Qt::white);
+            QPainter p(&img);
+            const gedit_feedback_stats st = gedit_draw_overlay(p, 1, s, sel, ptr, grid);
+            QVERIFY2(st.cell_edge == c.choice, c.what);
+            if (c.constraint == 0)
+                QVERIFY2(grid.rows.empty() && grid.cols.empty(), c.what);
+        }
+    }
 };
 
 QTEST_MAIN(GraphEditTest)
