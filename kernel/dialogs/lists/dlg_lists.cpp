@@ -32,6 +32,7 @@
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/matrix/stripe/ms_text.h"
 #include "kernel/output/text/disp.h"
+#include "kernel/output/text/utf8_text.h"
 #include "kernel/programs/cls/cls_array.h"
 #include "kernel/programs/cls/cls_copy.h"
 #include "kernel/programs/cls/cls_item.h"
@@ -42,7 +43,7 @@ namespace {
 
 constexpr uint8_t LEVEL_ERROR = 3;
 constexpr int CONSTRAINT_LAST = 2000;
-constexpr size_t CONSTRAINT_SHOWN = 128;
+constexpr size_t CONSTRAINT_SHOWN = 128;   // characters of a constraint shown
 constexpr size_t WORDS_MAX = 5399;          // bytes of a characteristic or e() text split into words
 constexpr size_t FONT_BUFFER = 10800;
 constexpr int MATRIX_NAME_SIZE = 129;
@@ -224,9 +225,11 @@ int fill_constraints(cls_item *contents, cls_item *values)
         const char *text = static_cast<const char *>(nobj_find(number.c_str(), NOBJ_CONSTRAINT, &length));
         if (!text)
             continue;
-        std::string t(text, std::strlen(text));
-        std::string shown = number + ": " + t.substr(0, CONSTRAINT_SHOWN);
-        if (t.size() > CONSTRAINT_SHOWN)
+        // The first characters of the text, never part of one.
+        const int64_t bytes = (int64_t)std::strlen(text);
+        const int64_t cut = ustr_char_offset(text, bytes, (int64_t)CONSTRAINT_SHOWN);
+        std::string shown = number + ": " + std::string(text, (size_t)cut);
+        if (cut < bytes)
             shown += "...";
         if (int rc = cls_array_push_string(contents, shown.c_str()))
             return rc;

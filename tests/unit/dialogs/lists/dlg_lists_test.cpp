@@ -133,17 +133,37 @@ TEST_F(ContentsLists, MatricesPrivateBeforeVersionNineAndFiltered)
 
 TEST_F(ContentsLists, ConstraintTextsCutAt128)
 {
-    const std::string long_text(200, 'x');
-    ASSERT_NE(nobj_alloc_copy("3", NOBJ_CONSTRAINT, (int32_t)long_text.size() + 1, long_text.c_str(),
-                              long_text.size() + 1),
-              nullptr);
-    ASSERT_NE(nobj_alloc_copy("1", NOBJ_CONSTRAINT, 6, "a = b", 6), nullptr);
+    auto times = [](const std::string &piece, int n) {
+        std::string t;
+        for (int i = 0; i < n; ++i)
+            t += piece;
+        return t;
+    };
+    // 128 characters are shown, whole, however many bytes they take.
+    struct row {
+        const char *number;
+        std::string text, shown;
+    };
+    const row rows[] = {
+        {"1", "a = b", "1: a = b"},
+        {"3", std::string(200, 'x'), "3: " + std::string(128, 'x') + "..."},
+        {"4", "a" + times("\xc3\xa9", 140), "4: a" + times("\xc3\xa9", 127) + "..."},
+        {"5", times("\xc3\xa9", 128), "5: " + times("\xc3\xa9", 128)},
+        {"6", times("\xe2\x82\xac", 129), "6: " + times("\xe2\x82\xac", 128) + "..."},
+    };
+    strings shown, numbers;
+    for (const row &r : rows) {
+        ASSERT_NE(nobj_alloc_copy(r.number, NOBJ_CONSTRAINT, (int32_t)r.text.size() + 1, r.text.c_str(),
+                                  r.text.size() + 1),
+                  nullptr);
+        shown.push_back(r.shown);
+        numbers.push_back(r.number);
+    }
     cls_item *d = dialog("k_dlg", 1500);
     built b = build(d, "constraint");
     ASSERT_EQ(b.rc, 0);
-    EXPECT_EQ(items(std::string("k_dlg.") + b.contents),
-              (strings{"1: a = b", "3: " + std::string(128, 'x') + "..."}));
-    EXPECT_EQ(items(std::string("k_dlg.") + b.values), (strings{"1", "3"}));
+    EXPECT_EQ(items(std::string("k_dlg.") + b.contents), shown);
+    EXPECT_EQ(items(std::string("k_dlg.") + b.values), numbers);
     nobj_free_kind(NOBJ_CONSTRAINT);
 }
 
