@@ -248,6 +248,12 @@ int fill_estimates(cls_item *contents)
     return 0;
 }
 
+// A style's value, when the list keeps values in an array of its own.
+int push_value(cls_item *values, const char *text)
+{
+    return values ? cls_array_push_string(values, text) : 0;
+}
+
 int fill_styles(const keyword &k, bool underscore, cls_item *contents, cls_item *values)
 {
     if (k.kind == K_SCHEMES) {
@@ -267,21 +273,21 @@ int fill_styles(const keyword &k, bool underscore, cls_item *contents, cls_item 
         l10n_text("style", "DEFAULT", label, sizeof label);
         if (int rc = cls_array_push_string(contents, label))
             return rc;
-        if (int rc = cls_array_push_string(values, ""))
+        if (int rc = push_value(values, ""))
             return rc;
     }
     if (custom) {
         l10n_text("style", "CUSTOM", label, sizeof label);
         if (int rc = cls_array_push_string(contents, label))
             return rc;
-        if (int rc = cls_array_push_string(values, "custom"))
+        if (int rc = push_value(values, "custom"))
             return rc;
     }
     const int last = cls_array_count(names);
     for (int j = 0; j <= last; ++j) {
         if (int rc = cls_array_push_string(contents, cls_item_text(labels, j).c_str()))
             return rc;
-        if (int rc = cls_array_push_string(values, cls_item_text(names, j).c_str()))
+        if (int rc = push_value(values, cls_item_text(names, j).c_str()))
             return rc;
     }
     return 0;
@@ -613,7 +619,12 @@ int cr_lists(cls_item *dialog, char *contents, char *values, int refresh, const 
     if (s.k->kind == K_FONTS)
         if (int rc = empty_array(dialog, "_dc_fstyles", &faces))
             return rc;
-    if (s.k->values != V_NONE)
+    // The control names a values array of this routine only for the filled
+    // kinds and for the styles whose values the definition left empty; a
+    // refresh of a private list leaves any other values alone (the list
+    // the definition named, or none).
+    const bool values_named = s.k->values == V_FILLED || (s.k->values == V_STYLE && !values[0]);
+    if (s.k->values != V_NONE && (shared || !refresh || values_named))
         if (int rc = choose_array(dialog, shared, "_dv_", "_dvlst_", s, refresh, cur_values, &vname, &varr))
             return rc;
     // The name of an e() list is written before the list is filled.

@@ -315,6 +315,41 @@ TEST_F(ContentsLists, RefreshRefillsTheCurrentArrays)
     ASSERT_EQ(run("scalar drop _all"), 0);
 }
 
+// Before version 9 a control whose values the definition wrote (or whose
+// values are never filled) names no array of its own for them; a refresh
+// refills its contents and leaves the list its values name alone.
+TEST_F(ContentsLists, RefreshKeepsTheValuesTheDefinitionNamed)
+{
+    ASSERT_EQ(run("matrix b = (1,2,3)"), 0);
+    ASSERT_EQ(run("matrix colnames b = x y z"), 0);
+    ASSERT_EQ(run("matrix coleq b = a a b"), 0);
+    ASSERT_EQ(run("ereturn post b"), 0);
+    struct row {
+        const char *request, *values;
+        strings contents;
+    };
+    const row rows[] = {
+        {"yesno", "myv", {"Default", "Yes", "No"}},
+        {"eqnames", "", {"a", "b"}},
+        {"ivars", "", {"x", "y", "z"}},
+        {"margins_flist", "", {}},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.request);
+        const std::string name = std::string("v8") + r.request + "_dlg";
+        cls_item *d = dialog(name.c_str(), 800);
+        ASSERT_EQ(cls_add_array_member(d, "myv"), 0);
+        ASSERT_EQ(cls_array_push_string(obj(name + ".myv"), "keep"), 0);
+        built b = build(d, r.request, r.values);
+        ASSERT_EQ(b.rc, 0);
+        ASSERT_EQ(b.values, r.values);
+        EXPECT_EQ(items(name + "." + b.contents), r.contents);
+        EXPECT_EQ(cr_lists_call(d, r.request, r.values, b.contents.c_str(), b.values.c_str()), 0);
+        EXPECT_EQ(items(name + "." + b.contents), r.contents);
+        EXPECT_EQ(items(name + ".myv"), (strings{"keep"}));
+    }
+}
+
 TEST_F(ContentsLists, LanguagesByTheirEnglishNames)
 {
     const auto saved = l10n.languages;
