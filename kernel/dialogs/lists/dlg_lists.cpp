@@ -44,7 +44,8 @@ namespace {
 constexpr uint8_t LEVEL_ERROR = 3;
 constexpr int CONSTRAINT_LAST = 2000;
 constexpr size_t CONSTRAINT_SHOWN = 128;   // characters of a constraint shown
-constexpr size_t WORDS_MAX = 5399;          // bytes of a characteristic or e() text split into words
+constexpr size_t WORDS_MAX = 5399;          // characters of a characteristic or e() text split into words
+constexpr size_t UTF8_MAX = 4;              // bytes of the longest character
 constexpr size_t FONT_BUFFER = 10800;
 constexpr int MATRIX_NAME_SIZE = 129;
 
@@ -140,6 +141,13 @@ void copy_spec(char *buf, const std::string &text)
     std::snprintf(buf, DLG_LIST_REQUEST_SIZE, "%s", text.c_str());
 }
 
+// The first n characters of a text, never part of one.
+std::string first_chars(const char *text, size_t n)
+{
+    const int64_t bytes = (int64_t)std::strlen(text);
+    return std::string(text, (size_t)ustr_char_offset(text, bytes, (int64_t)n));
+}
+
 // The array member called name of the dialog object, made when absent
 // and emptied when present.
 int empty_array(cls_item *dialog, const std::string &name, cls_item **out)
@@ -225,11 +233,9 @@ int fill_constraints(cls_item *contents, cls_item *values)
         const char *text = static_cast<const char *>(nobj_find(number.c_str(), NOBJ_CONSTRAINT, &length));
         if (!text)
             continue;
-        // The first characters of the text, never part of one.
-        const int64_t bytes = (int64_t)std::strlen(text);
-        const int64_t cut = ustr_char_offset(text, bytes, (int64_t)CONSTRAINT_SHOWN);
-        std::string shown = number + ": " + std::string(text, (size_t)cut);
-        if (cut < bytes)
+        const std::string first = first_chars(text, CONSTRAINT_SHOWN);
+        std::string shown = number + ": " + first;
+        if (first.size() < std::strlen(text))
             shown += "...";
         if (int rc = cls_array_push_string(contents, shown.c_str()))
             return rc;
@@ -545,16 +551,16 @@ int fill(const list_request &s, cls_item *contents, cls_item *values, cls_item *
     case K_ESTIMATES: return fill_estimates(contents);
     case K_GRAPHS: return fill_graphs(contents);
     case K_CHAR: {
-        std::vector<char> text(WORDS_MAX + 1, '\0');
+        std::vector<char> text(WORDS_MAX * UTF8_MAX + 1, '\0');
         char_get_copy(s.owner.c_str(), s.name.c_str(), text.data(), (int64_t)text.size());
-        return push_words(contents, text.data());
+        return push_words(contents, first_chars(text.data(), WORDS_MAX));
     }
     case K_ERETURN: {
         if (eret_lookup(s.argument.c_str()) != RESULT_STRING)
             return 0;
-        std::vector<char> text(WORDS_MAX + 1, '\0');
+        std::vector<char> text(WORDS_MAX * UTF8_MAX + 1, '\0');
         result_found_text(text.data(), (int)text.size());
-        return push_words(contents, text.data());
+        return push_words(contents, first_chars(text.data(), WORDS_MAX));
     }
     case K_MARGINS_FLIST: return fill_colnames_list(0, contents);
     case K_MARGINS_CLIST: return fill_colnames_list(1, contents);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kernel/data/constraint_cmd.h"
+#include "kernel/data/store/char_store.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/dialogs/lists/dlg_lists.h"
 #include "kernel/estimation/results/est_hold.h"
@@ -227,6 +228,41 @@ TEST_F(ContentsLists, CharacteristicsLabelsAndHeldEstimates)
     est_holds.slot[1] = est_hold_slot{};
     EXPECT_EQ(build(d, "char nosuchvar[x]").rc, 111) << "the owner parser's code";
     ASSERT_EQ(run("label drop _all"), 0);
+}
+
+// A long characteristic or e() text: its first 5,399 characters give the
+// words, each word whole, however many bytes a character takes.
+TEST_F(ContentsLists, LongTextsGiveWholeCharacters)
+{
+    auto times = [](const std::string &piece, int n) {
+        std::string t;
+        for (int i = 0; i < n; ++i)
+            t += piece;
+        return t;
+    };
+    const std::string e_acute = "\xc3\xa9", euro = "\xe2\x82\xac";
+    struct row {
+        std::string text;
+        strings want;
+    };
+    const row rows[] = {
+        {times(e_acute, 3000), {times(e_acute, 3000)}},
+        {times("x", 6000), {times("x", 5399)}},
+        {times(euro, 5398) + " " + euro + euro, {times(euro, 5398)}},
+        {"a " + times(euro, 5400), {"a", times(euro, 5397)}},
+    };
+    cls_item *d = dialog("long_dlg", 1500);
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+        const row &r = rows[i];
+        SCOPED_TRACE(i);
+        ASSERT_EQ(char_set("_dta", "long", r.text.c_str()), 0);
+        ASSERT_EQ(eret_set_macro("long", r.text.c_str(), -1), 0);
+        for (const char *request : {"char _dta[long]", "e(long)"}) {
+            built b = build(d, request, "");
+            ASSERT_EQ(b.rc, 0);
+            EXPECT_EQ(items("long_dlg." + b.contents), r.want) << request;
+        }
+    }
 }
 
 // The coefficient stripe's equations (consecutive repeats dropped), its
