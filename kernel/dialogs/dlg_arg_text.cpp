@@ -1,7 +1,10 @@
 // Dialog-language arguments as text and as numbers.
 #include "kernel/dialogs/dlg_arg_text.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -153,6 +156,18 @@ bool reads_as_number(const char *text, double *x)
 }
 
 }  // namespace
+
+bool dlg_int32_text(const char *text, int32_t *out)
+{
+    if (!text || !*text || int_text_check(text) != 0)
+        return false;
+    errno = 0;
+    const long long v = std::strtoll(text, nullptr, 10);
+    if (errno || v < INT32_MIN || v > INT32_MAX)
+        return false;
+    *out = (int32_t)v;
+    return true;
+}
 
 bool dlg_is_result_ref(const char *text)
 {

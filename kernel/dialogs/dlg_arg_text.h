@@ -10,6 +10,7 @@
 // advance it by the tokens they read. dlg_eval_double_saved keeps the
 // global context as it was.
 #pragma once
+#include <cstdint>
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/programs/cls/cls_eval.h"
 
@@ -26,6 +27,10 @@ constexpr const char *DLG_SEP_NAME = CLS_SEP_MEMBER;
 // True when text has at least four characters, begins with c, e, r or s
 // followed by "(" and ends with ")".
 bool dlg_is_result_ref(const char *text);
+
+// True when text is an integer (blanks, a sign, digits and nothing else)
+// in the range of a signed 32-bit number; the number in *out.
+bool dlg_int32_text(const char *text, int32_t *out);
 
 // A token with its opening quote removed: from its second character when
 // it begins with a double quote, from its third when it begins with a

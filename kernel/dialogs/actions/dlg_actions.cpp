@@ -12,6 +12,7 @@
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parse_ctx.h"
+#include "kernel/output/text/utf8_text.h"
 #include "kernel/programs/cls/cls_array.h"
 #include "kernel/programs/cls/cls_eval.h"
 #include "kernel/programs/cls/cls_item.h"
@@ -177,9 +178,8 @@ bool handle_message(const ctrlinfo *ci, const char *action)
         return false;
     while (*action == ' ')
         ++action;
-    std::string copy = action;
-    if (copy.size() > (size_t)DLG_ACTION_MAX)
-        copy.resize(DLG_ACTION_MAX);
+    // At most DLG_ACTION_MAX characters, each whole.
+    std::string copy(action, (size_t)ustr_char_offset(action, -1, DLG_ACTION_MAX));
     if (copy.empty())
         return false;
     // The action may close the dialog (so may a window event taken while

@@ -18,6 +18,7 @@
 #include "kernel/dialogs/objects/dlg_snapshot.h"
 #include "kernel/dialogs/program/dlg_buttons.h"
 #include "kernel/dialogs/program/pgm_run.h"
+#include "kernel/dialogs/windows/dlg_ctl_window.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/parse_ctx.h"
@@ -350,13 +351,12 @@ int dlg_tab_setactive()
     const double index = cls_kind_of(ti) == CLS_DOUBLE ? cls_get_double(ti) : MISSING;
     ctrlinfo ci;
     cls_item *dialog = page_dialog(self, pw, &ci);
-    dlg_window tw = nullptr;
-    if (index < MISSING && window_of(member(dialog, "_dlg_thwnd"), &tw)) {
-        dlg_activate_tab(tw, (int)index);
-        if (dialog)
-            dlg_set_number(dialog, "_dlg_activetab", index);
-    }
-    return 0;
+    if (index >= MISSING || !dialog)
+        return 0;
+    // The tab and the page it shows: selecting the tab alone leaves the
+    // page that was in front on the screen.
+    ci.rck = dialog;
+    return dlg_tab_activate(&ci, (int)index);
 }
 
 int dlg_setscale_adjh()

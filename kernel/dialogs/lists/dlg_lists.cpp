@@ -32,6 +32,7 @@
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/matrix/stripe/ms_text.h"
 #include "kernel/output/text/disp.h"
+#include "kernel/output/text/utf8_text.h"
 #include "kernel/programs/cls/cls_array.h"
 #include "kernel/programs/cls/cls_copy.h"
 #include "kernel/programs/cls/cls_item.h"
@@ -42,8 +43,9 @@ namespace {
 
 constexpr uint8_t LEVEL_ERROR = 3;
 constexpr int CONSTRAINT_LAST = 2000;
-constexpr size_t CONSTRAINT_SHOWN = 128;
-constexpr size_t WORDS_MAX = 5399;          // bytes of a characteristic or e() text split into words
+constexpr size_t CONSTRAINT_SHOWN = 128;   // characters of a constraint shown
+constexpr size_t WORDS_MAX = 5399;          // characters of a characteristic or e() text split into words
+constexpr size_t UTF8_MAX = 4;              // bytes of the longest character
 constexpr size_t FONT_BUFFER = 10800;
 constexpr int MATRIX_NAME_SIZE = 129;
 
@@ -139,6 +141,13 @@ void copy_spec(char *buf, const std::string &text)
     std::snprintf(buf, DLG_LIST_REQUEST_SIZE, "%s", text.c_str());
 }
 
+// The first n characters of a text, never part of one.
+std::string first_chars(const char *text, size_t n)
+{
+    const int64_t bytes = (int64_t)std::strlen(text);
+    return std::string(text, (size_t)ustr_char_offset(text, bytes, (int64_t)n));
+}
+
 // The array member called name of the dialog object, made when absent
 // and emptied when present.
 int empty_array(cls_item *dialog, const std::string &name, cls_item **out)
@@ -224,9 +233,9 @@ int fill_constraints(cls_item *contents, cls_item *values)
         const char *text = static_cast<const char *>(nobj_find(number.c_str(), NOBJ_CONSTRAINT, &length));
         if (!text)
             continue;
-        std::string t(text, std::strlen(text));
-        std::string shown = number + ": " + t.substr(0, CONSTRAINT_SHOWN);
-        if (t.size() > CONSTRAINT_SHOWN)
+        const std::string first = first_chars(text, CONSTRAINT_SHOWN);
+        std::string shown = number + ": " + first;
+        if (first.size() < std::strlen(text))
             shown += "...";
         if (int rc = cls_array_push_string(contents, shown.c_str()))
             return rc;
@@ -243,6 +252,12 @@ int fill_estimates(cls_item *contents)
             if (int rc = cls_array_push_string(contents, s.hold_name))
                 return rc;
     return 0;
+}
+
+// A style's value, when the list keeps values in an array of its own.
+int push_value(cls_item *values, const char *text)
+{
+    return values ? cls_array_push_string(values, text) : 0;
 }
 
 int fill_styles(const keyword &k, bool underscore, cls_item *contents, cls_item *values)
@@ -264,21 +279,21 @@ int fill_styles(const keyword &k, bool underscore, cls_item *contents, cls_item 
         l10n_text("style", "DEFAULT", label, sizeof label);
         if (int rc = cls_array_push_string(contents, label))
             return rc;
-        if (int rc = cls_array_push_string(values, ""))
+        if (int rc = push_value(values, ""))
             return rc;
     }
     if (custom) {
         l10n_text("style", "CUSTOM", label, sizeof label);
         if (int rc = cls_array_push_string(contents, label))
             return rc;
-        if (int rc = cls_array_push_string(values, "custom"))
+        if (int rc = push_value(values, "custom"))
             return rc;
     }
     const int last = cls_array_count(names);
     for (int j = 0; j <= last; ++j) {
         if (int rc = cls_array_push_string(contents, cls_item_text(labels, j).c_str()))
             return rc;
-        if (int rc = cls_array_push_string(values, cls_item_text(names, j).c_str()))
+        if (int rc = push_value(values, cls_item_text(names, j).c_str()))
             return rc;
     }
     return 0;
@@ -536,16 +551,16 @@ int fill(const list_request &s, cls_item *contents, cls_item *values, cls_item *
     case K_ESTIMATES: return fill_estimates(contents);
     case K_GRAPHS: return fill_graphs(contents);
     case K_CHAR: {
-        std::vector<char> text(WORDS_MAX + 1, '\0');
+        std::vector<char> text(WORDS_MAX * UTF8_MAX + 1, '\0');
         char_get_copy(s.owner.c_str(), s.name.c_str(), text.data(), (int64_t)text.size());
-        return push_words(contents, text.data());
+        return push_words(contents, first_chars(text.data(), WORDS_MAX));
     }
     case K_ERETURN: {
         if (eret_lookup(s.argument.c_str()) != RESULT_STRING)
             return 0;
-        std::vector<char> text(WORDS_MAX + 1, '\0');
+        std::vector<char> text(WORDS_MAX * UTF8_MAX + 1, '\0');
         result_found_text(text.data(), (int)text.size());
-        return push_words(contents, text.data());
+        return push_words(contents, first_chars(text.data(), WORDS_MAX));
     }
     case K_MARGINS_FLIST: return fill_colnames_list(0, contents);
     case K_MARGINS_CLIST: return fill_colnames_list(1, contents);
@@ -610,7 +625,12 @@ int cr_lists(cls_item *dialog, char *contents, char *values, int refresh, const 
     if (s.k->kind == K_FONTS)
         if (int rc = empty_array(dialog, "_dc_fstyles", &faces))
             return rc;
-    if (s.k->values != V_NONE)
+    // The control names a values array of this routine only for the filled
+    // kinds and for the styles whose values the definition left empty; a
+    // refresh of a private list leaves any other values alone (the list
+    // the definition named, or none).
+    const bool values_named = s.k->values == V_FILLED || (s.k->values == V_STYLE && !values[0]);
+    if (s.k->values != V_NONE && (shared || !refresh || values_named))
         if (int rc = choose_array(dialog, shared, "_dv_", "_dvlst_", s, refresh, cur_values, &vname, &varr))
             return rc;
     // The name of an e() list is written before the list is filled.

@@ -296,9 +296,9 @@ int dlg_parse_position(int32_t pos[4])
         const std::string t = tok_next(pc, DLG_SEP_SIGNED);
         if (t == ".")
             return 0;
-        if (t.empty() || int_text_check(t.c_str()) != 0)
+        // An integer out of the 32-bit range is no coordinate either.
+        if (!dlg_int32_text(t.c_str(), &out[k]))
             return 198;
-        out[k] = (int32_t)std::strtol(t.c_str(), nullptr, 10);
         return 0;
     };
     if (int rc = one(0))

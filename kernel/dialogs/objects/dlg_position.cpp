@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "kernel/dialogs/dlg_arg_text.h"
 #include "kernel/dialogs/loader/dlg_def.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/parse_ctx.h"
@@ -27,11 +28,8 @@ const char *defined_text(const dlg_def *def, const char *token)
 // A signed decimal integer in the 32-bit range.
 bool int_value(const std::string &text, long long *out)
 {
-    if (text.empty() || int_text_check(text.c_str()) != 0)
-        return false;
-    errno = 0;
-    const long long v = std::strtoll(text.c_str(), nullptr, 10);
-    if (errno || v < INT32_MIN || v > INT32_MAX)
+    int32_t v = 0;
+    if (!dlg_int32_text(text.c_str(), &v))
         return false;
     *out = v;
     return true;

@@ -212,6 +212,32 @@ private slots:
         QCOMPARE(F::num("keys_dlg._dlg_activetab"), 0.0);
     }
 
+    void setactiveBringsThePageToTheFront()
+    {
+        F::write("keys", KEYS_DLG);
+        QCOMPARE(F::run("_dialog show keys"), 0);
+        auto *tabs = qobject_cast<QTabWidget *>(F::widget("keys_dlg", "_dlg_thwnd"));
+        QWidget *main = F::widget("keys_dlg.main", "_dlg_dwnd");
+        QWidget *opts = F::widget("keys_dlg.opts", "_dlg_dwnd");
+        QVERIFY(tabs && main && opts);
+        // The page named, whichever was in front: its tab selected and its
+        // controls the ones on the screen.
+        const struct {
+            const char *page;
+            int tab;
+        } steps[] = {{"opts", 1}, {"main", 0}, {"main", 0}, {"opts", 1}};
+        for (const auto &s : steps) {
+            QCOMPARE(F::run(std::string(".keys_dlg.") + s.page + ".setactive"), 0);
+            QCOMPARE(tabs->currentIndex(), s.tab);
+            QCOMPARE(F::num("keys_dlg._dlg_activetab"), (double)s.tab);
+            QWidget *front = s.tab == 0 ? main : opts;
+            QVERIFY2(front->isVisible(), s.page);
+            const QPoint at = front->mapTo(front->window(), QPoint(front->width() / 2, front->height() / 2));
+            QWidget *hit = front->window()->childAt(at);
+            QVERIFY2(hit && (hit == front || front->isAncestorOf(hit)), s.page);
+        }
+    }
+
     void enterAndShiftEnter()
     {
         F::write("keys", KEYS_DLG);

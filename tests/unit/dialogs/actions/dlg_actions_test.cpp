@@ -180,16 +180,25 @@ TEST_F(EventActions, DebugNotes)
     interp.debug = 1;
     EXPECT_TRUE(act("counter.bump"));
     EXPECT_EQ(printed, "handle_message { : counter.bump\n} end handle_message\n");
-    // An action is cut at 4,095 characters (leading blanks not counted).
-    const std::string longer = "   " + std::string(5000, 'x');
-    EXPECT_FALSE(act(longer.c_str()));
-    // (the capture breaks long lines with "\n> ")
-    std::string joined = printed;
-    for (size_t at; (at = joined.find("\n> ")) != std::string::npos;)
-        joined.erase(at, 3);
-    const std::string head = "handle_message { : " + std::string(4095, 'x') + "\n";
-    EXPECT_EQ(joined.substr(0, head.size()), head);
-    EXPECT_NE(printed.find("} end handle_message\n"), std::string::npos);
+    // An action is cut at 4,095 characters (leading blanks not counted),
+    // each character whole however many bytes it takes.
+    for (const std::string piece : {"x", "\xc3\xa9", "\xe2\x82\xac"}) {
+        auto times = [&](int n) {
+            std::string t;
+            for (int i = 0; i < n; ++i)
+                t += piece;
+            return t;
+        };
+        const std::string longer = "   " + times(5000);
+        EXPECT_FALSE(act(longer.c_str()));
+        // (the capture breaks long lines with "\n> ")
+        std::string joined = printed;
+        for (size_t at; (at = joined.find("\n> ")) != std::string::npos;)
+            joined.erase(at, 3);
+        const std::string head = "handle_message { : " + times(4095) + "\n";
+        EXPECT_EQ(joined.substr(0, head.size()), head) << piece;
+        EXPECT_NE(printed.find("} end handle_message\n"), std::string::npos);
+    }
 }
 
 TEST_F(EventActions, ReentryGuardRunsAClickActionTwiceNested)

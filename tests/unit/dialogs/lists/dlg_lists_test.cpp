@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kernel/data/constraint_cmd.h"
+#include "kernel/data/store/char_store.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/dialogs/lists/dlg_lists.h"
 #include "kernel/estimation/results/est_hold.h"
@@ -133,17 +134,37 @@ TEST_F(ContentsLists, MatricesPrivateBeforeVersionNineAndFiltered)
 
 TEST_F(ContentsLists, ConstraintTextsCutAt128)
 {
-    const std::string long_text(200, 'x');
-    ASSERT_NE(nobj_alloc_copy("3", NOBJ_CONSTRAINT, (int32_t)long_text.size() + 1, long_text.c_str(),
-                              long_text.size() + 1),
-              nullptr);
-    ASSERT_NE(nobj_alloc_copy("1", NOBJ_CONSTRAINT, 6, "a = b", 6), nullptr);
+    auto times = [](const std::string &piece, int n) {
+        std::string t;
+        for (int i = 0; i < n; ++i)
+            t += piece;
+        return t;
+    };
+    // 128 characters are shown, whole, however many bytes they take.
+    struct row {
+        const char *number;
+        std::string text, shown;
+    };
+    const row rows[] = {
+        {"1", "a = b", "1: a = b"},
+        {"3", std::string(200, 'x'), "3: " + std::string(128, 'x') + "..."},
+        {"4", "a" + times("\xc3\xa9", 140), "4: a" + times("\xc3\xa9", 127) + "..."},
+        {"5", times("\xc3\xa9", 128), "5: " + times("\xc3\xa9", 128)},
+        {"6", times("\xe2\x82\xac", 129), "6: " + times("\xe2\x82\xac", 128) + "..."},
+    };
+    strings shown, numbers;
+    for (const row &r : rows) {
+        ASSERT_NE(nobj_alloc_copy(r.number, NOBJ_CONSTRAINT, (int32_t)r.text.size() + 1, r.text.c_str(),
+                                  r.text.size() + 1),
+                  nullptr);
+        shown.push_back(r.shown);
+        numbers.push_back(r.number);
+    }
     cls_item *d = dialog("k_dlg", 1500);
     built b = build(d, "constraint");
     ASSERT_EQ(b.rc, 0);
-    EXPECT_EQ(items(std::string("k_dlg.") + b.contents),
-              (strings{"1: a = b", "3: " + std::string(128, 'x') + "..."}));
-    EXPECT_EQ(items(std::string("k_dlg.") + b.values), (strings{"1", "3"}));
+    EXPECT_EQ(items(std::string("k_dlg.") + b.contents), shown);
+    EXPECT_EQ(items(std::string("k_dlg.") + b.values), numbers);
     nobj_free_kind(NOBJ_CONSTRAINT);
 }
 
@@ -207,6 +228,41 @@ TEST_F(ContentsLists, CharacteristicsLabelsAndHeldEstimates)
     est_holds.slot[1] = est_hold_slot{};
     EXPECT_EQ(build(d, "char nosuchvar[x]").rc, 111) << "the owner parser's code";
     ASSERT_EQ(run("label drop _all"), 0);
+}
+
+// A long characteristic or e() text: its first 5,399 characters give the
+// words, each word whole, however many bytes a character takes.
+TEST_F(ContentsLists, LongTextsGiveWholeCharacters)
+{
+    auto times = [](const std::string &piece, int n) {
+        std::string t;
+        for (int i = 0; i < n; ++i)
+            t += piece;
+        return t;
+    };
+    const std::string e_acute = "\xc3\xa9", euro = "\xe2\x82\xac";
+    struct row {
+        std::string text;
+        strings want;
+    };
+    const row rows[] = {
+        {times(e_acute, 3000), {times(e_acute, 3000)}},
+        {times("x", 6000), {times("x", 5399)}},
+        {times(euro, 5398) + " " + euro + euro, {times(euro, 5398)}},
+        {"a " + times(euro, 5400), {"a", times(euro, 5397)}},
+    };
+    cls_item *d = dialog("long_dlg", 1500);
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+        const row &r = rows[i];
+        SCOPED_TRACE(i);
+        ASSERT_EQ(char_set("_dta", "long", r.text.c_str()), 0);
+        ASSERT_EQ(eret_set_macro("long", r.text.c_str(), -1), 0);
+        for (const char *request : {"char _dta[long]", "e(long)"}) {
+            built b = build(d, request, "");
+            ASSERT_EQ(b.rc, 0);
+            EXPECT_EQ(items("long_dlg." + b.contents), r.want) << request;
+        }
+    }
 }
 
 // The coefficient stripe's equations (consecutive repeats dropped), its
@@ -293,6 +349,41 @@ TEST_F(ContentsLists, RefreshRefillsTheCurrentArrays)
     EXPECT_EQ(now, (strings{"one", "two"}));
     EXPECT_FALSE(has("r_dlg._dclst_1")) << "no new array on a refresh";
     ASSERT_EQ(run("scalar drop _all"), 0);
+}
+
+// Before version 9 a control whose values the definition wrote (or whose
+// values are never filled) names no array of its own for them; a refresh
+// refills its contents and leaves the list its values name alone.
+TEST_F(ContentsLists, RefreshKeepsTheValuesTheDefinitionNamed)
+{
+    ASSERT_EQ(run("matrix b = (1,2,3)"), 0);
+    ASSERT_EQ(run("matrix colnames b = x y z"), 0);
+    ASSERT_EQ(run("matrix coleq b = a a b"), 0);
+    ASSERT_EQ(run("ereturn post b"), 0);
+    struct row {
+        const char *request, *values;
+        strings contents;
+    };
+    const row rows[] = {
+        {"yesno", "myv", {"Default", "Yes", "No"}},
+        {"eqnames", "", {"a", "b"}},
+        {"ivars", "", {"x", "y", "z"}},
+        {"margins_flist", "", {}},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.request);
+        const std::string name = std::string("v8") + r.request + "_dlg";
+        cls_item *d = dialog(name.c_str(), 800);
+        ASSERT_EQ(cls_add_array_member(d, "myv"), 0);
+        ASSERT_EQ(cls_array_push_string(obj(name + ".myv"), "keep"), 0);
+        built b = build(d, r.request, r.values);
+        ASSERT_EQ(b.rc, 0);
+        ASSERT_EQ(b.values, r.values);
+        EXPECT_EQ(items(name + "." + b.contents), r.contents);
+        EXPECT_EQ(cr_lists_call(d, r.request, r.values, b.contents.c_str(), b.values.c_str()), 0);
+        EXPECT_EQ(items(name + "." + b.contents), r.contents);
+        EXPECT_EQ(items(name + ".myv"), (strings{"keep"}));
+    }
 }
 
 TEST_F(ContentsLists, LanguagesByTheirEnglishNames)
