@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "kernel/docs/image/image_check.h"
@@ -18,6 +19,7 @@
 #include "kernel/docs/pdf/pdf_fallback.h"
 #include "kernel/docs/pdf/pdf_save.h"
 #include "kernel/docs/docs_hooks.h"
+#include "kernel/interp/core/files/path_rules.h"
 #include "kernel/output/text/utf8_text.h"
 #include "platform/fonts.h"
 #include "platform/fs.h"
@@ -167,23 +169,22 @@ int pdfd_save(int32_t slot, const std::string &file)
     PdfDocument *d = pdfd_doc(slot);
     if (!d) return 1;
     const size_t slash = file.rfind('/');
-    if (slash != std::string::npos && slash > 0) {
-        std::string dir = file.substr(0, slash);
-        if (dir.size() > 5286) return 1;
-        if (dir[0] == '~') {
-            const char *home = std::getenv("HOME");
-            dir = std::string(home ? home : "") + dir.substr(1);
-        }
-        if (!plat_is_dir(dir.c_str())) return 1;
+    if (slash != std::string::npos && slash > 5286) return 1;
+    // A leading "~" is the home folder and "~user" that user's, as for
+    // every file the kernel opens.
+    std::string target = file;
+    if (!target.empty() && target[0] == '~') {
+        if (target.size() >= PATH_BUF_SIZE) return 1;
+        char buf[PATH_BUF_SIZE];
+        std::memcpy(buf, target.c_str(), target.size() + 1);
+        if (path_expand_home(buf, 1)) return 1;
+        target = buf;
     }
+    const size_t cut = target.rfind('/');
+    if (cut != std::string::npos && cut > 0 && !plat_is_dir(target.substr(0, cut).c_str())) return 1;
     const std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
     const size_t dot = base.rfind('.');
     if (dot == std::string::npos || lower(base.substr(dot)) != ".pdf") return 1;
-    std::string target = file;
-    if (!target.empty() && target[0] == '~') {
-        const char *home = std::getenv("HOME");
-        target = std::string(home ? home : "") + target.substr(1);
-    }
     return pdf_save_whole(d->hdoc, target, false);
 }
 
