@@ -13,6 +13,7 @@
 #include "kernel/expr/funcs/math_elem.h"
 #include "kernel/expr/unicode/uni_layer.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/names.h"
 #include "kernel/output/text/numfmt.h"
 #include "platform/fs.h"
 
@@ -147,13 +148,13 @@ int pdfd_table_set_cell_nformat(int32_t id, int32_t row, int32_t col, const std:
     const size_t a = t.find_first_not_of(' ');
     if (a == std::string::npos) return 0;
     t = t.substr(a, t.find_last_not_of(' ') - a + 1);
+    // A number as the command language reads one ("1d3" too, "0x10" not),
+    // and "." as missing.
     double x;
     if (t == ".") {
         x = MATH_MISSING;
-    } else {
-        char *end = nullptr;
-        x = std::strtod(t.c_str(), &end);
-        if (end == t.c_str() || *end != '\0' || !std::isfinite(x)) return 0;
+    } else if (num_text_to_double_opt(t.c_str(), &x, false) || !std::isfinite(x) || !(x < MATH_MISSING)) {
+        return 0;
     }
     char buf[DISPLAY_BUFFER_SIZE];
     dfmt_number_to(buf, format.c_str(), x);
