@@ -315,24 +315,39 @@ int pdfd_style_word(const char *style)
     return -1;
 }
 
+namespace {
+
+// The six families of the 14 standard fonts, by style word.
+struct standard_font {
+    const char *family;
+    const char *faces[4];
+};
+const standard_font standard_fonts[] = {
+    {"courier", {"Courier", "Courier-Bold", "Courier-Oblique", "Courier-BoldOblique"}},
+    {"helvetica", {"Helvetica", "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique"}},
+    {"symbol", {"Symbol", "Symbol", "Symbol", "Symbol"}},
+    {"times", {"Times-Roman", "Times-Bold", "Times-Italic", "Times-BoldItalic"}},
+    {"times roman", {"Times-Roman", "Times-Bold", "Times-Italic", "Times-BoldItalic"}},
+    {"zapfdingbats", {"ZapfDingbats", "ZapfDingbats", "ZapfDingbats", "ZapfDingbats"}},
+};
+
+}  // namespace
+
+std::string pdfd_standard_family(const std::string &face)
+{
+    for (const auto &s : standard_fonts)
+        for (const char *f : s.faces)
+            if (face == f) return s.family;
+    return "";
+}
+
 int pdfd_resolve_font(const std::string &family, const char *style, std::string *source, std::string *name,
                       int32_t *kind, int32_t *face_index)
 {
     const int st = pdfd_style_word(style);
     if (st < 0 || family.empty() || family.size() > PDFD_NAME_MAX) return 1;
-    struct {
-        const char *family;
-        const char *faces[4];
-    } const standard[] = {
-        {"courier", {"Courier", "Courier-Bold", "Courier-Oblique", "Courier-BoldOblique"}},
-        {"helvetica", {"Helvetica", "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique"}},
-        {"symbol", {"Symbol", "Symbol", "Symbol", "Symbol"}},
-        {"times", {"Times-Roman", "Times-Bold", "Times-Italic", "Times-BoldItalic"}},
-        {"times roman", {"Times-Roman", "Times-Bold", "Times-Italic", "Times-BoldItalic"}},
-        {"zapfdingbats", {"ZapfDingbats", "ZapfDingbats", "ZapfDingbats", "ZapfDingbats"}},
-    };
     const std::string lf = lower(family);
-    for (const auto &s : standard)
+    for (const auto &s : standard_fonts)
         if (lf == s.family) {
             *source = *name = s.faces[st];
             *kind = 0;

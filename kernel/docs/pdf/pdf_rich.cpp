@@ -134,6 +134,18 @@ int pdfd_paragraph_set_font(int32_t id, const std::string &family, const char *s
 
 namespace {
 
+// The family whose bold and italic faces a run without a font of its own
+// takes: for a standard face its family (its own name names no face to
+// resolve with a style word), for a font from a file the family it was
+// resolved from; empty for another font found under a standard name, whose
+// runs keep that font with the style emulated.
+std::string run_family(const std::string &name, int32_t kind)
+{
+    const std::string fam = pdfd_standard_family(name);
+    if (!fam.empty()) return fam;
+    return kind == 0 ? std::string() : name;
+}
+
 // Resolves runs over a base style.
 int resolve_list(PdfDocument *d, const pdfd_rstyle &st, const std::string &base_name, const std::vector<pdft_run> &in,
                  bool images, std::vector<pdfd_rrun> *out)
@@ -194,13 +206,13 @@ int pdfd_paragraph_resolve_runs(int32_t slot, int32_t para, pdfd_rstyle *st, std
     PdfDocument *d = pdfd_doc(slot, true);
     pdft_paragraph *p = para >= 0 && para <= 4999 ? pdft_paragraph_find(para) : nullptr;
     if (!d || !p) return 1;
-    std::string base_name = d->font_name;
+    std::string base_name = run_family(d->font_name, -1);
     if (p->font_name.empty()) {
         st->font = d->font;
     } else {
         st->font = pdfd_load_resolved(d, p->font_source, p->font_name, p->font_kind, p->face_index);
         if (!st->font) return 1;
-        base_name = p->font_kind == 0 ? "" : p->font_name;
+        base_name = run_family(p->font_name, p->font_kind);
     }
     st->size = p->font_size > 0 ? p->font_size : d->font_size;
     st->style = p->style == 1 ? d->font_style : p->style | d->font_style;
@@ -227,13 +239,13 @@ int pdfd_cell_resolve_runs(int32_t slot, int32_t table, int32_t row, int32_t col
     pdft_table *t = table >= 0 ? pdft_table_find(table) : nullptr;
     pdft_cell *c = t ? t->at(row, col) : nullptr;
     if (!d || !c) return 1;
-    std::string base_name = d->font_name;
+    std::string base_name = run_family(d->font_name, -1);
     if (c->font_name.empty()) {
         st->font = d->font;
     } else {
         st->font = pdfd_load_resolved(d, c->font_source, c->font_name, c->font_kind, c->face_index);
         if (!st->font) return 1;
-        base_name = c->font_kind == 0 ? "" : c->font_name;
+        base_name = run_family(c->font_name, c->font_kind);
     }
     st->size = c->font_size > 0 ? c->font_size : d->font_size;
     st->style = c->font_style == 1 ? d->font_style : c->font_style | d->font_style;
