@@ -674,6 +674,10 @@ int draw_content(layout &L, int32_t id, int32_t r, int32_t c, double left, doubl
         // page all the same, so that a cut row always ends.
         const bool full_page = reldif(top, d->margin_top) < 0.001 && reldif(bottom, d->page_height - d->margin_bottom) < 0.001;
         bool forced = false;
+        // Under version 15.1 and later the lines stand half the line
+        // spacing higher, centred in their line steps as the lines of a
+        // rich-text cell are; the lines that fit are counted as before.
+        const double lift = interp.version >= 1510 ? d->line_spacing * 0.5 : 0;
         while (p < text.size() && (yy + step <= cb + 0.01 || (full_page && !forced && yy == ct + off))) {
             forced = true;
             const std::string rest = text.substr(p);
@@ -697,8 +701,8 @@ int draw_content(layout &L, int32_t id, int32_t r, int32_t c, double left, doubl
             }
             yy += step;
             if (L.texts && code == 0 && cs == 0 && pdfd_text_is_plain(piece)) {
-                L.texts->push_back({f, size, {color[0], color[1], color[2]}, px, yy - desc, piece});
-            } else if (pdfd_text_out(d, f, size, color, code, px, yy - desc, piece, cs)) {
+                L.texts->push_back({f, size, {color[0], color[1], color[2]}, px, yy - desc - lift, piece});
+            } else if (pdfd_text_out(d, f, size, color, code, px, yy - desc - lift, piece, cs)) {
                 return 1;
             }
             p += n;
