@@ -422,7 +422,9 @@ int draw_line(PdfDocument *d, const pdfd_rstyle &st, const std::vector<pdfd_rrun
         }
         const double sz = run_size(x1);
         double y = base;
-        if (x1.line_height < tall.line_height && tall.kind != 2) {
+        // A run lower than the line's tallest (an image's height counting
+        // for an image) is placed by the vertical alignment.
+        if (x1.line_height < run_height(tall)) {
             if (st.valign == 5) y = top + x1.line_height - x1.gap;
             else if (st.valign == 2) y = (bottom - gap - x1.descent) - (h - gap - x1.line_height) / 2;
             else if (st.valign != 8) y = bottom - gap - x1.descent;
