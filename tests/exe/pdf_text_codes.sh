@@ -7,7 +7,8 @@
 # fallback font, and characters from U+E000 on, whose codes the UTF-8 CMap
 # folds before they become CIDs: a ligature, the replacement character,
 # fullwidth letters and a private-use character (no glyph anywhere, so
-# only its text is checked).
+# only its text is checked). Bytes that start no well-formed character are
+# each shown as the replacement character, as the kernel reads them.
 source "$(dirname "$0")/lib/common.sh" "$1"
 for tool in pdftotext pdftoppm python3; do
   command -v "$tool" > /dev/null || { echo "skipped: $tool missing"; exit 77; }
@@ -54,4 +55,34 @@ print(sum(1 for b in parts[3] if b < 128))")
     check "U+$cp is drawn with a glyph ($dark dark pixels)" test "$dark" -gt 40
   fi
 done <<< "$cases"
+
+# bytes between a and b (as Kavu char() codes) | what reads back between them
+bad='255|FFFD
+192 128|FFFD FFFD
+237 160 128|FFFD FFFD FFFD
+240 159 152|FFFD FFFD FFFD
+226 130|FFFD FFFD'
+{
+  echo 'kavu'
+  echo 'h = _pdf_new()'
+  echo '_pdf_set_font(h, "DejaVu Sans")'
+  k=0
+  while IFS='|' read -r bytes want; do
+    k=$((k + 1))
+    [ $k -gt 1 ] && echo '_pdf_add_newpage(h)'
+    expr=$(for b in $bytes; do printf ' + char(%s)' "$b"; done)
+    echo 'p = _pdf_paragraph_new()'
+    echo "_pdf_paragraph_add_string(p, \"<%%>a\"$expr + \"b\")"
+    echo '_pdf_add_paragraph(h, p)'
+  done <<< "$bad"
+  echo '_pdf_save(h, "bad.pdf")'
+  echo 'end'
+} > bad.do
+"$korva" -q < bad.do > bad.out 2>&1
+page=0
+while IFS='|' read -r bytes want; do
+  page=$((page + 1))
+  got=$(pdftotext -f $page -l $page bad.pdf - 2> /dev/null | python3 -c "import sys; print(' '.join('%04X' % ord(c) for c in sys.stdin.read() if not c.isspace()))")
+  check "bytes $bytes read back as $want (read: $got)" test "$got" = "0061 $want 0062"
+done <<< "$bad"
 exit $fail

@@ -477,10 +477,13 @@ struct text_piece {
     std::string bytes;
 };
 
+// A byte that starts no well-formed character (read as U+FFFD) goes to a
+// UTF-8 font as the replacement character itself: the library would read
+// it as the start of a sequence and take the bytes after it along.
 void to_font_bytes(HPDF_Font f, const std::string &text, size_t i, size_t n, uint32_t cp, std::string *out)
 {
     if (is_utf8_font(f))
-        out->append(text, i, n);
+        cp == 0xFFFD ? out->append("\xEF\xBF\xBD") : out->append(text, i, n);
     else
         out->push_back(cp <= 0xFF ? static_cast<char>(cp) : '?');
 }
