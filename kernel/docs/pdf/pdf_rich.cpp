@@ -331,9 +331,20 @@ line_fit fit_line(PdfDocument *d, const std::vector<pdfd_rrun> &runs, pdfd_pos f
             f.end = {r, p + n};
             return f;
         }
-        const double w = pdfd_text_width(d, x.font, sz, piece);
+        // The last run ends the text: its trailing blanks (one, or all of
+        // them when justifying) are not part of the width the line is
+        // placed by.
+        std::string shown = piece;
+        if (r + 1 == runs.size()) {
+            if (halign >= 3) {
+                while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+            } else if (!shown.empty() && shown.back() == ' ') {
+                shown.pop_back();
+            }
+        }
+        const double w = pdfd_text_width(d, x.font, sz, shown);
         f.width += w;
-        f.chars += count_chars(piece);
+        f.chars += count_chars(shown);
         f.end = {r, x.text.size()};
         first = first && piece.empty();
         if (x.breaks > 0) return f;
