@@ -477,6 +477,14 @@ double pdfd_runs_height(int32_t slot, const pdfd_rstyle &st, const std::vector<p
     return h;
 }
 
+double pdfd_runs_first_line_height(int32_t slot, const pdfd_rstyle &st, const std::vector<pdfd_rrun> &runs,
+                                   double width, int32_t halign)
+{
+    PdfDocument *d = pdfd_doc(slot, true);
+    if (!d || runs.empty()) return 0;
+    return line_box_height(st, runs, fit_line(d, runs, pdfd_pos{}, width, halign));
+}
+
 int pdfd_runs_draw_box(int32_t slot, const pdfd_rstyle &st, const std::vector<pdfd_rrun> &runs, double left,
                        double top, double right, double bottom, int32_t halign, pdfd_pos start, pdfd_pos *stop,
                        double *used, bool *done, bool cell_shift, bool force_first)

@@ -384,7 +384,12 @@ int measure_cell(layout &L, pdft_table &t, int32_t r, int32_t c, double *need, d
         const int32_t ha = x.halign;
         x.height = pdfd_runs_height(L.slot, st, runs, cw, ha);
         *need = x.height + margins;
-        if (!runs.empty()) *first_line = st.line_spacing + std::max(runs[0].line_height, runs[0].kind == 2 ? runs[0].image_height : 0.0) + margins;
+        // The first line as it is laid out in the cell's own column.
+        if (!runs.empty()) {
+            const double col = spanned_width(t, c, 1);
+            const double in = col - x.margin_left - x.margin_right;
+            *first_line = pdfd_runs_first_line_height(L.slot, st, runs, in > 0 ? in : col, ha) + margins;
+        }
         return 0;
     }
     default: {
