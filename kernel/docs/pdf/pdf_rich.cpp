@@ -289,12 +289,15 @@ line_fit fit_line(PdfDocument *d, const std::vector<pdfd_rrun> &runs, pdfd_pos f
     for (size_t r = from.run; r < runs.size(); ++r) {
         const pdfd_rrun &x = runs[r];
         const size_t p = r == from.run ? from.byte : 0;
+        // The tallest run so far on the line, kept for a run that does
+        // not join it after all.
+        const size_t before = f.tallest;
         if (run_height(x) > run_height(runs[f.tallest])) f.tallest = r;
         if (x.kind == 2) {
             // An image wider than what is left waits for the next line,
             // unless the line is still empty: then it stands alone.
             if (left < x.image_width && !first) {
-                if (f.tallest == r) f.tallest = from.run;
+                f.tallest = before;
                 return f;
             }
             f.width += x.image_width;
@@ -317,7 +320,7 @@ line_fit fit_line(PdfDocument *d, const std::vector<pdfd_rrun> &runs, pdfd_pos f
         }
         if (n < piece.size()) {
             if (n == 0) {
-                if (f.tallest == r) f.tallest = from.run;
+                f.tallest = before;
                 return f;
             }
             std::string fitted = piece.substr(0, n);
