@@ -121,8 +121,9 @@ check "inside a cut row, the nested image row goes on on the next page whole" \
   test "$(image_pages imgcut.pdf)/$(page_of imgcut.pdf n15)/$(page_of imgcut.pdf side)/$(page_of imgcut.pdf outer)" = "2 /1/2/1"
 words imgmoves.pdf > moves.txt
 # A text box 2 points below the top margin has its first word's top at
-# 42.772 (Helvetica 12).
-check "the moved row starts at the top margin" awk '$4 == "beside" && $1 == 2 {found = 1; if ($3 < 42.762 || $3 > 42.782) bad = 1} END {exit !found || bad}' moves.txt
+# 41.772 (Helvetica 12, the line standing half the line spacing higher
+# under version 15.1).
+check "the moved row starts at the top margin" awk '$4 == "beside" && $1 == 2 {found = 1; if ($3 < 41.762 || $3 > 41.782) bad = 1} END {exit !found || bad}' moves.txt
 
 # Nested offsets: the word starts at the nested table's x plus its cell
 # margin of 2; the outer cell's left margin is 2 as well.

@@ -9,6 +9,8 @@
 #include <hpdf_doc.h>
 #include <hpdf_encoder.h>
 #include <hpdf_font.h>
+#include <hpdf_list.h>
+#include <hpdf_mmgr.h>
 #include <hpdf_objects.h>
 
 #include <cstdio>
@@ -19,31 +21,45 @@ namespace {
 
 HPDF_Encoder_Init_Func base_init = nullptr;
 
-// The code point that a CID of an encoder stands for (the inverse of the
-// folding on the CIDs it gives), or -1.
-int64_t modern_code_point(uint32_t cid)
+// The runs of 16-bit codes that an encoder folds onto runs of CIDs (the
+// codes it does not list give CID 0).
+struct cid_run {
+    uint16_t from, to, cid;
+};
+const cid_run modern_runs[] = {{0x0000, 0xD7FF, 0x0000}, {0xE000, 0xFFFF, 0xD800}};
+const cid_run ancient_runs[] = {{0x0000, 0x2FFF, 0x0000}, {0xA000, 0xD7FF, 0x3000}, {0xE000, 0xFFFF, 0x6800}};
+
+// Puts the folding into the CMap that the document carries: the base
+// initialisation leaves a range that gives every code the CID of its own
+// number, while the font's CIDToGIDMap, widths and ToUnicode map are keyed
+// by the folded CIDs, so a code from U+E000 on would name the glyph and
+// the text of another character.
+HPDF_STATUS set_cid_runs(HPDF_Encoder e, const cid_run *runs, size_t n)
 {
-    if (cid < 0xD800) return cid;
-    if (cid < 0xF800) return cid + 0x800;
-    return cid + 0xF800;
+    auto *a = static_cast<HPDF_CMapEncoderAttr>(e->attr);
+    HPDF_List list = a->cmap_range;
+    for (HPDF_UINT i = 0; i < list->count; ++i) HPDF_FreeMem(e->mmgr, HPDF_List_ItemAt(list, i));
+    HPDF_List_Clear(list);
+    for (size_t i = 0; i < n; ++i) {
+        auto *r = static_cast<HPDF_CidRange_Rec *>(HPDF_GetMem(e->mmgr, sizeof(HPDF_CidRange_Rec)));
+        if (!r) return e->error->error_no ? e->error->error_no : HPDF_FAILD_TO_ALLOC_MEM;
+        r->from = runs[i].from;
+        r->to = runs[i].to;
+        r->cid = runs[i].cid;
+        if (HPDF_STATUS st = HPDF_List_Add(list, r)) {
+            HPDF_FreeMem(e->mmgr, r);
+            return st;
+        }
+    }
+    return HPDF_OK;
 }
 
-int64_t ancient_code_point(uint32_t cid)
-{
-    struct { uint32_t lo, hi, off; } const back[] = {
-        {0x0000, 0x2FFF, 0},        {0x3000, 0x67FF, 0x7000},  {0x6800, 0x9FFF, 0x7800},
-        {0xA000, 0xA7FF, 0x8000},   {0xA800, 0xAFFF, 0x8800},  {0xB000, 0xB7FF, 0xB800},
-        {0xB800, 0xBFFF, 0x11800},  {0xC000, 0xCFFF, 0x12800},
-    };
-    for (const auto &b : back)
-        if (cid >= b.lo && cid <= b.hi) return cid + b.off;
-    return -1;
-}
-
-HPDF_STATUS cmap_init(HPDF_Encoder e, const char *ordering, uint16_t (*fold)(uint32_t))
+HPDF_STATUS cmap_init(HPDF_Encoder e, const char *ordering, uint16_t (*fold)(uint32_t), const cid_run *runs,
+                      size_t nruns)
 {
     if (!base_init) return HPDF_INVALID_ENCODER;
     if (HPDF_STATUS st = base_init(e)) return st;
+    if (HPDF_STATUS st = set_cid_runs(e, runs, nruns)) return st;
     auto *a = static_cast<HPDF_CMapEncoderAttr>(e->attr);
     std::snprintf(a->registry, sizeof a->registry, "%s", "Haru");
     std::snprintf(a->ordering, sizeof a->ordering, "%s", ordering);
@@ -58,25 +74,15 @@ HPDF_STATUS cmap_init(HPDF_Encoder e, const char *ordering, uint16_t (*fold)(uin
     return HPDF_OK;
 }
 
-HPDF_STATUS modern_init(HPDF_Encoder e) { return cmap_init(e, "Modern1", pdf_modern_cid); }
-HPDF_STATUS ancient_init(HPDF_Encoder e) { return cmap_init(e, "Ancient1", pdf_ancient_cid); }
+HPDF_STATUS modern_init(HPDF_Encoder e) { return cmap_init(e, "Modern1", pdf_modern_cid, modern_runs, 2); }
+HPDF_STATUS ancient_init(HPDF_Encoder e) { return cmap_init(e, "Ancient1", pdf_ancient_cid, ancient_runs, 3); }
 
-void utf16_hex(int64_t cp, std::string *out)
-{
-    char b[16];
-    if (cp > 0xFFFF) {
-        const int64_t v = cp - 0x10000;
-        std::snprintf(b, sizeof b, "%04X%04X", static_cast<unsigned>(0xD800 + (v >> 10)),
-                      static_cast<unsigned>(0xDC00 + (v & 0x3FF)));
-    } else {
-        std::snprintf(b, sizeof b, "%04X", static_cast<unsigned>(cp));
-    }
-    *out += b;
-}
-
-// The ToUnicode CMap text of an encoder: one bfrange per 256 CIDs whose
-// code points run on without crossing a 256 boundary.
-std::string to_unicode_text(bool modern, const char *ordering)
+// The ToUnicode CMap text of an encoder. A ToUnicode map is keyed by the
+// character codes in the page's text, which are the characters' own 16-bit
+// values (the CMap folds them into CIDs), so every code that the encoder
+// shows stands for itself: one bfrange per run of such codes inside a
+// block of 256.
+std::string to_unicode_text(uint16_t (*fold)(uint32_t), const char *ordering)
 {
     std::string lines;
     int count = 0;
@@ -87,30 +93,19 @@ std::string to_unicode_text(bool modern, const char *ordering)
         lines.clear();
         count = 0;
     };
-    for (uint32_t hi = 0; hi < 256; ++hi) {
-        for (uint32_t lo = 0; lo < 256;) {
-            const uint32_t cid = hi << 8 | lo;
-            const int64_t cp = modern ? modern_code_point(cid) : ancient_code_point(cid);
-            if (cp < 0 || cid < 0x20) {
-                ++lo;
-                continue;
-            }
-            // The run ends at the block end or where the low 10 bits of a
-            // surrogate pair would wrap.
-            uint32_t end = lo;
-            while (end + 1 < 256) {
-                const int64_t next = modern ? modern_code_point(cid + (end + 1 - lo)) : ancient_code_point(cid + (end + 1 - lo));
-                if (next != cp + (end + 1 - lo) || ((cp + (end + 1 - lo)) & 0xFF) == 0) break;
-                ++end;
-            }
-            char b[32];
-            std::snprintf(b, sizeof b, "<%04X> <%04X> <", cid, hi << 8 | end);
-            lines += b;
-            utf16_hex(cp, &lines);
-            lines += ">\n";
-            if (++count == 100) flush();
-            lo = end + 1;
+    const auto shown = [&](uint32_t code) { return code >= 0x20 && fold(code) != 0; };
+    for (uint32_t code = 0; code <= 0xFFFF;) {
+        if (!shown(code)) {
+            ++code;
+            continue;
         }
+        uint32_t end = code;
+        while ((end + 1) % 256 != 0 && shown(end + 1)) ++end;
+        char b[40];
+        std::snprintf(b, sizeof b, "<%04X> <%04X> <%04X>\n", code, end, code);
+        lines += b;
+        if (++count == 100) flush();
+        code = end + 1;
     }
     flush();
     return std::string("/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
@@ -179,7 +174,7 @@ HPDF_Font pdf_cmap_font(HPDF_Doc doc, const char *font_name, const char *encoder
         const bool modern = std::strcmp(encoder_name, "Modern-UTF8-H") == 0;
         HPDF_Dict map = HPDF_DictStream_New(doc->mmgr, doc->xref);
         if (!map) return nullptr;
-        const std::string text = to_unicode_text(modern, modern ? "Modern1" : "Ancient1");
+        const std::string text = to_unicode_text(modern ? pdf_modern_cid : pdf_ancient_cid, modern ? "Modern1" : "Ancient1");
         if (HPDF_Stream_WriteStr(map->stream, text.c_str()) || HPDF_Dict_Add(f, "ToUnicode", map)) return nullptr;
         HPDF_Error_Reset(&doc->error);
     }

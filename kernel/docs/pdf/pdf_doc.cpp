@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "kernel/docs/image/image_check.h"
@@ -18,6 +19,7 @@
 #include "kernel/docs/pdf/pdf_fallback.h"
 #include "kernel/docs/pdf/pdf_save.h"
 #include "kernel/docs/docs_hooks.h"
+#include "kernel/interp/core/files/path_rules.h"
 #include "kernel/output/text/utf8_text.h"
 #include "platform/fonts.h"
 #include "platform/fs.h"
@@ -167,23 +169,22 @@ int pdfd_save(int32_t slot, const std::string &file)
     PdfDocument *d = pdfd_doc(slot);
     if (!d) return 1;
     const size_t slash = file.rfind('/');
-    if (slash != std::string::npos && slash > 0) {
-        std::string dir = file.substr(0, slash);
-        if (dir.size() > 5286) return 1;
-        if (dir[0] == '~') {
-            const char *home = std::getenv("HOME");
-            dir = std::string(home ? home : "") + dir.substr(1);
-        }
-        if (!plat_is_dir(dir.c_str())) return 1;
+    if (slash != std::string::npos && slash > 5286) return 1;
+    // A leading "~" is the home folder and "~user" that user's, as for
+    // every file the kernel opens.
+    std::string target = file;
+    if (!target.empty() && target[0] == '~') {
+        if (target.size() >= PATH_BUF_SIZE) return 1;
+        char buf[PATH_BUF_SIZE];
+        std::memcpy(buf, target.c_str(), target.size() + 1);
+        if (path_expand_home(buf, 1)) return 1;
+        target = buf;
     }
+    const size_t cut = target.rfind('/');
+    if (cut != std::string::npos && cut > 0 && !plat_is_dir(target.substr(0, cut).c_str())) return 1;
     const std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
     const size_t dot = base.rfind('.');
     if (dot == std::string::npos || lower(base.substr(dot)) != ".pdf") return 1;
-    std::string target = file;
-    if (!target.empty() && target[0] == '~') {
-        const char *home = std::getenv("HOME");
-        target = std::string(home ? home : "") + target.substr(1);
-    }
     return pdf_save_whole(d->hdoc, target, false);
 }
 
@@ -314,24 +315,39 @@ int pdfd_style_word(const char *style)
     return -1;
 }
 
+namespace {
+
+// The six families of the 14 standard fonts, by style word.
+struct standard_font {
+    const char *family;
+    const char *faces[4];
+};
+const standard_font standard_fonts[] = {
+    {"courier", {"Courier", "Courier-Bold", "Courier-Oblique", "Courier-BoldOblique"}},
+    {"helvetica", {"Helvetica", "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique"}},
+    {"symbol", {"Symbol", "Symbol", "Symbol", "Symbol"}},
+    {"times", {"Times-Roman", "Times-Bold", "Times-Italic", "Times-BoldItalic"}},
+    {"times roman", {"Times-Roman", "Times-Bold", "Times-Italic", "Times-BoldItalic"}},
+    {"zapfdingbats", {"ZapfDingbats", "ZapfDingbats", "ZapfDingbats", "ZapfDingbats"}},
+};
+
+}  // namespace
+
+std::string pdfd_standard_family(const std::string &face)
+{
+    for (const auto &s : standard_fonts)
+        for (const char *f : s.faces)
+            if (face == f) return s.family;
+    return "";
+}
+
 int pdfd_resolve_font(const std::string &family, const char *style, std::string *source, std::string *name,
                       int32_t *kind, int32_t *face_index)
 {
     const int st = pdfd_style_word(style);
     if (st < 0 || family.empty() || family.size() > PDFD_NAME_MAX) return 1;
-    struct {
-        const char *family;
-        const char *faces[4];
-    } const standard[] = {
-        {"courier", {"Courier", "Courier-Bold", "Courier-Oblique", "Courier-BoldOblique"}},
-        {"helvetica", {"Helvetica", "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique"}},
-        {"symbol", {"Symbol", "Symbol", "Symbol", "Symbol"}},
-        {"times", {"Times-Roman", "Times-Bold", "Times-Italic", "Times-BoldItalic"}},
-        {"times roman", {"Times-Roman", "Times-Bold", "Times-Italic", "Times-BoldItalic"}},
-        {"zapfdingbats", {"ZapfDingbats", "ZapfDingbats", "ZapfDingbats", "ZapfDingbats"}},
-    };
     const std::string lf = lower(family);
-    for (const auto &s : standard)
+    for (const auto &s : standard_fonts)
         if (lf == s.family) {
             *source = *name = s.faces[st];
             *kind = 0;
@@ -461,10 +477,13 @@ struct text_piece {
     std::string bytes;
 };
 
+// A byte that starts no well-formed character (read as U+FFFD) goes to a
+// UTF-8 font as the replacement character itself: the library would read
+// it as the start of a sequence and take the bytes after it along.
 void to_font_bytes(HPDF_Font f, const std::string &text, size_t i, size_t n, uint32_t cp, std::string *out)
 {
     if (is_utf8_font(f))
-        out->append(text, i, n);
+        cp == 0xFFFD ? out->append("\xEF\xBF\xBD") : out->append(text, i, n);
     else
         out->push_back(cp <= 0xFF ? static_cast<char>(cp) : '?');
 }

@@ -104,6 +104,10 @@ int pdfd_style_word(const char *style);
 // of a collection, 3 Type 1) and a face index.
 int pdfd_resolve_font(const std::string &family, const char *style, std::string *source, std::string *name,
                       int32_t *kind, int32_t *face_index);
+// The family of one of the 14 standard faces ("Times-Bold" gives
+// "times"), which resolved with a style word gives that face of the family;
+// empty for any other name.
+std::string pdfd_standard_family(const std::string &face);
 // Loads a resolved font into the document (null on failure).
 HPDF_Font pdfd_load_resolved(PdfDocument *d, const std::string &source, const std::string &name, int32_t kind,
                              int32_t face_index);

@@ -134,6 +134,18 @@ int pdfd_paragraph_set_font(int32_t id, const std::string &family, const char *s
 
 namespace {
 
+// The family whose bold and italic faces a run without a font of its own
+// takes: for a standard face its family (its own name names no face to
+// resolve with a style word), for a font from a file the family it was
+// resolved from; empty for another font found under a standard name, whose
+// runs keep that font with the style emulated.
+std::string run_family(const std::string &name, int32_t kind)
+{
+    const std::string fam = pdfd_standard_family(name);
+    if (!fam.empty()) return fam;
+    return kind == 0 ? std::string() : name;
+}
+
 // Resolves runs over a base style.
 int resolve_list(PdfDocument *d, const pdfd_rstyle &st, const std::string &base_name, const std::vector<pdft_run> &in,
                  bool images, std::vector<pdfd_rrun> *out)
@@ -194,13 +206,13 @@ int pdfd_paragraph_resolve_runs(int32_t slot, int32_t para, pdfd_rstyle *st, std
     PdfDocument *d = pdfd_doc(slot, true);
     pdft_paragraph *p = para >= 0 && para <= 4999 ? pdft_paragraph_find(para) : nullptr;
     if (!d || !p) return 1;
-    std::string base_name = d->font_name;
+    std::string base_name = run_family(d->font_name, -1);
     if (p->font_name.empty()) {
         st->font = d->font;
     } else {
         st->font = pdfd_load_resolved(d, p->font_source, p->font_name, p->font_kind, p->face_index);
         if (!st->font) return 1;
-        base_name = p->font_kind == 0 ? "" : p->font_name;
+        base_name = run_family(p->font_name, p->font_kind);
     }
     st->size = p->font_size > 0 ? p->font_size : d->font_size;
     st->style = p->style == 1 ? d->font_style : p->style | d->font_style;
@@ -227,13 +239,13 @@ int pdfd_cell_resolve_runs(int32_t slot, int32_t table, int32_t row, int32_t col
     pdft_table *t = table >= 0 ? pdft_table_find(table) : nullptr;
     pdft_cell *c = t ? t->at(row, col) : nullptr;
     if (!d || !c) return 1;
-    std::string base_name = d->font_name;
+    std::string base_name = run_family(d->font_name, -1);
     if (c->font_name.empty()) {
         st->font = d->font;
     } else {
         st->font = pdfd_load_resolved(d, c->font_source, c->font_name, c->font_kind, c->face_index);
         if (!st->font) return 1;
-        base_name = c->font_kind == 0 ? "" : c->font_name;
+        base_name = run_family(c->font_name, c->font_kind);
     }
     st->size = c->font_size > 0 ? c->font_size : d->font_size;
     st->style = c->font_style == 1 ? d->font_style : c->font_style | d->font_style;
@@ -277,12 +289,15 @@ line_fit fit_line(PdfDocument *d, const std::vector<pdfd_rrun> &runs, pdfd_pos f
     for (size_t r = from.run; r < runs.size(); ++r) {
         const pdfd_rrun &x = runs[r];
         const size_t p = r == from.run ? from.byte : 0;
+        // The tallest run so far on the line, kept for a run that does
+        // not join it after all.
+        const size_t before = f.tallest;
         if (run_height(x) > run_height(runs[f.tallest])) f.tallest = r;
         if (x.kind == 2) {
             // An image wider than what is left waits for the next line,
             // unless the line is still empty: then it stands alone.
             if (left < x.image_width && !first) {
-                if (f.tallest == r) f.tallest = from.run;
+                f.tallest = before;
                 return f;
             }
             f.width += x.image_width;
@@ -305,7 +320,7 @@ line_fit fit_line(PdfDocument *d, const std::vector<pdfd_rrun> &runs, pdfd_pos f
         }
         if (n < piece.size()) {
             if (n == 0) {
-                if (f.tallest == r) f.tallest = from.run;
+                f.tallest = before;
                 return f;
             }
             std::string fitted = piece.substr(0, n);
@@ -319,9 +334,20 @@ line_fit fit_line(PdfDocument *d, const std::vector<pdfd_rrun> &runs, pdfd_pos f
             f.end = {r, p + n};
             return f;
         }
-        const double w = pdfd_text_width(d, x.font, sz, piece);
+        // The last run ends the text: its trailing blanks (one, or all of
+        // them when justifying) are not part of the width the line is
+        // placed by.
+        std::string shown = piece;
+        if (r + 1 == runs.size()) {
+            if (halign >= 3) {
+                while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+            } else if (!shown.empty() && shown.back() == ' ') {
+                shown.pop_back();
+            }
+        }
+        const double w = pdfd_text_width(d, x.font, sz, shown);
         f.width += w;
-        f.chars += count_chars(piece);
+        f.chars += count_chars(shown);
         f.end = {r, x.text.size()};
         first = first && piece.empty();
         if (x.breaks > 0) return f;
@@ -410,7 +436,9 @@ int draw_line(PdfDocument *d, const pdfd_rstyle &st, const std::vector<pdfd_rrun
         }
         const double sz = run_size(x1);
         double y = base;
-        if (x1.line_height < tall.line_height && tall.kind != 2) {
+        // A run lower than the line's tallest (an image's height counting
+        // for an image) is placed by the vertical alignment.
+        if (x1.line_height < run_height(tall)) {
             if (st.valign == 5) y = top + x1.line_height - x1.gap;
             else if (st.valign == 2) y = (bottom - gap - x1.descent) - (h - gap - x1.line_height) / 2;
             else if (st.valign != 8) y = bottom - gap - x1.descent;
@@ -450,6 +478,14 @@ double pdfd_runs_height(int32_t slot, const pdfd_rstyle &st, const std::vector<p
         h += extra * (st.line_spacing + (runs[br].kind == 2 ? st.line_height : runs[br].line_height));
     }
     return h;
+}
+
+double pdfd_runs_first_line_height(int32_t slot, const pdfd_rstyle &st, const std::vector<pdfd_rrun> &runs,
+                                   double width, int32_t halign)
+{
+    PdfDocument *d = pdfd_doc(slot, true);
+    if (!d || runs.empty()) return 0;
+    return line_box_height(st, runs, fit_line(d, runs, pdfd_pos{}, width, halign));
 }
 
 int pdfd_runs_draw_box(int32_t slot, const pdfd_rstyle &st, const std::vector<pdfd_rrun> &runs, double left,

@@ -79,6 +79,10 @@ struct pdfd_pos {
 // spacing, and the extra line breaks).
 double pdfd_runs_height(int32_t slot, const pdfd_rstyle &st, const std::vector<pdfd_rrun> &runs, double width,
                         int32_t halign);
+// Height of the first line of resolved runs laid out in a width (its line
+// spacing and tallest run); 0 without runs.
+double pdfd_runs_first_line_height(int32_t slot, const pdfd_rstyle &st, const std::vector<pdfd_rrun> &runs,
+                                   double width, int32_t halign);
 // Draws resolved runs in a box from a start place; writes where drawing
 // stopped (the end when everything fitted) and the height used; done is
 // set when the last run was completed. With force_first the first line is

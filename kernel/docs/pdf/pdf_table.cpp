@@ -13,6 +13,7 @@
 #include "kernel/expr/funcs/math_elem.h"
 #include "kernel/expr/unicode/uni_layer.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/names.h"
 #include "kernel/output/text/numfmt.h"
 #include "platform/fs.h"
 
@@ -147,13 +148,13 @@ int pdfd_table_set_cell_nformat(int32_t id, int32_t row, int32_t col, const std:
     const size_t a = t.find_first_not_of(' ');
     if (a == std::string::npos) return 0;
     t = t.substr(a, t.find_last_not_of(' ') - a + 1);
+    // A number as the command language reads one ("1d3" too, "0x10" not),
+    // and "." as missing.
     double x;
     if (t == ".") {
         x = MATH_MISSING;
-    } else {
-        char *end = nullptr;
-        x = std::strtod(t.c_str(), &end);
-        if (end == t.c_str() || *end != '\0' || !std::isfinite(x)) return 0;
+    } else if (num_text_to_double_opt(t.c_str(), &x, false) || !std::isfinite(x) || !(x < MATH_MISSING)) {
+        return 0;
     }
     char buf[DISPLAY_BUFFER_SIZE];
     dfmt_number_to(buf, format.c_str(), x);
@@ -383,7 +384,12 @@ int measure_cell(layout &L, pdft_table &t, int32_t r, int32_t c, double *need, d
         const int32_t ha = x.halign;
         x.height = pdfd_runs_height(L.slot, st, runs, cw, ha);
         *need = x.height + margins;
-        if (!runs.empty()) *first_line = st.line_spacing + std::max(runs[0].line_height, runs[0].kind == 2 ? runs[0].image_height : 0.0) + margins;
+        // The first line as it is laid out in the cell's own column.
+        if (!runs.empty()) {
+            const double col = spanned_width(t, c, 1);
+            const double in = col - x.margin_left - x.margin_right;
+            *first_line = pdfd_runs_first_line_height(L.slot, st, runs, in > 0 ? in : col, ha) + margins;
+        }
         return 0;
     }
     default: {
@@ -673,6 +679,10 @@ int draw_content(layout &L, int32_t id, int32_t r, int32_t c, double left, doubl
         // page all the same, so that a cut row always ends.
         const bool full_page = reldif(top, d->margin_top) < 0.001 && reldif(bottom, d->page_height - d->margin_bottom) < 0.001;
         bool forced = false;
+        // Under version 15.1 and later the lines stand half the line
+        // spacing higher, centred in their line steps as the lines of a
+        // rich-text cell are; the lines that fit are counted as before.
+        const double lift = interp.version >= 1510 ? d->line_spacing * 0.5 : 0;
         while (p < text.size() && (yy + step <= cb + 0.01 || (full_page && !forced && yy == ct + off))) {
             forced = true;
             const std::string rest = text.substr(p);
@@ -696,8 +706,8 @@ int draw_content(layout &L, int32_t id, int32_t r, int32_t c, double left, doubl
             }
             yy += step;
             if (L.texts && code == 0 && cs == 0 && pdfd_text_is_plain(piece)) {
-                L.texts->push_back({f, size, {color[0], color[1], color[2]}, px, yy - desc, piece});
-            } else if (pdfd_text_out(d, f, size, color, code, px, yy - desc, piece, cs)) {
+                L.texts->push_back({f, size, {color[0], color[1], color[2]}, px, yy - desc - lift, piece});
+            } else if (pdfd_text_out(d, f, size, color, code, px, yy - desc - lift, piece, cs)) {
                 return 1;
             }
             p += n;
