@@ -683,7 +683,12 @@ void ViewerFrame::build_menus()
     });
     edit->addSeparator();
     edit->addAction(menu_text("EDIT_SELECT_ALL"), this, [this] {
-        if (ViewerView *v = active_view()) v->text->selectAll();
+        ViewerView *v = active_view();
+        if (!v) return;
+        // While the find field has the keyboard focus, its text is what is
+        // selected.
+        if (QLineEdit *field = v->text->findField(); field && field->hasFocus()) field->selectAll();
+        else v->text->selectAll();
     });
     edit->addSeparator();
     edit->addAction(menu_text("EDIT_FIND"), find, &QAction::trigger);
