@@ -871,7 +871,11 @@ void ViewerFrame::dropEvent(QDropEvent *e)
     for (const QUrl &u : urls) {
         if (++n > 65535) break;
         const std::string name = u.isLocalFile() ? u.toLocalFile().toStdString() : u.toString().toStdString();
-        if (viewer_drop_accepts(name)) open(nullptr, name.c_str(), 19);
+        if (!viewer_drop_accepts(name)) continue;
+        // The file's name reaches the view link as one string token, as
+        // every other view of a file gives it.
+        std::string token;
+        if (viewer_file_token(name, &token, this)) open(nullptr, token.c_str(), 19);
     }
     e->acceptProposedAction();
 }
