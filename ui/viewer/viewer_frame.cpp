@@ -992,6 +992,9 @@ int viewer_new_window(viewer_tw *w)
         m.placement = p;
         f = new (std::nothrow) ViewerFrame;
         if (!f) return -1;
+        // The frame is activated, which restores one placed as an icon: a
+        // Viewer last closed while minimised comes up where it can be seen.
+        if (p.show_cmd == GUI_SHOW_MINIMIZED || p.show_cmd == GUI_SHOW_MINNOACTIVE) p.show_cmd = GUI_SHOW_NORMAL;
         gui_placement_apply(f, p);
         f->show();
         f->activateWindow();
