@@ -8,6 +8,7 @@
 #include "kernel/interp/settings/proxy_prefs.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/interp/settings/startup_prefs.h"
+#include "kernel/output/text/utf8_text.h"
 #include "kernel/winhost/window/win_prefs_save.h"
 
 win_prefs_hooks &host_pref_save_hooks() { return win_prefs_host; }
@@ -89,5 +90,9 @@ void host_pref_batch_end() { winpref_batch_end(); }
 
 gui_prefs_state &host_pref_windows() { return gui_prefs; }
 
-void host_pref_set_active_set(const std::string &name) { winpref.active_set = name.substr(0, 128); }
+void host_pref_set_active_set(const std::string &name)
+{
+    // The set's keys hold whole characters only.
+    winpref.active_set = name.substr(0, (size_t)ustr_whole_prefix(name.data(), (int64_t)name.size(), 128));
+}
 int host_pref_docking_guides() { return gui_prefs.dockingguides; }

@@ -32,6 +32,7 @@
 #include "ui/textwin/textwin_font.h"
 #include "ui/doedit/doedit_prefs.h"
 #include "ui/msgbox/gui_msgbox.h"
+#include "ui/shell/gui_text_conv.h"
 #include "ui/shell/gui_ui_helpers.h"
 #include "ui/varmanage/var_editor.h"
 #include "ui/varmanage/ve_prefs.h"
@@ -219,11 +220,11 @@ std::string prefs_set_name_cut(const std::string &name)
         const unsigned char c = (unsigned char)name[i];
         const size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
         if (chars == PREFS_SET_NAME_CHARS)
-            return name.substr(0, i);
+            return gui_utf8_cut(name.substr(0, i), PREFS_SET_NAME_BYTES);
         i += std::min(len, name.size() - i);
         ++chars;
     }
-    return name;
+    return gui_utf8_cut(name, PREFS_SET_NAME_BYTES);
 }
 
 bool prefs_set_name_reserved(const std::string &name)
@@ -366,7 +367,7 @@ int prefs_set_save_new(const std::string &typed)
     const std::string name = prefs_set_name_cut(typed);
     int result = PREFS_SET_DONE;
     for (const std::string &s : prefs_set_names())
-        if (s.substr(0, 128) == name.substr(0, 128)) {
+        if (s == name) {
             gui_msgbox(GUI_MB_ERROR, gui_main_frame(), ui_ex("PREFS_SAVE_MSGBOX_NAME_USED.WIN").c_str(),
                        nullptr, nullptr);
             result = PREFS_SET_REPLACED;
@@ -658,7 +659,8 @@ void prefs_sets_fill_menu(QMenu *menu, int popup_id)
 
 bool prefs_sets_command(int id, const std::string &caption)
 {
-    const std::string name = caption.substr(0, 128);
+    // A menu's caption holds the name as listed: whole characters only.
+    const std::string name = gui_utf8_cut(caption, PREFS_SET_NAME_BYTES);
     if (id == CMD_SAVE_NEW_SET) {
         prefs_set_on_save_new();
         return true;

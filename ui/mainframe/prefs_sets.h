@@ -13,12 +13,15 @@
 class CPrefManager;
 class QMenu;
 
-// Names are cut to this many characters.
+// Names are cut to this many characters, and to the whole characters of
+// the bytes a layout's name slot holds.
 constexpr size_t PREFS_SET_NAME_CHARS = 80;
+constexpr size_t PREFS_SET_NAME_BYTES = 128;
 // The sets the menus list.
 constexpr int PREFS_SET_MENU_MAX = 50;
 
-// The name as stored: cut to 80 characters (never inside a character).
+// The name as stored: cut to 80 characters and 128 bytes (never inside a
+// character).
 std::string prefs_set_name_cut(const std::string &name);
 // Whether a name may not be a set's: the built-in layout names, and a name
 // that is empty, only blanks or holds the key separator "\" (such a name

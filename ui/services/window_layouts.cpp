@@ -15,6 +15,7 @@
 #include "platform/settings_store.h"
 #include "ui/prefs/pref_manager.h"
 #include "ui/services/gui_services.h"
+#include "ui/shell/gui_text_conv.h"
 
 int layout_list(char (*names)[LAYOUT_NAME_SLOT], int capacity)
 {
@@ -29,8 +30,11 @@ int layout_list(char (*names)[LAYOUT_NAME_SLOT], int capacity)
         if (std::any_of(std::begin(builtin), std::end(builtin), [&](const char *b) { return k == b; }))
             continue;
         if (names && count < capacity) {
-            const size_t n = std::min(k.size(), LAYOUT_NAME_SLOT - 1);
-            std::memcpy(names[count], k.data(), n);
+            // Whole characters only: a name cut inside one would not name
+            // its layout again.
+            const std::string kept = gui_utf8_cut(k, LAYOUT_NAME_SLOT - 1);
+            const size_t n = kept.size();
+            std::memcpy(names[count], kept.data(), n);
             names[count][n] = '\0';
         }
         ++count;

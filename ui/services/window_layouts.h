@@ -13,8 +13,9 @@ constexpr size_t LAYOUT_NAME_SLOT = 129;
 
 // The user's saved layouts (the keys below "DockingPaneLayouts" except the
 // built-in ones and names beginning with "__"): their count, and with an
-// array of capacity slots each name in the next 129-byte slot (cut to 128
-// bytes); names beyond the slots are counted, not stored.
+// array of capacity slots each name in the next 129-byte slot (cut to the
+// whole characters of 128 bytes); names beyond the slots are counted, not
+// stored.
 int layout_list(char (*names)[LAYOUT_NAME_SLOT], int capacity);
 
 // Moves and sizes a window; x and y both -1 keep its position, width and

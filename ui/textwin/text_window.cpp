@@ -815,6 +815,8 @@ void TextWindow::showFind(bool show)
 
 bool TextWindow::findVisible() const { return findbar_->isVisible(); }
 
+QLineEdit *TextWindow::findField() const { return findbar_->field(); }
+
 void TextWindow::setFindState(const QString &text, bool show)
 {
     findbar_->setText(text);

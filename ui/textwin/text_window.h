@@ -30,6 +30,7 @@
 
 #include "ui/textwin/textwin_record.h"
 
+class QLineEdit;
 class QMenu;
 class QMimeData;
 class QPainter;
@@ -99,6 +100,8 @@ public:
     bool findVisible() const;
     void find(const QString &text, int direction);
     void setFindState(const QString &text, bool show);
+    // The find bar's field (the bar may be hidden).
+    QLineEdit *findField() const;
 
     // Scroll to a scroll-bar position (top line counted from the first
     // kept line); the scroll keys (true when handled).

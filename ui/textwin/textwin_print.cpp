@@ -229,10 +229,18 @@ bool print_layout(const double inches[4], int dpi_x, int dpi_y, int horz_res, in
 {
     print_geometry g;
     const int cw = std::max(1, char_width), lh = std::max(1, line_height);
-    g.left_cols = (int)std::trunc(dpi_x * inches[0]) / cw;
-    g.top_lines = (int)std::trunc(dpi_y * inches[1]) / lh;
-    g.right_cols = (int)std::trunc(dpi_x * inches[2]) / cw;
-    g.bottom_lines = (int)std::trunc(dpi_y * inches[3]) / lh;
+    // A margin's pixels, truncated, in cells; one wider than any page
+    // counts as the page's own size in cells, so that it leaves no room
+    // (its pixels would not fit an int).
+    auto cells = [](double dots, int cell, int page) {
+        const double limit = (double)page + cell;
+        if (!(std::fabs(dots) < limit)) return (dots < 0 ? -1 : 1) * (page / cell + 1);
+        return (int)std::trunc(dots) / cell;
+    };
+    g.left_cols = cells(dpi_x * inches[0], cw, horz_res);
+    g.top_lines = cells(dpi_y * inches[1], lh, vert_res);
+    g.right_cols = cells(dpi_x * inches[2], cw, horz_res);
+    g.bottom_lines = cells(dpi_y * inches[3], lh, vert_res);
     g.lines = vert_res / lh - g.top_lines - g.bottom_lines;
     g.columns = horz_res / cw - g.left_cols - g.right_cols;
     *out = g;

@@ -683,7 +683,12 @@ void ViewerFrame::build_menus()
     });
     edit->addSeparator();
     edit->addAction(menu_text("EDIT_SELECT_ALL"), this, [this] {
-        if (ViewerView *v = active_view()) v->text->selectAll();
+        ViewerView *v = active_view();
+        if (!v) return;
+        // While the find field has the keyboard focus, its text is what is
+        // selected.
+        if (QLineEdit *field = v->text->findField(); field && field->hasFocus()) field->selectAll();
+        else v->text->selectAll();
     });
     edit->addSeparator();
     edit->addAction(menu_text("EDIT_FIND"), find, &QAction::trigger);
@@ -866,7 +871,11 @@ void ViewerFrame::dropEvent(QDropEvent *e)
     for (const QUrl &u : urls) {
         if (++n > 65535) break;
         const std::string name = u.isLocalFile() ? u.toLocalFile().toStdString() : u.toString().toStdString();
-        if (viewer_drop_accepts(name)) open(nullptr, name.c_str(), 19);
+        if (!viewer_drop_accepts(name)) continue;
+        // The file's name reaches the view link as one string token, as
+        // every other view of a file gives it.
+        std::string token;
+        if (viewer_file_token(name, &token, this)) open(nullptr, token.c_str(), 19);
     }
     e->acceptProposedAction();
 }
@@ -983,6 +992,9 @@ int viewer_new_window(viewer_tw *w)
         m.placement = p;
         f = new (std::nothrow) ViewerFrame;
         if (!f) return -1;
+        // The frame is activated, which restores one placed as an icon: a
+        // Viewer last closed while minimised comes up where it can be seen.
+        if (p.show_cmd == GUI_SHOW_MINIMIZED || p.show_cmd == GUI_SHOW_MINNOACTIVE) p.show_cmd = GUI_SHOW_NORMAL;
         gui_placement_apply(f, p);
         f->show();
         f->activateWindow();

@@ -122,8 +122,8 @@ void host_pref_batch_end();
 // The window-preference flags and folders, for the windows to read and
 // change.
 gui_prefs_state &host_pref_windows();
-// Makes name the preference set in use ("" the default one; at most 128
-// bytes are kept).
+// Makes name the preference set in use ("" the default one; the whole
+// characters of its first 128 bytes are kept).
 void host_pref_set_active_set(const std::string &name);
 // Docked windows show guides while they are dragged (the general
 // preference).

@@ -5,9 +5,10 @@
 // user reads them, and deleted from there with the question answered Yes.
 // A row per name: stored as typed (quotes, dollar, backquote, slash, the
 // ampersand; pasted line ends and a tab, which the lists show as blanks),
-// cut to 80 characters, or refused with the box that says so and nothing
-// stored. No name reaches past the settings file: the settings
-// folder holds the same files before and after.
+// cut to 80 characters and to the whole characters of 128 bytes, or
+// refused with the box that says so and nothing stored. No name reaches
+// past the settings file: the settings folder holds the same files before
+// and after.
 #include <QtTest>
 
 #include <QDir>
@@ -95,6 +96,9 @@ void PrefsSetsNamesXvfbTest::names_data()
     QTest::newRow("built-in name") << "NormalLayout" << "" << "reserved" << "";
     QTest::newRow("blank") << "   " << "" << "reserved" << "";
     QTest::newRow("over-long") << QString(100, QLatin1Char('n')) << QString(80, QLatin1Char('n')) << "" << "";
+    // 45 characters of three bytes: the name keeps the whole characters of
+    // its first 128 bytes, so that the lists show it and find it again.
+    QTest::newRow("over-long in bytes") << QString(45, QChar(0x65E5)) << QString(42, QChar(0x65E5)) << "" << "";
 }
 
 void PrefsSetsNamesXvfbTest::names()

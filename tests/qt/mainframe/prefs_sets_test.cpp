@@ -114,8 +114,12 @@ void PrefsSetsTest::nameCut_data()
     QTest::addColumn<QByteArray>("stored");
     QTest::newRow("90 letters to 80") << QByteArray(repeat("x", 90).c_str()) << QByteArray(repeat("x", 80).c_str());
     QTest::newRow("80 letters kept") << QByteArray(repeat("y", 80).c_str()) << QByteArray(repeat("y", 80).c_str());
-    QTest::newRow("90 two-byte characters to 80 of them")
-        << QByteArray(repeat("\xc3\xa9", 90).c_str()) << QByteArray(repeat("\xc3\xa9", 80).c_str());
+    // 80 characters would be 160 bytes: the name keeps the 64 that 128
+    // bytes hold, as the set's keys do.
+    QTest::newRow("90 two-byte characters to the 64 of 128 bytes")
+        << QByteArray(repeat("\xc3\xa9", 90).c_str()) << QByteArray(repeat("\xc3\xa9", 64).c_str());
+    QTest::newRow("50 three-byte characters to the 42 of 128 bytes")
+        << QByteArray(repeat("\xe6\x97\xa5", 50).c_str()) << QByteArray(repeat("\xe6\x97\xa5", 42).c_str());
     QTest::newRow("79 letters then a three-byte character kept whole")
         << QByteArray((repeat("a", 79) + "\xe2\x82\xac" + "zz").c_str())
         << QByteArray((repeat("a", 79) + "\xe2\x82\xac").c_str());

@@ -378,7 +378,9 @@ private slots:
         struct bad_case {
             const char *left, *right, *top;
             const char *saved_left;
-        } cases[] = {{"-1", "0.5", "0.5", "0.500"}, {"30", "30", "0.5", "0.500"}, {"0.5", "0.5", "40", "0.500"}};
+        } cases[] = {{"-1", "0.5", "0.5", "0.500"}, {"30", "30", "0.5", "0.500"}, {"0.5", "0.5", "40", "0.500"},
+                     // Too wide to count in the printer's pixels.
+                     {"1e300", "0.5", "0.5", "0.500"}, {"0.5", "0.5", "1e12", "0.500"}};
         for (const bad_case &c : cases) {
             print_interactively(results, work_file("bad.pdf"), {}, [c](PrinterPrefsDialog *p) {
                 p->margin[0]->setText(c.left);

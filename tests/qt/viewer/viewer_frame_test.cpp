@@ -88,8 +88,24 @@ private slots:
         QCOMPARE(f->tabs->count(), 3);
         auto *a = qobject_cast<ViewerView *>(f->tabs->widget(1));
         auto *c = qobject_cast<ViewerView *>(f->tabs->widget(2));
-        QCOMPARE(a->record->title, "view " + dir + "/a.log");
-        QCOMPARE(c->record->title, "view " + dir + "/c.KMCL");
+        QCOMPARE(a->record->title, "view \"" + dir + "/a.log\"");
+        QCOMPARE(c->record->title, "view \"" + dir + "/c.KMCL\"");
+        // A dropped name is the file's whatever it holds: blanks, quotes, a
+        // comma, a dollar or a backquote do not make it options or words.
+        struct {
+            const char *name;
+        } odd[] = {{"with blank.log"}, {"q\"uote.log"}, {"comma, asis.txt"}, {"dollar $x `y`.do"}};
+        for (const auto &k : odd) {
+            viewer_write(k.name, std::string("text of ") + k.name + "\n");
+            const int before = f->tabs->count();
+            QVERIFY(ui_drop_files(f, {QString::fromStdString(dir + "/" + k.name)}));
+            QCOMPARE(f->tabs->count(), before + 1);
+            auto *v = qobject_cast<ViewerView *>(f->tabs->widget(before));
+            QVERIFY(v && v->record);
+            const std::vector<std::string> lines = viewer_page_lines(v->record);
+            QVERIFY2(std::find(lines.begin(), lines.end(), std::string("text of ") + k.name) != lines.end(),
+                     k.name);
+        }
         // The endings are compared without regard to case, a closing quote allowed.
         struct {
             const char *name;
