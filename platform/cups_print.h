@@ -1,5 +1,6 @@
-// Printing through CUPS: a PostScript file sent to the default destination
-// of the CUPS server. Text printing and graph printing share it.
+// Printing through CUPS: a file sent to the default destination of the
+// CUPS server, or to a destination named by the user's print dialog. Text
+// printing and graph printing share it.
 #pragma once
 #include <string>
 
@@ -10,3 +11,6 @@ bool plat_print_have_default();
 // taken, 1 when there is no default destination, 2 when the job was
 // refused (error holds the server's reason).
 int plat_print_file(const char *path, const char *title, std::string *error);
+// The same for a named destination; a null or empty name is the default.
+bool plat_print_have_dest(const char *dest);
+int plat_print_file_to(const char *path, const char *title, const char *dest, std::string *error);

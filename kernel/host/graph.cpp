@@ -45,6 +45,7 @@ void host_graph_close_pending(gr_device *dev) { gr_close_pending_run(dev); }
 void host_graph_free(gr_device *dev) { gr_device_free(dev); }
 
 void host_graph_print(gr_device *dev) { graph_print(dev); }
+void host_graph_print_to(gr_device *dev, const char *printer, const char *file) { graph_print_to(dev, printer, file); }
 
 void host_graph_copy(gr_device *dev) { graph_copy_clipboard(dev); }
 

@@ -13,6 +13,7 @@
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/graph/graph_child.h"
 #include "ui/graph/graph_object_cmds.h"
+#include "ui/graph/graph_print_dialog.h"
 #include "ui/graph/graph_view.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/shell/gui_regular_files.h"
@@ -169,7 +170,7 @@ bool GraphDoc::save(bool ask)
 
 void GraphDoc::PrintGraph()
 {
-    if (gr_device *dev = device()) host_graph_print(dev);
+    if (gr_device *dev = device()) graph_print_with_dialog(dev, view_ ? view_->window() : nullptr);
 }
 
 void GraphDoc::CopyGraph()

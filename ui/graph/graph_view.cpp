@@ -29,6 +29,7 @@
 #include "ui/graph/gedit_state.h"
 #include "ui/graph/graph_child.h"
 #include "ui/graph/graph_document.h"
+#include "ui/graph/graph_print_dialog.h"
 #include "ui/graph/graph_object_cmds.h"
 #include "ui/services/gui_windows.h"
 #include "ui/shell/gui_ui_helpers.h"
@@ -315,7 +316,7 @@ bool GraphView::OnCommand(int id)
         host_graph_copy(dev);
         return true;
     case GRAPH_CMD_PRINT:
-        host_graph_print(dev);
+        graph_print_with_dialog(dev, window());
         return true;
     case GRAPH_CMD_SYS_PREFERENCES:
         graph_show_preferences(dev, this);

@@ -23,8 +23,10 @@
 #include <vector>
 
 #include "ui/filedlg/file_dialogs.h"
+#include "ui/graph/graph_print_dialog.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/panes/recent_list.h"
+#include "ui/sembuilder/sem_document.h"
 #include "ui/sembuilder/sem_frame.h"
 #include "ui/sembuilder/sem_view.h"
 #include "ui/services/gui_services.h"
@@ -211,9 +213,17 @@ void undo_update(SemBuilderFrame *f, bool redo, QAction *a)
     a->setIconText(tip);
 }
 
+// The diagram prints after the print dialog, which belongs to the
+// builder's window.
+void print_with_dialog(gr_device *dev)
+{
+    SemBuilderView *v = gui_sem_view_by_handle(dev);
+    graph_print_with_dialog(dev, v ? v->window() : nullptr);
+}
+
 }  // namespace
 
-sem_menu_hooks_t sem_menu_hooks = {default_open_dialog, viewer_special_topic, default_open_url, host_graph_print,
+sem_menu_hooks_t sem_menu_hooks = {default_open_dialog, viewer_special_topic, default_open_url, print_with_dialog,
                                    host_graph_copy};
 
 bool sem_queue_sembuilder(const std::string &path)

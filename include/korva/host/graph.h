@@ -38,8 +38,11 @@ int host_graph_render(gr_device *dev);
 void host_graph_close_pending(gr_device *dev);
 // Frees a device whose window has gone.
 void host_graph_free(gr_device *dev);
-// Prints the graph; copies it to the clipboard.
+// Prints the graph (the default destination); copies it to the clipboard.
 void host_graph_print(gr_device *dev);
+// Prints the graph on the CUPS destination named printer (null or empty:
+// the default), or into the PDF file named file when that is not empty.
+void host_graph_print_to(gr_device *dev, const char *printer, const char *file);
 void host_graph_copy(gr_device *dev);
 
 // The graph's size in inches (its width and height as drawn).

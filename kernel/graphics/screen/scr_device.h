@@ -69,6 +69,7 @@ struct scr_device {
     uint8_t printing = 0, to_metafile = 0, paint_done = 0;
     uint8_t print_aborted = 0, print_logo = 1, logo_allowed = 1;
     std::string output_file;        // where a print job goes instead of the printer
+    std::string print_dest;         // the CUPS destination of a print job ("": the default)
     std::string print_temp;         // the PDF written for the print job
     // A bitmap capture: the page is drawn into a back buffer of
     // capture_w x capture_h pixels with the printing preferences.

@@ -99,7 +99,7 @@ bool gr_print_begin(gr_device *dev)
     if (!dev) return true;
     scr_device *s = scr_get(dev);
     if (s->print_surface) return true;   // one job at a time
-    if (s->output_file.empty() && !plat_print_have_default()) return true;
+    if (s->output_file.empty() && !plat_print_have_dest(s->print_dest.c_str())) return true;
     s->print_aborted = 0;
     const char *tmp = std::getenv("TMPDIR");
     std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/korXXXXXX";
@@ -158,7 +158,7 @@ bool gr_print_end(gr_device *dev, bool abort)
     if (!aborted) {
         if (!s->output_file.empty()) {
             if (!scr_deliver_file(s->print_temp, s->output_file)) aborted = true;
-        } else if (plat_print_file(s->print_temp.c_str(), GR_PRINT_JOB_NAME, nullptr) != 0) {
+        } else if (plat_print_file_to(s->print_temp.c_str(), GR_PRINT_JOB_NAME, s->print_dest.c_str(), nullptr) != 0) {
             aborted = true;
         }
     }
@@ -193,9 +193,12 @@ void scr_print_page_rect(const gr_device *dev, int32_t rect[4], double *page_w_p
     if (page_h_pt) *page_h_pt = std::max(1.0, (rect[3] + rect[1]) * pt);
 }
 
-void graph_print(gr_device *dev)
+namespace {
+
+// One print job of the device's graph on its present targets; a close of
+// the window asked during the replay is left pending.
+void print_job(gr_device *dev)
 {
-    if (!dev) return;
     dev->print_cancel = 0;
     if (gr_print_begin(dev)) {
         // No printer (or a job still running): the window's Print says so.
@@ -208,7 +211,28 @@ void graph_print(gr_device *dev)
     const bool cancelled = dev->print_cancel != 0;
     gr_print_end(dev, cancelled);
     dev->print_cancel = 0;
+}
+
+}  // namespace
+
+void graph_print(gr_device *dev)
+{
+    if (!dev) return;
+    print_job(dev);
     // A close of the window asked during the replay runs now.
+    gr_close_pending_run(dev);
+}
+
+void graph_print_to(gr_device *dev, const char *printer, const char *file)
+{
+    if (!dev) return;
+    scr_device *s = scr_get(dev);
+    const std::string dest = s->print_dest, out = s->output_file;
+    s->print_dest = printer ? printer : "";
+    s->output_file = file ? file : "";
+    print_job(dev);
+    s->print_dest = dest;
+    s->output_file = out;
     gr_close_pending_run(dev);
 }
 

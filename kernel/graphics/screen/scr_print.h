@@ -1,8 +1,8 @@
 #pragma once
 // Printing a graph, and the clipboard and metafile targets. A print job is
-// the graph's page replayed into a PDF page, sent to the default CUPS
-// destination as the job "Korva graph", or written to the device's output
-// file when one is set. The printer preferences' magnifications scale the
+// the graph's page replayed into a PDF page, sent to a CUPS destination
+// (the default, or the one a print dialog chose) as the job "Korva graph",
+// or written to the device's output file when one is set. The printer preferences' magnifications scale the
 // graph; a job for the printer places it inside the preferences' margins,
 // while a job written to a file is the graph's page alone. There is no library that writes
 // Windows or Enhanced Metafiles: those targets fail.
@@ -14,11 +14,17 @@ struct gr_device;
 constexpr int GR_PLACEABLE_HEADER_BYTES = 22;
 constexpr const char GR_PRINT_JOB_NAME[] = "Korva graph";
 
-// Interactive print: the default destination (there is no dialog here).
-// The replay runs the waiting window events; a close of the window asked
-// meanwhile cancels the job and runs when it is done, so dev may be freed
-// when this returns.
+// Print of a window's graph: the default destination (the window's own
+// print dialog, which asks for the destination first, calls
+// graph_print_to). The replay runs the waiting window events; a close of
+// the window asked meanwhile cancels the job and runs when it is done, so
+// dev may be freed when this returns.
 void graph_print(gr_device *dev);
+// The same job for the destination a print dialog chose: the CUPS
+// destination named printer (null or empty: the default), or, when file
+// is not empty, that file (a PDF). The device's own targets are back as
+// they were afterwards.
+void graph_print_to(gr_device *dev, const char *printer, const char *file);
 // true when the print cannot begin (no default destination and no output
 // file, or the PDF cannot be made).
 bool gr_print_begin(gr_device *dev);

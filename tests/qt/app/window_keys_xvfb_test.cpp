@@ -614,7 +614,7 @@ void WindowKeysXvfbTest::keys_data()
         {"graph", "", "Ctrl+O", "modal QFileDialog: Open"},
         {"graph", "", "Ctrl+S", "modal QFileDialog: Save As"},
         {"graph", "", "Ctrl+Shift+S", "modal QFileDialog: Save As"},
-        {"graph", "", "Ctrl+P", "results could not initialize printer"},
+        {"graph", "", "Ctrl+P", "modal QPrintDialog"},
         {"graph", "", "Ctrl+C", "clipboard image/png"},
         {"graph", "", "Ctrl+PgDown", "active="},
         {"graph", "", "Ctrl+PgUp", "active="},

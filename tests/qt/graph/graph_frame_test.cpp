@@ -7,6 +7,7 @@
 // sending Start/Stop Graph Editor once; Ctrl+Page Up/Down and Ctrl+F4 in
 // the view; Print through the frame.
 #include <QApplication>
+#include <QPrintDialog>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -34,6 +35,7 @@
 #include "kernel/interp/core/win_prefs.h"
 #include "platform/settings_store.h"
 #include "ui/app/gui_app.h"
+#include "ui/graph/graph_print_dialog.h"
 #include "ui/graph/gedit_mode.h"
 #include "ui/graph/graph_child.h"
 #include "ui/graph/graph_document.h"
@@ -148,6 +150,8 @@ class GraphFrameTest : public QObject {
 private slots:
     void initTestCase()
     {
+        // The print dialog is answered: print where the test has set.
+        graph_print_dialog_run = [](QPrintDialog *) { return GRAPH_PRINT_AS_SET; };
         sysdirs.base = KORVA_SOURCE_DIR "/ado/base/";
         QVERIFY(qt_kernel_start());
         kbd_ring_attach(ring, sizeof ring);

@@ -5,6 +5,7 @@
 // of an opened file, discard repainting the open tabs, a close during
 // printing, and a drawing that waits while the window stays responsive.
 #include <QMainWindow>
+#include <QPrintDialog>
 #include <QMdiArea>
 #include <QDockWidget>
 #include <QKeyEvent>
@@ -38,6 +39,7 @@
 #include "kernel/winhost/window/app_link.h"
 #include "tests/qt/qt_test_util.h"
 #include "tests/qt/user_input.h"
+#include "ui/graph/graph_print_dialog.h"
 #include "ui/graph/graph_child.h"
 #include "ui/graph/graph_document.h"
 #include "ui/graph/graph_frame.h"
@@ -225,6 +227,8 @@ class GraphViewTest : public QObject {
 private slots:
     void initTestCase()
     {
+        // The print dialog is answered: print where the test has set.
+        graph_print_dialog_run = [](QPrintDialog *) { return GRAPH_PRINT_AS_SET; };
         QVERIFY(qt_kernel_start());
         sysdirs.base = KORVA_SOURCE_DIR "/ado/base/";
         QVERIFY(kbd_ring_setup(8192) == 0);

@@ -64,9 +64,9 @@ void GraphWindowMenusXvfbTest::items_data()
     QTest::newRow("File/Save") << "File/Save" << "modal QFileDialog: Save As";
     QTest::newRow("File/Save As...") << "File/Save As..." << "modal QFileDialog: Save As";
     QTest::newRow("File/Start Graph Editor") << "File/Start Graph Editor" << "modal QMessageBox";
-    // No printer is found (no print server, above): the item says so in the
-    // Results.
-    QTest::newRow("File/Print...") << "File/Print..." << "results could not initialize printer";
+    // Print asks for the destination first (a printer, or a PDF file when
+    // no print server is found, above).
+    QTest::newRow("File/Print...") << "File/Print..." << "modal QPrintDialog";
     QTest::newRow("Edit/Copy") << "Edit/Copy" << "image/png";
     QTest::newRow("Edit/Preferences...") << "Edit/Preferences..." << "modal QDialog: Graph Preferences";
     QTest::newRow("Help/Graph Editor") << "Help/Graph Editor" << "window ViewerFrame";
