@@ -152,7 +152,7 @@ int download_start(update_component c, const std::string &t0, const std::string 
         update_text(update_progress("downloading " + noun_files(c) + " ..."));
         disp_flush();
     }
-    path_remove_files(t0);
+    update_temp_clear(t0);
     if (dir_ensure(t0, nullptr)) return 603;
     return 0;
 }
@@ -430,7 +430,7 @@ int component_install(update_component c, const std::string &target_in, const st
     }
     update_text(verbose ? noun_files(c) + " successfully installed.\n\n" : std::string("complete\n"));
     disp_flush();
-    path_remove_files(t0);
+    update_temp_clear(t0);
     return 0;
 }
 
@@ -465,7 +465,7 @@ int update_component_cmd(update_component c)
         const std::string t0 = update_temp_folder(root, members[c].temp_name);
         rc = update_locked(target, false, [&] { return component_install(c, target, t0, lettered, force, true); });
         if (rc == 0) {
-            path_remove_files(t0);
+            update_temp_clear(t0);
             update_text("\nThe update has completed.  You should restart Korva now.\n");
         }
     }

@@ -251,21 +251,6 @@ int update_make_dirs(const std::string &base, bool full)
     return 0;
 }
 
-void path_remove_files(const std::string &folder)
-{
-    dir_iter it;
-    if (!dir_iter_open(&it, folder.c_str(), true)) {
-        std::string base = folder;
-        if (!base.empty() && base.back() != '/') base += '/';
-        dir_entry e;
-        while (!dir_iter_next(&it, DIR_KIND_FILE, &e)) file_unlink((base + e.name).c_str());
-        dir_iter_close(&it);
-    }
-    std::string dir = folder;
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    ::rmdir(dir.c_str());
-}
-
 int64_t legacy_random_int(int64_t a, int64_t b)
 {
     const double u = bif_uniform0();

@@ -65,8 +65,6 @@ int dir_ensure(const std::string &base, const char *sub);
 // dir_ensure of base, and with full of its subfolders jar, style, _, a to z
 // and 0 to 9; the first failure's code.
 int update_make_dirs(const std::string &base, bool full);
-// Deletes the files (not the subfolders) of a folder, then the folder.
-void path_remove_files(const std::string &folder);
 
 // The legacy uniform generator's state (the one set seed and the old
 // random functions share) advanced once: a + trunc((b - a + 1) u).

@@ -37,6 +37,23 @@ update utilities, from(`w'/docs)
 type `w'/inst/utilities/tools/a.txt
 type `w'/inst/utilities/.old/tools/old.txt
 type `w'/inst/utilities/run.txt
+* A listed file in a subfolder leaves nothing in the temporary area, and
+* the next level of the same file is downloaded and installed.
+update documentation, from(`w'/nested)
+capture confirm file `w'/inst/.tmp/docs/sub/two.txt
+display _rc
+file open f using `w'/nested/upd/docs/update, write replace
+file write f "22 Mar 2020" _n
+file close f
+file open f using `w'/nested/upd/docs/contents, write replace
+file write f "22Mar2020 sub/two.txt sub/two.txt" _n
+file close f
+file open f using `w'/nested/upd/docs/sub/two.txt, write replace
+file write f "two, second level" _n
+file close f
+update documentation, from(`w'/nested)
+type `w'/inst/docs/sub/two.txt
+type `w'/inst/docs/update
 * Listings and archives that reach outside their folders place nothing.
 update ado, from(`w'/hostile)
 confirm file `w'/inst/ado/base/g/good.ado
@@ -57,7 +74,14 @@ update ado, from(`w'/partial)
 * update all with data in memory that were not saved.
 set obs 1
 generate x = 1
+mkdir `w'/inst/.tmp/docs
+mkdir `w'/inst/.tmp/docs/sub
+file open f using `w'/inst/.tmp/docs/sub/stale.txt, write
+file close f
 update all, from(`w'/partial) force
+* force emptied the temporary area, subfolders and all.
+capture confirm file `w'/inst/.tmp/docs/sub/stale.txt
+display _rc
 * Without the installed ado level.
 erase `w'/inst/ado/base/update
 update ado, from(`w'/listed)
