@@ -450,6 +450,7 @@ int update_component_cmd(update_component c)
     if (c == COMP_UTILITIES && !opt_string_arg(&tok, sc, "class", 5, class_word, sizeof class_word, 1)) return 909;
     const bool force = opt_find(&tok, sc, "force", 5, false) != 0;
     if (int rc = opt_report_leftover(&tok, sc)) return rc;
+    if (int rc = update_plain_option("class", class_word)) return rc;
     std::string target = component_target(c);
     if (into[0]) {
         if (int rc = update_site_normalise(&target, into, false)) return rc;

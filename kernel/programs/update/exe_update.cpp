@@ -365,6 +365,8 @@ int update_executable_cmd()
     if (!opt_string_arg(&tok, sc, "name", 4, name, sizeof name, 1)) return 909;
     const bool force = opt_find(&tok, sc, "force", 5, false) != 0;
     if (int rc = opt_report_leftover(&tok, sc)) return rc;
+    if (int rc = update_plain_option("class", cls)) return rc;
+    if (int rc = update_plain_option("name", name)) return rc;
     if (name[0]) justme = true;
     std::string folder = update_install_dir();
     if (into[0]) {

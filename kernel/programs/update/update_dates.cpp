@@ -12,6 +12,7 @@
 #include "kernel/expr/dates/date_display.h"
 #include "kernel/expr/dates/date_parse.h"
 #include "kernel/expr/funcs/math_elem.h"
+#include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/interp/core/files/file_open.h"
@@ -176,6 +177,14 @@ bool update_entry_unsafe(const std::string &path)
     for (unsigned char c : path)
         if (c < 0x20 || c == 0x7f) return true;
     return false;
+}
+
+int update_plain_option(const char *option, const char *value)
+{
+    const std::string v = value;
+    if (v.empty() || (!update_entry_unsafe(v) && v.find('/') == std::string::npos)) return 0;
+    err_print(std::string("option ") + option + "() incorrectly specified\n");
+    return 198;
 }
 
 bool update_read_dated_line(textline_reader *r, std::string *source, std::string *name, double after)

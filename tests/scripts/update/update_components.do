@@ -71,6 +71,16 @@ file open f using `w'/partial/upd/ado/two.ado, write
 file write f "program two" _n "end" _n
 file close f
 update ado, from(`w'/partial)
+* A platform or program name that is not one plain word is refused before
+* anything is fetched or written.
+foreach o in "name(../../k.exe)" "name(a/k)" "class(../x)" "class(..)" {
+    capture noisily update executable, from(`w'/listed) `o'
+    display _rc
+}
+capture noisily update utilities, from(`w'/listed) class(../x)
+display _rc
+capture confirm file `w'/inst/k.zip
+display _rc
 * update all with data in memory that were not saved.
 set obs 1
 generate x = 1
