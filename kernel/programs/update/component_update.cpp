@@ -459,6 +459,10 @@ int update_component_cmd(update_component c)
     const std::string cls = class_word[0] ? class_word : UPDATE_UTIL_CLASS;
     const std::string root = update_temp_root();
     if (int rc = dir_ensure(root, nullptr)) return rc;
+    // A level downloaded without force holds only the files newer than the
+    // installed level; force wants every listed file, so it downloads anew
+    // (as update all, force does).
+    if (force) update_temp_clear(update_temp_folder(root, members[c].temp_name));
     bool needed = false;
     int rc = component_check(c, given ? site : update_state.site, target, root, force, false, &needed, true, cls);
     const int breaks = break_enable(0);

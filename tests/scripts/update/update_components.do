@@ -81,6 +81,15 @@ capture noisily update utilities, from(`w'/listed) class(../x)
 display _rc
 capture confirm file `w'/inst/k.zip
 display _rc
+* force after a download made without it: the older file is fetched too.
+mkdir `w'/into2
+file open f using `w'/into2/f, write
+file close f
+update ado, from(`w'/forced) into(`w'/into2) lettered
+erase `w'/into2/f
+update ado, from(`w'/forced) into(`w'/into2) lettered force
+confirm file `w'/into2/f/fnew.ado
+confirm file `w'/into2/f/fold.ado
 * update all with data in memory that were not saved.
 set obs 1
 generate x = 1
