@@ -148,6 +148,17 @@ check "608: code" grep -qx "r(608);" locked.out
 check "608: the file not replaced" grep -qx "old manual" inst/docs/manual.txt
 kill "${bg[1]}" 2>/dev/null
 
+# --- a kept copy that cannot be moved aside: nothing swapped, nothing renamed ---------
+reset_inst
+mkdir -p inst/korva_old2/kept && printf 'old\n' > inst/korva_old
+printf 'set debug on\nset update_oride on\nupdate executable, from(%s) justme\n' "$S" | inst/korva -q > blocked.out 2>&1
+check "blocked: could not move" grep -qx "Could not move korva_old to korva_old2" blocked.out
+check "blocked: 695" grep -qx "r(695);" blocked.out
+check "blocked: the program untouched" test inst/korva -ef "$korva"
+check "blocked: the folder in the way kept its name and content" test -d inst/korva_old2/kept
+check "blocked: nothing left under another name" bash -c "! ls -a '$work/inst' | grep -q 'KRU\|^\.korva-'"
+rm -rf inst/korva_old2 inst/korva_old
+
 # --- update executable: the swap, the notice, and the new program started at the end ---
 reset_inst
 printf 'set debug on\nset update_oride on\nupdate executable, from(%s) justme\n' "$S" | inst/korva -q > exe.out 2>&1
@@ -162,5 +173,5 @@ for cmd in 'display "ran"' 'update all, detail"; display "ran' 'update all, from
   inst/korva -q -OnUpdateRestart "$cmd" < /dev/null > refused.out 2>&1
   check "refused: $cmd" bash -c "! grep -q ran '$work/refused.out' && grep -q 'is not an update' '$work/refused.out'"
 done
-[ $fail = 0 ] || for f in renamed running user lock order order2 sum justme locked exe; do echo "--- $f"; cat $f.out; done
+[ $fail = 0 ] || for f in renamed running user lock order order2 sum justme locked blocked exe; do echo "--- $f"; cat $f.out; done
 exit $fail

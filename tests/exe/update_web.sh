@@ -33,8 +33,12 @@ openssl req -newkey rsa:2048 -nodes -subj "/CN=www.korva.example" -keyout srv.ke
 printf 'subjectAltName=DNS:www.korva.example\n' > srv.ext
 openssl x509 -req -in srv.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 -extfile srv.ext \
   -out srv.pem > /dev/null 2>&1
+# A reply whose length does not fit 64 bits, with a short body.
+cat > routes.json <<'JSON'
+{"/updates/huge.txt": {"raw": "HTTP/1.0 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\nshort\n"}}
+JSON
 "$py" "$here/lib/http_server.py" --root "$work/root" --log "$work/server.req" --port-file "$work/port" \
-  --lifetime 150 --stop-file "$work/stop" --connect-tls srv.pem srv.key > /dev/null 2>&1 &
+  --routes "$work/routes.json" --lifetime 150 --stop-file "$work/stop" --connect-tls srv.pem srv.key > /dev/null 2>&1 &
 for _ in $(seq 100); do [ -s port ] && break; sleep 0.1; done
 port=$(cat port)
 [ -n "$port" ] || { echo "FAILED: the test server did not start"; exit 1; }
@@ -105,5 +109,17 @@ check "maker: # sent as %23" grep -q "^GET /updates/korva151/ado/a%23b.ado HTTP"
 check "maker: no raw # sent" bash -c "! grep -q '^GET [^ ]*#' '$work/server.req'"
 check "maker: installed" test -f inst/ado/base/a/a_b.ado -a -f inst/ado/base/d/d.ado
 check "maker: level recorded" grep -qx "10 Mar 2020" inst/ado/base/update
-[ $fail = 0 ] || { echo "--- debug"; cat debug.out; echo "--- maker"; cat maker.out; }
+
+# A length no file can have ends the transfer over https as over http.
+cat > huge.do <<DO
+set httpproxy on
+set httpproxyhost 127.0.0.1
+set httpproxyport $port
+copy https://www.korva.example/updates/huge.txt huge.txt
+copy $S/updates/huge.txt huge2.txt
+DO
+KORVA_CA_FILE="$work/ca.pem" "$korva" -q < huge.do > huge.out 2>&1
+check "huge length: refused over https and http" test "$(grep -c '^r(674);$' huge.out)" = 2
+check "huge length: nothing kept" test ! -e huge.txt -a ! -e huge2.txt
+[ $fail = 0 ] || { echo "--- debug"; cat debug.out; echo "--- maker"; cat maker.out; echo "--- huge"; cat huge.out; }
 exit $fail

@@ -317,6 +317,21 @@ int status_code(const char *line)
 
 }  // namespace
 
+int64_t http_content_length_value(const char *text)
+{
+    while (*text == ' ' || *text == '\t') ++text;
+    bool negative = false;
+    if (*text == '-' || *text == '+') negative = *text++ == '-';
+    if (!std::isdigit(static_cast<unsigned char>(*text))) return -1;
+    int64_t v = 0;
+    for (; std::isdigit(static_cast<unsigned char>(*text)); ++text) {
+        int d = *text - '0';
+        if (v > (INT64_MAX - d) / 10) return -2;
+        v = v * 10 + d;
+    }
+    return negative ? 0 : v;
+}
+
 int http_status_outcome(int code)
 {
     if (code == -1) return 0;
@@ -342,23 +357,6 @@ std::string header_value(const char *line, size_t skip)
     std::string v = line + skip;
     while (!v.empty() && (v.back() == '\r' || v.back() == '\n')) v.pop_back();
     return v;
-}
-
-// The value of a content-length header: 0 or more, -1 when absent, -2
-// when it does not fit 64 bits.
-int64_t content_length_value(const char *text)
-{
-    while (*text == ' ' || *text == '\t') ++text;
-    bool negative = false;
-    if (*text == '-' || *text == '+') negative = *text++ == '-';
-    if (!std::isdigit(static_cast<unsigned char>(*text))) return -1;
-    int64_t v = 0;
-    for (; std::isdigit(static_cast<unsigned char>(*text)); ++text) {
-        int d = *text - '0';
-        if (v > (INT64_MAX - d) / 10) return -2;
-        v = v * 10 + d;
-    }
-    return negative ? 0 : v;
 }
 
 // Status line and headers. A redirect returns at its location; the
@@ -393,7 +391,7 @@ int read_head(http_conn *conn, bool body, int64_t *length)
             continue;
         }
         if (std::strncmp(line, "content-length: ", 16) == 0) {
-            int64_t v = content_length_value(line + 16);
+            int64_t v = http_content_length_value(line + 16);
             if (v == -2) return sticky(NET_BAD_STATUS);
             if (v >= 0) *length = v;
             if (!body) conn->content_length = v < 0 ? 0 : v;

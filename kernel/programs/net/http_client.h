@@ -108,6 +108,10 @@ int http_read_status(http_conn *conn);
 // line without a code token), NET_MOVED or NET_FOUND for a redirect, else
 // the failure (-2, an empty token, and codes below 100 are NET_BAD_STATUS).
 int http_status_outcome(int code);
+// The value of a content-length header (the text after the colon): 0 or
+// more (a negative value counts as 0), -1 when it holds no number, -2 when
+// it does not fit 64 bits.
+int64_t http_content_length_value(const char *text);
 // The User-Agent line, CR LF included, into buffer.
 void http_user_agent(char *buffer, size_t size);
 // The download progress in the status note: "Percent complete: 0" at the

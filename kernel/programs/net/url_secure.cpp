@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <strings.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -22,7 +24,27 @@ struct transfer {
     bool status_known = false;
     bool status_ok = true;
     bool write_failed = false;
+    bool bad_length = false;    // a content length that does not fit 64 bits
 };
+
+// A header line: a content length too large for any file ends the
+// transfer, as the plain client refuses it (the library would take the
+// body up to the close).
+size_t on_header(char *data, size_t size, size_t count, void *user)
+{
+    transfer *t = static_cast<transfer *>(user);
+    const size_t n = size * count;
+    static const char name[] = "content-length:";
+    const size_t len = sizeof name - 1;
+    if (n > len && strncasecmp(data, name, len) == 0) {
+        std::string value(data + len, n - len);
+        if (http_content_length_value(value.c_str()) == -2) {
+            t->bad_length = true;
+            return 0;
+        }
+    }
+    return n;
+}
 
 size_t on_body(char *data, size_t size, size_t count, void *user)
 {
@@ -127,6 +149,8 @@ int url_secure_fetch(const char *url, int fd, bool header_only, int64_t *length)
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(perm_settings.timeout2));
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
     if (header_only) curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
@@ -144,7 +168,7 @@ int url_secure_fetch(const char *url, int fd, bool header_only, int64_t *length)
         curl_easy_setopt(c, CURLOPT_PROXY, "");
     }
     CURLcode rc = curl_easy_perform(c);
-    int outcome = t.write_failed ? NET_DISK : outcome_of(rc, proxy);
+    int outcome = t.bad_length ? NET_BAD_STATUS : t.write_failed ? NET_DISK : outcome_of(rc, proxy);
     if (outcome == 0 && t.check_status) {
         long code = 0;
         curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &code);

@@ -152,7 +152,7 @@ int download_start(update_component c, const std::string &t0, const std::string 
         update_text(update_progress("downloading " + noun_files(c) + " ..."));
         disp_flush();
     }
-    path_remove_files(t0);
+    update_temp_clear(t0);
     if (dir_ensure(t0, nullptr)) return 603;
     return 0;
 }
@@ -430,7 +430,7 @@ int component_install(update_component c, const std::string &target_in, const st
     }
     update_text(verbose ? noun_files(c) + " successfully installed.\n\n" : std::string("complete\n"));
     disp_flush();
-    path_remove_files(t0);
+    update_temp_clear(t0);
     return 0;
 }
 
@@ -450,6 +450,7 @@ int update_component_cmd(update_component c)
     if (c == COMP_UTILITIES && !opt_string_arg(&tok, sc, "class", 5, class_word, sizeof class_word, 1)) return 909;
     const bool force = opt_find(&tok, sc, "force", 5, false) != 0;
     if (int rc = opt_report_leftover(&tok, sc)) return rc;
+    if (int rc = update_plain_option("class", class_word)) return rc;
     std::string target = component_target(c);
     if (into[0]) {
         if (int rc = update_site_normalise(&target, into, false)) return rc;
@@ -458,6 +459,10 @@ int update_component_cmd(update_component c)
     const std::string cls = class_word[0] ? class_word : UPDATE_UTIL_CLASS;
     const std::string root = update_temp_root();
     if (int rc = dir_ensure(root, nullptr)) return rc;
+    // A level downloaded without force holds only the files newer than the
+    // installed level; force wants every listed file, so it downloads anew
+    // (as update all, force does).
+    if (force) update_temp_clear(update_temp_folder(root, members[c].temp_name));
     bool needed = false;
     int rc = component_check(c, given ? site : update_state.site, target, root, force, false, &needed, true, cls);
     const int breaks = break_enable(0);
@@ -465,7 +470,7 @@ int update_component_cmd(update_component c)
         const std::string t0 = update_temp_folder(root, members[c].temp_name);
         rc = update_locked(target, false, [&] { return component_install(c, target, t0, lettered, force, true); });
         if (rc == 0) {
-            path_remove_files(t0);
+            update_temp_clear(t0);
             update_text("\nThe update has completed.  You should restart Korva now.\n");
         }
     }

@@ -186,7 +186,7 @@ int exe_download(const std::string &platform, const std::string &exe_name, const
         update_text(update_progress("downloading executable files ..."));
         disp_flush();
     }
-    path_remove_files(bins);
+    update_temp_clear(bins);
     if (int rc = dir_ensure(bins, nullptr)) return rc;
     if (verbose) update_text("downloading " + plural(justme) + " to temporary area\n");
     if (int rc = exe_fetch_archive(platform, exe_name, bins, verbose)) return rc;
@@ -298,7 +298,7 @@ int exe_install(const std::string &folder, const std::string &bins, bool justme,
     }
     if (int rc = exe_swap(UPDATE_EXE_NAME, folder, bins)) return rc;
     if (int rc = exe_swap_others(folder, bins, justme)) return rc;
-    path_remove_files(bins);
+    update_temp_clear(bins);
     update_text(verbose ? std::string("executable files successfully installed.\n\n") : std::string("complete\n"));
     disp_flush();
     return 0;
@@ -365,6 +365,8 @@ int update_executable_cmd()
     if (!opt_string_arg(&tok, sc, "name", 4, name, sizeof name, 1)) return 909;
     const bool force = opt_find(&tok, sc, "force", 5, false) != 0;
     if (int rc = opt_report_leftover(&tok, sc)) return rc;
+    if (int rc = update_plain_option("class", cls)) return rc;
+    if (int rc = update_plain_option("name", name)) return rc;
     if (name[0]) justme = true;
     std::string folder = update_install_dir();
     if (into[0]) {
@@ -392,7 +394,7 @@ int update_executable_cmd()
         const std::string bins = update_temp_folder(root, "bins");
         rc = update_locked(folder, false, [&] { return exe_install(folder, bins, justme, true); });
         if (rc == 0) {
-            path_remove_files(bins);
+            update_temp_clear(bins);
             update_installed_exit(false);
         }
     }

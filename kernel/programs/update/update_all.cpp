@@ -51,8 +51,8 @@ bool site_travels(const std::string &site)
 
 void remove_area(const std::string &root)
 {
-    for (const char *sub : {"bins", "ado", "utilities", "docs"}) path_remove_files(update_temp_folder(root, sub));
-    path_remove_files(root);
+    for (const char *sub : {"bins", "ado", "utilities", "docs"}) update_temp_clear(update_temp_folder(root, sub));
+    update_temp_clear(root);
 }
 
 // The temporary area goes when nothing was left in it.

@@ -12,6 +12,7 @@
 #include "kernel/expr/dates/date_display.h"
 #include "kernel/expr/dates/date_parse.h"
 #include "kernel/expr/funcs/math_elem.h"
+#include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/interp/core/files/file_open.h"
@@ -178,6 +179,14 @@ bool update_entry_unsafe(const std::string &path)
     return false;
 }
 
+int update_plain_option(const char *option, const char *value)
+{
+    const std::string v = value;
+    if (v.empty() || (!update_entry_unsafe(v) && v.find('/') == std::string::npos)) return 0;
+    err_print(std::string("option ") + option + "() incorrectly specified\n");
+    return 198;
+}
+
 bool update_read_dated_line(textline_reader *r, std::string *source, std::string *name, double after)
 {
     char buf[LISTING_LINE];
@@ -249,21 +258,6 @@ int update_make_dirs(const std::string &base, bool full)
         if (int rc = dir_ensure(base, one)) return rc;
     }
     return 0;
-}
-
-void path_remove_files(const std::string &folder)
-{
-    dir_iter it;
-    if (!dir_iter_open(&it, folder.c_str(), true)) {
-        std::string base = folder;
-        if (!base.empty() && base.back() != '/') base += '/';
-        dir_entry e;
-        while (!dir_iter_next(&it, DIR_KIND_FILE, &e)) file_unlink((base + e.name).c_str());
-        dir_iter_close(&it);
-    }
-    std::string dir = folder;
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    ::rmdir(dir.c_str());
 }
 
 int64_t legacy_random_int(int64_t a, int64_t b)

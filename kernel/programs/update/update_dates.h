@@ -54,6 +54,11 @@ bool update_read_dated_line(textline_reader *r, std::string *source, std::string
 // the folder it is joined to: empty, absolute, a web address, holding ".."
 // or a backslash or a control byte.
 bool update_entry_unsafe(const std::string &path);
+// A platform or program name typed as an option (class(), name()): 0 when
+// it is empty or one plain word, else 198 after "option OPT()
+// incorrectly specified" (a separator or ".." would reach outside the
+// site's and the temporary area's folders).
+int update_plain_option(const char *option, const char *value);
 
 // The folder joined with the file; with by_letter the file's ado-path
 // subfolder between them when it is "jar", "resource", "style", a digit,
@@ -65,8 +70,6 @@ int dir_ensure(const std::string &base, const char *sub);
 // dir_ensure of base, and with full of its subfolders jar, style, _, a to z
 // and 0 to 9; the first failure's code.
 int update_make_dirs(const std::string &base, bool full);
-// Deletes the files (not the subfolders) of a folder, then the folder.
-void path_remove_files(const std::string &folder);
 
 // The legacy uniform generator's state (the one set seed and the old
 // random functions share) advanced once: a + trunc((b - a + 1) u).

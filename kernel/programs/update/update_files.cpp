@@ -51,6 +51,8 @@ std::string update_temp_folder(const std::string &root, const char *component)
     return update_with_slash(root) + component + "/";
 }
 
+void update_temp_clear(const std::string &folder) { path_remove_tree(folder.c_str()); }
+
 int date_tracking_write(const std::string &folder, const std::string &date)
 {
     const std::string path = update_with_slash(folder) + UPDATE_DATE_FILE;

@@ -21,6 +21,9 @@ int update_locked(const std::string &folder, bool create, const std::function<in
 // "utilities", "bins"), ending in "/".
 std::string update_temp_root();
 std::string update_temp_folder(const std::string &root, const char *component);
+// Empties and removes a folder of the temporary area, its subfolders too
+// (a listed name may hold a folder), without following links.
+void update_temp_clear(const std::string &folder);
 
 // Replaces the file "update" of the folder by one line: the date and LF.
 // 0, or 603 when it cannot be created or written (nothing printed).

@@ -489,6 +489,13 @@ int file_unlink(const char *name)
     } else if (file_layer.postunlinktimeout != 0) {
         wait_polling(file_layer.postunlinktimeout);
     }
+    // Not deleted (a folder, a file held elsewhere): it keeps its own name
+    // rather than the temporary one it was given.
+    if (rc != 0 && target != name) {
+        const int err = errno;
+        rename(target.c_str(), name);
+        errno = err;
+    }
     return rc;
 }
 
