@@ -70,13 +70,17 @@ inline QString ui_caption(const QAction *a)
 // the bar first, item last); empty when the bar does not lead to it.
 inline QList<QAction *> ui_menu_path(QMenuBar *bar, QAction *item)
 {
+    // Each menu is looked into once: a submenu that several menus hold
+    // is reached through the first of them.
+    QList<QMenu *> seen;
     std::function<bool(QMenu *, QList<QAction *> &)> down = [&](QMenu *m, QList<QAction *> &path) {
         for (QAction *a : m->actions()) {
             if (a == item) {
                 path << a;
                 return true;
             }
-            if (QMenu *sub = a->menu()) {
+            if (QMenu *sub = a->menu(); sub && !seen.contains(sub)) {
+                seen << sub;
                 path << a;
                 if (down(sub, path))
                     return true;

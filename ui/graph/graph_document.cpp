@@ -157,8 +157,13 @@ bool GraphDoc::save(bool ask)
         if (!graph_export_dialog_fn(dev, true)) return false;
     } else {
         graph_resolve_default_file(dev);
+        // Without a name the chooser asks. An export reports false too, and
+        // the name the user chose there stays, as after Save As; a save to a
+        // name already there that fails puts the old name back.
+        const bool asks = host_graph_last_file(dev).empty();
         if (!graph_export_dialog_fn(dev, false)) {
-            host_graph_set_last_file(dev, kept.c_str());
+            if (!asks)
+                host_graph_set_last_file(dev, kept.c_str());
             return false;
         }
     }

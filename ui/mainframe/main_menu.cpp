@@ -360,9 +360,10 @@ void install_accelerators(CMainFrame *frame)
 // A menu with no items (or only the greyed "none" that says so) shows
 // greyed where it is offered (on the bar or as a sub-menu), as desktop
 // programs show one; a list filled as it opens
-// (a popup of its own id) stays open to a click. Depth-bounded: a menu
-// tree holds no loops, but a user's definitions could nest deeply.
-void grey_empty_menus(QMenu *menu, int depth = 0)
+// (a popup of its own id) stays open to a click. Depth-bounded, and each
+// menu is looked at once: a menu never holds itself, but a user's
+// definitions could nest deeply and share a submenu among many menus.
+void grey_empty_menus(QMenu *menu, std::vector<const QMenu *> &seen, int depth = 0)
 {
     if (!menu || depth > 32)
         return;
@@ -370,7 +371,8 @@ void grey_empty_menus(QMenu *menu, int depth = 0)
         QMenu *sub = a->menu();
         if (!sub)
             continue;
-        grey_empty_menus(sub, depth + 1);
+        if (gui_menu_first_visit(sub, seen))
+            grey_empty_menus(sub, seen, depth + 1);
         if (sub->property("popup_id").isValid())
             continue;
         bool items = false;
@@ -378,6 +380,12 @@ void grey_empty_menus(QMenu *menu, int depth = 0)
             items = items || (!i->isSeparator() && i->isVisible() && !i->property("placeholder").toBool());
         a->setEnabled(items);
     }
+}
+
+void grey_empty_menus(QMenu *menu)
+{
+    std::vector<const QMenu *> seen{menu};
+    grey_empty_menus(menu, seen);
 }
 
 void build_hook(void *frame) { main_menu_build(static_cast<CMainFrame *>(frame)); }

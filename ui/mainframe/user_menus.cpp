@@ -11,6 +11,7 @@
 #include "ui/mainframe/cmd_edit.h"
 #include "ui/mainframe/main_frame.h"
 #include "ui/mainframe/main_menu.h"
+#include "ui/services/customize_sheet.h"
 
 namespace {
 
@@ -62,7 +63,9 @@ void append_popup(void *parent, void *menu, const char *text)
 {
     auto *p = static_cast<QMenu *>(parent);
     auto *m = static_cast<QMenu *>(menu);
-    if (!p || !m)
+    // A menu never goes inside itself, nor inside one of its own
+    // submenus: such a menu would open into itself without end.
+    if (!p || !m || gui_menu_holds(m, p))
         return;
     drop_placeholder(p);
     p->addMenu(m)->setText(QString::fromUtf8(text));

@@ -30,21 +30,65 @@ std::vector<menu_category> main_bar_categories()
 
 }  // namespace
 
-void gui_menu_commands(QMenu *m, std::vector<QAction *> &out, bool fixed_only)
+namespace {
+
+void menu_commands(QMenu *m, std::vector<QAction *> &out, bool fixed_only, std::vector<const QMenu *> &seen)
 {
     for (QAction *a : m->actions()) {
         if (a->isSeparator())
             continue;
         if (QMenu *sub = a->menu()) {
+            // A submenu that several menus hold is listed once.
+            if (!gui_menu_first_visit(sub, seen))
+                continue;
             const bool filled_on_open = sub->property("popup_id").isValid();
             if (filled_on_open)
                 out.push_back(a);
             if (!filled_on_open || !fixed_only)
-                gui_menu_commands(sub, out, fixed_only);
+                menu_commands(sub, out, fixed_only, seen);
         } else {
             out.push_back(a);
         }
     }
+}
+
+bool menu_holds(const QMenu *menu, const QMenu *inner, std::vector<const QMenu *> &seen)
+{
+    for (QAction *a : menu->actions()) {
+        const QMenu *sub = a->menu();
+        if (!sub || !gui_menu_first_visit(sub, seen))
+            continue;
+        if (sub == inner || menu_holds(sub, inner, seen))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool gui_menu_first_visit(const QMenu *menu, std::vector<const QMenu *> &seen)
+{
+    for (const QMenu *m : seen)
+        if (m == menu)
+            return false;
+    seen.push_back(menu);
+    return true;
+}
+
+void gui_menu_commands(QMenu *m, std::vector<QAction *> &out, bool fixed_only)
+{
+    std::vector<const QMenu *> seen{m};
+    menu_commands(m, out, fixed_only, seen);
+}
+
+bool gui_menu_holds(const QMenu *menu, const QMenu *inner)
+{
+    if (!menu || !inner)
+        return false;
+    if (menu == inner)
+        return true;
+    std::vector<const QMenu *> seen{menu};
+    return menu_holds(menu, inner, seen);
 }
 
 std::vector<menu_category> menu_categories_of(const QList<QAction *> &tops)

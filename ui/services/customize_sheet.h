@@ -26,8 +26,15 @@ struct menu_category {
 };
 // The commands of a menu and of its submenus in order (separators left
 // out); a submenu filled as it opens (property "popup_id") counts as one
-// command, and with fixed_only its items are left out.
+// command, and with fixed_only its items are left out. A submenu that
+// several menus hold is walked once.
 void gui_menu_commands(QMenu *menu, std::vector<QAction *> &out, bool fixed_only = false);
+// Whether inner is menu itself or a submenu somewhere below it. Programs
+// build menus from their own definitions, so every walk over submenus
+// looks at each menu once: a menu shared by many others costs no more.
+bool gui_menu_holds(const QMenu *menu, const QMenu *inner);
+// True the first time a walk meets menu (it is added to seen), false after.
+bool gui_menu_first_visit(const QMenu *menu, std::vector<const QMenu *> &seen);
 // The categories of any window's menu bar, given its top-level actions:
 // one per entry that opens a popup, named by its caption without "&",
 // then "All Commands" and "New Menu".

@@ -35,13 +35,14 @@
 #include "kernel/interp/core/win_prefs.h"
 #include "platform/settings_store.h"
 #include "ui/app/gui_app.h"
-#include "ui/graph/graph_print_dialog.h"
+#include "ui/filedlg/file_dialogs.h"
 #include "ui/graph/gedit_mode.h"
 #include "ui/graph/graph_child.h"
 #include "ui/graph/graph_document.h"
 #include "ui/graph/graph_frame.h"
 #include "ui/graph/graph_frame_cmds.h"
 #include "ui/graph/graph_prefs.h"
+#include "ui/graph/graph_print_dialog.h"
 #include "ui/graph/graph_render.h"
 #include "ui/graph/graph_view.h"
 #include "ui/mainframe/main_windows.h"
@@ -791,6 +792,51 @@ private slots:
             QCOMPARE(std::string(dev->last_file), std::string());
         }
         graph_export_dialog_fn = saved_export_dialog;
+    }
+
+    // Save on a graph without a file: the chooser asks, the graph is
+    // exported in the type chosen, and the name is kept, so that the next
+    // Save exports there again without asking (as Save As keeps it too).
+    void aSaveThatExportsKeepsItsName_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("entry");   // of a named graph: 1 graph, 2 as-is, 3 EMF ... 11 SVG
+        QTest::addColumn<QString>("option");
+        QTest::newRow("pdf") << "chart.pdf" << 10 << ", as(pdf) replace";
+        QTest::newRow("png") << "chart.png" << 5 << ", as(png) replace";
+        QTest::newRow("svg") << "chart.svg" << 11 << ", as(svg) replace";
+    }
+    void aSaveThatExportsKeepsItsName()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, entry);
+        QFETCH(QString, option);
+        graph_export_dialog_fn = saved_export_dialog;
+        QTemporaryDir dir;
+        static std::string answer_path;
+        static int answer_entry = 0, asked = 0;
+        answer_path = dir.filePath(file).toStdString();
+        answer_entry = entry;
+        asked = 0;
+        file_dialog_hooks.choose = [](const file_dialog_request &, file_dialog_answer *a) {
+            ++asked;
+            a->accepted = true;
+            a->path = answer_path;
+            a->filter_index = answer_entry;
+            a->folder = answer_path.substr(0, answer_path.rfind('/'));
+        };
+        QVERIFY(draw_graph());
+        GraphFrame *f = top_frame();
+        QVERIFY(f);
+        qt_keys_drained();
+        const std::string want = "graph export `\"" + answer_path + "\"'" + option.toStdString() + "\r";
+        QVERIFY(choose(f, GRAPH_CMD_FILE_SAVE));
+        QCOMPARE(asked, 1);
+        QCOMPARE(qt_keys_drained(), want);
+        QVERIFY(choose(f, GRAPH_CMD_FILE_SAVE));
+        QCOMPARE(asked, 1);
+        QCOMPARE(qt_keys_drained(), want);
+        file_dialog_hooks.choose = nullptr;
     }
 
     void newAndPreferencesGoThroughTheFrame()

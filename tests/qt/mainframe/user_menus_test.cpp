@@ -2,8 +2,9 @@
 // the menu-definition file's items, separators, submenus and UNIX blocks,
 // `window menu` items landing in User and routing their command numbers,
 // CHECK items with their check marks, delete taking items out of the
-// menus, clear rebuilding the bar, and track as a popup that runs the
-// picked item.
+// menus, clear rebuilding the bar, track as a popup that runs the picked
+// item, and submenus that a program puts inside themselves or shares many
+// times over.
 // The texts' cache names a member "slots", which Qt's keywords would take.
 #include "kernel/interp/settings/l10n_texts.h"
 
@@ -110,6 +111,8 @@ private slots:
     void checkItems();
     void deleteAndClear();
     void trackRunsThePickedItem();
+    void submenuLoopsAndShares_data();
+    void submenuLoopsAndShares();
 };
 
 void UserMenusTest::menuFileBuildsTheMenus()
@@ -266,6 +269,70 @@ void UserMenusTest::trackRunsThePickedItem()
     QVERIFY(seen);
     QCOMPARE(QString(mac_value("picked")), QStringLiteral("second"));
     mac_store("picked", "");
+}
+
+// Whether inner is reachable from menu through its submenus (each menu
+// looked at once).
+bool reaches(QMenu *menu, QMenu *inner, QList<QMenu *> &seen)
+{
+    for (QAction *a : menu->actions()) {
+        QMenu *sub = a->menu();
+        if (!sub || seen.contains(sub))
+            continue;
+        if (sub == inner)
+            return true;
+        seen << sub;
+        if (reaches(sub, inner, seen))
+            return true;
+    }
+    return false;
+}
+
+void UserMenusTest::submenuLoopsAndShares_data()
+{
+    QTest::addColumn<QString>("lines");
+    // Menus that must not lie inside themselves afterwards.
+    QTest::addColumn<QStringList>("loop_free");
+    QTest::newRow("into itself") << "wmenu append submenu krUser Cyc\rwmenu append submenu Cyc Cyc\r"
+                                 << QStringList{"Cyc"};
+    QTest::newRow("into its own submenu")
+        << "wmenu append submenu krUser A\rwmenu append submenu A B\rwmenu append submenu B C\r"
+           "wmenu append submenu C A\r"
+        << QStringList{"A", "B", "C"};
+    // At every one of 40 levels two submenus that hold the same menu of
+    // the level below: 2^40 paths from the top, 121 menus.
+    QString chain = "wmenu popout m0\rwmenu append item m0 Leaf \"display 1\"\r";
+    for (int i = 1; i <= 40; ++i)
+        chain += QStringLiteral("wmenu popout a%1\rwmenu popout b%1\rwmenu append submenu a%1 m%2\r"
+                                "wmenu append submenu b%1 m%2\rwmenu popout m%1\rwmenu append submenu m%1 a%1\r"
+                                "wmenu append submenu m%1 b%1\r")
+                     .arg(i)
+                     .arg(i - 1);
+    chain += "wmenu append submenu krUser m40\rwmenu refresh\r";
+    QTest::newRow("shared at every level") << chain << QStringList{"m40", "m0"};
+}
+
+void UserMenusTest::submenuLoopsAndShares()
+{
+    QFETCH(QString, lines);
+    QFETCH(QStringList, loop_free);
+    frame_guard g;
+    run(lines.toStdString() + "wmenu append item sysmenu After \"global after ran\"\r");
+    for (const QString &name : loop_free) {
+        QMenu *m = named(name.toUtf8().constData());
+        QVERIFY2(m, qPrintable(name));
+        QList<QMenu *> seen;
+        QVERIFY2(!reaches(m, m, seen), qPrintable(name + " lies inside itself"));
+    }
+    // The menus still work: a later item is found by its number and runs.
+    QAction *after = item(named("krUser"), QStringLiteral("After"));
+    QVERIFY(after);
+    QCOMPARE(main_menu_find(after->data().toInt()), after);
+    QVERIFY(ui_click_menu_item(g.f->menuBar(), after));
+    qt_run_queued_lines();
+    QCOMPARE(QString(mac_value("after")), QStringLiteral("ran"));
+    mac_store("after", "");
+    run("wmenu clear\r");
 }
 
 QTEST_MAIN(UserMenusTest)
