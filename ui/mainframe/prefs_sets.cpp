@@ -300,6 +300,12 @@ void load_window_prefs()
     read_window_flags();
     if (!f)
         return;
+    // Preferences saved as a whole ("Prefsave") bring their fonts back: the
+    // Results, every Viewer and the Command window, each its saved font or,
+    // without one, the default.
+    char saved[8];
+    if (std::strcmp(host_pref_get("Overall", "Prefsave", "no", saved, sizeof saved), "yes") == 0)
+        textwin_fonts_reload(true);
     f->ApplyLayout(host_pref_active_set().empty() ? std::string(LAYOUT_NORMAL) : host_pref_active_set());
     QRect r;
     bool maximised = false;
