@@ -1,6 +1,7 @@
-// The fonts go with the window preferences: a preference set loaded from
-// Edit > Preferences > Load Preference Set gives the Results window and the
-// Command window the fonts saved with it, chosen with the X pointer under a
+// The text windows' settings go with the window preferences: a preference
+// set loaded from Edit > Preferences > Load Preference Set gives the Results
+// window and the Command window the fonts saved with it, and the Results its
+// colour scheme and line gap, chosen with the X pointer under a
 // window manager; a set whose "Prefsave" mark is missing (preferences that
 // were never saved as a whole) leaves the windows' fonts as they are.
 #include <QtTest>
@@ -56,6 +57,7 @@ private slots:
         QVERIFY(frame->GetCommandWindow());
     }
     void setsCarryTheFonts();
+    void setsCarryTheResultsScheme();
 };
 
 void PrefsSetsFontsXwmTest::setsCarryTheFonts()
@@ -76,6 +78,21 @@ void PrefsSetsFontsXwmTest::setsCarryTheFonts()
     QVERIFY(desktop_x_type_command(QStringLiteral("display 6*7")));
     QCOMPARE(results_pixels(), 14);
     QCOMPARE(command_points(), 11);
+}
+
+// The colour scheme and line gap of the Results window come back with the
+// set as well.
+void PrefsSetsFontsXwmTest::setsCarryTheResultsScheme()
+{
+    textwin *rec = results_text_window()->record();
+    rec->scheme = 3;
+    rec->line_gap = 4;
+    QCOMPARE(prefs_set_save("Scheme3"), int(PREFS_SET_DONE));
+    rec->scheme = 1;
+    rec->line_gap = 0;
+    QVERIFY(ui_x_click_menu_path(frame->menuBar(), {"Edit", "Preferences", "Load Preference Set", "Scheme3"}));
+    QTRY_COMPARE(rec->scheme, 3);
+    QCOMPARE(rec->line_gap, 4);
 }
 
 QTEST_MAIN(PrefsSetsFontsXwmTest)
