@@ -18,6 +18,7 @@
 #include "ui/mainframe/prefs_sets.h"
 #include "ui/textwin/results_device.h"
 #include "ui/textwin/text_window.h"
+#include "ui/textwin/textwin_copy.h"
 
 namespace {
 
@@ -80,19 +81,22 @@ void PrefsSetsFontsXwmTest::setsCarryTheFonts()
     QCOMPARE(command_points(), 11);
 }
 
-// The colour scheme and line gap of the Results window come back with the
-// set as well.
+// The colour scheme and line gap of the Results window, and the table
+// copy's handling of vertical bars, come back with the set as well.
 void PrefsSetsFontsXwmTest::setsCarryTheResultsScheme()
 {
     textwin *rec = results_text_window()->record();
     rec->scheme = 3;
     rec->line_gap = 4;
+    textwin_copying.bar_mode = 3;
     QCOMPARE(prefs_set_save("Scheme3"), int(PREFS_SET_DONE));
     rec->scheme = 1;
     rec->line_gap = 0;
+    textwin_copying.bar_mode = 2;
     QVERIFY(ui_x_click_menu_path(frame->menuBar(), {"Edit", "Preferences", "Load Preference Set", "Scheme3"}));
     QTRY_COMPARE(rec->scheme, 3);
     QCOMPARE(rec->line_gap, 4);
+    QCOMPARE(textwin_copying.bar_mode, 3);
 }
 
 QTEST_MAIN(PrefsSetsFontsXwmTest)
