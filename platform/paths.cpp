@@ -107,6 +107,13 @@ int plat_temp_dir(std::string &out)
         if (d) t = trim_blanks(d);
     }
     if (t.empty()) t = "/tmp";
+    // A relative name is taken from the folder the program is in now, so
+    // that it names the same folder after a later cd.
+    std::string cwd;
+    if (t[0] != '/' && plat_getcwd(cwd) == 0) {
+        if (t.compare(0, 2, "./") == 0) t.erase(0, 2);
+        t = (cwd == "/" ? cwd : cwd + "/") + t;
+    }
     if (t.back() != '/') t += '/';
     out = t;
     return 0;

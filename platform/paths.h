@@ -18,7 +18,8 @@ int plat_user_home(const char *user, std::string &out);
 // The folder of the running executable (/proc/self/exe), ending in "/".
 int plat_exe_dir(std::string &out);
 // The temporary folder: KORVATMP, else TMPDIR, else /tmp; blanks at both
-// ends removed and "/" appended.
+// ends removed, a relative name made absolute from the current folder, and
+// "/" appended.
 int plat_temp_dir(std::string &out);
 // The current folder, without a trailing "/" (except for "/" itself).
 int plat_getcwd(std::string &out);

@@ -30,6 +30,8 @@
 #include "ui/shell/gui_break_key.h"
 #include "ui/shell/gui_text_conv.h"
 #include "ui/shell/gui_ui_helpers.h"
+#include "ui/textwin/results_device.h"
+#include "ui/textwin/text_window.h"
 
 namespace {
 
@@ -120,6 +122,23 @@ void editor_show_completions(int partial_bytes, const char *list)
     if (CCmdEdit *e = command_window.data())
         e->SendScintilla(QsciScintillaBase::SCI_AUTOCSHOW, (unsigned long)(partial_bytes > 0 ? partial_bytes : 0),
                          list ? list : "");
+}
+
+// Shift with Page Up, Page Down, Up or Down: the Results window scrolls as
+// its own scroll keys scroll it.
+void editor_scroll_results(int pages, int lines)
+{
+    TextWindow *w = results_text_window();
+    if (!w)
+        return;
+    for (; pages < 0; ++pages)
+        w->handleScrollKey(Qt::Key_PageUp, Qt::NoModifier);
+    for (; pages > 0; --pages)
+        w->handleScrollKey(Qt::Key_PageDown, Qt::NoModifier);
+    for (; lines < 0; ++lines)
+        w->handleScrollKey(Qt::Key_Up, Qt::NoModifier);
+    for (; lines > 0; --lines)
+        w->handleScrollKey(Qt::Key_Down, Qt::NoModifier);
 }
 
 int editor_first_line_length()
@@ -670,6 +689,7 @@ void gui_command_window_attach(CCmdEdit *edit)
         host_cmdwin_editor().first_line_length = editor_first_line_length;
         host_cmdwin_editor().show_completions = editor_show_completions;
         host_cmdwin_editor().caret = editor_caret;
+        host_cmdwin_editor().scroll_results = editor_scroll_results;
     } else {
         host_cmdwin_editor() = command_window_editor_t{};
     }

@@ -29,7 +29,12 @@
 #include "ui/mainframe/results_frame.h"
 #include "ui/mainframe/window_fonts.h"
 #include "ui/panes/var_pane.h"
+#include "ui/textwin/results_device.h"
+#include "ui/textwin/table_copy_dialog.h"
+#include "ui/textwin/text_window.h"
+#include "ui/textwin/textwin_copy.h"
 #include "ui/textwin/textwin_font.h"
+#include "ui/textwin/textwin_schemes.h"
 #include "ui/doedit/doedit_prefs.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/shell/gui_text_conv.h"
@@ -304,6 +309,22 @@ void load_window_prefs()
     read_window_flags();
     if (!f)
         return;
+    // Preferences saved as a whole ("Prefsave") bring their text windows'
+    // settings back: the colour schemes and line gaps of the Results and the
+    // Viewers, the table copy's handling of bars, and the fonts of the
+    // Results, every Viewer and the Command window (each its saved font or,
+    // without one, the default).
+    char saved[8];
+    if (std::strcmp(host_pref_get("Overall", "Prefsave", "no", saved, sizeof saved), "yes") == 0) {
+        if (TextWindow *w = results_text_window()) {
+            textwin_read_scheme(w->record());
+            w->setLineGap(w->record()->line_gap);
+            w->applyScheme();
+        }
+        viewer_reload_all_schemes();
+        textwin_copying.bar_mode = textwin_read_bar_mode();
+        textwin_fonts_reload(true);
+    }
     f->ApplyLayout(host_pref_active_set().empty() ? std::string(LAYOUT_NORMAL) : host_pref_active_set());
     QRect r;
     bool maximised = false;

@@ -638,6 +638,13 @@ void viewer_reset_all_schemes()
     viewer_for_each(viewer_apply_template);
 }
 
+void viewer_reload_all_schemes()
+{
+    textwin_read_scheme(viewer_template_text());
+    textwin_read_scheme(viewer_prefs_template());
+    viewer_for_each(viewer_apply_template);
+}
+
 bool viewer_insert_toggled() { return insert_toggle; }
 
 void viewer_toggle_insert()

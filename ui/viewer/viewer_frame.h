@@ -148,6 +148,10 @@ void viewer_apply_template(viewer_tw *w);
 // The window preferences reset: the template and every open Viewer back to
 // scheme 0 and line gap 0, then the template applied to every Viewer.
 void viewer_reset_all_schemes();
+// The window preferences loaded again: both Viewer templates read their
+// scheme, line gap and pens from the settings, and every open Viewer takes
+// them.
+void viewer_reload_all_schemes();
 
 // The Insert key's toggle, which the OVR indicator of every Viewer frame
 // shows: pressing Insert in a frame switches it.

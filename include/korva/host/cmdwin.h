@@ -54,6 +54,8 @@ struct command_window_editor_t {
     // Offers the Tab completion candidates ("|" between them) for the
     // partial word of that many bytes before the caret.
     void (*show_completions)(int partial_bytes, const char *list) = nullptr;
+    // Scrolls the Results window by pages and then lines (negative: up).
+    void (*scroll_results)(int pages, int lines) = nullptr;
 };
 // The table the kernel calls, for the Command window to install its
 // editor in while it exists.

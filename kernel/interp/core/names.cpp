@@ -430,6 +430,18 @@ int dec_text_check(const char *text, const char **exponent_letter)
     return *p == '\0' ? 0 : 1;
 }
 
+int64_t num_text_integer(const char *text)
+{
+    const double d = text ? std::atof(text) : 0;
+    if (std::isnan(d))
+        return 0;
+    if (d >= 9223372036854775808.0)
+        return INT64_MAX;
+    if (d < -9223372036854775808.0)
+        return INT64_MIN;
+    return static_cast<int64_t>(d);
+}
+
 int num_text_check(const char *text, const char **exponent_letter)
 {
     if (dec_text_check(text, exponent_letter) == 0) return 0;

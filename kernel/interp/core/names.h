@@ -81,6 +81,11 @@ int dec_text_check(const char *text, const char **exponent_letter);
 // 0 for a decimal literal, 1 for the hexadecimal form, 2 otherwise.
 int num_text_check(const char *text, const char **exponent_letter);
 
+// The integer part of a decimal literal that num_text_check accepted, held
+// at the ends of the 64-bit range when it lies beyond them; callers that
+// keep it narrower truncate it to their width.
+int64_t num_text_integer(const char *text);
+
 // Writes the double that a text of the hexadecimal form stands for.
 void num_from_text(double *out, const char *text);
 

@@ -373,11 +373,11 @@ int start_switches(startup_run &run)
     ksettings.maxvar = 5000;
     char v[64];
     if (winpref_get("mem_se_w", "maxvar", nullptr, v, sizeof v) && num_text_check(v, nullptr) == 0) {
-        double d = std::atof(v);
-        ksettings.maxvar = d > MAXVAR_MAX ? MAXVAR_MAX : (int32_t)d;
+        const int64_t n = num_text_integer(v);
+        ksettings.maxvar = n > MAXVAR_MAX ? MAXVAR_MAX : (int32_t)n;
     }
     if (winpref_get("mem_se_w", "matsize", nullptr, v, sizeof v) && num_text_check(v, nullptr) == 0)
-        ksettings.matsize = (int32_t)std::atof(v);
+        ksettings.matsize = (int32_t)num_text_integer(v);
 
     kernel_switches &sw = run.sw;
     int first = 1;

@@ -32,7 +32,7 @@ template <class T> void number(const char *name, T &target)
         return;
     if (num_text_check(buf.data(), nullptr) != 0)
         return;
-    target = (T)(int64_t)std::atof(buf.data());
+    target = (T)num_text_integer(buf.data());
 }
 
 // A flag whose set handler records the word on or off (fvlabel): the word

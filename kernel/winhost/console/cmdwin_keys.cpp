@@ -116,6 +116,15 @@ void key_tab()
     show_candidates(candidates);
 }
 
+// Shift with the paging and arrow keys: the Results window scrolls (the
+// count of what was asked stays for a host without one).
+void scroll_results(int pages, int lines)
+{
+    cmdwin.results_scroll += pages + lines;
+    if (command_window_editor.scroll_results)
+        command_window_editor.scroll_results(pages, lines);
+}
+
 void key_prior()
 {
     if (cmdwin.history_pos < history_count()) {
@@ -196,14 +205,14 @@ int cmdwin_keydown(int key)
         return 0;
     case CMDWIN_VK_PRIOR:
         if (shift) {
-            --cmdwin.results_scroll;
+            scroll_results(-1, 0);
             return 0;
         }
         key_prior();
         return 0;
     case CMDWIN_VK_NEXT:
         if (shift) {
-            ++cmdwin.results_scroll;
+            scroll_results(1, 0);
             return 0;
         }
         key_next();
@@ -212,7 +221,7 @@ int cmdwin_keydown(int key)
     case CMDWIN_VK_DOWN:
         if (!shift)
             return 1;
-        cmdwin.results_scroll += key == CMDWIN_VK_UP ? -1 : 1;
+        scroll_results(0, key == CMDWIN_VK_UP ? -1 : 1);
         return 0;
     default:
         break;
@@ -222,7 +231,7 @@ int cmdwin_keydown(int key)
         return 0;
     }
     if (key == 'R' && ctrl && shift) {
-        --cmdwin.results_scroll;
+        scroll_results(-1, 0);
         return 0;
     }
     if (key >= CMDWIN_VK_F1 && key <= CMDWIN_VK_F1 + 8) {

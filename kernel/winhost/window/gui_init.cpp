@@ -17,12 +17,13 @@
 
 namespace {
 
-// The rule for a number: a stored numeric text replaces the value.
+// The rule for a number: a stored numeric text replaces the value,
+// truncated to its width.
 template <class T> void flag(const char *name, T &target)
 {
     char v[64];
     if (winpref_get("set_w", name, nullptr, v, sizeof v) && num_text_check(v, nullptr) == 0)
-        target = (T)(int32_t)std::atof(v);
+        target = (T)num_text_integer(v);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // Saved window fonts and the default main-window placement.
 #include "kernel/winhost/window/win_fonts.h"
 
+#include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -8,11 +11,38 @@
 
 namespace {
 
-int32_t read_num(const char *section, const char *name, int32_t dflt)
+// A value of the settings file is outside input: one that is not a whole
+// decimal number from lo to hi takes the field's default.
+int32_t read_num(const char *section, const char *name, int32_t dflt, long long lo, long long hi)
 {
     char buf[64];
-    if (!winpref_get(section, name, nullptr, buf, sizeof buf) || !buf[0]) return dflt;
-    return (int32_t)std::strtol(buf, nullptr, 10);
+    if (!winpref_get(section, name, nullptr, buf, sizeof buf)) return dflt;
+    errno = 0;
+    char *end = nullptr;
+    const long long v = std::strtoll(buf, &end, 10);
+    if (end == buf || errno == ERANGE) return dflt;
+    while (*end == ' ' || *end == '\t') ++end;
+    if (*end || v < lo || v > hi) return dflt;
+    return (int32_t)v;
+}
+
+constexpr long long BYTE_MAX = 255, WIDE_MIN = INT32_MIN, WIDE_MAX = INT32_MAX;
+// The largest character height a window's font can have, in pixels:
+// beyond what the font boxes offer at any screen resolution.
+constexpr long long HEIGHT_MAX = 2048;
+// Weights run from 0 (any) to 1000 (heaviest).
+constexpr long long WEIGHT_MAX = 1000;
+
+uint8_t read_byte(const char *section, const char *name, int32_t dflt)
+{
+    return (uint8_t)read_num(section, name, dflt, 0, BYTE_MAX);
+}
+
+int32_t read_height(const char *section, int32_t dflt)
+{
+    // 0 asks for no size at all: the default stands for it.
+    const int32_t h = read_num(section, "Height", dflt, -HEIGHT_MAX, HEIGHT_MAX);
+    return h == 0 ? dflt : h;
 }
 
 void write_num(const char *section, const char *name, int32_t v)
@@ -31,19 +61,19 @@ bool win_read_logfont(const char *section, win_logfont *out)
     char face[256];
     winpref_get(section, "Facename", "Terminal", face, sizeof face);
     f.face = face;
-    f.pitch_and_family = (uint8_t)read_num(section, "Pitchandfamily", 53);
-    f.quality = (uint8_t)read_num(section, "Quality", 0);
-    f.clip_precision = (uint8_t)read_num(section, "Clipprecision", 0);
-    f.out_precision = (uint8_t)read_num(section, "Outprecision", 0);
-    f.charset = (uint8_t)read_num(section, "Charset", 1);
-    f.strikeout = (uint8_t)read_num(section, "Strikeout", 0);
-    f.underline = (uint8_t)read_num(section, "Underline", 0);
-    f.italic = (uint8_t)read_num(section, "Italic", 0);
-    f.weight = read_num(section, "Weight", 300);
-    f.orientation = read_num(section, "Orientation", 0);
-    f.escapement = read_num(section, "Escapement", 0);
-    f.width = read_num(section, "Width", 10);
-    f.height = read_num(section, "Height", -12);
+    f.pitch_and_family = read_byte(section, "Pitchandfamily", 53);
+    f.quality = read_byte(section, "Quality", 0);
+    f.clip_precision = read_byte(section, "Clipprecision", 0);
+    f.out_precision = read_byte(section, "Outprecision", 0);
+    f.charset = read_byte(section, "Charset", 1);
+    f.strikeout = read_byte(section, "Strikeout", 0);
+    f.underline = read_byte(section, "Underline", 0);
+    f.italic = read_byte(section, "Italic", 0);
+    f.weight = read_num(section, "Weight", 300, 0, WEIGHT_MAX);
+    f.orientation = read_num(section, "Orientation", 0, WIDE_MIN, WIDE_MAX);
+    f.escapement = read_num(section, "Escapement", 0, WIDE_MIN, WIDE_MAX);
+    f.width = read_num(section, "Width", 10, WIDE_MIN, WIDE_MAX);
+    f.height = read_height(section, -12);
     *out = f;
     return false;
 }

@@ -11,7 +11,10 @@
 
 // Reads the font saved in a section: false when it was read into out,
 // true when the section holds no "Exists" marker (out untouched). Values
-// missing beside the marker take the record's defaults (win_settings.h).
+// missing beside the marker take the record's defaults (win_settings.h),
+// and so does a value that is not a whole number in its field's range
+// (bytes 0 to 255, weight 0 to 1000, a character height of 1 to 2,048
+// pixels either way).
 bool win_read_logfont(const char *section, win_logfont *out);
 // Writes every value, "Exists" first; nothing for a null record.
 void win_save_logfont(const char *section, const win_logfont *font);

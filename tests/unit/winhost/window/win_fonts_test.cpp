@@ -66,6 +66,56 @@ TEST_F(WinFonts, SavedAndReadBack)
     EXPECT_TRUE(win_read_logfont("Other", &g));
 }
 
+// A settings file is outside input: a value that is not a whole number, or
+// that lies outside what the field can be (a character height beyond any
+// font a window can show, a byte beyond 255), reads as the field's default;
+// sound values, at the ends of their ranges too, are kept.
+TEST_F(WinFonts, ValuesOutsideTheirRangeReadAsTheDefault)
+{
+    struct row {
+        const char *name, *text;
+        int32_t win_logfont::*wide;
+        uint8_t win_logfont::*byte;
+        int expected;
+    };
+    const row rows[] = {
+        {"Height", "-2000000000", &win_logfont::height, nullptr, -12},
+        {"Height", "2147483648", &win_logfont::height, nullptr, -12},
+        {"Height", "99999999999999999999", &win_logfont::height, nullptr, -12},
+        {"Height", "0", &win_logfont::height, nullptr, -12},
+        {"Height", "big", &win_logfont::height, nullptr, -12},
+        {"Height", "-16x", &win_logfont::height, nullptr, -12},
+        {"Height", "-2049", &win_logfont::height, nullptr, -12},
+        {"Height", "-2048", &win_logfont::height, nullptr, -2048},
+        {"Height", "2048", &win_logfont::height, nullptr, 2048},
+        {"Height", "-1", &win_logfont::height, nullptr, -1},
+        {"Height", " -16 ", &win_logfont::height, nullptr, -16},
+        {"Weight", "99999999999", &win_logfont::weight, nullptr, 300},
+        {"Weight", "-1", &win_logfont::weight, nullptr, 300},
+        {"Weight", "1001", &win_logfont::weight, nullptr, 300},
+        {"Weight", "1000", &win_logfont::weight, nullptr, 1000},
+        {"Weight", "0", &win_logfont::weight, nullptr, 0},
+        {"Width", "4294967296", &win_logfont::width, nullptr, 10},
+        {"Width", "-7", &win_logfont::width, nullptr, -7},
+        {"Charset", "256", nullptr, &win_logfont::charset, 1},
+        {"Charset", "-1", nullptr, &win_logfont::charset, 1},
+        {"Charset", "255", nullptr, &win_logfont::charset, 255},
+        {"Italic", "257", nullptr, &win_logfont::italic, 0},
+        {"Italic", "1", nullptr, &win_logfont::italic, 1},
+        {"Pitchandfamily", "x", nullptr, &win_logfont::pitch_and_family, 53},
+    };
+    for (const row &r : rows) {
+        winpref_delete("Results", nullptr);
+        winpref_set("Results", "Exists", "Exists");
+        winpref_set("Results", r.name, r.text);
+        win_logfont f;
+        f.height = 77;
+        ASSERT_FALSE(win_read_logfont("Results", &f)) << r.name << "=" << r.text;
+        const int got = r.wide ? (int)(f.*r.wide) : (int)(f.*r.byte);
+        EXPECT_EQ(got, r.expected) << r.name << "=" << r.text;
+    }
+}
+
 TEST(WinDefaultPlacement, ScreenSizes)
 {
     struct screen_case {
