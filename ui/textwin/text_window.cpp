@@ -44,6 +44,11 @@ void (*TextWindow::beep_hook)() = [] { QApplication::beep(); };
 
 namespace {
 
+// The font of the Viewer text window that took a font last, which the next
+// Viewer starts from.
+QFont viewer_font;
+bool viewer_font_taken = false;
+
 // Copies a NUL-terminated text into a slot, cut on a character boundary so
 // that no partial UTF-8 character is left at the end.
 void copy_cut(char *slot, int size, const char *text)
@@ -104,9 +109,15 @@ TextWindow::TextWindow(int32_t kind, QWidget *parent) : QWidget(parent)
     auto_timer_->setInterval(10);
     connect(auto_timer_, &QTimer::timeout, this, &TextWindow::autoScrollTick);
     connect(this, &TextWindow::printWanted, this, [this] { textwin_print_contents(this); });
-    // The font saved for the kind, else the default of size choice 0.
-    makeDefaultFont(0);
-    textwin_read_font(this);
+    // A Viewer starts from the font the Viewers last took; the first, like
+    // the Results window, from the font saved for its kind, else the
+    // default of size choice 0.
+    if (kind == TEXTWIN_VIEWER && viewer_font_taken) {
+        setTextFont(viewer_font);
+    } else {
+        makeDefaultFont(0);
+        textwin_read_font(this);
+    }
 }
 
 TextWindow::~TextWindow()
@@ -127,6 +138,10 @@ void TextWindow::makeDefaultFont(int size_choice)
 void TextWindow::setTextFont(const QFont &font)
 {
     font_ = font;
+    if (rec_.kind == TEXTWIN_VIEWER) {
+        viewer_font = font;
+        viewer_font_taken = true;
+    }
     // Cells are whole pixels wide; a face whose advance is fractional gets
     // the difference as letter spacing, so that runs drawn as one string
     // keep to the grid as runs drawn cell by cell do.
