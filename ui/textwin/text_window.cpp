@@ -102,6 +102,8 @@ TextWindow::TextWindow(int32_t kind, QWidget *parent) : QWidget(parent)
     findbar_ = new TextFindBar(this);
     findbar_->setObjectName(QStringLiteral("findBar"));
     findbar_->hide();
+    bar_->installEventFilter(this);
+    findbar_->installEventFilter(this);
     fast_timer_ = new QTimer(this);
     fast_timer_->setSingleShot(true);
     connect(fast_timer_, &QTimer::timeout, this, &TextWindow::fastScrollTick);
@@ -553,9 +555,11 @@ void TextWindow::mouseAt(const QPoint &pos, bool button)
     const uint8_t *rec = pos.y() >= rec_.top_margin ? textwin_line(&rec_, rec_.top + row + 1) : nullptr;
     if (rec && col >= 0 && linkAt(rec, col, &kind, &target) >= 0) {
         setCursor(Qt::PointingHandCursor);
+        link_status_ = true;
         emit statusText(QString::fromUtf8(target), kind);
     } else {
         unsetCursor();
+        link_status_ = false;
         emit statusText(QString(), -1);
     }
     if (!button || rec_.anchor_line < textwin_first_index(&rec_) || rec_.anchor_col < 0) {
@@ -590,6 +594,26 @@ void TextWindow::mouseAt(const QPoint &pos, bool button)
     }
 }
 
+void TextWindow::pointerOffText()
+{
+    if (!link_status_) return;
+    link_status_ = false;
+    unsetCursor();
+    emit statusText(QString(), -1);
+}
+
+void TextWindow::leaveEvent(QEvent *e)
+{
+    pointerOffText();
+    QWidget::leaveEvent(e);
+}
+
+bool TextWindow::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() == QEvent::Enter && (watched == bar_ || watched == findbar_)) pointerOffText();
+    return QWidget::eventFilter(watched, e);
+}
+
 void TextWindow::mouseMoveEvent(QMouseEvent *e)
 {
     mouseAt(e->position().toPoint(), rec_.button_down && (e->buttons() & (Qt::LeftButton | Qt::MiddleButton)));
@@ -622,6 +646,7 @@ void TextWindow::mouseReleaseEvent(QMouseEvent *e)
     QByteArray target;
     const int k = linkAt(textwin_line(&rec_, line + 1), col, &kind, &target);
     if (k != rec_.link_index) return;
+    link_status_ = false;
     emit statusText(QString(), -1);
     int open = OpenHere;
     if (e->modifiers() & Qt::ShiftModifier)
