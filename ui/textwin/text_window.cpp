@@ -162,7 +162,7 @@ void TextWindow::setTextFont(const QFont &font)
     const QFontMetrics fm(font_);
     ascent_ = fm.ascent();
     rec_.font_height = fm.height();
-    rec_.cell_height = rec_.font_height + fm.leading() + 1 + rec_.line_gap;
+    rec_.cell_height = rec_.font_height + fm.leading() + 1 + textwin_bounded_line_gap(rec_.line_gap);
     rec_.cell_width = cell;
     place();
     update();
@@ -170,7 +170,7 @@ void TextWindow::setTextFont(const QFont &font)
 
 void TextWindow::setLineGap(int gap)
 {
-    rec_.line_gap = gap < 0 ? 0 : gap;
+    rec_.line_gap = textwin_bounded_line_gap(gap);
     setTextFont(font_);
 }
 
