@@ -10,12 +10,11 @@
 #include <QStatusBar>
 
 #include "include/korva/host/textwin.h"
-#include "ui/textwin/results_device.h"
-#include "ui/textwin/textwin_copy.h"
-
 #include "tests/qt/desktop_session.h"
 #include "tests/qt/user_input.h"
+#include "ui/textwin/results_device.h"
 #include "ui/textwin/text_window.h"
+#include "ui/textwin/textwin_copy.h"
 #include "ui/viewer/viewer_frame.h"
 
 namespace {
