@@ -291,7 +291,7 @@ void GuiTextWinPage::apply()
         }
     }
     int32_t gap = 0;
-    if (unsigned_value(line_gap->text(), &gap)) rec->line_gap = gap;
+    if (unsigned_value(line_gap->text(), &gap)) rec->line_gap = textwin_bounded_line_gap(gap);
     textwin_make_brushes(rec);
     if (kind_ == TEXTWIN_RESULTS) {
         if (TextWindow *w = results_text_window()) {

@@ -44,6 +44,11 @@ void (*TextWindow::beep_hook)() = [] { QApplication::beep(); };
 
 namespace {
 
+// The font of the Viewer text window that took a font last, which the next
+// Viewer starts from.
+QFont viewer_font;
+bool viewer_font_taken = false;
+
 // Copies a NUL-terminated text into a slot, cut on a character boundary so
 // that no partial UTF-8 character is left at the end.
 void copy_cut(char *slot, int size, const char *text)
@@ -97,6 +102,8 @@ TextWindow::TextWindow(int32_t kind, QWidget *parent) : QWidget(parent)
     findbar_ = new TextFindBar(this);
     findbar_->setObjectName(QStringLiteral("findBar"));
     findbar_->hide();
+    bar_->installEventFilter(this);
+    findbar_->installEventFilter(this);
     fast_timer_ = new QTimer(this);
     fast_timer_->setSingleShot(true);
     connect(fast_timer_, &QTimer::timeout, this, &TextWindow::fastScrollTick);
@@ -104,9 +111,15 @@ TextWindow::TextWindow(int32_t kind, QWidget *parent) : QWidget(parent)
     auto_timer_->setInterval(10);
     connect(auto_timer_, &QTimer::timeout, this, &TextWindow::autoScrollTick);
     connect(this, &TextWindow::printWanted, this, [this] { textwin_print_contents(this); });
-    // The font saved for the kind, else the default of size choice 0.
-    makeDefaultFont(0);
-    textwin_read_font(this);
+    // A Viewer starts from the font the Viewers last took; the first, like
+    // the Results window, from the font saved for its kind, else the
+    // default of size choice 0.
+    if (kind == TEXTWIN_VIEWER && viewer_font_taken) {
+        setTextFont(viewer_font);
+    } else {
+        makeDefaultFont(0);
+        textwin_read_font(this);
+    }
 }
 
 TextWindow::~TextWindow()
@@ -127,6 +140,10 @@ void TextWindow::makeDefaultFont(int size_choice)
 void TextWindow::setTextFont(const QFont &font)
 {
     font_ = font;
+    if (rec_.kind == TEXTWIN_VIEWER) {
+        viewer_font = font;
+        viewer_font_taken = true;
+    }
     // Cells are whole pixels wide; a face whose advance is fractional gets
     // the difference as letter spacing, so that runs drawn as one string
     // keep to the grid as runs drawn cell by cell do.
@@ -145,7 +162,7 @@ void TextWindow::setTextFont(const QFont &font)
     const QFontMetrics fm(font_);
     ascent_ = fm.ascent();
     rec_.font_height = fm.height();
-    rec_.cell_height = rec_.font_height + fm.leading() + 1 + rec_.line_gap;
+    rec_.cell_height = rec_.font_height + fm.leading() + 1 + textwin_bounded_line_gap(rec_.line_gap);
     rec_.cell_width = cell;
     place();
     update();
@@ -153,7 +170,7 @@ void TextWindow::setTextFont(const QFont &font)
 
 void TextWindow::setLineGap(int gap)
 {
-    rec_.line_gap = gap < 0 ? 0 : gap;
+    rec_.line_gap = textwin_bounded_line_gap(gap);
     setTextFont(font_);
 }
 
@@ -538,9 +555,11 @@ void TextWindow::mouseAt(const QPoint &pos, bool button)
     const uint8_t *rec = pos.y() >= rec_.top_margin ? textwin_line(&rec_, rec_.top + row + 1) : nullptr;
     if (rec && col >= 0 && linkAt(rec, col, &kind, &target) >= 0) {
         setCursor(Qt::PointingHandCursor);
+        link_status_ = true;
         emit statusText(QString::fromUtf8(target), kind);
     } else {
         unsetCursor();
+        link_status_ = false;
         emit statusText(QString(), -1);
     }
     if (!button || rec_.anchor_line < textwin_first_index(&rec_) || rec_.anchor_col < 0) {
@@ -575,6 +594,26 @@ void TextWindow::mouseAt(const QPoint &pos, bool button)
     }
 }
 
+void TextWindow::pointerOffText()
+{
+    if (!link_status_) return;
+    link_status_ = false;
+    unsetCursor();
+    emit statusText(QString(), -1);
+}
+
+void TextWindow::leaveEvent(QEvent *e)
+{
+    pointerOffText();
+    QWidget::leaveEvent(e);
+}
+
+bool TextWindow::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() == QEvent::Enter && (watched == bar_ || watched == findbar_)) pointerOffText();
+    return QWidget::eventFilter(watched, e);
+}
+
 void TextWindow::mouseMoveEvent(QMouseEvent *e)
 {
     mouseAt(e->position().toPoint(), rec_.button_down && (e->buttons() & (Qt::LeftButton | Qt::MiddleButton)));
@@ -607,6 +646,7 @@ void TextWindow::mouseReleaseEvent(QMouseEvent *e)
     QByteArray target;
     const int k = linkAt(textwin_line(&rec_, line + 1), col, &kind, &target);
     if (k != rec_.link_index) return;
+    link_status_ = false;
     emit statusText(QString(), -1);
     int open = OpenHere;
     if (e->modifiers() & Qt::ShiftModifier)

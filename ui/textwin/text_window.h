@@ -160,6 +160,10 @@ protected:
     void wheelEvent(QWheelEvent *) override;
     void keyPressEvent(QKeyEvent *) override;
     void contextMenuEvent(QContextMenuEvent *) override;
+    // The pointer off the text (out of the window, or onto its scroll bar
+    // or Find bar): the link it was over is no longer described.
+    void leaveEvent(QEvent *) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     friend class TextFindBar;
@@ -181,6 +185,7 @@ private:
     // Lets the window repaint during long output, at most once a frame.
     void pumpEvents();
     void autoScrollTick();
+    void pointerOffText();
     void mouseAt(const QPoint &pos, bool button);
     int linkAt(const uint8_t *rec, int col, int *kind, QByteArray *target) const;
     void paintInto(QPainter &p, const QRect &rect);
@@ -259,6 +264,7 @@ private:
     int ascent_ = 0;
     QPoint last_mouse_;
     bool pausing_ = false;
+    bool link_status_ = false;   // the status text describes the link under the pointer
     qint64 last_pump_ = 0;
     uint32_t lines_fed_ = 0;
     bool fast_running_ = false;   // the fast-scroll timer runs

@@ -61,6 +61,19 @@ int textwin_col_end_byte(const std::string &text, int col)
     return n;
 }
 
+int textwin_col_start_byte(const std::string &text, int col)
+{
+    int c = 0;
+    int i = 0;
+    const int n = (int)text.size();
+    while (i < n && c < col) {
+        const int k = char_len(text.data() + i, n - i);
+        c += textwin_char_width(text.data() + i, k);
+        i += k;
+    }
+    return i;
+}
+
 bool textwin_selection(const textwin *w, textwin_sel *out)
 {
     if (!w->sel_shown || w->anchor_line < 0) return false;

@@ -36,6 +36,10 @@ std::string textwin_line_copy_text(const uint8_t *rec);
 // length past the end. And the byte after the character covering col.
 int textwin_col_to_byte(const std::string &text, int col);
 int textwin_col_end_byte(const std::string &text, int col);
+// Byte offset of the first character that starts at display column col or
+// after it (the text length when none does): a character two columns wide
+// that covers col from the column before is passed over.
+int textwin_col_start_byte(const std::string &text, int col);
 // Display width of a character's bytes and of a text.
 int textwin_char_width(const char *p, int nbytes);
 int textwin_text_width(const char *p, int nbytes);

@@ -155,7 +155,9 @@ bool search_line(textwin *w, int32_t i, int32_t col, bool forwards)
     const std::string text = textwin_line_copy_text(rec);
     int32_t pos = 0, len = 0;
     if (forwards) {
-        const int from = textwin_col_to_byte(text, col);
+        // From the first character that starts at the column: "one column
+        // after a match" passes over a match two columns wide.
+        const int from = textwin_col_start_byte(text, col);
         if (uni_search_next(text.data() + from, (int32_t)text.size() - from, &pos, &len) != 0) return false;
         pos += from;
     } else {

@@ -2,6 +2,7 @@
 // saved to, and the choice of the scheme in force.
 #include "ui/textwin/textwin_schemes.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -91,7 +92,8 @@ bool read_int(const char *section, const char *name, int32_t *out)
     char *end = nullptr;
     const long v = std::strtol(buf, &end, 10);
     if (end == buf) return false;
-    *out = (int32_t)v;
+    // Numbers beyond the 32 bits are held at their ends.
+    *out = v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (int32_t)v;
     return true;
 }
 
@@ -176,7 +178,8 @@ void textwin_read_scheme(textwin *w)
     int32_t n = 0;
     if (read_int(w->section, "linegap", &n)) {
         w->line_gap = n;
-        if (n < 0 || w->scheme < 0 || w->scheme > 9) {
+        // A gap no cell can hold counts as a negative one.
+        if (n < 0 || n > TEXTWIN_LINE_GAP_MAX || w->scheme < 0 || w->scheme > 9) {
             w->scheme = 0;
             w->line_gap = default_gap(w);
             textwin_make_brushes(w);

@@ -22,6 +22,15 @@ extern textwin_contrast_state textwin_contrast;
 // Colour reference of components: red + 256 green + 65536 blue.
 inline uint32_t textwin_rgb(int32_t r, int32_t g, int32_t b) { return (uint32_t)r | ((uint32_t)g << 8) | ((uint32_t)b << 16); }
 
+// The largest line gap in pixels: a cell is the font's height and the gap,
+// and a gap beyond this no window shows a row of.
+constexpr int32_t TEXTWIN_LINE_GAP_MAX = 1000;
+// A line gap held to 0..TEXTWIN_LINE_GAP_MAX.
+inline int32_t textwin_bounded_line_gap(int32_t gap)
+{
+    return gap < 0 ? 0 : gap > TEXTWIN_LINE_GAP_MAX ? TEXTWIN_LINE_GAP_MAX : gap;
+}
+
 // Built-in pens of screen scheme n (0..9) into the record.
 void textwin_init_schemes(textwin *w, int32_t n);
 // The scheme in force (high contrast overrides a built-in choice).

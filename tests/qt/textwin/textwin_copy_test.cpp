@@ -120,6 +120,29 @@ private slots:
         QCOMPARE(int(v.schemes[9].pen[3].underline), 1);
     }
 
+    // A line gap from the settings sizes the window's cells: one that no
+    // cell can hold is refused as a negative one is (the kind's own gap;
+    // the scheme saved beside it still applies), and the window's rows
+    // keep a height they can have.
+    void lineGapsTheCellsCannotHoldMeanTheDefault()
+    {
+        struct gap_case {
+            const char *value;
+            int gap;
+        } cases[] = {{"4", 4}, {"-2", 1}, {"2147483647", 1}, {"99999999999", 1}, {"1000", 1000}, {"1001", 1}};
+        for (const gap_case &c : cases) {
+            winpref_set("Results", "linegap", c.value);
+            winpref_set("Results", "schemetype", "5");
+            TextWindow w(TEXTWIN_RESULTS);
+            w.resize(600, 400);
+            const textwin *r = w.record();
+            QVERIFY2(r->scheme == 5 && r->line_gap == c.gap,
+                     qPrintable(QStringLiteral("%1: scheme %2 gap %3").arg(c.value).arg(r->scheme).arg(r->line_gap)));
+            QVERIFY2(r->cell_height > r->font_height && r->cell_height <= r->font_height + 2 + 1000, c.value);
+        }
+        winpref_delete("Results", nullptr);
+    }
+
     void schemeNumbersOutsideTheTableMeanTheFirst()
     {
         struct number_case {

@@ -125,6 +125,57 @@ private slots:
         QCOMPARE(w.record()->top, 45);
     }
 
+    // Typed into the Find bar, then Enter (n) and Shift+Enter (p) in the
+    // field: the match selected after the typing and after each key, as
+    // line:column. Next goes on one column after the match; a match of
+    // characters two columns wide is left behind like any other.
+    void nextAndPreviousStepOverWideMatches_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("matches");
+        QTest::newRow("letters") << "ab ab ab\n" << "ab" << "nnnp" << "0:0 0:3 0:6 0:0 0:6";
+        QTest::newRow("ideographs twice on a line") << "\u4e2d\u6587 and \u4e2d\u6587 again\n"
+                                                    << "\u4e2d\u6587" << "nnp" << "0:0 0:9 0:0 0:9";
+        QTest::newRow("one ideograph") << "\u4e2d\u4e2dx\u4e2d\n" << "\u4e2d" << "nnnp" << "0:0 0:2 0:5 0:0 0:5";
+        QTest::newRow("ideographs on two lines") << "\u4e2d\u6587\n\u4e2d\u6587\n" << "\u4e2d\u6587" << "nnp"
+                                                 << "0:0 1:0 0:0 1:0";
+    }
+
+    void nextAndPreviousStepOverWideMatches()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, pattern);
+        QFETCH(QString, keys);
+        QFETCH(QString, matches);
+        TextWindow w(TEXTWIN_VIEWER);
+        w.resize(500, 300);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        tw_feed(&w, text.toStdString());
+        QTest::keyClick(&w, Qt::Key_F, Qt::ControlModifier);
+        QLineEdit *field = w.findChild<QLineEdit *>();
+        QVERIFY(field && field->isVisible());
+        // Each character as the keyboard hands it over: a key event with
+        // its text (an ideograph has no key code of its own).
+        for (QChar c : pattern)
+            QTest::sendKeyEvent(QTest::Click, field, c.isLetter() && c.unicode() < 128 ? Qt::Key(c.toUpper().unicode())
+                                                                                       : Qt::Key_unknown,
+                                QString(c), Qt::NoModifier);
+        QStringList seen;
+        auto note = [&] {
+            const match_pos m = at(w);
+            seen << QStringLiteral("%1:%2").arg(m.line).arg(m.col);
+        };
+        note();
+        for (QChar k : keys) {
+            QTest::keyClick(field, Qt::Key_Return, k == QLatin1Char('p') ? Qt::ShiftModifier : Qt::NoModifier);
+            note();
+        }
+        QCOMPARE(seen.join(QLatin1Char(' ')), matches);
+    }
+
     void positionsAfterCharactersBeyondTheBasicPlane()
     {
         // U+1F600 is one character, two UTF-16 units and four bytes.
