@@ -148,6 +148,12 @@ void scr_settings_init(scr_device *s);
 // printing translator's options changed them.
 void scr_output_apply(scr_device *s);
 
+// The page the device draws, in inches: the graph's own size, or the
+// preferred size of the destination's settings when their "use the
+// graph's size" flag is off, for a legacy page drawn with pens in a
+// window, and for every graph while it prints.
+void scr_page_size(const gr_device *dev, double *width, double *height);
+
 // Pixel mapping of device points and lengths.
 float scr_px(const gr_device *dev, double x);
 float scr_py(const gr_device *dev, double y);
