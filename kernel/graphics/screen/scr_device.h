@@ -105,6 +105,10 @@ struct scr_device {
     // open path (scatter-line paths and filled polygons)
     void *path = nullptr, *sink = nullptr;
     uint8_t figure_end = 0;
+    // The open path is a stroked one (a scatter line's), not a polygon to
+    // fill; the lines and curves added to it since it was begun.
+    uint8_t path_stroked = 0;
+    int32_t path_segments = 0;
     line_stroker stroker{};
     // overrides and output settings
     int32_t highlight_mode = 0;
