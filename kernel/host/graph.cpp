@@ -7,6 +7,7 @@
 #include "kernel/graphics/device/gr_devlist.h"
 #include "kernel/graphics/device/gr_window.h"
 #include "kernel/graphics/gdi/gdi_query.h"
+#include "kernel/graphics/screen/scr_device.h"
 #include "kernel/graphics/screen/scr_print.h"
 #include "kernel/graphics/screen/scr_render.h"
 
@@ -49,11 +50,7 @@ void host_graph_print_to(gr_device *dev, const char *printer, const char *file) 
 
 void host_graph_copy(gr_device *dev) { graph_copy_clipboard(dev); }
 
-void host_graph_size(const gr_device *dev, double *xsize, double *ysize)
-{
-    *xsize = dev->st.xsize;
-    *ysize = dev->st.ysize;
-}
+void host_graph_size(const gr_device *dev, double *xsize, double *ysize) { scr_page_size(dev, xsize, ysize); }
 
 const char *host_graph_file_dir(const gr_device *dev) { return dev->file_dir; }
 

@@ -83,6 +83,9 @@ void winhost_register()
     gr_host.activate = [](gr_device *d) {
         if (app_link.graph_activate) app_link.graph_activate(d);
     };
+    gr_host.fit = [](gr_device *d) {
+        if (app_link.graph_fit) app_link.graph_fit(d);
+    };
     gr_host.frame = [](gr_device *d, int set, int32_t rect[4]) {
         return app_link.graph_frame ? app_link.graph_frame(d, set, rect) : 1;
     };

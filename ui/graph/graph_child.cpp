@@ -103,6 +103,22 @@ void GraphChild::layoutView(int cx, int cy)
     view_->update();
 }
 
+void GraphChild::fitPage()
+{
+    gr_device *dev = view_ ? view_->GetDevice() : nullptr;
+    if (!dev) return;
+    double xsize = 0, ysize = 0;
+    host_graph_size(dev, &xsize, &ysize);
+    const QSize s = widget() ? widget()->size() : size();
+    const QRect r = graph_letterbox(s.width(), s.height(), xsize, ysize);
+    if (r != view_->geometry()) {
+        view_->setGeometry(r);
+        view_->update();
+    }
+    // The page is drawn straight into a buffer of the view's size.
+    if (r.width() > 2 && r.height() > 2) host_graph_backbuffer(dev, r.width(), r.height());
+}
+
 void GraphChild::resizeEvent(QResizeEvent *e) { QMdiSubWindow::resizeEvent(e); }
 
 bool GraphChild::eventFilter(QObject *o, QEvent *e)

@@ -28,6 +28,9 @@ public:
     GraphDoc *document() const { return doc_; }
     // Places the view for the client size (the size handler's work).
     void layoutView(int cx, int cy);
+    // Places the view again for the page that starts (which may be of
+    // another size than the last) and sizes the device's back buffer to it.
+    void fitPage();
 
 protected:
     void resizeEvent(QResizeEvent *e) override;

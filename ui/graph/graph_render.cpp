@@ -64,6 +64,11 @@ void hook_activate(gr_device *dev)
     v->setFocus(Qt::OtherFocusReason);
 }
 
+void hook_fit(gr_device *dev)
+{
+    if (GraphChild *c = child_of(GraphView::ofDevice(dev))) c->fitPage();
+}
+
 int hook_frame(gr_device *dev, int set, int32_t rect[4])
 {
     GraphView *v = GraphView::ofDevice(dev);
@@ -167,6 +172,7 @@ void graph_render_install()
     app_link.graph_open = hook_open;
     app_link.graph_title = graph_window_retitle;
     app_link.graph_activate = hook_activate;
+    app_link.graph_fit = hook_fit;
     app_link.graph_frame = hook_frame;
     app_link.graph_repaint = hook_repaint;
     app_link.graph_blit = hook_blit;

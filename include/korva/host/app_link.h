@@ -169,7 +169,9 @@ struct app_link_state {
     // tab of the graph frame) for the device and binds the two; 0, else
     // non-zero when none could be made. graph_title sets the window's title
     // from the device (its name, file and dirty mark). graph_activate brings
-    // the device's window to the front. graph_frame reads (set 0) or moves
+    // the device's window to the front. graph_fit lays the graph out in its
+    // window again at the proportions of the page that starts and sizes the
+    // back buffer to the view. graph_frame reads (set 0) or moves
     // and sizes (set 1, -1 keeping a value) the frame that holds the window:
     // left, top, width, height in pixels; 0 when done. graph_repaint has the
     // window render its graph again and repaint. graph_blit copies the
@@ -181,6 +183,7 @@ struct app_link_state {
     int (*graph_open)(struct gr_device *dev) = nullptr;
     void (*graph_title)(struct gr_device *dev) = nullptr;
     void (*graph_activate)(struct gr_device *dev) = nullptr;
+    void (*graph_fit)(struct gr_device *dev) = nullptr;
     int (*graph_frame)(struct gr_device *dev, int set, int32_t rect[4]) = nullptr;
     void (*graph_repaint)(struct gr_device *dev) = nullptr;
     void (*graph_blit)(struct gr_device *dev) = nullptr;

@@ -56,6 +56,7 @@ void graph_window_show(gr_device *dev, bool show)
     if (!dev->win_view && gr_host.open && dev->kind == GR_KIND_WINDOW) gr_host.open(dev);
     // A diagram of the builder gets a builder window of its own.
     if (!dev->win_view && sem_host.open_view && dev->kind == GR_KIND_SEM) sem_host.open_view(dev);
+    if (dev->win_view && gr_host.fit) gr_host.fit(dev);
     gr_window_title(dev);
     if (dev->win_view && gr_host.title) gr_host.title(dev);
     const bool to_front = !dev->scr_keep_order;

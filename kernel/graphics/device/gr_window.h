@@ -17,6 +17,10 @@ struct gr_window_host {
     int (*open)(gr_device *dev) = nullptr;
     void (*title)(gr_device *dev) = nullptr;
     void (*activate)(gr_device *dev) = nullptr;
+    // Lays the graph out in its window again at the page's proportions (a
+    // new page may be of another size) and makes the back buffer the size
+    // of the view, before the page is drawn.
+    void (*fit)(gr_device *dev) = nullptr;
     // The frame of the device's window: read (set 0) or move and size
     // (set 1, -1 keeping a value) left, top, width, height; 0 when done.
     int (*frame)(gr_device *dev, int set, int32_t rect[4]) = nullptr;

@@ -106,6 +106,10 @@ struct scr_device {
     // open path (scatter-line paths and filled polygons)
     void *path = nullptr, *sink = nullptr;
     uint8_t figure_end = 0;
+    // The open path is a stroked one (a scatter line's), not a polygon to
+    // fill; the lines and curves added to it since it was begun.
+    uint8_t path_stroked = 0;
+    int32_t path_segments = 0;
     line_stroker stroker{};
     // overrides and output settings
     int32_t highlight_mode = 0;
@@ -148,6 +152,12 @@ void scr_settings_init(scr_device *s);
 // magnifications, logo and marker magnifications. Called again after a
 // printing translator's options changed them.
 void scr_output_apply(scr_device *s);
+
+// The page the device draws, in inches: the graph's own size, or the
+// preferred size of the destination's settings when their "use the
+// graph's size" flag is off, for a legacy page drawn with pens in a
+// window, and for every graph while it prints.
+void scr_page_size(const gr_device *dev, double *width, double *height);
 
 // Pixel mapping of device points and lengths.
 float scr_px(const gr_device *dev, double x);

@@ -79,8 +79,10 @@ void scr_window_rect(gr_device *dev)
     gr_window_page_start(dev);
     dev->scr_draw_rect[0] = 0;
     dev->scr_draw_rect[1] = 0;
-    dev->scr_draw_rect[2] = static_cast<int32_t>(std::floor(dev->st.xsize * SCR_SCREEN_DPI + 0.5));
-    dev->scr_draw_rect[3] = static_cast<int32_t>(std::floor(dev->st.ysize * SCR_SCREEN_DPI + 0.5));
+    double page_w = 0, page_h = 0;
+    scr_page_size(dev, &page_w, &page_h);
+    dev->scr_draw_rect[2] = static_cast<int32_t>(std::floor(page_w * SCR_SCREEN_DPI + 0.5));
+    dev->scr_draw_rect[3] = static_cast<int32_t>(std::floor(page_h * SCR_SCREEN_DPI + 0.5));
     if (dev->kind == GR_KIND_SEM) {
         // A builder's page keeps its size at the zoom, wherever scrolling
         // has put it in the window.
@@ -165,7 +167,7 @@ void scr_settings_init(scr_device *s)
         scheme = g.scheme;
         o.xsize = g.xsize;
         o.ysize = g.ysize;
-        o.usegphsize = 1;
+        o.usegphsize = g.usegphsize;
         o.lmargin = o.tmargin = 0;
         o.mag = o.xmag = o.ymag = 100;
         o.logo = 0;
@@ -278,6 +280,24 @@ void gr_d2d_release_all(gr_device *dev)
     s->target = s->wfactory = s->factory = nullptr;
 }
 
+void scr_page_size(const gr_device *dev, double *width, double *height)
+{
+    *width = dev->st.xsize;
+    *height = dev->st.ysize;
+    const scr_device *s = dev->scr;
+    // A print job or a picture draws with its own output settings; a window
+    // with the graph window's preferences as they stand now, as its legacy
+    // pens do.
+    const bool job = s && (s->printing || s->to_metafile || s->capturing);
+    const uint8_t own = job ? s->out.usegphsize : gr_screen_prefs.usegphsize;
+    const double w = job ? s->out.xsize : gr_screen_prefs.xsize, h = job ? s->out.ysize : gr_screen_prefs.ysize;
+    const bool applies = dev->st.usepens || (s && s->printing);
+    if (own || !applies) return;
+    if (!(w > 0) || !(h > 0)) return;
+    *width = w;
+    *height = h;
+}
+
 float scr_px(const gr_device *dev, double x)
 {
     const int32_t *r = dev->scr_draw_rect;
@@ -330,8 +350,7 @@ void scr_page_begin(gr_device *dev, int bg_opacity)
     scr_device *s = scr_get(dev);
     scr_markers_flush(dev);
     gr_state &st = dev->st;
-    s->page_w = st.xsize;
-    s->page_h = st.ysize;
+    scr_page_size(dev, &s->page_w, &s->page_h);
     s->object_count = 0;
     delete s->cur_object;
     s->cur_object = nullptr;

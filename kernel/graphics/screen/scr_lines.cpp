@@ -57,6 +57,26 @@ bool scr_stroke_bezier(scr_device *s, const float p[8], void *style, d2d_rect_i 
     return ok;
 }
 
+// An opaque stroked path is drawn in pieces of this many lines or curves,
+// each piece going on from where the last one ended: the library's stroke
+// of a long path whose segments cross (a line through a million noisy
+// observations) takes time that grows with the square of its length. With
+// the round caps and joins of the path's style the pieces cover what the
+// whole path covers. A path drawn in a colour that lets the page show
+// through stays whole: where pieces crossed, their colour would be laid on
+// twice.
+constexpr int32_t SCR_PATH_PIECE = 64;
+
+void scr_path_piece_done(gr_device *dev)
+{
+    scr_device *s = dev->scr;
+    if (!s->path || !s->path_stroked || ++s->path_segments < SCR_PATH_PIECE) return;
+    double rgba[4];
+    if (!d2d_brush_solid(s->line_brush, rgba) || rgba[3] < 1.0) return;
+    scr_path_end(dev);
+    scr_path_begin(dev);
+}
+
 // Round caps for lines and curves under `set linestyleend round`.
 void *scr_end_style(scr_device *s) { return perm_settings.linestyleend == 1 ? nullptr : s->stroke_style; }
 
@@ -102,6 +122,7 @@ void scr_lineto(gr_device *dev, int32_t x, int32_t y, bool dash)
     else d2d_line(s->target, s->cur_px, s->cur_py, px, py, scr_stroke_width(s), s->line_brush, s->stroke_style);
     scr_object_extend(dev, s->cur_px, s->cur_py, px, py, true);
     scr_set_current(dev, x, y);
+    scr_path_piece_done(dev);
 }
 
 void scr_line(gr_device *dev, int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool dash)
@@ -128,6 +149,7 @@ void scr_curveto(gr_device *dev, int32_t x2, int32_t y2, int32_t x3, int32_t y3,
     if (s->path && s->sink) d2d_path_add_bezier(s->sink, p[2], p[3], p[4], p[5], p[6], p[7]);
     else if (s->target) scr_stroke_bezier(s, p, nullptr, nullptr);
     scr_set_current(dev, x4, y4);
+    scr_path_piece_done(dev);
 }
 
 void scr_bezier(gr_device *dev, const int32_t pts[8])
@@ -158,6 +180,8 @@ void scr_path_begin(gr_device *dev)
     d2d_safe_release(s->sink);
     d2d_safe_release(s->path);
     s->sink = s->path = nullptr;
+    s->path_segments = 0;
+    s->path_stroked = 1;
     if (d2d_create_path(s->factory, &s->path) < 0) return;
     s->figure_end = 0;
     if (d2d_path_begin(s->path, s->cur_px, s->cur_py, &s->sink) < 0) {

@@ -33,6 +33,7 @@ void scr_poly_begin(gr_device *dev)
     d2d_safe_release(s->sink);
     d2d_safe_release(s->path);
     s->sink = s->path = nullptr;
+    s->path_stroked = 0;
     if (d2d_create_path(s->factory, &s->path) < 0) return;
     if (d2d_path_begin(s->path, s->cur_px, s->cur_py, &s->sink) < 0) {
         d2d_safe_release(s->path);

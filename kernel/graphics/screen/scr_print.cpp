@@ -180,9 +180,10 @@ void scr_print_page_rect(const gr_device *dev, int32_t rect[4], double *page_w_p
     const double overall = mag ? mag[0] / 100.0 : 1, mx = mag ? mag[1] / 100.0 : 1, my = mag ? mag[2] / 100.0 : 1;
     // The size recorded with the drawing, or the job's own size when the
     // output settings say not to use it.
-    const bool own_size = s && s->printing && !s->out.usegphsize;
-    const double w = std::max(0.0, own_size ? s->out.xsize : dev->st.xsize);
-    const double h = std::max(0.0, own_size ? s->out.ysize : dev->st.ysize);
+    double w = 0, h = 0;
+    scr_page_size(dev, &w, &h);
+    w = std::max(0.0, w);
+    h = std::max(0.0, h);
     rect[0] = static_cast<int32_t>(SCR_SCREEN_DPI * std::max(0.0, margin_x));
     rect[1] = static_cast<int32_t>(SCR_SCREEN_DPI * std::max(0.0, margin_y));
     rect[2] = static_cast<int32_t>(std::floor(SCR_SCREEN_DPI * w * overall * mx + 0.5)) + rect[0];

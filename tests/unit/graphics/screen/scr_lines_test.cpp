@@ -2,7 +2,9 @@
 // lines, drawn into the kept image.
 #include "tests/unit/graphics/screen/scr_test_util.h"
 
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 
 #include "kernel/expr/funcs/math_elem.h"
 #include "kernel/graphics/device/gr_map.h"
@@ -152,6 +154,59 @@ TEST_F(ScrPage, SersetLinesByConnectType)
     scr_serset_line(dev, serset_id, 0, 1);
     EXPECT_EQ(ink().n, 0);
     EXPECT_EQ(dev->pend.cur_x, 5000);
+}
+
+// Observations in the order of x with noisy y, n of them: a line through
+// them crosses itself all along.
+std::vector<std::vector<double>> noisy_rows(int64_t n, double width)
+{
+    std::vector<std::vector<double>> rows;
+    rows.reserve(static_cast<size_t>(n));
+    uint64_t r = 12345;
+    for (int64_t i = 0; i < n; ++i) {
+        r = r * 6364136223846793005ULL + 1442695040888963407ULL;
+        rows.push_back({1000 + width * static_cast<double>(i) / static_cast<double>(n),
+                        2000 + static_cast<double>(r >> 40) / static_cast<double>(1ULL << 24) * 17000});
+    }
+    return rows;
+}
+
+TEST_F(ScrPage, ALongSelfCrossingLineIsDrawnInTime)
+{
+    // A million noisy observations: stroked as one path the line took
+    // minutes (the library's stroke grows with the square of the crossings).
+    make_serset(noisy_rows(1000000, 30000), 2);
+    clear();
+    const auto t0 = std::chrono::steady_clock::now();
+    scr_serset_line(dev, serset_id, 0, 1);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_LT(seconds, 60.0);
+    EXPECT_GT(dark(px(dev, 16000), py(dev, 10000)), 100);
+    EXPECT_EQ(dark(px(dev, 16000), py(dev, 20500)), 0);
+}
+
+TEST_F(ScrPage, AnOpaqueLineInPiecesCoversWhatTheWholeLineCovers)
+{
+    // Opaque, the line is stroked in pieces; at 99% opacity as one path.
+    // The two pictures differ only in the shading of edge pixels.
+    make_serset(noisy_rows(3000, 8000), 2);
+    std::vector<int> whole, pieces;
+    for (int opacity : {99, 100}) {
+        clear();
+        gr_set_u8_attr(dev, 45, opacity);
+        gr_line_commit(dev);
+        scr_serset_line(dev, serset_id, 0, 1);
+        std::vector<int> &d = opacity == 100 ? pieces : whole;
+        for (int y = 0; y < 384; ++y)
+            for (int x = 0; x < 200; ++x) d.push_back(dark(x, y));
+    }
+    int inked = 0, apart = 0;
+    for (size_t i = 0; i < whole.size(); ++i) {
+        if (whole[i] > 60) ++inked;
+        if (std::abs(whole[i] - pieces[i]) > 60) ++apart;
+    }
+    EXPECT_GT(inked, 5000);
+    EXPECT_LT(apart, inked / 50) << apart << " of " << inked;
 }
 
 TEST_F(ScrPage, LineEndsFollowTheSetting)

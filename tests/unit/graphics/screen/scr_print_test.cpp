@@ -11,6 +11,7 @@
 
 #include "kernel/graphics/dlist/dl_replay.h"
 #include "kernel/graphics/screen/scr_print.h"
+#include "include/korva/host/graph.h"
 #include "kernel/graphics/translators/gr_prefs.h"
 #include "platform/cups_print.h"
 #include "tests/unit/graphics/graphics_test_util.h"
@@ -196,6 +197,53 @@ TEST_F(ScrPrint, PrinterPreferencesMagnifyAndPlaceThePage)
     // The blue rectangle of the sample fills the page's left part.
     EXPECT_GT(dark_pixels(base + ".png", 80, 60, 300, 160), 1000);
     gr_print_prefs = saved;
+}
+
+// The page the window letterboxes and the printed page: the graph's own
+// 6 by 4 inches, or the preferences' 3 by 2.5 when their "use the graph's
+// size" flag is off, in a window only for a legacy page drawn with pens.
+TEST_F(ScrPrint, PreferredPageSizeReplacesTheGraphsOwn)
+{
+    draw_sample();
+    finish();
+    const gr_screen_settings saved_screen = gr_screen_prefs;
+    const gr_page_settings saved_print = gr_print_prefs;
+    gr_screen_prefs.xsize = gr_print_prefs.xsize = 3;
+    gr_screen_prefs.ysize = gr_print_prefs.ysize = 2.5;
+    const struct row {
+        int usepens, usegphsize, printing;
+        double w, h;
+    } rows[] = {
+        {0, 1, 0, 6, 4},     // a window shows the graph's own page
+        {0, 0, 0, 6, 4},     // whatever the flag, unless it draws with pens
+        {1, 1, 0, 6, 4},
+        {1, 0, 0, 3, 2.5},   // a legacy page takes the window's preferred size
+        {0, 1, 1, 6, 4},     // a print job: its own size for every graph
+        {0, 0, 1, 3, 2.5},
+        {1, 0, 1, 3, 2.5},
+    };
+    for (const row &r : rows) {
+        dev->st.usepens = static_cast<uint8_t>(r.usepens);
+        gr_screen_prefs.usegphsize = gr_print_prefs.usegphsize = static_cast<uint8_t>(r.usegphsize);
+        s->printing = static_cast<uint8_t>(r.printing);
+        scr_settings_init(s);
+        double w = 0, h = 0;
+        if (r.printing) {
+            int32_t rect[4];
+            scr_print_page_rect(dev, rect, nullptr, nullptr);
+            w = (rect[2] - rect[0]) / SCR_SCREEN_DPI;
+            h = (rect[3] - rect[1]) / SCR_SCREEN_DPI;
+        } else {
+            host_graph_size(dev, &w, &h);
+        }
+        EXPECT_DOUBLE_EQ(w, r.w) << r.usepens << r.usegphsize << r.printing;
+        EXPECT_DOUBLE_EQ(h, r.h) << r.usepens << r.usegphsize << r.printing;
+    }
+    s->printing = 0;
+    dev->st.usepens = 0;
+    gr_screen_prefs = saved_screen;
+    gr_print_prefs = saved_print;
+    scr_settings_init(s);
 }
 
 TEST_F(ScrPrint, MetafilesFailAndThePlaceableHeader)
