@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/settings_store.h"
+#include "ui/shell/gui_text_conv.h"
 
 doedit_system_colours_t (*doedit_system_colours)() = nullptr;
 
@@ -75,14 +76,13 @@ bool read_byte(const std::string &key, const char *name, unsigned char *out)
 
 bool read_int(const std::string &key, const char *name, int32_t *io)
 {
+    // A number an int cannot hold (a damaged or hand-edited file) is taken
+    // as not stored: the value held stays, not the number wrapped around.
     std::string v;
-    if (settings_get(key.c_str(), name, v) != 0 || v.empty())
+    int x = 0;
+    if (settings_get(key.c_str(), name, v) != 0 || !gui_int_from_text(v.c_str(), &x))
         return false;
-    char *end = nullptr;
-    const long long x = std::strtoll(v.c_str(), &end, 10);
-    if (!end || *end)
-        return false;
-    *io = (int32_t)x;
+    *io = x;
     return true;
 }
 

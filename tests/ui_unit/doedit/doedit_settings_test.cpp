@@ -214,6 +214,36 @@ TEST_F(DoEditSettingsTest, HighContrast)
     EXPECT_EQ(entry(light, 9)->foreground, 0x800000u);
 }
 
+TEST_F(DoEditSettingsTest, IntegersPastTheRangeOfAnIntKeepTheValueHeld)
+{
+    // A hand-edited or damaged file: a number an int cannot hold is not
+    // stored, so the value held before stands (not the number wrapped
+    // around); the ends of the range are taken.
+    using F = int32_t DoEditorSettings::*;
+    const struct {
+        const char *name;
+        F field;
+        const char *text;
+        int32_t want;
+    } cases[] = {
+        {"FoldCode", &DoEditorSettings::FoldCode, "4294967296", 1},
+        {"TabWidth", &DoEditorSettings::TabWidth, "4294967300", 4},
+        {"ShowLineNo", &DoEditorSettings::ShowLineNo, "-4294967296", 1},
+        {"VGuildCols", &DoEditorSettings::VGuildCols, "99999999999999999999", 80},
+        {"AutoSave", &DoEditorSettings::AutoSave, "-99999999999999999999", 0},
+        {"VGuildCols", &DoEditorSettings::VGuildCols, "2147483648", 80},
+        {"TabWidth", &DoEditorSettings::TabWidth, "-2147483648", -2147483647 - 1},
+        {"VGuildCols", &DoEditorSettings::VGuildCols, "2147483647", 2147483647},
+        {"NormEOLOldType", &DoEditorSettings::NormEOLOldType, "2", 2},
+    };
+    for (const auto &c : cases) {
+        ASSERT_EQ(settings_delete("DoEditor", nullptr), 0);
+        ASSERT_EQ(settings_set("DoEditor", c.name, c.text), 0);
+        DoEditorSettings s = fresh();
+        EXPECT_EQ(s.*(c.field), c.want) << c.name << "=" << c.text;
+    }
+}
+
 TEST_F(DoEditSettingsTest, CopyStyleTable)
 {
     DoEditorSettings s = fresh();
