@@ -178,6 +178,16 @@ void DoLogFont::SetFace(const std::string &s)
     }
 }
 
+int32_t doedit_sound_tab_width(int32_t stored)
+{
+    return stored >= 1 && stored <= DOEDIT_TAB_WIDTH_MAX ? stored : 4;
+}
+
+int32_t doedit_sound_font_points(int32_t stored)
+{
+    return stored >= 1 && stored <= DOEDIT_FONT_POINTS_MAX ? stored : 0;
+}
+
 const char *const DoEditorSettings::COLOUR_NAMES[COLOUR_COUNT] = {
     "BackgroundColor",   "CaretColor",           "SelectionColor",       "WhiteSpaceColor",
     "PageGuideColor",    "IndentGuideColor",     "HilightLineColor",     "LineNumbersColor",
