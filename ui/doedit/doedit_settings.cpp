@@ -127,6 +127,9 @@ std::string DoLogFont::FaceUtf8() const
         if (c >= 0xD800 && c < 0xDC00 && i + 1 < 32 && face[i + 1] >= 0xDC00 && face[i + 1] < 0xE000) {
             c = 0x10000 + ((c - 0xD800) << 10) + (face[i + 1] - 0xDC00);
             ++i;
+        } else if (c >= 0xD800 && c < 0xE000) {
+            // Half of a pair without its other half (a damaged record).
+            c = 0xFFFD;
         }
         if (c < 0x80) {
             out += (char)c;

@@ -244,6 +244,36 @@ TEST_F(DoEditSettingsTest, IntegersPastTheRangeOfAnIntKeepTheValueHeld)
     }
 }
 
+TEST_F(DoEditSettingsTest, FaceFromAStoredFontIsValidUtf8)
+{
+    // The face of a stored font record is UTF-16 from outside: a half of a
+    // surrogate pair without its other half becomes U+FFFD, a whole pair
+    // one four-byte character, and all 32 units are read when no NUL ends
+    // them.
+    const struct {
+        std::u16string units;
+        const char *want;
+    } cases[] = {
+        {u"Courier New", "Courier New"},
+        {std::u16string{0xD800, u'A'}, "\xEF\xBF\xBD" "A"},
+        {std::u16string{u'A', 0xDFFF}, "A\xEF\xBF\xBD"},
+        {std::u16string{0xDC00, 0xD800}, "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {std::u16string{0xD83D, 0xDE00, u'x'}, "\xF0\x9F\x98\x80x"},
+        {std::u16string{u'\u00E9', u'\u4E2D'}, "\xC3\xA9\xE4\xB8\xAD"},
+        {std::u16string(31, u'B') + std::u16string{0xD800}, nullptr},
+    };
+    for (const auto &c : cases) {
+        DoLogFont f;
+        for (size_t i = 0; i < c.units.size() && i < 32; ++i)
+            f.face[i] = c.units[i];
+        const std::string got = f.FaceUtf8();
+        if (c.want)
+            EXPECT_EQ(got, c.want);
+        else
+            EXPECT_EQ(got, std::string(31, 'B') + "\xEF\xBF\xBD");
+    }
+}
+
 TEST_F(DoEditSettingsTest, CopyStyleTable)
 {
     DoEditorSettings s = fresh();
