@@ -389,8 +389,8 @@ void CDoEditorOptionSyntaxHL::UpdateSampleFont()
         if (sheet->General())
             lf = sheet->General()->PageFont();
     QFont f(QString::fromStdString(lf.FaceUtf8()));
-    if (lf.height > 0)
-        f.setPointSize(lf.height);
+    if (const int32_t points = doedit_sound_font_points(lf.height))
+        f.setPointSize(points);
     f.setItalic(italic_ != 0);
     f.setStrikeOut(false);
     f.setWeight(bold_ ? QFont::Bold : QFont::Normal);

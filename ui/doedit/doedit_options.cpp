@@ -90,7 +90,9 @@ CDoEditorOptionPageEdit::CDoEditorOptionPageEdit(QWidget *parent) : CDoEditorOpt
     font_ = s.LogFont;
     if (font_.FaceUtf8().empty())
         font_.SetFace("Courier");
-    if (font_.height <= 0)
+    // A size the editor cannot show (none stored, or a damaged file) is
+    // shown as the default 10 points.
+    if (!doedit_sound_font_points(font_.height))
         font_.height = 10;
     syntaxColor_ = s.SyntaxColor;
     autoIndent_ = s.AutoIndent;
@@ -253,10 +255,10 @@ void CDoEditorOptionPageEdit::SizeChosen()
     const std::string t = size_->currentText().toStdString();
     if (t.empty())
         return;
-    // The leading integer of the text; none gives 0, the font's own default.
-    font_.height = std::atoi(t.c_str());
-    if (font_.height < 0)
-        font_.height = 0;
+    // The leading integer of the text; none, or a size the editor cannot
+    // show (past the range of an int too), gives 0, the font's own default.
+    const long long n = std::strtoll(t.c_str(), nullptr, 10);
+    font_.height = n >= INT32_MIN && n <= INT32_MAX ? doedit_sound_font_points((int32_t)n) : 0;
     SetModified();
 }
 

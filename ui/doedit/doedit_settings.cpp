@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/settings_store.h"
+#include "ui/shell/gui_text_conv.h"
 
 doedit_system_colours_t (*doedit_system_colours)() = nullptr;
 
@@ -75,14 +76,13 @@ bool read_byte(const std::string &key, const char *name, unsigned char *out)
 
 bool read_int(const std::string &key, const char *name, int32_t *io)
 {
+    // A number an int cannot hold (a damaged or hand-edited file) is taken
+    // as not stored: the value held stays, not the number wrapped around.
     std::string v;
-    if (settings_get(key.c_str(), name, v) != 0 || v.empty())
+    int x = 0;
+    if (settings_get(key.c_str(), name, v) != 0 || !gui_int_from_text(v.c_str(), &x))
         return false;
-    char *end = nullptr;
-    const long long x = std::strtoll(v.c_str(), &end, 10);
-    if (!end || *end)
-        return false;
-    *io = (int32_t)x;
+    *io = x;
     return true;
 }
 
@@ -127,6 +127,9 @@ std::string DoLogFont::FaceUtf8() const
         if (c >= 0xD800 && c < 0xDC00 && i + 1 < 32 && face[i + 1] >= 0xDC00 && face[i + 1] < 0xE000) {
             c = 0x10000 + ((c - 0xD800) << 10) + (face[i + 1] - 0xDC00);
             ++i;
+        } else if (c >= 0xD800 && c < 0xE000) {
+            // Half of a pair without its other half (a damaged record).
+            c = 0xFFFD;
         }
         if (c < 0x80) {
             out += (char)c;
@@ -176,6 +179,16 @@ void DoLogFont::SetFace(const std::string &s)
             face[o++] = (char16_t)c;
         }
     }
+}
+
+int32_t doedit_sound_tab_width(int32_t stored)
+{
+    return stored >= 1 && stored <= DOEDIT_TAB_WIDTH_MAX ? stored : 4;
+}
+
+int32_t doedit_sound_font_points(int32_t stored)
+{
+    return stored >= 1 && stored <= DOEDIT_FONT_POINTS_MAX ? stored : 0;
 }
 
 const char *const DoEditorSettings::COLOUR_NAMES[COLOUR_COUNT] = {

@@ -63,6 +63,17 @@ void copy_style_table(const std::vector<std::unique_ptr<SyntaxStyleEntry>> &sour
 bool profile_read_rgb(const std::string &key, const char *name, uint32_t *out);
 bool profile_write_rgb(const std::string &key, const char *name, uint32_t colour);
 
+// The tab width and font size the editing component is given. The record
+// keeps what the settings file holds, but a value the options sheet cannot
+// set (a damaged or hand-edited file) is not given to the component: a tab
+// width outside 1 to 64 is applied as the default 4, and a font size that
+// is not positive or is past 1,638 points (a glyph taller than any screen;
+// billions of points draw no text at all) as 0, the component's default.
+constexpr int32_t DOEDIT_TAB_WIDTH_MAX = 64;
+constexpr int32_t DOEDIT_FONT_POINTS_MAX = 1638;
+int32_t doedit_sound_tab_width(int32_t stored);
+int32_t doedit_sound_font_points(int32_t stored);
+
 class DoEditorSettings {
 public:
     // The record, made and loaded on the first call; frame (when given) is

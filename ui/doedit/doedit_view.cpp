@@ -142,7 +142,7 @@ void DoEditView::OnInitialUpdate()
     SetupEditor();
     const DoEditorSettings &s = DoEditorSettings::Instance();
     Send(SB::SCI_SETCARETSTYLE, s.CaretStyle == 1 ? 2 : 1);
-    Send(SB::SCI_SETTABWIDTH, (unsigned long)s.TabWidth);
+    Send(SB::SCI_SETTABWIDTH, (unsigned long)doedit_sound_tab_width(s.TabWidth));
     if (s.VGuild) {
         Send(SB::SCI_SETEDGEMODE, 1);
         Send(SB::SCI_SETEDGECOLUMN, (unsigned long)s.VGuildCols);
@@ -236,7 +236,7 @@ void DoEditView::ApplyFont()
     Send(SB::SCI_STYLECLEARALL);
     const SyntaxStyleEntry *d = s.DefaultStyleEntry;
     const std::string face = s.LogFont.FaceUtf8();
-    DefineStyle(SB::STYLE_DEFAULT, d ? d->foreground : 0, s.BackgroundColor, s.LogFont.height > 0 ? s.LogFont.height : 0,
+    DefineStyle(SB::STYLE_DEFAULT, d ? d->foreground : 0, s.BackgroundColor, doedit_sound_font_points(s.LogFont.height),
                 face.c_str());
     Send(SB::SCI_STYLESETBOLD, SB::STYLE_DEFAULT, d ? d->bold : 0);
     Send(SB::SCI_STYLESETITALIC, SB::STYLE_DEFAULT, d ? d->italic : 0);
@@ -612,7 +612,7 @@ void DoEditView::ApplyChangedSettings(bool all)
     copies.AutoSave = s.AutoSave;
     if (all || s.TabWidth != copies.TabWidth) {
         copies.TabWidth = s.TabWidth;
-        Send(SB::SCI_SETTABWIDTH, (unsigned long)s.TabWidth);
+        Send(SB::SCI_SETTABWIDTH, (unsigned long)doedit_sound_tab_width(s.TabWidth));
     }
     if (all || s.CaretStyle != copies.CaretStyle) {
         copies.CaretStyle = s.CaretStyle;

@@ -465,6 +465,32 @@ private slots:
         QCOMPARE(dlg.Colors()->Sample()->font().pointSize(), 30);
     }
 
+    // A font size from a damaged settings file is not given to the sample:
+    // it keeps the default size of its font.
+    void sampleIgnoresAnUnsoundSize()
+    {
+        DoEditorSettings &s = DoEditorSettings::Instance();
+        const int32_t saved = s.LogFont.height;
+        int plain = 0;
+        for (int32_t h : {0, 2147483647, 1000000, 1639, -4}) {
+            s.LogFont.height = h;
+            CDoEditorOptionSyntaxHL page;
+            page.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            if (h == 0)
+                plain = page.Sample()->font().pointSize();
+            QCOMPARE(page.Sample()->font().pointSize(), plain);
+        }
+        s.LogFont.height = 1638;
+        {
+            CDoEditorOptionSyntaxHL page;
+            page.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            QCOMPARE(page.Sample()->font().pointSize(), 1638);
+        }
+        s.LogFont.height = saved;
+    }
+
     // The pair of selections at press and release; a click that keeps the
     // selection is ignored, but a key that moves it after such a click is
     // shown (the pair from that click does not hold it back).

@@ -354,6 +354,35 @@ private slots:
         QCOMPARE(tab->maximum(), 64);
         QCOMPARE(child<QSpinBox>(&g, "vGuildCols")->maximum(), 400);
     }
+
+    // The size typed is its leading integer, but only a size the editor can
+    // show: none, a negative one, one past 1,638 points or past the range of
+    // an int gives 0, the default height, never a number wrapped around.
+    void typedFontSizes()
+    {
+        DoEditorSettings &s = DoEditorSettings::Instance();
+        const int32_t saved = s.LogFont.height;
+        // A size from a damaged settings file is shown as the default 10.
+        s.LogFont.height = 2147483647;
+        CDoEditorOptionPageEdit g;
+        s.LogFont.height = saved;
+        g.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        QComboBox *size = child<QComboBox>(&g, "size");
+        QCOMPARE(size->currentText(), QStringLiteral("10"));
+        QCOMPARE((int)g.PageFont().height, 10);
+        const struct {
+            const char *typed;
+            int height;
+        } cases[] = {
+            {"99999999999", 0}, {"2147483647", 0}, {"4294967310", 0}, {"1639", 0},   {"-5", 0},
+            {"big", 0},         {"1638", 1638},    {"24", 24},        {" 18pt", 18}, {"7x", 7},
+        };
+        for (const auto &c : cases) {
+            QVERIFY(ui_type_into(size->lineEdit(), QString::fromLatin1(c.typed)));
+            QCOMPARE((int)g.PageFont().height, c.height);
+        }
+    }
 };
 
 QTEST_MAIN(DoEditOptionsTest)

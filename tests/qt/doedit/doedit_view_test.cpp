@@ -338,6 +338,46 @@ private slots:
                 DoEditView::OpenViews().end());
     }
 
+    void unsoundStoredSizesAreNotGivenToTheComponent()
+    {
+        // A settings file is outside input: a tab width or a font size no
+        // one can choose on the options sheet must not reach the component,
+        // where a negative or huge tab draws text over text and a font of
+        // billions of points draws no text at all.
+        DoEditorSettings &s = DoEditorSettings::Instance();
+        const int32_t saved_tab = s.TabWidth, saved_height = s.LogFont.height;
+        s.LogFont.height = 0;
+        long plain_size = 0;
+        {
+            Tab t;
+            plain_size = t.view.Send(SB::SCI_STYLEGETSIZE, SB::STYLE_DEFAULT);
+        }
+        const struct {
+            int32_t tab, height;
+            long want_tab, want_size;
+        } cases[] = {
+            {-1, 2147483647, 4, plain_size}, {0, 1000000, 4, plain_size}, {65, 1639, 4, plain_size},
+            {2147483647, -3, 4, plain_size}, {64, 1638, 64, 1638},        {1, 1, 1, 1},
+            {8, 13, 8, 13},
+        };
+        for (const auto &c : cases) {
+            s.TabWidth = c.tab;
+            s.LogFont.height = c.height;
+            Tab t;
+            QCOMPARE(t.view.Send(SB::SCI_GETTABWIDTH), c.want_tab);
+            QCOMPARE(t.view.Send(SB::SCI_STYLEGETSIZE, SB::STYLE_DEFAULT), c.want_size);
+            QCOMPARE(t.view.Send(SB::SCI_STYLEGETSIZE, DOLEX_KEYWORD), c.want_size);
+            // Applied again to an open view, as the options sheet does.
+            s.TabWidth = 3;
+            gui_doedit_apply_settings();
+            s.TabWidth = c.tab;
+            gui_doedit_apply_settings();
+            QCOMPARE(t.view.Send(SB::SCI_GETTABWIDTH), c.want_tab);
+        }
+        s.TabWidth = saved_tab;
+        s.LogFont.height = saved_height;
+    }
+
     void settingsAppliedAgain()
     {
         Tab a, b;

@@ -214,6 +214,66 @@ TEST_F(DoEditSettingsTest, HighContrast)
     EXPECT_EQ(entry(light, 9)->foreground, 0x800000u);
 }
 
+TEST_F(DoEditSettingsTest, IntegersPastTheRangeOfAnIntKeepTheValueHeld)
+{
+    // A hand-edited or damaged file: a number an int cannot hold is not
+    // stored, so the value held before stands (not the number wrapped
+    // around); the ends of the range are taken.
+    using F = int32_t DoEditorSettings::*;
+    const struct {
+        const char *name;
+        F field;
+        const char *text;
+        int32_t want;
+    } cases[] = {
+        {"FoldCode", &DoEditorSettings::FoldCode, "4294967296", 1},
+        {"TabWidth", &DoEditorSettings::TabWidth, "4294967300", 4},
+        {"ShowLineNo", &DoEditorSettings::ShowLineNo, "-4294967296", 1},
+        {"VGuildCols", &DoEditorSettings::VGuildCols, "99999999999999999999", 80},
+        {"AutoSave", &DoEditorSettings::AutoSave, "-99999999999999999999", 0},
+        {"VGuildCols", &DoEditorSettings::VGuildCols, "2147483648", 80},
+        {"TabWidth", &DoEditorSettings::TabWidth, "-2147483648", -2147483647 - 1},
+        {"VGuildCols", &DoEditorSettings::VGuildCols, "2147483647", 2147483647},
+        {"NormEOLOldType", &DoEditorSettings::NormEOLOldType, "2", 2},
+    };
+    for (const auto &c : cases) {
+        ASSERT_EQ(settings_delete("DoEditor", nullptr), 0);
+        ASSERT_EQ(settings_set("DoEditor", c.name, c.text), 0);
+        DoEditorSettings s = fresh();
+        EXPECT_EQ(s.*(c.field), c.want) << c.name << "=" << c.text;
+    }
+}
+
+TEST_F(DoEditSettingsTest, FaceFromAStoredFontIsValidUtf8)
+{
+    // The face of a stored font record is UTF-16 from outside: a half of a
+    // surrogate pair without its other half becomes U+FFFD, a whole pair
+    // one four-byte character, and all 32 units are read when no NUL ends
+    // them.
+    const struct {
+        std::u16string units;
+        const char *want;
+    } cases[] = {
+        {u"Courier New", "Courier New"},
+        {std::u16string{0xD800, u'A'}, "\xEF\xBF\xBD" "A"},
+        {std::u16string{u'A', 0xDFFF}, "A\xEF\xBF\xBD"},
+        {std::u16string{0xDC00, 0xD800}, "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {std::u16string{0xD83D, 0xDE00, u'x'}, "\xF0\x9F\x98\x80x"},
+        {std::u16string{u'\u00E9', u'\u4E2D'}, "\xC3\xA9\xE4\xB8\xAD"},
+        {std::u16string(31, u'B') + std::u16string{0xD800}, nullptr},
+    };
+    for (const auto &c : cases) {
+        DoLogFont f;
+        for (size_t i = 0; i < c.units.size() && i < 32; ++i)
+            f.face[i] = c.units[i];
+        const std::string got = f.FaceUtf8();
+        if (c.want)
+            EXPECT_EQ(got, c.want);
+        else
+            EXPECT_EQ(got, std::string(31, 'B') + "\xEF\xBF\xBD");
+    }
+}
+
 TEST_F(DoEditSettingsTest, CopyStyleTable)
 {
     DoEditorSettings s = fresh();
