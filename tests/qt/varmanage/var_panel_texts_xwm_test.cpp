@@ -2,7 +2,8 @@
 // by clicks through the X server and keys on the field clicked:
 // - a row clicked shows its name and label whole, also a label of 80
 //   characters above U+FFFF (160 UTF-16 units, more than the field's
-//   typing limit), and nothing counts as edited until the user types:
+//   typing limit) and a name of 32 of them, and nothing counts as edited
+//   until the user types:
 //   Apply stays greyed and no question comes when another row is clicked;
 //   a key typed at the end of a text at its limit adds nothing;
 // - "<" and ">" move the selection as the arrow keys do, so unapplied
@@ -102,34 +103,41 @@ private slots:
 
 void VarPanelTextsXwmTest::wholeTextsShown_data()
 {
+    QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("label");
-    QTest::newRow("80 letters") << repeated(QStringLiteral("a"), 80);
-    QTest::newRow("80 characters above U+FFFF") << repeated(QString::fromUtf8("\xF0\x9F\x98\x80"), 80);
-    QTest::newRow("79 of them and a letter") << repeated(QString::fromUtf8("\xF0\x9F\x98\x80"), 79) + QStringLiteral("z");
-    QTest::newRow("41 of them") << repeated(QString::fromUtf8("\xF0\x90\x80\x80"), 41);
+    const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80"), han = QString::fromUtf8("\xF0\xA0\x80\x80");
+    QTest::newRow("80 letters") << "long_text" << repeated(QStringLiteral("a"), 80);
+    QTest::newRow("80 characters above U+FFFF") << "long_text" << repeated(smile, 80);
+    QTest::newRow("79 of them and a letter") << "long_text" << repeated(smile, 79) + QStringLiteral("z");
+    QTest::newRow("41 of them") << "long_text" << repeated(QString::fromUtf8("\xF0\x90\x80\x80"), 41);
+    QTest::newRow("a name of 32 letters") << repeated(QStringLiteral("n"), 32) << "";
+    QTest::newRow("a name of 32 letters above U+FFFF") << repeated(han, 32) << "";
+    QTest::newRow("a name of 17 of them") << repeated(han, 17) << "";
 }
 
 void VarPanelTextsXwmTest::wholeTextsShown()
 {
+    QFETCH(QString, name);
     QFETCH(QString, label);
-    QCOMPARE(run_lines("generate long_text = 1\ngenerate other = 2\nlabel variable long_text \"" +
-                       label.toStdString() + "\""),
+    QCOMPARE(run_lines("generate " + name.toStdString() + " = 1\ngenerate other = 2\nlabel variable " +
+                       name.toStdString() + " \"" + label.toStdString() + "\""),
              0);
     CVariableEditor *w = manager();
     CVarPropDlg *panel = w->Panel();
     QVERIFY(ui_x_activate(w));
-    QVERIFY(click_row(row_of(QStringLiteral("long_text"))));
-    QTRY_COMPARE(panel->NameEdit()->text(), QStringLiteral("long_text"));
+    QVERIFY(click_row(row_of(name)));
+    QTRY_COMPARE(panel->NameEdit()->text(), name);
     QCOMPARE(panel->LabelEdit()->text(), label);
     QVERIFY(!panel->IsChanged());
     QVERIFY(!panel->ApplyButton()->isEnabled());
     // A key at the end of a text at its limit adds nothing.
-    QLineEdit *e = panel->LabelEdit();
+    QLineEdit *e = label.isEmpty() ? panel->NameEdit() : panel->LabelEdit();
+    const QString before = e->text();
     QVERIFY(ui_x_click(e, e->rect().center()));
     QTRY_VERIFY(e->hasFocus());
     QTest::keyClick(e, Qt::Key_End);
     QTest::keyClick(e, Qt::Key_Q);
-    QCOMPARE(e->text(), label);
+    QCOMPARE(e->text(), before);
     QVERIFY(!panel->ApplyButton()->isEnabled());
     // Another row: no question, and the label is the kernel's still.
     QVERIFY(click_row(row_of(QStringLiteral("other"))));
@@ -137,8 +145,7 @@ void VarPanelTextsXwmTest::wholeTextsShown()
     QCOMPARE(vm_test::boxes, QStringList());
     QString shot = QString::fromLatin1(QTest::currentDataTag());
     qt_keep_screen(w, QStringLiteral("var_panel_texts_%1.png").arg(shot.replace(QLatin1Char(' '), QLatin1Char('_'))));
-    QCOMPARE(QString::fromStdString(w->View()->Model()->Text(row_of(QStringLiteral("long_text")), VM_COL_LABEL)),
-             label);
+    QCOMPARE(QString::fromStdString(w->View()->Model()->Text(row_of(name), VM_COL_LABEL)), label);
 }
 
 void VarPanelTextsXwmTest::steppingOffersEdits_data()
