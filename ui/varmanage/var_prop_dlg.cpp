@@ -34,6 +34,19 @@ std::string to_utf8(const QString &s) { return s.toUtf8().toStdString(); }
 // The text of a control as the batch reads it, at most n characters.
 QString upto(const QString &s, int n) { return s.left(n); }
 
+// What the user may type into the name and label fields, in UTF-16 units.
+constexpr int NAME_TYPED_MAX = 32, LABEL_TYPED_MAX = 80;
+
+// Puts the kernel's text into a field with a typing limit: the text is
+// shown whole even where it is longer than the limit (a label of 80
+// characters above U+FFFF is 160 units), so that a fill never edits it;
+// the user can shorten such a text but not lengthen it.
+void set_limited_text(QLineEdit *e, int limit, const QString &text)
+{
+    e->setMaxLength(std::max(limit, (int)text.size()));
+    e->setText(text);
+}
+
 // The names of the value-label sets, in order.
 QStringList value_label_sets()
 {
@@ -54,9 +67,9 @@ CVarPropDlg::CVarPropDlg(QWidget *parent) : QWidget(parent)
     for (int i = 0; i < 6; ++i)
         captions_[i] = new QLabel(gui_text_ui_core(caption_keys[i]) + QStringLiteral(":"), this);
     name_ = new QLineEdit(this);
-    name_->setMaxLength(32);
+    name_->setMaxLength(NAME_TYPED_MAX);
     label_ = new QLineEdit(this);
-    label_->setMaxLength(80);
+    label_->setMaxLength(LABEL_TYPED_MAX);
     type_ = new QComboBox(this);
     type_->setEditable(true);
     type_->setInsertPolicy(QComboBox::NoInsert);
@@ -207,8 +220,8 @@ void CVarPropDlg::FillFromSelection(CVariableEditorView *list)
         shown_label_.clear();
         shown_format_.clear();
         shown_vallab_.clear();
-        name_->clear();
-        label_->clear();
+        set_limited_text(name_, NAME_TYPED_MAX, QString());
+        set_limited_text(label_, LABEL_TYPED_MAX, QString());
         type_->setEditText(QString());
         format_->clear();
         vallab_->setEditText(QString());
@@ -245,8 +258,8 @@ void CVarPropDlg::FillFromSelection(CVariableEditorView *list)
     }
     EnableControl(prev_, true);
     EnableControl(next_, true);
-    name_->setText(name);
-    label_->setText(label);
+    set_limited_text(name_, NAME_TYPED_MAX, name);
+    set_limited_text(label_, LABEL_TYPED_MAX, label);
     type_->setEditText(type);
     format_->setText(format);
     vallab_->setEditText(vallab);
@@ -386,9 +399,7 @@ void CVarPropDlg::OnPrev()
     int row = FocusedRow() - 1;
     while (list_->Model()->IsGroupRow(row))
         row = row - 1;
-    if (row >= 0 && row < list_->Model()->Shown())
-        list_->SelectRows({row});
-    FillFromSelection(list_);
+    StepTo(row);
 }
 
 void CVarPropDlg::OnNext()
@@ -399,8 +410,17 @@ void CVarPropDlg::OnNext()
     int row = FocusedRow() + 1;
     while (list_->Model()->IsGroupRow(row))
         row = row + 1;
-    if (row >= 0 && row < list_->Model()->Shown())
+    StepTo(row);
+}
+
+void CVarPropDlg::StepTo(int row)
+{
+    // The focused row moves as the arrow keys move it, so unapplied edits
+    // are offered first, as before any move of the list's focus.
+    if (row >= 0 && row < list_->Model()->Shown()) {
+        list_->ConfirmBeforeSelectionChange();
         list_->SelectRows({row});
+    }
     FillFromSelection(list_);
 }
 

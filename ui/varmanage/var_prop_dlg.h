@@ -80,6 +80,9 @@ protected:
 
 private:
     int FocusedRow() const;
+    // Moves the list's focus to the shown row (none when it is outside the
+    // list) and fills the panel again.
+    void StepTo(int row);
     void EnableControl(QWidget *w, bool on);
     void DisableAll();
     void SetComboText(QComboBox *c, const QString &text);
