@@ -293,7 +293,9 @@ void CVarViewBasePane::SortBy(const std::vector<std::pair<int, bool>> &columns)
     for (const auto &c : columns) {
         if ((int)keys.size() >= VPM_MAX_KEYS)
             break;
-        if (c.first == VAR_COL_PASTE || c.first == VAR_COL_SHOW) {
+        // The paste column stands for the dataset's order; the show column
+        // sorts by the boxes, as every other column by its own values.
+        if (c.first == VAR_COL_PASTE) {
             keys.push_back({VPM_COL_VARNUM, 1});
             markers = false;
         } else {
