@@ -223,11 +223,12 @@ void DeVarpaneStateXwmTest::paneAndGridAgree_data()
         << QStringList{"drag flag price", "select make", "reset"} << "price make flag" << "price make flag"
         << "Dataset" << "" << "" << "make" << "make";
     // The boxes' header sorts by the boxes, unticked first; a second click
-    // brings the dataset's order back. The grid keeps its columns. Last in
-    // the table, so that the rows before start from an unsorted list.
+    // (not a double click: a row chosen between them) brings the dataset's
+    // order back. The grid keeps its columns. Last in the table, so that
+    // the rows before start from an unsorted list.
     QTest::newRow("untick, sort by the boxes, again")
-        << QStringList{"untick make", "sortboxes", "sortboxes"} << "price make- flag" << "price flag" << "Dataset"
-        << "" << "" << "" << "";
+        << QStringList{"untick make", "sortboxes", "select flag", "sortboxes"} << "price make- flag" << "price flag"
+        << "Dataset" << "" << "" << "" << "";
     QTest::newRow("untick, sort by the boxes")
         << QStringList{"untick make", "sortboxes"} << "make- price flag" << "price flag" << "Dataset" << "" << ""
         << "" << "";
