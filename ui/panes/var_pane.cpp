@@ -589,6 +589,15 @@ void CVarViewBasePane::ChooseFont()
     }
 }
 
+void CVarViewBasePane::SetFontSize(int points)
+{
+    QFont f = report_->font();
+    f.setPointSize(std::max(1, points));
+    report_->setFont(f);
+    table_->reset_rows();
+    RestoreSelection();
+}
+
 void CVarViewBasePane::HeaderMenu(const QPoint &at)
 {
     QMenu menu(this);
