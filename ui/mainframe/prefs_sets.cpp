@@ -28,6 +28,7 @@
 #include "ui/mainframe/main_prefs.h"
 #include "ui/mainframe/results_frame.h"
 #include "ui/mainframe/window_fonts.h"
+#include "ui/panes/review_pane.h"
 #include "ui/panes/var_pane.h"
 #include "ui/textwin/results_device.h"
 #include "ui/textwin/table_copy_dialog.h"
@@ -207,13 +208,15 @@ void fix_pane_sizes(CMainFrame *f, int w, int h)
     fix_pane(f, GUI_PANE_PROPERTIES, w, scaled(large ? 265 : 200));
 }
 
+// The list of the Review or Variables pane takes the size; its own font
+// (read with its settings) would not follow one set on the pane.
 void set_view_font(int id, int points)
 {
-    if (QWidget *w = main_pane_widget(id)) {
-        QFont font = w->font();
-        font.setPointSize(points);
-        w->setFont(font);
-    }
+    QWidget *w = main_pane_widget(id);
+    if (auto *review = qobject_cast<CReviewView *>(w))
+        review->SetFontSize(points);
+    else if (auto *vars = qobject_cast<CVarViewBasePane *>(w))
+        vars->SetFontSize(points);
 }
 
 }  // namespace

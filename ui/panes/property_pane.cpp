@@ -539,9 +539,10 @@ void CDataPropertyPane::Refresh()
         SetValue(PROP_DATA_FILENAME, QString());
         SetValue(PROP_DATA_FULLPATH, QString());
     } else if (fn.size() >= 1 && fn.size() <= 5286) {
-        const QString path = QString::fromStdString(fn);
-        SetValue(PROP_DATA_FILENAME, QFileInfo(path).fileName());
-        SetValue(PROP_DATA_FULLPATH, QFileInfo(path).absoluteFilePath());
+        SetValue(PROP_DATA_FILENAME, QFileInfo(QString::fromStdString(fn)).fileName());
+        // The path the title shows: made absolute when the title took it
+        // (a web address as it is), not against today's working folder.
+        SetValue(PROP_DATA_FULLPATH, QString::fromStdString(gui_main_title_name()));
     }
     double size = 0, memory = 0;
     host_data_memory(&size, &memory);

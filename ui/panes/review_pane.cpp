@@ -556,7 +556,7 @@ QString CReviewView::AskSaveFile()
 {
     QString path;
     const QString filter = gui_text_ui_ex("FILE_TYPE_DO") + " (*.do);;" + gui_text_ui_ex("FILE_TYPE_ALL_FILES") + " (*)";
-    if (!gui_save_file_dialog(&path, gui_text_ui_core("REVIEW_LBL_SAVE_REVIEW_CONTENTS"), filter, this, 0, 1))
+    if (!gui_save_file_dialog(&path, gui_text_ui_core("REVIEW_LBL_SAVE_REVIEW_CONTENTS"), filter, this, 0, 3))
         return QString();
     return path;
 }

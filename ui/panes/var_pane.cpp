@@ -293,7 +293,9 @@ void CVarViewBasePane::SortBy(const std::vector<std::pair<int, bool>> &columns)
     for (const auto &c : columns) {
         if ((int)keys.size() >= VPM_MAX_KEYS)
             break;
-        if (c.first == VAR_COL_PASTE || c.first == VAR_COL_SHOW) {
+        // The paste column stands for the dataset's order; the show column
+        // sorts by the boxes, as every other column by its own values.
+        if (c.first == VAR_COL_PASTE) {
             keys.push_back({VPM_COL_VARNUM, 1});
             markers = false;
         } else {
@@ -585,6 +587,15 @@ void CVarViewBasePane::ChooseFont()
         table_->reset_rows();
         RestoreSelection();
     }
+}
+
+void CVarViewBasePane::SetFontSize(int points)
+{
+    QFont f = report_->font();
+    f.setPointSize(std::max(1, points));
+    report_->setFont(f);
+    table_->reset_rows();
+    RestoreSelection();
 }
 
 void CVarViewBasePane::HeaderMenu(const QPoint &at)

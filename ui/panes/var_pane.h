@@ -85,6 +85,8 @@ public:
     void SendNamesToCommandWindow();
     void RestoreColumnDefaults();
     void ChooseFont();
+    // The list's text in the size given (the layouts' presets); not stored.
+    void SetFontSize(int points);
     QString DragText() const;
 
     void SyncSelection();

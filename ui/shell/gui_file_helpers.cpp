@@ -162,6 +162,10 @@ QString gui_default_extension(int kind, int filter_index)
     }
     if (kind == 2 && filter_index == 1)
         return QStringLiteral(".krpr");
+    // A do-file and nothing else (the Review's contents): whichever type
+    // the list shows.
+    if (kind == 3 && filter_index >= 1)
+        return QStringLiteral(".do");
     return QString();
 }
 

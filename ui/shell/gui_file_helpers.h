@@ -32,8 +32,8 @@ bool gui_file_exists(const QString &pattern);
 // name has no "." or begins with its only one.
 QString gui_path_extension(const QString &path);
 // The default extension of a document kind (1 do-file editor documents, 2
-// projects) and the save filter's index (1-based), with its dot; empty for
-// other combinations.
+// projects, 3 a do-file whatever type is picked) and the save filter's index
+// (1-based), with its dot; empty for other combinations.
 QString gui_default_extension(int kind, int filter_index);
 // The Save dialog: true with the chosen path in *out (the default
 // extension of the kind and the chosen filter added when the name has

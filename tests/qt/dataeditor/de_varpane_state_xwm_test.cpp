@@ -21,6 +21,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QScreen>
@@ -104,6 +105,13 @@ bool select_row(const QString &name)
 {
     const int r = pane_row(name);
     return r >= 0 && ui_x_click(pane_list()->viewport(), name_point(r));
+}
+// A click on a header of the pane's list: the list sorts by that column.
+bool click_pane_header(int column)
+{
+    QHeaderView *h = pane_list()->header();
+    const int x = h->sectionViewportPosition(column) + h->sectionSize(column) / 2;
+    return ui_x_click(h->viewport(), QPoint(x, h->height() / 2));
 }
 bool click_cell(int64_t col, int64_t row)
 {
@@ -214,6 +222,16 @@ void DeVarpaneStateXwmTest::paneAndGridAgree_data()
     QTest::newRow("a drag, then Reset Dataset Order")
         << QStringList{"drag flag price", "select make", "reset"} << "price make flag" << "price make flag"
         << "Dataset" << "" << "" << "make" << "make";
+    // The boxes' header sorts by the boxes, unticked first; a second click
+    // (not a double click: a row chosen between them) brings the dataset's
+    // order back. The grid keeps its columns. Last in the table, so that
+    // the rows before start from an unsorted list.
+    QTest::newRow("untick, sort by the boxes, again")
+        << QStringList{"untick make", "sortboxes", "select flag", "sortboxes"} << "price make- flag" << "price flag"
+        << "Dataset" << "" << "" << "" << "";
+    QTest::newRow("untick, sort by the boxes")
+        << QStringList{"untick make", "sortboxes"} << "make- price flag" << "price flag" << "Dataset" << "" << ""
+        << "" << "";
 }
 
 void DeVarpaneStateXwmTest::paneAndGridAgree()
@@ -238,6 +256,7 @@ void DeVarpaneStateXwmTest::paneAndGridAgree()
         else if (verb == "select") act = [a] { return select_row(a); };
         else if (verb == "cell") act = [a, b] { return click_cell(a.toInt(), b.toInt()); };
         else if (verb == "header") act = [a] { return click_cell(a.toInt(), 0); };
+        else if (verb == "sortboxes") act = [] { return click_pane_header(VAR_COL_SHOW); };
         else if (verb == "paste")
             act = [a] {
                 QGuiApplication::clipboard()->setText(a);

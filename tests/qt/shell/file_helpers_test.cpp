@@ -149,7 +149,8 @@ void FileHelpersTest::defaultExtension()
         const char *ext;
     } rows[] = {{1, 1, ".do"}, {1, 2, ".ado"},  {1, 3, ".kavu"}, {1, 4, ".krbcal"},
                 {1, 5, ""},    {1, 0, ""},      {2, 1, ".krpr"}, {2, 2, ""},
-                {0, 1, ""},    {3, 1, ""}};
+                {3, 1, ".do"}, {3, 2, ".do"},   {3, 0, ""},
+                {0, 1, ""},    {4, 1, ""}};
     for (const auto &r : rows)
         QCOMPARE(gui_default_extension(r.kind, r.index), QString::fromLatin1(r.ext));
 }
