@@ -73,7 +73,7 @@ std::string dlg_join_blanks(const std::vector<std::string> &texts)
     return out;
 }
 
-bool dlg_tree_entry(const std::optional<std::string> &element, int index, int *k, std::string *text,
+bool dlg_tree_entry(const std::optional<std::string> &element, int index, long long *k, std::string *text,
                     const char **reason)
 {
     if (!element || element->empty() || (*element)[0] != '[') {
@@ -90,12 +90,13 @@ bool dlg_tree_entry(const std::optional<std::string> &element, int index, int *k
         *reason = "index for treeview content value is not an integer\n";
         return false;
     }
-    const long n = std::strtol(number.c_str(), nullptr, 10);
+    // Saturated far outside the list's range, never narrowed.
+    const long long n = std::strtoll(number.c_str(), nullptr, 10);
     if (n > index) {
         *reason = "parent node for treeview content value not correctly specified\n";
         return false;
     }
-    *k = (int)n;
+    *k = n;
     *text = element->substr(close + 1);
     return true;
 }
@@ -108,7 +109,7 @@ std::vector<dlg_tree_item> dlg_tree_plan(const std::vector<std::optional<std::st
     *stopped = false;
     *reason = nullptr;
     for (int i = 0; i < (int)elements.size(); ++i) {
-        int k = 0;
+        long long k = 0;
         std::string text;
         if (!dlg_tree_entry(elements[i], i, &k, &text, reason)) {
             *stopped = true;
@@ -119,19 +120,20 @@ std::vector<dlg_tree_item> dlg_tree_plan(const std::vector<std::optional<std::st
             if (idx_by_parent) {
                 // The parent's position counted from 1; one without an item
                 // leaves the entry at the top level.
-                parent = k - 1;
-                if (parent < 0 || parent >= i || !made[parent])
+                parent = k > 0 && k <= i ? (int)(k - 1) : -1;
+                if (parent >= 0 && !made[parent])
                     parent = -1;
             } else {
                 // The nearest earlier element one level up.
                 parent = -1;
                 for (int j = i - 1; j >= 0; --j) {
-                    int kj = 0;
+                    long long kj = 0;
                     std::string tj;
                     const char *why = nullptr;
                     if (!dlg_tree_entry(elements[j], j, &kj, &tj, &why))
                         break;
-                    if (kj == k - 1) {
+                    // kj is at most j, so kj + 1 cannot overflow.
+                    if (kj + 1 == k) {
                         parent = j;
                         break;
                     }

@@ -29,8 +29,9 @@ std::vector<std::string> dlg_font_styles(const std::vector<std::string> &entries
 std::string dlg_join_blanks(const std::vector<std::string> &texts);
 
 // One element of a tree's contents list read as "[k]text"; false (with the
-// reason) when it is not of that form or k is greater than index.
-bool dlg_tree_entry(const std::optional<std::string> &element, int index, int *k, std::string *text,
+// reason) when it is not of that form or k is greater than index. k is
+// read whole, however far below 0 it lies.
+bool dlg_tree_entry(const std::optional<std::string> &element, int index, long long *k, std::string *text,
                     const char **reason);
 // The items the elements make, in list order: index and parent index (-1:
 // the top level). With idx_by_parent k is the parent's position counted

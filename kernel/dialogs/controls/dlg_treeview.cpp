@@ -3,6 +3,7 @@
 // chosen; its value is the chosen entry's values element, else its text
 // after the bracket. A change of the selection runs one action or the one
 // an action list holds for the entry; a double click runs ondblclick.
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -173,10 +174,13 @@ int treeview_set_expandat()
     }
     if (text.empty() || int_text_check(text.c_str()) != 0)
         return 109;
-    const long n = std::strtol(text.c_str(), nullptr, 10);
+    const long long n = std::strtoll(text.c_str(), nullptr, 10);
     if (n < 1)
         return missing("treeview_set_expandat expand index not positive\n", 198);
-    int item = (int)n - 1;
+    // A position past every item the tree can hold names none.
+    if (n > INT_MAX)
+        return 0;
+    int item = (int)(n - 1);
     std::string probe;
     if (!dlg_tree_text(w, item, &probe))
         return 0;

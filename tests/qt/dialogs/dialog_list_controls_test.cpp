@@ -459,7 +459,7 @@ private slots:
         const struct {
             const char *arg;
             int rc;
-        } rows[] = {{"0", 198}, {"2.5", 109}, {"99", 0}, {"x", 109}};
+        } rows[] = {{"0", 198}, {"2.5", 109}, {"99", 0}, {"x", 109}, {"\"4294967297\"", 0}};
         for (const auto &r : rows)
             QCOMPARE(F::run(std::string(".tre_dlg.main.col.setexpandat ") + r.arg), r.rc);
         QVERIFY(!col->topLevelItem(0)->isExpanded());

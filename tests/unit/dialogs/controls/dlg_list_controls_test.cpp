@@ -118,6 +118,9 @@ TEST_F(ListControls, TreesFromLevelAndParentMarks)
         {"no bracket", {"[0]A", "B"}, true, true, {{0, -1, "A"}}},
         {"no close", {"[0A"}, false, true, {}},
         {"not a number", {"[0]A", "[x]B"}, false, true, {{0, -1, "A"}}},
+        // A mark far below 0 is no level 0 and no parent position 1.
+        {"far below the top level", {"[0]A", "[-4294967296]x", "[0]C"}, false, false, {{0, -1, "A"}, {2, -1, "C"}}},
+        {"far below the first parent", {"[0]A", "[-4294967295]x"}, true, false, {{0, -1, "A"}, {1, -1, "x"}}},
     };
     for (const auto &r : rows) {
         bool stopped = false;
