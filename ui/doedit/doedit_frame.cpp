@@ -622,6 +622,17 @@ void CDoEditor::DropFiles(const QStringList &paths)
 
 // The frame list and the seams ----------------------------------------------------
 
+void doedit_frame_to_front(CDoEditor *f)
+{
+    if (!f)
+        return;
+    if (f->isMinimized())
+        f->setWindowState((f->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    f->show();
+    f->raise();
+    f->activateWindow();
+}
+
 CDoEditor *doedit_frame_of(QWidget *w)
 {
     return w ? qobject_cast<CDoEditor *>(w->window()) : nullptr;
@@ -647,15 +658,12 @@ CDoEditor *doedit_frame_create(const QString &file, const QString &project, cons
                                                             QFileInfo(file).absoluteFilePath()))
                 if (CDoEditor *f = doedit_frame_of(v)) {
                     f->ActivateOpenFile(v->Document()->PathName());
-                    f->showNormal();
-                    f->raise();
-                    f->activateWindow();
+                    doedit_frame_to_front(f);
                     return f;
                 }
     if (!project.isEmpty())
         if (CDoEditor *f = gui_doedit_find_by_path(project)) {
-            f->raise();
-            f->activateWindow();
+            doedit_frame_to_front(f);
             return f;
         }
     auto *f = new CDoEditor;
@@ -721,8 +729,7 @@ QWidget *open_file_hook(const char *project, const char *folder, int flags)
             if (v->Document() && gui_same_path(v->Document()->PathName(), p))
                 if (CDoEditor *f = doedit_frame_of(v)) {
                     f->ActivateChild(v);
-                    f->raise();
-                    f->activateWindow();
+                    doedit_frame_to_front(f);
                     return f;
                 }
         if (!CDoEditor::Frames().empty()) {

@@ -219,6 +219,9 @@ std::vector<QWidget *> doedit_frames_topmost_first();
 QWidget *gui_last_doedit_window();
 // The frame that shows a view (its window), or null.
 CDoEditor *doedit_frame_of(QWidget *w);
+// A frame brought forward: restored when minimised (to the size it had),
+// raised and activated.
+void doedit_frame_to_front(CDoEditor *f);
 // Whether an open document's path names the file asked for: the same text,
 // or one that differs only in letter case while no other file has the name
 // asked for (file names differ by case here, so two such files are two

@@ -509,19 +509,9 @@ bool CDoEditor::IsCommandEnabled(int id) const
     if (is_run_command(id) || (is_view_command(id) && !is_project_command(id))) {
         if (!view)
             return false;
-        // The view's own rules where it has them; the other editing
-        // commands are enabled while there is a view.
-        switch (id) {
-        case DOEDIT_CMD_FIND: case DOEDIT_CMD_BOOKMARK: case DOEDIT_CMD_NEXT_BOOKMARK: case DOEDIT_CMD_PREV_BOOKMARK:
-        case DOEDIT_CMD_SHOW_IN_VIEWER: case DOEDIT_CMD_SELECT_ALL: case DOEDIT_CMD_REPLACE: case DOEDIT_CMD_GOTO_LINE:
-        case DOEDIT_CMD_ZOOM_IN: case DOEDIT_CMD_ZOOM_OUT: case DOEDIT_CMD_ZOOM_RESET: case DOEDIT_CMD_CUT:
-        case DOEDIT_CMD_COPY: case DOEDIT_CMD_PASTE: case DOEDIT_CMD_UNDO: case DOEDIT_CMD_REDO:
-        case DOEDIT_CMD_EXECUTE: case DOEDIT_CMD_EXECUTE_QUIETLY: case DOEDIT_CMD_INCLUDE:
-        case DOEDIT_CMD_EXECUTE_TO_BOTTOM: case DOEDIT_CMD_CLEAR: case DOEDIT_CMD_PRINT:
-            return view->IsCommandEnabled(id);
-        default:
-            return true;
-        }
+        // The view's own rules: it enables the editing commands it has no
+        // rule for.
+        return view->IsCommandEnabled(id);
     }
     return true;
 }

@@ -96,10 +96,7 @@ bool CDoEditor::ActivateOpenFile(const QString &path)
         if (f == this) {
             ActivateChild(v);
         } else {
-            if (f->isMinimized())
-                f->showNormal();
-            f->raise();
-            f->activateWindow();
+            doedit_frame_to_front(f);
         }
         return true;
     }
@@ -126,8 +123,7 @@ void CDoEditor::OpenOrActivateFile(const QString &path)
         DoEditView *v = Child(i);
         if (v && v->Document() && gui_same_path(v->Document()->PathName(), path)) {
             ActivateChild(v);
-            raise();
-            activateWindow();
+            doedit_frame_to_front(this);
             return;
         }
     }
@@ -287,8 +283,7 @@ int CDoEditor::OpenProject(const QString &given)
     path = QFileInfo(path).absoluteFilePath();
     // 4. Another frame holds it: that one comes forward.
     if (CDoEditor *other = gui_doedit_find_by_path(path); other && other != this) {
-        other->raise();
-        other->activateWindow();
+        doedit_frame_to_front(other);
         return 1;
     }
     // 5. Loaded into this frame's project pane. A project kept in step 2

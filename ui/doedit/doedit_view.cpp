@@ -24,8 +24,10 @@
 #include "ui/doedit/doedit_settings.h"
 #include "platform/settings_store.h"
 #include "ui/doedit/doedit_document.h"
+#include "ui/doedit/doedit_find_dialog.h"
 #include "ui/doedit/doedit_lexer_qsci.h"
 #include "ui/msgbox/gui_msgbox.h"
+#include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
 #include "ui/shell/gui_regular_files.h"
 #include "ui/shell/gui_ui_helpers.h"
@@ -847,6 +849,9 @@ bool DoEditView::IsCommandEnabled(int id) const
     case DOEDIT_CMD_COPY:
     case DOEDIT_CMD_ADD_BLOCK_COMMENT: case DOEDIT_CMD_UPPERCASE: case DOEDIT_CMD_LOWERCASE:
         return sel;
+    case DOEDIT_CMD_FIND_NEXT:
+        // Find Next repeats a search made earlier.
+        return has_text && doedit_last_search.any && !doedit_last_search.find.isEmpty();
     case DOEDIT_CMD_PASTE:
         return Send(SB::SCI_CANPASTE) != 0;
     case DOEDIT_CMD_UNDO:
@@ -857,7 +862,8 @@ bool DoEditView::IsCommandEnabled(int id) const
     case DOEDIT_CMD_EXECUTE_QUIETLY:
     case DOEDIT_CMD_INCLUDE:
     case DOEDIT_CMD_EXECUTE_TO_BOTTOM:
-        return has_text && !(doedit_view_hooks.kernel_dialog_busy && doedit_view_hooks.kernel_dialog_busy());
+        return has_text && !(doedit_view_hooks.kernel_dialog_busy ? doedit_view_hooks.kernel_dialog_busy()
+                                                                   : gui_kernel_held_by_window());
     case DOEDIT_CMD_CLEAR:
         return has_text && Send(SB::SCI_GETSELECTIONSTART) < Send(SB::SCI_GETLENGTH);
     case DOEDIT_CMD_TOGGLE_COMMENT:

@@ -127,7 +127,7 @@ bool clipboard_has_text()
 
 // A command is usable unless a graph editor is editing its graph (a
 // programmed `window dialog` is on screen).
-bool idle_rule() { return !gui_graph_editor_editing() && !host_dialog_loop_running(); }
+bool idle_rule() { return !gui_kernel_held_by_window(); }
 
 bool in(int id, std::initializer_list<int> ids)
 {

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include "include/korva/host/app_link.h"
+#include "include/korva/host/dialogs.h"
 #include "include/korva/host/logs.h"
 #include "include/korva/host/session.h"
 #include "ui/msgbox/gui_msgbox.h"
@@ -102,6 +103,8 @@ int main_needs_attention()
 }  // namespace
 
 bool gui_graph_editor_editing() { return gui_frame_ops.graph_editing && gui_frame_ops.graph_editing(); }
+
+bool gui_kernel_held_by_window() { return gui_graph_editor_editing() || host_dialog_loop_running() != 0; }
 
 QWidget *gui_main_frame() { return static_cast<QWidget *>(host_app_link().main_frame); }
 

@@ -79,6 +79,10 @@ bool gui_main_busy_shown();
 // unavailable then.
 bool gui_graph_editor_editing();
 
+// True while the kernel cannot take a command from a window: a graph editor
+// is in edit mode or a programmed `window dialog` is on screen.
+bool gui_kernel_held_by_window();
+
 // The main window, or null.
 QWidget *gui_main_frame();
 

@@ -30,6 +30,7 @@
 #include <string>
 
 #include "kernel/winhost/window/kernel_main.h"
+#include "kernel/interp/core/break_poll.h"
 #include "kernel/java/jvm.h"
 #include "kernel/java/proj_model.h"
 #include "kernel/winhost/window/doedit_windows.h"
@@ -38,6 +39,7 @@
 #include "ui/mainframe/gui_recent_files.h"
 #include "ui/doedit/doedit_document.h"
 #include "ui/doedit/doedit_edit_cmds.h"
+#include "ui/doedit/doedit_find_dialog.h"
 #include "ui/doedit/doedit_frame.h"
 #include "ui/doedit/doedit_run.h"
 #include "ui/doedit/doedit_view.h"
@@ -671,6 +673,86 @@ private slots:
         QTest::keyClick(search, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(search->selectedText(), QStringLiteral("abc"));
         QCOMPARE(f->ActiveView()->selectedText(), QString());
+    }
+
+    // The view's own rules decide its commands in the frame's menus and keys:
+    // a command that needs a selection or a text is greyed without one, Find
+    // Next waits for a search, and the run commands are held while the
+    // kernel is inside a programmed dialog.
+    void viewRulesInMenusAndKeys()
+    {
+        CDoEditor *f = make();
+        f->activateWindow();
+        doedit_find_close();
+        doedit_last_search = doedit_last_search_t();
+        f->OpenFile(file("rules.do", "display 1\n"));
+        DoEditView *v = f->ActiveView();
+        QVERIFY(v);
+        v->setFocus();
+        struct Rule {
+            const char *what;
+            int id;
+            bool empty, text, selected;   // enabled: no text, text, a selection
+        };
+        const Rule rules[] = {
+            {"upper case", DOEDIT_CMD_UPPERCASE, false, false, true},
+            {"lower case", DOEDIT_CMD_LOWERCASE, false, false, true},
+            {"add block comment", DOEDIT_CMD_ADD_BLOCK_COMMENT, false, false, true},
+            {"remove block comment", DOEDIT_CMD_REMOVE_BLOCK_COMMENT, false, true, true},
+            {"match brace", DOEDIT_CMD_MATCH_BRACE, false, true, true},
+            {"balance braces", DOEDIT_CMD_BALANCE_BRACES, false, true, true},
+            {"shift right", DOEDIT_CMD_SHIFT_RIGHT, false, true, true},
+            {"shift left", DOEDIT_CMD_SHIFT_LEFT, false, true, true},
+            {"reindent", DOEDIT_CMD_REINDENT, false, true, true},
+            {"select line", DOEDIT_CMD_SELECT_LINE, false, true, true},
+            {"delete line", DOEDIT_CMD_DELETE_LINE, false, true, true},
+            {"find next, no search yet", DOEDIT_CMD_FIND_NEXT, false, false, false},
+            {"toggle comment", DOEDIT_CMD_TOGGLE_COMMENT, true, true, true},
+            {"execute", DOEDIT_ID_EXECUTE, false, true, true},
+        };
+        const auto check = [&](const char *state, bool Rule::*column) {
+            f->UpdateCommandUI();
+            for (const Rule &r : rules) {
+                QAction *a = f->MenuAction(r.id);
+                QVERIFY2(a, r.what);
+                QVERIFY2(a->isEnabled() == r.*column, qPrintable(QStringLiteral("%1 with %2").arg(
+                                                          QString::fromLatin1(r.what), QString::fromLatin1(state))));
+            }
+        };
+        v->SendScintilla(SB::SCI_SETEMPTYSELECTION, 0UL);
+        check("text", &Rule::text);
+        v->SendScintilla(SB::SCI_SETSEL, 0UL, 7L);
+        check("a selection", &Rule::selected);
+        QTest::keyClick(v, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(v, Qt::Key_Delete);
+        QCOMPARE(v->SendScintilla(SB::SCI_GETLENGTH), 0L);
+        check("no text", &Rule::empty);
+
+        // F3 before any search: nothing happens.
+        typeInto(v, "display 2\n");
+        QTest::keyClick(v, Qt::Key_F3);
+        QCOMPARE(doedit_find_dialog(), nullptr);
+        // After a search it is enabled.
+        doedit_last_search.find = QStringLiteral("display");
+        doedit_last_search.any = true;
+        f->UpdateCommandUI();
+        QVERIFY(f->MenuAction(DOEDIT_CMD_FIND_NEXT)->isEnabled());
+
+        // A programmed dialog on screen holds Ctrl+D and the Tools items.
+        qt_keys_drained();
+        winpoll.window_dialog = 1;
+        f->UpdateCommandUI();
+        const int runs[] = {DOEDIT_ID_EXECUTE, DOEDIT_ID_EXECUTE_TO_BOTTOM, DOEDIT_ID_EXECUTE_QUIETLY, DOEDIT_ID_INCLUDE};
+        for (int id : runs)
+            QVERIFY(!f->MenuAction(id)->isEnabled());
+        QTest::keyClick(v, Qt::Key_D, Qt::ControlModifier);
+        const std::string held = qt_keys_drained();
+        winpoll.window_dialog = 0;
+        QVERIFY2(held.empty(), held.c_str());
+        f->UpdateCommandUI();
+        for (int id : runs)
+            QVERIFY(f->MenuAction(id)->isEnabled());
+        doedit_last_search = doedit_last_search_t();
     }
 
     // The recent do-files: the popup is enabled when empty and says so; a

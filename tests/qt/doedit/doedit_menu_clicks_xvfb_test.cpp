@@ -12,6 +12,7 @@
 
 #include "tests/qt/desktop_session.h"
 #include "tests/qt/user_input.h"
+#include "ui/doedit/doedit_find_dialog.h"
 #include "ui/doedit/doedit_frame.h"
 #include "ui/doedit/doedit_view.h"
 
@@ -103,6 +104,21 @@ void prepare(const QString &state)
         QTest::keyClick(v, Qt::Key_Home);
         QTest::keyClick(v, Qt::Key_End, Qt::ShiftModifier);
         QVERIFY(ui_click_menu_path(d->menuBar(), {"Edit", "Advanced", "Add Block Comment"}));
+    } else if (state == QLatin1String("searched")) {
+        // A search made in the Find dialog, which is then closed; Find Next
+        // is greyed until a search was made.
+        QVERIFY(ui_click_menu_path(d->menuBar(), {"Edit", "Find", "Find..."}));
+        CScintillaFindReplaceDlg *find = nullptr;
+        QTRY_VERIFY((find = doedit_find_dialog()) && find->isVisible());
+        find->findField()->selectAll();
+        QTest::keyClicks(find->findField(), QStringLiteral("regress"));
+        QTest::keyClick(find->findField(), Qt::Key_Return);
+        QTest::keyClick(find->findField(), Qt::Key_Escape);
+        QTRY_VERIFY(!doedit_find_dialog() || !doedit_find_dialog()->isVisible());
+        d->activateWindow();
+        QTRY_VERIFY(d->isActiveWindow());
+        v->setFocus();
+        QTest::keyClick(v, Qt::Key_Home, Qt::ControlModifier);
     } else if (state == QLatin1String("windows endings")) {
         QVERIFY(ui_click_menu_path(d->menuBar(), {"Edit", "Advanced", "Convert Line Endings to Windows (CR LF)"}));
     }
@@ -153,7 +169,7 @@ void DoeditMenuClicksXvfbTest::items_data()
         {"Edit/Select Line", "", "selection"},
         {"Edit/Delete Line", "", "text"},
         {"Edit/Find/Find...", "", "window CScintillaFindReplaceDlg"},
-        {"Edit/Find/Find Next", "", "window CScintillaFindReplaceDlg"},
+        {"Edit/Find/Find Next", "searched", "selection"},
         {"Edit/Find/Replace...", "", "window CScintillaFindReplaceDlg"},
         {"Edit/Find/Go to Line...", "", "window CDoEditorGoToLineDlg"},
         {"Edit/Find/Match Brace", "in brackets", "caret"},
