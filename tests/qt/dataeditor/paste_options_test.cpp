@@ -385,6 +385,16 @@ void PasteOptionsTest::cellTexts()
     QVERIFY(ui_click_check(s.chk_seq));
     QCOMPARE(shown_cols(s), 2);
     QCOMPARE(s.PreviewCell(0, 1), QString("2"));
+    // A number shows whole also when its "%15.0g" text is longer than any
+    // token of its column, as the paste will store it.
+    set_clip("1e5\t2e3\n1e10\t3\n-1e-9\t1\n");
+    CPasteSpecialDlg n(nullptr, nullptr);
+    QVERIFY(ui_show(&n));
+    const struct {
+        int row, column;
+        const char *text;
+    } numbers[] = {{0, 0, "100000"}, {1, 0, "10000000000"}, {2, 0, "-1.00000000e-09"}, {0, 1, "2000"}, {1, 1, "3"}};
+    for (const auto &c : numbers) QCOMPARE(n.PreviewCell(c.row, c.column), QString(c.text));
 }
 
 void PasteOptionsTest::okHandsHeldText()
