@@ -448,8 +448,12 @@ void PasteOptionsTest::okHandsHeldText()
 // every cell (32 bytes each) would pass.
 void PasteOptionsTest::hugeFirstLine()
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     QSKIP("the sanitizer reserves more address space than the limit");
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
+    QSKIP("the sanitizer reserves more address space than the limit");
+#endif
 #endif
     long pages = 0;
     if (FILE *f = std::fopen("/proc/self/statm", "r")) {
