@@ -226,28 +226,30 @@ int ctr_detect(ClipTextReader *r)
         r->names_detected = r->use_names = 1;
         return CTR_OK;
     }
-    std::vector<std::string> cells;
-    each_cell(r, p, e, [&cells](const char *a, const char *b) { cells.emplace_back(a, b); });
-    r->columns = (int64_t)cells.size();
+    // The first line's cells are judged one by one as the walk meets them,
+    // and only the slots' first bytes kept: a line of millions of cells
+    // asks for no memory by their count.
+    int64_t count = 0;
     bool names = true;
-    for (const std::string &c : cells) {
-        if (c.empty()) continue;
-        if (c.size() > 129) {
-            names = false;
-            break;
+    each_cell(r, p, e, [&](const char *a, const char *b) {
+        const size_t n = (size_t)(b - a);
+        if (names && n > 0) {
+            if (n > 129) {
+                names = false;
+            } else {
+                std::string cand(a, std::min(n, HEADER_SCAN));
+                host_lang_name_make(cand.data(), false);
+                cand.resize(std::strlen(cand.c_str()));
+                if (cand.empty() || host_name_rule_var(cand.c_str()) != HOST_NAME_OK) names = false;
+            }
         }
-        std::string cand = c.substr(0, HEADER_SCAN);
-        host_lang_name_make(cand.data(), false);
-        cand.resize(std::strlen(cand.c_str()));
-        if (cand.empty() || host_name_rule_var(cand.c_str()) != HOST_NAME_OK) {
-            names = false;
-            break;
-        }
-    }
+        if (count < CTR_MAX_COLUMNS) std::memcpy(r->names.data() + count * CTR_NAME_SLOT, a, std::min<size_t>(n, 128));
+        ++count;
+    });
+    r->columns = count;
     r->names_detected = r->use_names = names ? 1 : 0;
-    if (names)
-        for (size_t i = 0; i < cells.size() && i < (size_t)CTR_MAX_COLUMNS; ++i)
-            std::memcpy(r->names.data() + i * CTR_NAME_SLOT, cells[i].data(), std::min<size_t>(cells[i].size(), 128));
+    // The slots hold names only when the first row gives them.
+    if (!names) std::fill(r->names.begin(), r->names.end(), '\0');
     return CTR_OK;
 }
 

@@ -39,6 +39,10 @@ namespace {
 constexpr int PREVIEW_LINES = PASTE_PREVIEW_ROWS + 1;
 // A text cell of the preview keeps at most this many bytes.
 constexpr size_t CELL_BYTES = 100;
+// A number cell shows the number in this format, whose text is at most
+// NUMBER_BYTES wide.
+constexpr const char *NUMBER_FORMAT = "%15.0g";
+constexpr int32_t NUMBER_BYTES = 15;
 constexpr int MIN_COL_WIDTH = 40, MAX_COL_WIDTH = 295, NEW_COL_WIDTH = 60;
 
 QString ui_ex(const char *key) { return gui_text_ui_ex(key); }
@@ -91,7 +95,7 @@ std::string token_text(bool text_column, std::string &token, const ClipTextReade
     ctr_parse_value(r, &token, &x, &length);
     if (!text_column) {
         char buf[HOST_FMT_TEXT_BUF];
-        host_fmt_number_to(buf, "%15.0g", x);
+        host_fmt_number_to(buf, NUMBER_FORMAT, x);
         return trim_blanks(buf);
     }
     if (token.size() <= CELL_BYTES) return trim_blanks(token);
@@ -417,7 +421,11 @@ void CPasteSpecialDlg::UpdatePreview()
             if (host_name_rule_var(buf) == HOST_NAME_OK) name = buf;
         }
         if (name.empty()) name = "<var " + std::to_string(i + 1) + ">";
-        const int width = std::clamp<int32_t>(ctr_column_width(rd.r, i), 1, (int32_t)CELL_BYTES);
+        // A number column holds the numbers' display texts, which may be
+        // longer than the tokens they were read from (1e10).
+        int32_t widest = ctr_column_width(rd.r, i);
+        if (!ctr_column_is_text(rd.r, i)) widest = std::max(widest, NUMBER_BYTES);
+        const int width = std::clamp<int32_t>(widest, 1, (int32_t)CELL_BYTES);
         if (host_de_preview_add_var(store_, (storage_type)width, name.c_str(), "%9s") != 0) {
             gui_dialog_message_box(this, "Unable to allocate memory due to width.", "Unable to allocate memory",
                                    0x10);

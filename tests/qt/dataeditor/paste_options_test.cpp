@@ -7,6 +7,11 @@
 // and the text held since the opening, whatever the clipboard holds then;
 // and the paste itself, end to end, storing that text into the dataset.
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -118,6 +123,7 @@ private slots:
     void cellTexts();
     void okHandsHeldText();
     void noText();
+    void hugeFirstLine();
     void pasteIntoDataset();
 };
 
@@ -385,6 +391,16 @@ void PasteOptionsTest::cellTexts()
     QVERIFY(ui_click_check(s.chk_seq));
     QCOMPARE(shown_cols(s), 2);
     QCOMPARE(s.PreviewCell(0, 1), QString("2"));
+    // A number shows whole also when its "%15.0g" text is longer than any
+    // token of its column, as the paste will store it.
+    set_clip("1e5\t2e3\n1e10\t3\n-1e-9\t1\n");
+    CPasteSpecialDlg n(nullptr, nullptr);
+    QVERIFY(ui_show(&n));
+    const struct {
+        int row, column;
+        const char *text;
+    } numbers[] = {{0, 0, "100000"}, {1, 0, "10000000000"}, {2, 0, "-1.00000000e-09"}, {0, 1, "2000"}, {1, 1, "3"}};
+    for (const auto &c : numbers) QCOMPARE(n.PreviewCell(c.row, c.column), QString(c.text));
 }
 
 void PasteOptionsTest::okHandsHeldText()
@@ -424,6 +440,43 @@ void PasteOptionsTest::okHandsHeldText()
     QVERIFY(ui_click_button(c.cancel));
     QCOMPARE(c.result(), (int)QDialog::Rejected);
     QCOMPARE(pasted.calls, 1);
+}
+
+// A first line of millions of cells (a clipboard of tabs) is looked at
+// cell by cell: opening the dialog asks for no memory by the cell count.
+// The session runs under a limit of 600 MB above its size, which a copy of
+// every cell (32 bytes each) would pass.
+void PasteOptionsTest::hugeFirstLine()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    QSKIP("the sanitizer reserves more address space than the limit");
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
+    QSKIP("the sanitizer reserves more address space than the limit");
+#endif
+#endif
+    long pages = 0;
+    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+        std::fclose(f);
+    }
+    if (pages <= 0) QSKIP("the session's size cannot be read");
+    rlimit old;
+    QVERIFY(getrlimit(RLIMIT_AS, &old) == 0);
+    const rlim_t cap = (rlim_t)pages * (rlim_t)sysconf(_SC_PAGESIZE) + (600ull << 20);
+    set_clip(QString(30000000, QLatin1Char('\t')) + "\n");
+    rlimit lim = old;
+    lim.rlim_cur = old.rlim_max == RLIM_INFINITY ? cap : std::min<rlim_t>(cap, old.rlim_max);
+    QVERIFY(setrlimit(RLIMIT_AS, &lim) == 0);
+    {
+        CPasteSpecialDlg d(nullptr, nullptr);
+        QCOMPARE(checked_radio(d), QString("ctl1004"));
+        // More columns than a dataset holds: the preview's own message.
+        QCOMPARE(boxes, std::vector<QString>{QString("Unable to allocate memory due to width.")});
+        QCOMPARE(shown_rows(d), 0);
+    }
+    setrlimit(RLIMIT_AS, &old);
+    set_clip(QString());
 }
 
 void PasteOptionsTest::noText()
