@@ -486,6 +486,10 @@ void dataed_show_value(DataGrid *g, const char *text, int focus)
     g->shown_nul = 0;
     if (dataed_frame.show_value)
         dataed_frame.show_value(g, g->shown_text, g->cur_locked, g->cur_binary, dataed_format_class(g), focus);
+    // A refresh after a command hands the keys back to the cells while the
+    // Data Editor is the active window (a value entered in the value box
+    // leaves it, so that the next one typed replaces the next cell).
+    if (focus) dataed_windows_focus_if_active(g);
 }
 
 void dataed_cursor_moved(DataGrid *g, int focus)

@@ -25,9 +25,16 @@ void gui_refresh_after_command()
 {
     // The comparison runs also without a main window, so that the last-seen
     // counters stay current and the flags do not pile up.
+    // The views refreshed here still see whether the set or order of the
+    // variables changed (a sorted Variables pane goes back to the dataset's
+    // order); the flag is down once they are done.
+    const uint8_t rebuild = data_change_counters.rebuild;
     const gui_refresh_plan plan = gui_refresh_compare();
-    if (app_link.refresh_after_command && app_link.main_frame)
+    if (app_link.refresh_after_command && app_link.main_frame) {
+        data_change_counters.rebuild = rebuild;
         app_link.refresh_after_command(&plan);
+        data_change_counters.rebuild = 0;
+    }
 }
 
 int gui_projects_query_save()

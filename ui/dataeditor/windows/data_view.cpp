@@ -192,6 +192,10 @@ GridFrameWidget *CDataView::attachGrid()
     if (!grid_window_ && gridReady()) {
         grid_window_ = new GridFrameWidget(grid(), this);
         grid_window_->show();
+        // The new grid is on top and has the focus: the keys typed next go
+        // to its cells, not to the frame's first control.
+        grid_window_->raise();
+        grid_window_->setFocus();
         layoutChildren();
     }
     return grid_window_;

@@ -577,6 +577,13 @@ void dataed_windows_focus(DataGrid *g)
     if (GridFrameWidget *f = frame_of(g)) f->setFocus();
 }
 
+void dataed_windows_focus_if_active(DataGrid *g)
+{
+    GridFrameWidget *f = frame_of(g);
+    QWidget *owner = owner_window(g);
+    if (f && owner && owner->isActiveWindow() && !f->hasFocus()) f->setFocus();
+}
+
 void dataed_windows_repaint(DataGrid *g)
 {
     // The cells only: the scroll bars repaint themselves when they change.

@@ -230,5 +230,7 @@ private:
 void dataed_windows_show_editor(DataGrid *g, int on);
 // The focus to the outer window.
 void dataed_windows_focus(DataGrid *g);
+// The same, only while the Data Editor frame is the active window.
+void dataed_windows_focus_if_active(DataGrid *g);
 // The windows repaint after the engine changed what they show.
 void dataed_windows_repaint(DataGrid *g);
