@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "kernel/graphics/device/gr_map.h"
+
 stroke_text_state stroke_text = {0, 0, 0, 0, STROKE_WIDTH_FACTOR};
 
 namespace {
@@ -129,16 +131,10 @@ const uint16_t STROKE_INDEX[] = {
 
 static_assert(sizeof STROKE_INDEX / sizeof STROKE_INDEX[0] == 100, "99 glyphs and the end");
 
-// A whole value held within int.
-int32_t sf_within(double v)
-{
-    if (!(v == v)) return 0;
-    if (v >= 2147483647.0) return INT32_MAX;
-    if (v <= -2147483648.0) return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
+// A whole value held within int (the device's one rule for that).
+int32_t sf_within(double v) { return gr_whole_units(v); }
 // Half-up rounding of a real value.
-int32_t sf_round(double v) { return sf_within(std::floor(v + 0.5)); }
+int32_t sf_round(double v) { return gdi_round(v); }
 // The halving rule: (trunc(2v) + 1) / 2, dividing toward zero.
 int32_t sf_half(double v) { return static_cast<int32_t>((static_cast<int64_t>(std::trunc(2 * v)) + 1) / 2); }
 
