@@ -102,8 +102,17 @@ void BreakKeyXwmTest::breaksARunningCommand()
     w->raise();
     w->activateWindow();
     QTRY_VERIFY(w->isActiveWindow());
-    if (focus)
+    // The previous row clicked the same spot: a click within the
+    // double-click time would be a double click (on the Data Editor's empty
+    // column header that opens the generate dialog), not the single click a
+    // user gives to pick the window.
+    static QElapsedTimer last_click;
+    if (focus && last_click.isValid() && last_click.elapsed() <= QApplication::doubleClickInterval())
+        QTest::qWait(QApplication::doubleClickInterval() - int(last_click.elapsed()) + 100);
+    if (focus) {
         QVERIFY(ui_x_click(focus, QPoint(focus->width() / 2, std::min(focus->height() / 2, 20))));
+        last_click.start();
+    }
     QTest::qWait(100);
     QTRY_VERIFY(w->isActiveWindow());
 
