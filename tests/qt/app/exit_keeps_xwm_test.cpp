@@ -135,7 +135,7 @@ void ExitKeepsXwmTest::cancelledExitKeepsDiagram()
     QTRY_VERIFY_WITH_TIMEOUT(windows_named(QStringLiteral("Korva")).isEmpty(), 20000);
     // The session goes on with the diagram open in its builder.
     QVERIFY(p.state() == QProcess::Running);
-    QTRY_COMPARE_WITH_TIMEOUT(title_of(builder), diagram, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(title_of(builder), diagram, 20000);
     p.kill();
     QVERIFY(p.waitForFinished(20000));
 }

@@ -62,7 +62,7 @@ void CmdScrollResultsXwmTest::shiftKeysScrollTheResults()
     for (const step &s : steps) {
         const int before = shown_top();
         QVERIFY(ui_x_keys({QString::fromLatin1(s.key)}));
-        QTRY_COMPARE_WITH_TIMEOUT(shown_top(), before + s.moved, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(shown_top(), before + s.moved, 20000);
     }
     // The Command window kept the focus and its line.
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(cmd));

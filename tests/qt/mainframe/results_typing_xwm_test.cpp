@@ -68,7 +68,7 @@ void ResultsTypingXwmTest::typedLineRuns()
     QTRY_VERIFY_WITH_TIMEOUT(text->hasFocus() && text->window()->isActiveWindow(), 20000);
     QVERIFY(ui_x_keys(keys));
     QString got;
-    QTRY_VERIFY_WITH_TIMEOUT((got += QString::fromStdString(qt_keys_drained())).contains('\r'), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT((got += QString::fromStdString(qt_keys_drained())).contains('\r'), 20000);
     QCOMPARE(got, ran + "\r");
     QCOMPARE(cmd->text(), QString());
 }

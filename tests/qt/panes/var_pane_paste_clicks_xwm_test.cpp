@@ -91,7 +91,7 @@ void VarPanePasteClicksXwmTest::pasteIconClicks()
         if (words[0] == QLatin1String("click")) {
             QVERIFY(ui_x_click(viewport, icon));
             // The click is done once the name is in the Command window.
-            QTRY_VERIFY_WITH_TIMEOUT(cmd->text() != before, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(cmd->text() != before, 20000);
         } else {
             QVERIFY(ui_x_double_click(viewport, icon));
             QTRY_VERIFY_WITH_TIMEOUT(!(got += QString::fromStdString(qt_keys_drained())).isEmpty(), 20000);

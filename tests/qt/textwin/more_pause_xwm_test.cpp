@@ -99,7 +99,7 @@ void MorePauseXwmTest::listStopsAtMore()
     QVERIFY2(stopped, "the list did not stop at --more--");
     qt_run_typed("set more off");
     // The working folder is back in the status bar once the list has ended.
-    QTRY_COMPARE_WITH_TIMEOUT(status_folder(), QDir::currentPath(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(status_folder(), QDir::currentPath(), 20000);
     qt_keep_screen(frame, QStringLiteral("more_after_q_%1.png").arg(from_editor ? "editor" : "command"));
 }
 

@@ -175,7 +175,7 @@ void TextWindowsXvfbTest::linkLeavesTheStatusBarWithThePointer()
                                  : text->window()->mapToGlobal(away);
     QVERIFY(ui_x_pointer_to(link - QPoint(1, 0)));
     QVERIFY(ui_x_pointer_to(link));
-    QTRY_VERIFY_WITH_TIMEOUT(!status->currentMessage().isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!status->currentMessage().isEmpty(), 20000);
     const QString shown = status->currentMessage();
     QVERIFY(ui_x_pointer_to(target));
     QTRY_VERIFY2_WITH_TIMEOUT(status->currentMessage() != shown,

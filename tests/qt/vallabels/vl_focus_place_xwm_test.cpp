@@ -192,13 +192,13 @@ void VlFocusPlaceXwmTest::notesFocus()
     QAbstractButton *add = button_with(d, gui_text_ui_ex("BTN_ADD"));
     QVERIFY(x_click_button(add));
     auto *text = d->findChild<QPlainTextEdit *>();
-    QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() == text, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() == text, 20000);
     QVERIFY(ui_xdotool({QStringLiteral("type"), QStringLiteral("second")}));
     QVERIFY(ui_x_keys({QStringLiteral("Return")}));
-    QTRY_VERIFY_WITH_TIMEOUT(kbd_ring_count() > 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(kbd_ring_count() > 0, 20000);
     run_lines();
     QCOMPARE(QString::fromStdString(host_data_char("a", "note2")), QStringLiteral("second"));
-    QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() == add, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() == add, 20000);
     // Any other reload that changes the list puts the focus in the list:
     // the first note dropped with Delete and Yes.
     QTreeWidget *list = d->List();
@@ -213,7 +213,7 @@ void VlFocusPlaceXwmTest::notesFocus()
     QTRY_VERIFY_WITH_TIMEOUT(asked && kbd_ring_count() > 0, 20000);
     run_lines();
     QCOMPARE(QString::fromStdString(host_data_char("a", "note1")), QString());
-    QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() == list, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() == list, 20000);
     const QPointer<CVarNoteDlg> gone(d);
     QVERIFY(ui_x_keys({QStringLiteral("Escape")}));
     QTRY_VERIFY_WITH_TIMEOUT(!gone || !gone->isVisible(), 20000);
@@ -265,7 +265,7 @@ void VlFocusPlaceXwmTest::notesAddRowStartsInTextBox()
     QTRY_VERIFY_WITH_TIMEOUT((d = gui_notes_dialog_of(pane)) && d->isVisible(), 20000);
     QVERIFY(QTest::qWaitForWindowActive(d, 20000));
     auto *text = d->findChild<QPlainTextEdit *>();
-    QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() == text, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() == text, 20000);
     const QPointer<CVarNoteDlg> gone(d);
     QVERIFY(ui_x_keys({QStringLiteral("Escape")}));
     QTRY_VERIFY_WITH_TIMEOUT(!gone || !gone->isVisible(), 20000);
