@@ -291,6 +291,9 @@ private:
             return;
         for (const QString &l : lines)
             c->addItem(l);
+        // The first line added became the current one: the object's own
+        // style, when it has one, is chosen below.
+        c->setCurrentIndex(-1);
         std::string path;
         if (!sub.empty()) {
             const std::string v = text_of(sel_.object, sub);
@@ -322,6 +325,7 @@ private:
             return;
         for (const QString &l : lines)
             c->addItem(l);
+        c->setCurrentIndex(-1);
         double s = 0;
         if (!number_of(sel_.object, "type.styledex", &s))
             return;

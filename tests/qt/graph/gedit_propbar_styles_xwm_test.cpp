@@ -1,0 +1,170 @@
+// The Object properties bar's style lists on a running desktop under a
+// window manager, with style files of the user's own on the ado-path: a
+// list whose object holds no style for it stands on no entry (not on its
+// first one). The graph's objects report their selection with
+// `_gedi toolbar`, as a graph object does; the lists are opened and their
+// entries clicked with the mouse.
+#include <QtTest>
+
+#include <QComboBox>
+#include <QTemporaryDir>
+#include <QToolBar>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "kernel/graphics/device/gr_device.h"
+#include "kernel/programs/cls/cls_ref.h"
+#include "tests/qt/desktop_session.h"
+#include "tests/qt/graph/graph_session.h"
+#include "tests/qt/user_input.h"
+#include "ui/graph/gedit_propbar.h"
+#include "ui/graph/graph_frame.h"
+
+namespace {
+
+QTemporaryDir root;
+GraphFrame *frame = nullptr;
+
+// The bar's visible list of the id, or null.
+GEControlCombo *list_of(int id)
+{
+    for (GEControlCombo *c : frame->objectBar()->findChildren<GEControlCombo *>())
+        if (c->property("commandId").toInt() == id && c->isVisibleTo(frame))
+            return c;
+    return nullptr;
+}
+
+// `_gedi toolbar` with its words, as the graph's objects report a new
+// selection; the frame rebuilds its bar.
+bool select(const std::string &words)
+{
+    if (qt_run("_gedi toolbar " + words) != 0)
+        return false;
+    QApplication::processEvents();
+    return true;
+}
+
+// A number member of the class system, the objects on its path made.
+bool put_number(const std::string &path, const std::string &value)
+{
+    for (size_t at = path.find('.', 1); at != std::string::npos; at = path.find('.', at + 1)) {
+        const std::string head = path.substr(0, at);
+        if (!cls_find_simple(head.substr(1).c_str())) {
+            const size_t dot = head.rfind('.');
+            if (qt_run(head.substr(0, dot) + ".Declare " + head.substr(dot + 1) + " = .null.new") != 0)
+                return false;
+        }
+    }
+    const size_t dot = path.rfind('.');
+    return qt_run(path.substr(0, dot) + ".Declare double " + path.substr(dot + 1) + " = " + value) == 0;
+}
+
+}  // namespace
+
+class GeditPropbarStylesXwmTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(root.isValid());
+        qputenv("HOME", (root.path() + "/home").toUtf8());
+        QVERIFY(QDir().mkpath(root.path() + "/home"));
+        QVERIFY(QDir::setCurrent(root.path()));
+        QVERIFY(desktop_start_shown(false));
+        // The styles: file name "<class>-<name>.style", its order and label.
+        struct style_file {
+            const char *name;
+            int sequence;
+            const char *label;
+        } styles[] = {
+            {"color-red", 1, "Red"},
+            {"color-navy", 2, "Navy"},
+            {"symbolsize-small", 1, "Small"},
+            {"symbolsize-large", 2, "Large"},
+            {"linewidth-thin", 1, "Thin"},
+            {"linewidth-thick", 2, "Thick"},
+            {"clockdir-3", 1, "3 o'clock"},
+            {"clockdir-12", 2, "12 o'clock"},
+            {"anglestyle-0", 1, "Horizontal"},
+            {"anglestyle-90", 2, "Vertical"},
+            {"zyx2rule-hue", 1, "Hue"},
+            {"zyx2rule-sky", 2, "Sky Blue"},
+            {"zyx2rule-odd", 3, "x) cmd(exit"},
+            {"zyx2rule-mac", 4, "A$S_ADO`b'"},
+        };
+        std::vector<std::pair<std::string, std::string>> files = {
+            {"spgraph.class", "class spgraph {\n  double dirty = 0\n}\n"
+                              "program OpenEditor\nend\nprogram BrowserOpen\nend\nprogram ModeChange\nend\n"},
+            {"spglobal.class", "class spglobal {\n  string current_graph = \"gsp\"\n"
+                               "  string edit_graph = \"gsp\"\n}\n"},
+        };
+        for (const style_file &s : styles)
+            files.push_back({std::string(s.name) + ".style", "sequence " + std::to_string(s.sequence) + "\nlabel \"" +
+                                                                 s.label + "\"\n"});
+        QVERIFY(graph_classes_first("spclasses", files));
+        QCOMPARE(qt_run("._Gr_Global = .spglobal.new"), 0);
+        gr_device *dev = graph_draw_object("gsp", "spgraph");
+        QVERIFY(dev);
+        // Drawing a graph leaves no current graph: the objects name theirs.
+        QCOMPARE(qt_run("._Gr_Global.current_graph = \"gsp\""), 0);
+        QTRY_VERIFY(desktop_shown<GraphFrame>());
+        frame = desktop_shown<GraphFrame>();
+        QVERIFY(QTest::qWaitForWindowExposed(frame));
+        frame->activateWindow();
+        QTRY_VERIFY(frame->isActiveWindow());
+        QVERIFY(graph_choose_item(frame, "File", "Start Graph Editor"));
+        QTRY_VERIFY(frame->m_bEditing);
+        // Wide enough that the bar's lists are all on it, none behind its
+        // extension button.
+        frame->resize(1560, 800);
+        QTRY_COMPARE(frame->width(), 1560);
+        // The plot, the marker label, the axis and the contour objects.
+        for (const char *o : {"sc", "ml", "ax", "ct"})
+            QCOMPARE(qt_run(std::string(".gsp.Declare ") + o + " = .null.new"), 0);
+        QCOMPARE(qt_run(".gsp.ax.Declare string dlg_major = \"major\""), 0);
+        QCOMPARE(qt_run(".gsp.sc.Declare string type = \"linewidth\""), 0);
+        qt_keys_drained();
+    }
+
+    // A list whose object has no style index for its member shows no entry:
+    // the object holds none of the styles listed. One that has an index
+    // stands on its entry.
+    void aListWithoutTheObjectsStyleShowsNoEntry()
+    {
+        struct row {
+            const char *words;
+            int id;
+            const char *styledex;  // the member's index, or null for none
+            int shown;
+        } rows[] = {
+            {"scatter gsp.sc", 32938, nullptr, -1},  // marker size
+            {"scatter gsp.sc", 32939, nullptr, -1},  // symbol (a class with no styles)
+            {"scatter gsp.sc", 32956, nullptr, -1},  // plot type
+            {"markerlabel gsp.ml", 32931, nullptr, -1},
+            {"markerlabel gsp.ml", 32930, nullptr, -1},
+            {"scatter gsp.sc", 32938, "2", 1},
+            {"markerlabel gsp.ml", 32930, "1", 0},
+        };
+        for (const row &r : rows) {
+            if (r.styledex)
+                QVERIFY(put_number(r.id == 32938 ? ".gsp.sc.style.marker.size.styledex"
+                                                 : ".gsp.ml.style.label.position.styledex",
+                                   r.styledex));
+            QVERIFY(select(r.words));
+            QTRY_VERIFY2(list_of(r.id), r.words);
+            GEControlCombo *c = list_of(r.id);
+            QVERIFY2(c->isVisible(), r.words);
+            QCOMPARE(c->currentIndex(), r.shown);
+            QCOMPARE(c->currentText().isEmpty(), r.shown < 0);
+        }
+        qt_keep_screen(frame, QStringLiteral("gedit_propbar_styles_unselected.png"));
+        qt_keys_drained();
+    }
+
+    void cleanupTestCase() { graph_close_windows(); }
+};
+
+QTEST_MAIN(GeditPropbarStylesXwmTest)
+#include "gedit_propbar_styles_xwm_test.moc"
