@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QToolBar>
 
+#include <cctype>
 #include <cstdio>
 #include <map>
 
@@ -676,8 +677,27 @@ bool graph_style_value(const std::string &kind, int i, std::string *value)
         return false;
     *value = i >= 0 && i < (int)texts.size() ? texts[(size_t)i] : std::string();
     // A style's name comes from a file's name along the ado-path and goes
-    // bare into the line that sets it: only a name.
-    return value->empty() || host_graph_editor_object_ref_ok(*value);
+    // bare into the line that sets it: only a name, numbers among them.
+    return graph_bar_word(*value);
+}
+
+bool graph_bar_word(const std::string &text)
+{
+    for (const char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c == 0xFF || (c < 0x80 && !std::isalnum(c) && c != '_'))
+            return false;
+    }
+    return true;
+}
+
+bool graph_bar_token(const std::string &text, std::string *token)
+{
+    if (graph_bar_word(text)) {
+        *token = text;
+        return true;
+    }
+    return host_quote_text(text, *token) == 0;
 }
 
 bool graph_style_paths_agree(const std::string &object, const std::vector<std::string> &paths)

@@ -1,7 +1,11 @@
 // The Object properties bar's style lists on a running desktop under a
 // window manager, with style files of the user's own on the ado-path: a
 // list whose object holds no style for it stands on no entry (not on its
-// first one). The graph's objects report their selection with
+// first one); a style whose name is a number (clock positions, angles) is
+// sent when picked; and an entry's label that the contour lists send goes
+// into the line as a plain word or else as one quoted string token, never
+// as pieces of the line (a style's name that is no word is not sent at
+// all). The graph's objects report their selection with
 // `_gedi toolbar`, as a graph object does; the lists are opened and their
 // entries clicked with the mouse.
 #include <QtTest>
@@ -46,6 +50,22 @@ bool select(const std::string &words)
     return true;
 }
 
+// The lines the bar has queued, each without its hidden marker and its
+// carriage return.
+std::vector<std::string> queued()
+{
+    std::vector<std::string> lines;
+    const std::string keys = qt_keys_drained();
+    size_t from = 0;
+    for (size_t at; (at = keys.find('\r', from)) != std::string::npos; from = at + 1) {
+        std::string l = keys.substr(from, at - from);
+        if (!l.empty() && l[0] == '\xFF')
+            l.erase(0, 1);
+        lines.push_back(l);
+    }
+    return lines;
+}
+
 // A number member of the class system, the objects on its path made.
 bool put_number(const std::string &path, const std::string &value)
 {
@@ -59,6 +79,14 @@ bool put_number(const std::string &path, const std::string &value)
     }
     const size_t dot = path.rfind('.');
     return qt_run(path.substr(0, dot) + ".Declare double " + path.substr(dot + 1) + " = " + value) == 0;
+}
+
+std::string joined(const std::vector<std::string> &lines)
+{
+    std::string all = "sent:";
+    for (const std::string &l : lines)
+        all += " [" + l + "]";
+    return all;
 }
 
 }  // namespace
@@ -161,6 +189,54 @@ private slots:
         }
         qt_keep_screen(frame, QStringLiteral("gedit_propbar_styles_unselected.png"));
         qt_keys_drained();
+    }
+
+    // An entry picked sends its style's name, numbers among them.
+    void aNumberedStyleIsSent()
+    {
+        struct row {
+            const char *words;
+            int id, entry;
+            const char *line;
+        } rows[] = {
+            {"markerlabel gsp.ml", 32930, 1, "_gm_dlg_edits, object(gsp.ml) style(label(position(12)))"},
+            {"markerlabel gsp.ml", 32930, 0, "_gm_dlg_edits, object(gsp.ml) style(label(position(3)))"},
+            {"axis gsp.ax", 32992, 1, "_gm_dlg_edits, object(gsp.ax) style(majorstyle(tickangle(90)))"},
+            {"markerlabel gsp.ml", 32931, 1, "_gm_dlg_edits, object(gsp.ml) style(label(textstyle(color(navy))))"},
+        };
+        for (const row &r : rows) {
+            QVERIFY(select(r.words));
+            QTRY_VERIFY2(list_of(r.id), r.words);
+            frame->m_listSelections[r.id] = -1;
+            qt_keys_drained();
+            QVERIFY2(ui_choose_in_combo(list_of(r.id), r.entry), r.words);
+            const std::vector<std::string> sent = queued();
+            QVERIFY2(sent == std::vector<std::string>{r.line}, joined(sent).c_str());
+        }
+    }
+
+    // The contour's rule list sends the entry's text in lower case: a plain
+    // word as it stands, any other text as one string token.
+    void aContourLabelIsOneToken()
+    {
+        struct row {
+            int entry;
+            const char *line;
+        } rows[] = {
+            {0, "_gm_dlg_edits, object(gsp.ct.style) set(rule hue)"},
+            {1, "_gm_dlg_edits, object(gsp.ct.style) set(rule \"sky blue\")"},
+            {2, "_gm_dlg_edits, object(gsp.ct.style) set(rule \"x) cmd(exit\")"},
+            {3, "_gm_dlg_edits, object(gsp.ct.style) set(rule \"a\\$s_ado\\`b'\")"},
+        };
+        QVERIFY(select("contour gsp.ct"));
+        frame->m_listSelections[33057] = -1;
+        for (const row &r : rows) {
+            qt_keys_drained();
+            QVERIFY(ui_choose_in_combo(list_of(33057), r.entry));
+            const std::vector<std::string> sent = queued();
+            QVERIFY2(sent == std::vector<std::string>{r.line}, joined(sent).c_str());
+        }
+        qt_keep_screen(frame, QStringLiteral("gedit_propbar_styles_contour.png"));
     }
 
     void cleanupTestCase() { graph_close_windows(); }
