@@ -5,12 +5,15 @@
 // sent when picked; and an entry's label that the contour lists send goes
 // into the line as a plain word or else as one quoted string token, never
 // as pieces of the line (a style's name that is no word is not sent at
-// all). The graph's objects report their selection with
+// all); a text pasted into an edit box that holds a line end is not sent.
+// The graph's objects report their selection with
 // `_gedi toolbar`, as a graph object does; the lists are opened and their
-// entries clicked with the mouse.
+// entries clicked with the mouse, the boxes pasted into with the keys.
 #include <QtTest>
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QToolBar>
 
@@ -37,6 +40,15 @@ GEControlCombo *list_of(int id)
     for (GEControlCombo *c : frame->objectBar()->findChildren<GEControlCombo *>())
         if (c->property("commandId").toInt() == id && c->isVisibleTo(frame))
             return c;
+    return nullptr;
+}
+
+// The bar's visible edit box of the id, or null.
+QLineEdit *edit_of(int id)
+{
+    for (QLineEdit *e : frame->objectBar()->findChildren<QLineEdit *>())
+        if (e->property("commandId").toInt() == id && e->isVisibleTo(frame))
+            return e;
     return nullptr;
 }
 
@@ -149,7 +161,7 @@ private slots:
         frame->resize(1560, 800);
         QTRY_COMPARE(frame->width(), 1560);
         // The plot, the marker label, the axis and the contour objects.
-        for (const char *o : {"sc", "ml", "ax", "ct"})
+        for (const char *o : {"sc", "ml", "ax", "ct", "rl", "tb", "lg"})
             QCOMPARE(qt_run(std::string(".gsp.Declare ") + o + " = .null.new"), 0);
         QCOMPARE(qt_run(".gsp.ax.Declare string dlg_major = \"major\""), 0);
         QCOMPARE(qt_run(".gsp.sc.Declare string type = \"linewidth\""), 0);
@@ -237,6 +249,39 @@ private slots:
             QVERIFY2(sent == std::vector<std::string>{r.line}, joined(sent).c_str());
         }
         qt_keep_screen(frame, QStringLiteral("gedit_propbar_styles_contour.png"));
+    }
+
+    // A text pasted into an edit box goes into the box's line as typed;
+    // one holding a line end is not sent at all, as its rest would run as
+    // another command.
+    void aPastedLineEndIsNotSent()
+    {
+        struct row {
+            const char *words;
+            int id;
+            const char *clip, *line;  // line null: nothing is sent
+        } rows[] = {
+            {"refline gsp.rl", 32999, "3", "_gm_dlg_edits, object(gsp.rl) set(z 3)"},
+            {"refline gsp.rl", 32999, "3\rdisplay 99", nullptr},
+            {"refline gsp.rl", 32999, "3\ndisplay 99", nullptr},
+            {"bar gsp.sc 2", 32973, "0.5\r\ndisplay 99", nullptr},
+            {"textbox gsp.tb", 32915, "\"a\"\rdisplay 99", nullptr},
+            {"legend gsp.lg", 33001, "2\rdisplay 99", nullptr},
+        };
+        for (const row &r : rows) {
+            QVERIFY(select(r.words));
+            QTRY_VERIFY2(edit_of(r.id), r.words);
+            QLineEdit *e = edit_of(r.id);
+            QGuiApplication::clipboard()->setText(QString::fromUtf8(r.clip));
+            QTest::mouseClick(e, Qt::LeftButton);
+            QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(e->text(), QString::fromUtf8(r.clip));
+            qt_keys_drained();
+            QTest::keyClick(e, Qt::Key_Return);
+            const std::vector<std::string> sent = queued();
+            QVERIFY2(r.line ? sent == std::vector<std::string>{r.line} : sent.empty(), joined(sent).c_str());
+        }
     }
 
     void cleanupTestCase() { graph_close_windows(); }
