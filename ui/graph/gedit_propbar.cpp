@@ -231,7 +231,9 @@ private:
         const QString cap = caption(key);
         auto *label = new QLabel(cap, bar_);
         auto *c = new GEControlCombo(bar_);
-        c->setFixedWidth(gui_text_width(label, cap) + graph_dpi_x(95));
+        // The control is its caption's text and the list beside it: the
+        // label takes the text's width, the list the rest.
+        c->setFixedWidth(graph_dpi_x(95));
         wire_combo(c, id);
         bar_->addWidget(label);
         bar_->addWidget(c);
@@ -244,7 +246,7 @@ private:
         auto *label = new QLabel(cap, bar_);
         auto *e = new QLineEdit(bar_);
         e->setProperty("commandId", id);
-        e->setFixedWidth(gui_text_width(label, cap) + graph_dpi_x(extra));
+        e->setFixedWidth(graph_dpi_x(extra));
         QObject::connect(e, &QLineEdit::returnPressed, frame_, [f = frame_, id] { f->onCommand(id); });
         bar_->addWidget(label);
         QAction *edit_action = bar_->addWidget(e);

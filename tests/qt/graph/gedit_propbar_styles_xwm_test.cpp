@@ -5,18 +5,22 @@
 // sent when picked; and an entry's label that the contour lists send goes
 // into the line as a plain word or else as one quoted string token, never
 // as pieces of the line (a style's name that is no word is not sent at
-// all); a text pasted into an edit box that holds a line end is not sent.
-// The graph's objects report their selection with
+// all); a text pasted into an edit box that holds a line end is not sent;
+// a caption and its list or box together are as wide as the caption's
+// text and the control's own width. The graph's objects report their
+// selection with
 // `_gedi toolbar`, as a graph object does; the lists are opened and their
 // entries clicked with the mouse, the boxes pasted into with the keys.
 #include <QtTest>
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QToolBar>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -282,6 +286,38 @@ private slots:
             const std::vector<std::string> sent = queued();
             QVERIFY2(r.line ? sent == std::vector<std::string>{r.line} : sent.empty(), joined(sent).c_str());
         }
+    }
+
+    // A labelled control is as wide as its caption's text and the list's or
+    // box's own width beside it: the caption is not counted twice.
+    void aCaptionAndItsControlShareTheWidth()
+    {
+        struct row {
+            const char *words;
+            int id, own;  // the control's own width at 96 dots per inch
+        } rows[] = {
+            {"markerlabel gsp.ml", 32930, 95},
+            {"scatter gsp.sc", 32956, 95},
+            {"refline gsp.rl", 32999, 80},
+            {"legend gsp.lg", 33001, 40},
+            {"graph gsp", 33009, 40},  // 60, then 20 narrower
+        };
+        const double scale = std::max(1.0, frame->logicalDpiX() / 96.0);
+        for (const row &r : rows) {
+            QVERIFY(select(r.words));
+            QWidget *c = nullptr;
+            QTRY_VERIFY2((c = list_of(r.id) ? static_cast<QWidget *>(list_of(r.id)) : edit_of(r.id)), r.words);
+            QCOMPARE(c->width(), static_cast<int>(r.own * scale));
+            // The caption is the label just before the control.
+            QLabel *caption = nullptr;
+            QList<QAction *> acts = frame->objectBar()->actions();
+            for (int i = 1; i < acts.size(); ++i)
+                if (frame->objectBar()->widgetForAction(acts[i]) == c)
+                    caption = qobject_cast<QLabel *>(frame->objectBar()->widgetForAction(acts[i - 1]));
+            QVERIFY2(caption && caption->text().startsWith(QLatin1String("  ")), r.words);
+            QVERIFY2(caption->geometry().right() < c->geometry().left(), r.words);
+        }
+        qt_keep_screen(frame, QStringLiteral("gedit_propbar_styles_widths.png"));
     }
 
     void cleanupTestCase() { graph_close_windows(); }
