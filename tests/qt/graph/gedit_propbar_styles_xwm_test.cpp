@@ -7,8 +7,7 @@
 // as pieces of the line (a style's name that is no word is not sent at
 // all); a text pasted into an edit box that holds a line end is not sent;
 // a caption and its list or box together are as wide as the caption's
-// text and the control's own width. The graph's objects report their
-// selection with
+// text and the control's own width. The selection is reported with
 // `_gedi toolbar`, as a graph object does; the lists are opened and their
 // entries clicked with the mouse, the boxes pasted into with the keys.
 #include <QtTest>
@@ -164,7 +163,8 @@ private slots:
         // extension button.
         frame->resize(1560, 800);
         QTRY_COMPARE(frame->width(), 1560);
-        // The plot, the marker label, the axis and the contour objects.
+        // The plot, marker label, axis, contour, reference line, text box and
+        // legend objects.
         for (const char *o : {"sc", "ml", "ax", "ct", "rl", "tb", "lg"})
             QCOMPARE(qt_run(std::string(".gsp.Declare ") + o + " = .null.new"), 0);
         QCOMPARE(qt_run(".gsp.ax.Declare string dlg_major = \"major\""), 0);
