@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QToolBar>
 
+#include <cctype>
 #include <cstdio>
 #include <map>
 
@@ -230,7 +231,9 @@ private:
         const QString cap = caption(key);
         auto *label = new QLabel(cap, bar_);
         auto *c = new GEControlCombo(bar_);
-        c->setFixedWidth(gui_text_width(label, cap) + graph_dpi_x(95));
+        // The control is its caption's text and the list beside it: the
+        // label takes the text's width, the list the rest.
+        c->setFixedWidth(graph_dpi_x(95));
         wire_combo(c, id);
         bar_->addWidget(label);
         bar_->addWidget(c);
@@ -243,7 +246,7 @@ private:
         auto *label = new QLabel(cap, bar_);
         auto *e = new QLineEdit(bar_);
         e->setProperty("commandId", id);
-        e->setFixedWidth(gui_text_width(label, cap) + graph_dpi_x(extra));
+        e->setFixedWidth(graph_dpi_x(extra));
         QObject::connect(e, &QLineEdit::returnPressed, frame_, [f = frame_, id] { f->onCommand(id); });
         bar_->addWidget(label);
         QAction *edit_action = bar_->addWidget(e);
@@ -291,6 +294,9 @@ private:
             return;
         for (const QString &l : lines)
             c->addItem(l);
+        // The first line added became the current one: the object's own
+        // style, when it has one, is chosen below.
+        c->setCurrentIndex(-1);
         std::string path;
         if (!sub.empty()) {
             const std::string v = text_of(sel_.object, sub);
@@ -322,6 +328,7 @@ private:
             return;
         for (const QString &l : lines)
             c->addItem(l);
+        c->setCurrentIndex(-1);
         double s = 0;
         if (!number_of(sel_.object, "type.styledex", &s))
             return;
@@ -672,8 +679,27 @@ bool graph_style_value(const std::string &kind, int i, std::string *value)
         return false;
     *value = i >= 0 && i < (int)texts.size() ? texts[(size_t)i] : std::string();
     // A style's name comes from a file's name along the ado-path and goes
-    // bare into the line that sets it: only a name.
-    return value->empty() || host_graph_editor_object_ref_ok(*value);
+    // bare into the line that sets it: only a name, numbers among them.
+    return graph_bar_word(*value);
+}
+
+bool graph_bar_word(const std::string &text)
+{
+    for (const char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c == 0xFF || (c < 0x80 && !std::isalnum(c) && c != '_'))
+            return false;
+    }
+    return true;
+}
+
+bool graph_bar_token(const std::string &text, std::string *token)
+{
+    if (graph_bar_word(text)) {
+        *token = text;
+        return true;
+    }
+    return host_quote_text(text, *token) == 0;
 }
 
 bool graph_style_paths_agree(const std::string &object, const std::vector<std::string> &paths)

@@ -67,8 +67,18 @@ QString gedit_bar_text_box(const std::string &text);
 // exist.
 bool graph_style_labels(const std::string &cls, std::vector<QString> *lines);
 // The text element i of "__STYLES.<kind>": false when the list does not
-// exist; an absent element or one that is no text gives "".
+// exist or the element is not a word (graph_bar_word), which goes bare into
+// the line; an absent element or one that is no text gives "".
 bool graph_style_value(const std::string &kind, int i, std::string *value);
+// True for a word that may stand bare in a line of the bar's commands:
+// letters, digits (a digit first too: clock positions, angles), "_" and
+// bytes beyond ASCII but 0xFF; the empty text too.
+bool graph_bar_word(const std::string &text);
+// An entry's text as it goes into a line of the bar's commands: a word as
+// it stands, any other text as one string token by the quoting rule
+// (host_quote_text), so that it arrives as itself; false when the rule
+// refuses it.
+bool graph_bar_token(const std::string &text, std::string *token);
 // True when every path has the same style index on the object (a path
 // without one differs); true for no paths.
 bool graph_style_paths_agree(const std::string &object, const std::vector<std::string> &paths);

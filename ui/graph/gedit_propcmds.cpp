@@ -253,7 +253,10 @@ void contour_list(GraphFrame *frame, int id, const std::string &o)
     GEControlCombo *c = graph_propbar_combo(frame, id);
     if (!c)
         return;
-    const std::string t = u8(c->currentText().toLower());
+    // The entry's text is a style file's label: one token of the line.
+    std::string t;
+    if (!graph_bar_token(u8(c->currentText().toLower()), &t))
+        return;
     const std::string head = "_gm_dlg_edits, object(" + o + ".style) ";
     switch (id) {
     case GBAR_CONTOUR_RULE: gedit_queue_line(head + "set(rule " + t + ")"); break;

@@ -94,10 +94,9 @@ bool gedit_queue_line(const std::string &line)
 {
     // A longer line would be cut into another command; an empty one is a
     // line its builder refused.
-    if (line.empty() || line.size() > GEDIT_LINE_MAX)
+    if (line.size() > GEDIT_LINE_MAX)
         return false;
-    graph_send_hidden(line);
-    return true;
+    return graph_send_hidden(line);
 }
 
 int graph_tool_of_command(int id)

@@ -28,7 +28,7 @@ enum graph_tool_cmd_id {
 // The longest line handed to the objects: a longer one is not sent.
 constexpr size_t GEDIT_LINE_MAX = 5296 - 1;
 // Queues the line hidden (visible from debug level 3); false, and nothing
-// queued, when it is too long.
+// queued, when it is too long or graph_send_hidden refuses it.
 bool gedit_queue_line(const std::string &line);
 
 // The tool a command selects, 0 for none.

@@ -81,10 +81,12 @@ std::string graph_hidden_bytes(const std::string &line, int debug_level)
     return bytes;
 }
 
-void graph_send_hidden(const std::string &line)
+bool graph_send_hidden(const std::string &line)
 {
-    if (!line.empty())
-        host_session_push_text(graph_hidden_bytes(line, host_graph_editor_debug_level()).c_str());
+    if (line.empty() || line.find_first_of("\r\n") != std::string::npos)
+        return false;
+    host_session_push_text(graph_hidden_bytes(line, host_graph_editor_debug_level()).c_str());
+    return true;
 }
 
 bool graph_run_now(const std::string &line, int *rc)

@@ -25,8 +25,10 @@ std::string graph_line_button_up(const char *graph, int x, int y, int w, int h);
 std::string graph_line_right_click(const char *graph, int x, int y, int w, int h);
 std::string graph_line_dimensions(const char *graph, int cx, int cy);
 // Queues the line in the keyboard ring, hidden unless the debug level is 3
-// or more; an empty line (one a builder refused) is not queued.
-void graph_send_hidden(const std::string &line);
+// or more; an empty line (one a builder refused) is not queued, nor one
+// holding a carriage return or a line feed (its rest would run as another
+// command). True when it was queued.
+bool graph_send_hidden(const std::string &line);
 // The bytes graph_send_hidden queues for the line at a debug level.
 std::string graph_hidden_bytes(const std::string &line, int debug_level);
 // Runs the line at once (an empty one is not run: false); true when it ran (the kernel was not busy), the
