@@ -331,7 +331,9 @@ const xl_book *CImportExcelDlg::OpenWorkbook(const std::string &name)
         return nullptr;
     preview_label->setText(ui_ex("IMPORT_EXCEL_LBL_PREVIEW_LOADING"));
     xl_book *loaded = nullptr;
+    loading_ = true;
     load_rc = host_de_xl_load(name, &loaded, &book_kind, &load_error);
+    loading_ = false;
     book.reset(loaded);
     if (load_rc != 0) {
         book.reset();
@@ -344,16 +346,25 @@ const xl_book *CImportExcelDlg::OpenWorkbook(const std::string &name)
 
 void CImportExcelDlg::OnFileNameChanged()
 {
-    sheets.clear();
-    {
-        const QSignalBlocker quiet(sheet_list);
-        sheet_list->clear();
+    // The handler that is reading a workbook opens the name now typed once
+    // the read is over.
+    if (loading_) {
+        file_changed_ = true;
+        return;
     }
-    range_edit->setText(QString());
-    range_button->setEnabled(false);
-    range_button->setFixedWidth(range_button->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
-    const std::string name = file_name_of(file_edit);
-    const xl_book *b = OpenWorkbook(name);
+    const xl_book *b = nullptr;
+    do {
+        file_changed_ = false;
+        sheets.clear();
+        {
+            const QSignalBlocker quiet(sheet_list);
+            sheet_list->clear();
+        }
+        range_edit->setText(QString());
+        range_button->setEnabled(false);
+        range_button->setFixedWidth(range_button->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
+        b = OpenWorkbook(file_name_of(file_edit));
+    } while (file_changed_);
     if (b) {
         sheets = host_de_xl_sheets(b);
         {
@@ -423,9 +434,18 @@ void CImportExcelDlg::EmptyPreview()
 
 void CImportExcelDlg::UpdatePreview(bool reset)
 {
+    // A preview asked for while a workbook is read comes after the read.
+    if (loading_) {
+        StartTimer(100);
+        return;
+    }
     if (reset)
         col_offset = 0;
     const xl_book *b = OpenWorkbook(file_name_of(file_edit));
+    if (file_changed_) {
+        OnFileNameChanged();
+        return;
+    }
     const xlb_sheet_entry *e = Selected();
     const xl_sheet *s = nullptr;
     if (b && e && e->index >= 0 && e->index < host_de_xl_sheet_count(b))

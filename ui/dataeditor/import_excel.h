@@ -95,6 +95,11 @@ private:
     void OnSheetChanged();
     CImportExcelPreviewModel *model_ = nullptr;
     gui_tooltip_slot tips_[3];
+    // A workbook is being read. The reader lets window messages run (its
+    // Break polls), among them the preview's timer and keys typed into the
+    // file edit; those wait for the read instead of starting another.
+    bool loading_ = false;
+    bool file_changed_ = false;   // the file edit changed during the read
 };
 
 // Runs the dialog modally over the main window (gui_import_excel_dialog).

@@ -790,6 +790,11 @@ int xl_xlsx_load(xl_book *b, const char *path, std::string *err)
     xl_budget_start(&L.budget);
     z.room = L.budget.room;
     L.tree_max = static_cast<size_t>(std::min<uint64_t>(xr_tree_bound(z.archive, L.budget.room), SIZE_MAX));
+    // The Break polls of the read run window messages, and a window may
+    // read a workbook of its own meanwhile: that read gives the outer one
+    // back its state.
+    xr_load *const outer = xr_cur;
+    const std::string outer_part = xr_last_part;
     xr_cur = &L;
     if (z.get("_rels/.rels", &bytes)) {
         std::map<std::string, std::string> types;
@@ -880,7 +885,8 @@ int xl_xlsx_load(xl_book *b, const char *path, std::string *err)
     if (b->active < 0 || b->active >= static_cast<int32_t>(b->sheets.size())) b->active = 0;
     rc = 0;
 done:
-    xr_cur = nullptr;
+    xr_cur = outer;
+    xr_last_part = outer_part;
     unzClose(z.uf);
     z.uf = nullptr;
     if (rc != 0) {
@@ -898,6 +904,8 @@ int xl_xlsx_parse_parts(xl_book *b, const std::string &shared_strings, const std
     L.book = b;
     xl_budget_start(&L.budget);
     L.tree_max = static_cast<size_t>(std::min<uint64_t>(xr_tree_bound(0, L.budget.room), SIZE_MAX));
+    xr_load *const outer = xr_cur;
+    const std::string outer_part = xr_last_part;
     xr_cur = &L;
     xr_last_part = "xl/sharedStrings.xml";
     int rc = shared_strings.empty() ? 0 : xr_shared_strings(&L, shared_strings, err);
@@ -908,7 +916,8 @@ int xl_xlsx_parse_parts(xl_book *b, const std::string &shared_strings, const std
         L.sheet->name = "Sheet1";
         rc = xr_sheet_part(&L, L.sheet->name, sheet, err);
     }
-    xr_cur = nullptr;
+    xr_cur = outer;
+    xr_last_part = outer_part;
     if (rc != 0) xl_book_init(b, true);
     return rc;
 }

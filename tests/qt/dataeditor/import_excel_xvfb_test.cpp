@@ -19,12 +19,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "kernel/docs/xl/xl_book.h"
+#include "kernel/docs/xl/xl_xlsx.h"
 #include "kernel/interp/core/host_services.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/winhost/window/kernel_main.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
 #include "kernel/winhost/window/app_link.h"
 #include "tests/qt/qt_test_util.h"
+#include "ui/app/gui_pump.h"
 #include "ui/dataeditor/import_excel.h"
 #include "ui/mainframe/main_frame.h"
 #include "ui/services/modal_windows.h"
@@ -151,6 +154,7 @@ private slots:
     }
     void previewAndTypedLine();
     void rowNumbersStayWhileScrolling();
+    void editsDuringALongLoad();
 };
 
 void ImportExcelXvfbTest::previewAndTypedLine()
@@ -218,6 +222,76 @@ void ImportExcelXvfbTest::rowNumbersStayWhileScrolling()
     gui_import_excel_dialog();
     QCOMPARE(boxes, QStringList());
     QVERIFY(checked);
+}
+
+// A workbook that takes a while to read: the reader lets window messages
+// run meanwhile, among them the preview's timer left by the keys typed
+// before the last and further keys. None of them reads the workbook a
+// second time inside the first read; they wait for it, and the last name
+// typed is the one the dialog holds.
+void ImportExcelXvfbTest::editsDuringALongLoad()
+{
+    QCOMPARE(qt_run("clear"), 0);
+    const QString work = qEnvironmentVariable("KORVA_QT_TEST_WORK", QDir::tempPath());
+    const QString big = work + QStringLiteral("/long.xlsx"), small = work + QStringLiteral("/small.xlsx");
+    struct book_file { QString path; int32_t rows; };
+    for (const book_file &bf : {book_file{big, 400000}, book_file{small, 3}}) {
+        xl_book b;
+        xl_book_init(&b, true);
+        b.sheets.emplace_back();
+        b.sheets.back().name = bf.rows > 3 ? "long" : "short";
+        for (int32_t r = 0; r < bf.rows; ++r) {
+            xl_cell *c = xl_cell_put(&b, &b.sheets.back(), r, 0);
+            QVERIFY(c);
+            c->kind = XLC_NUMBER;
+            c->num = r + 1;
+        }
+        std::string err;
+        QVERIFY2(xl_xlsx_save(&b, bf.path.toUtf8().constData(), &err) == 0, err.c_str());
+    }
+    if (!main_frame()) {
+        CMainFrame *f = main_frame_create();
+        QVERIFY(f);
+        f->resize(1200, 800);
+        app_link.prepare_startup(f);
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+    }
+    boxes.clear();
+    // The reader's Break polls run the window messages, as in the program.
+    gui_pump_install();
+    // What the dialog holds once the reading is over, for each case: the
+    // name typed in full, and a second name typed while the first is read.
+    struct load_case { const char *what; QString typed_during; QString sheet; int rows; };
+    const load_case cases[] = {
+        {"long workbook alone", QString(), QStringLiteral("long A1:A400000"), 50},
+        {"another name typed meanwhile", small, QStringLiteral("short A1:A3"), 3},
+    };
+    for (const load_case &lc : cases) {
+        bool checked = false;
+        qt_when_modal([&checked, &lc, &big](QWidget *w) {
+            auto *d = qobject_cast<CImportExcelDlg *>(w);
+            if (d) {
+                d->file_edit->setFocus();
+                if (!lc.typed_during.isEmpty())
+                    // keys that come while the long workbook is read
+                    QTimer::singleShot(150, d, [d, &lc] {
+                        d->file_edit->selectAll();
+                        QTest::keyClicks(d->file_edit, lc.typed_during);
+                    });
+                QTest::keyClicks(d->file_edit, big);
+                QTRY_COMPARE_WITH_TIMEOUT(d->grid->model()->rowCount(), lc.rows, 20000);
+                QCOMPARE(d->sheet_list->count(), 1);
+                QCOMPARE(d->sheet_list->itemText(0), lc.sheet);
+                QCOMPARE(d->file_edit->text(), lc.typed_during.isEmpty() ? big : lc.typed_during);
+                checked = true;
+            }
+            w->close();
+        });
+        gui_import_excel_dialog();
+        QVERIFY2(checked, lc.what);
+    }
+    gui_pump_remove();
+    QCOMPARE(boxes, QStringList());
 }
 
 QTEST_MAIN(ImportExcelXvfbTest)

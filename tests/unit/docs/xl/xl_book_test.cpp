@@ -19,6 +19,7 @@
 #include "kernel/docs/xl/xl_xlsx.h"
 #include "kernel/docs/xl/xlb_layer.h"
 #include "kernel/expr/funcs/math_elem.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -381,4 +382,61 @@ TEST(XlFormats, NumberFormatsAndKorvaFormats)
                 {"%14.2fc", 4},      {"%9.2f", 2}, {"%10.2e", 11},      {"%9.0g", 1}, {"%-tcHH:MM", 19},
                 {"%-tdCCYY", 14},    {"%-tc", 22}};
     for (const auto &c : back) EXPECT_EQ(xlb_korva_to_format(c.korva), c.code) << c.korva;
+}
+
+namespace {
+
+// The reads that the reader's Break polls start while it reads a workbook:
+// each reads a small workbook whole, as a window opened meanwhile would.
+std::string nested_path;
+int nested_runs = 0, nested_failed = 0;
+int load_while_polled(int)
+{
+    if (nested_runs >= 3) return 0;
+    ++nested_runs;
+    xl_book inner;
+    std::string err;
+    if (xl_xlsx_load(&inner, nested_path.c_str(), &err) != 0 || inner.sheets.size() != 1 ||
+        inner.sheets[0].rows.size() != 2)
+        ++nested_failed;
+    return 0;
+}
+
+}  // namespace
+
+TEST(XlXlsx, AReadStartedFromItsBreakPollLeavesTheOuterReadWhole)
+{
+    temp_dir d;
+    struct made { const char *name; int32_t rows; };
+    for (const made &m : {made{"long.xlsx", 60000}, made{"short.xlsx", 2}}) {
+        xl_book b;
+        xl_book_init(&b, true);
+        b.sheets.resize(1);
+        b.sheets[0].name = m.name;
+        for (int32_t r = 0; r < m.rows; ++r) {
+            xl_cell *c = xl_cell_put(&b, &b.sheets[0], r, 0);
+            c->kind = XLC_NUMBER, c->num = r;
+        }
+        std::string err;
+        ASSERT_EQ(xl_xlsx_save(&b, (d / m.name).c_str(), &err), 0) << err;
+    }
+    nested_path = d / "short.xlsx";
+    nested_runs = nested_failed = 0;
+    const poll_host_hooks keep_hooks = poll_host;
+    const poll_state keep_poll = winpoll;
+    poll_host.pump_events = load_while_polled;
+    winpoll.polltime = 0;
+    winpoll.pollrate[0] = 1;
+    xl_book outer;
+    std::string err;
+    const int rc = xl_xlsx_load(&outer, (d / "long.xlsx").c_str(), &err);
+    poll_host = keep_hooks;
+    winpoll = keep_poll;
+    ASSERT_EQ(rc, 0) << err;
+    EXPECT_EQ(nested_runs, 3);
+    EXPECT_EQ(nested_failed, 0);
+    ASSERT_EQ(outer.sheets.size(), 1u);
+    EXPECT_EQ(outer.sheets[0].name, "long.xlsx");
+    EXPECT_EQ(outer.sheets[0].rows.size(), 60000u);
+    EXPECT_EQ(outer.sheets[0].rows.at(59999).cells.at(0).num, 59999);
 }
