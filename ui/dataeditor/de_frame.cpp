@@ -351,6 +351,19 @@ void CDataEditor::UpdateMenu(QMenu *menu)
             a->setChecked(mode_ == 1);
             break;
         case CMD_DE_FILE_NEW: a->setEnabled(edit); break;
+        // Hiding value labels shows its state; while the grid is busy the
+        // item keeps the state it had.
+        case CMD_DE_HIDE_VALUELABELS:
+            a->setCheckable(true);
+            if (ready) a->setChecked(g->show_labels == 0);
+            break;
+        // Hiding or keeping columns wants whole columns selected; showing
+        // all again wants something filtered.
+        case CMD_DE_HIDE_SELECTED_VARS:
+        case CMD_DE_SHOW_ONLY_SELECTED: a->setEnabled(ready && dataed_sel_col_count(g, 0) > 0); break;
+        case CMD_DE_UNFILTER:
+            if (ready) a->setEnabled(g->obs_filtered || g->vars_filtered);
+            break;
         // The view's own print commands know whether there is anything
         // to print (a column shown).
         case CMD_DE_FILE_PRINT:
