@@ -314,6 +314,12 @@ void CDataEditor::UpdateToolbarCommands()
         const int id = a->data().toInt(&ok);
         if (ok && has_enable_rule(id)) a->setEnabled(file_and_clip_command_enabled(g, id, clip));
         else if (ok && id == CMD_DE_FILE_PRINT && view_) a->setEnabled(view_->printAction()->isEnabled());
+        else if (ok && (id == CMD_DE_EDIT_MODE_ON || id == CMD_DE_BROWSE_MODE_ON)) {
+            // The button of the mode the editor is in shows pressed; while
+            // the grid is busy both keep what they showed.
+            a->setCheckable(true);
+            if (g) a->setChecked((id == CMD_DE_EDIT_MODE_ON) == (mode_ == 1));
+        }
     }
 }
 

@@ -1,19 +1,24 @@
-// The Data Editor's Tools menu shows the state of the grid, in a running
-// session under a window manager: Hide All Value Labels carries a check
-// mark while the labels are hidden, Hide Selected Variables and Show Only
-// Selected Variables are offered only for whole columns, and Unfilter Data
-// only while something is filtered. The columns are selected by clicking
-// their headers with the X pointer, the commands chosen from the menus
-// with it, and each menu read as the user sees it and closed with Escape.
+// The Data Editor's Tools menu and tool bar show the state of the grid, in
+// a running session under a window manager: Hide All Value Labels carries a
+// check mark while the labels are hidden, Hide Selected Variables and Show
+// Only Selected Variables are offered only for whole columns, Unfilter Data
+// only while something is filtered, and of the tool bar's Edit and Browse
+// buttons the one of the editor's mode shows pressed. The columns are
+// selected by clicking their headers with the X pointer, the commands
+// chosen from the menus and the bar with it, and each menu read as the user
+// sees it and closed with Escape.
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "tests/qt/dataeditor/de_session.h"
 #include "ui/dataeditor/grid_colmap.h"
+#include "ui/services/command_ids.h"
 #include "tests/qt/user_input.h"
 
 #include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace de_session;
@@ -98,6 +103,30 @@ std::vector<menu_case> cases()
     };
 }
 
+// The tool bar's button of a command as the screen shows it: 1 pressed,
+// 0 not, -1 when it is not on the bar.
+int pressed(int id)
+{
+    CDataEditor *e = editor();
+    QToolBar *bar = e ? e->StandardBar() : nullptr;
+    for (QAction *a : bar ? bar->actions() : QList<QAction *>())
+        if (a->data().toInt() == id)
+            if (auto *b = qobject_cast<QToolButton *>(bar->widgetForAction(a))) return b->isChecked() ? 1 : 0;
+    return -1;
+}
+
+act click_button(int id)
+{
+    return [id] {
+        CDataEditor *e = editor();
+        QToolBar *bar = e ? e->StandardBar() : nullptr;
+        for (QAction *a : bar ? bar->actions() : QList<QAction *>())
+            if (a->data().toInt() == id)
+                if (QWidget *b = bar->widgetForAction(a)) return ui_x_click(b, b->rect().center());
+        return false;
+    };
+}
+
 }  // namespace
 
 class DeToolsMenuStatesXwmTest : public QObject {
@@ -142,6 +171,40 @@ private slots:
         std::string failed;
         QVERIFY2(run(s, &failed), failed.c_str());
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+    }
+    void modeButtonsShowTheMode_data()
+    {
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<int>("click");   // a button clicked first, or 0
+        QTest::addColumn<int>("edit");    // the Edit button pressed
+        QTest::newRow("opened by edit") << "edit" << 0 << 1;
+        QTest::newRow("opened by browse") << "browse" << 0 << 0;
+        QTest::newRow("the Browse button clicked in edit mode") << "edit" << (int)CMD_DE_BROWSE_MODE_ON << 0;
+        QTest::newRow("the Edit button clicked again in edit mode") << "edit" << (int)CMD_DE_EDIT_MODE_ON << 1;
+    }
+    void modeButtonsShowTheMode()
+    {
+        QFETCH(QString, open);
+        QFETCH(int, click);
+        QFETCH(int, edit);
+        std::vector<step> s;
+        for (const QString &l : {QStringLiteral("clear"), QStringLiteral("set obs 2"), QStringLiteral("generate x = _n"), open})
+            s.push_back({at_prompt, [this, l] { return command(main_, l); }, l.toStdString()});
+        s.push_back(editor_opened());
+        if (click) s.push_back({at_prompt, click_button(click), "the button clicked"});
+        s.push_back({at_prompt,
+                     [edit] {
+                         CDataEditor *e = editor();
+                         return e && e->Mode() == edit && pressed(CMD_DE_EDIT_MODE_ON) == edit &&
+                                pressed(CMD_DE_BROWSE_MODE_ON) == 1 - edit;
+                     },
+                     "the button of the mode pressed, the other not"});
+        std::string failed;
+        const bool ok = run(s, &failed);
+        qt_keep_picture(editor(), QStringLiteral("de_mode_buttons.png"));
+        QVERIFY2(ok, (failed + ": Edit " + std::to_string(pressed(CMD_DE_EDIT_MODE_ON)) + ", Browse " +
+                      std::to_string(pressed(CMD_DE_BROWSE_MODE_ON)))
+                         .c_str());
     }
 };
 
