@@ -314,6 +314,12 @@ void CDataEditor::UpdateToolbarCommands()
         const int id = a->data().toInt(&ok);
         if (ok && has_enable_rule(id)) a->setEnabled(file_and_clip_command_enabled(g, id, clip));
         else if (ok && id == CMD_DE_FILE_PRINT && view_) a->setEnabled(view_->printAction()->isEnabled());
+        else if (ok && (id == CMD_DE_EDIT_MODE_ON || id == CMD_DE_BROWSE_MODE_ON)) {
+            // The button of the mode the editor is in shows pressed; while
+            // the grid is busy both keep what they showed.
+            a->setCheckable(true);
+            if (g) a->setChecked((id == CMD_DE_EDIT_MODE_ON) == (mode_ == 1));
+        }
     }
 }
 
@@ -351,6 +357,19 @@ void CDataEditor::UpdateMenu(QMenu *menu)
             a->setChecked(mode_ == 1);
             break;
         case CMD_DE_FILE_NEW: a->setEnabled(edit); break;
+        // Hiding value labels shows its state; while the grid is busy the
+        // item keeps the state it had.
+        case CMD_DE_HIDE_VALUELABELS:
+            a->setCheckable(true);
+            if (ready) a->setChecked(g->show_labels == 0);
+            break;
+        // Hiding or keeping columns wants whole columns selected; showing
+        // all again wants something filtered.
+        case CMD_DE_HIDE_SELECTED_VARS:
+        case CMD_DE_SHOW_ONLY_SELECTED: a->setEnabled(ready && dataed_sel_col_count(g, 0) > 0); break;
+        case CMD_DE_UNFILTER:
+            if (ready) a->setEnabled(g->obs_filtered || g->vars_filtered);
+            break;
         // The view's own print commands know whether there is anything
         // to print (a column shown).
         case CMD_DE_FILE_PRINT:

@@ -177,6 +177,10 @@ bool dataed_find_loop(DataGrid *g, dataed_search *s, int forward, int whole_cell
 
 bool dataed_find(DataGrid *g, const char *text, int forward, int whole_cell, int match_case, int ignore_diacritics)
 {
+    // A search the user stops leaves what the one before it found (and
+    // whether that one went round the grid), as the find bar shows it.
+    const int32_t before = g->find_result;
+    const uint8_t wrapped_before = g->find_option;
     g->find_result = -1;
     if (!text || g->find_busy) return false;
     // The cursor may leave the cell being edited: its typed change first.
@@ -233,7 +237,11 @@ bool dataed_find(DataGrid *g, const char *text, int forward, int whole_cell, int
     g->find_busy = 0;
     host_session_hold_busy(busy);
     if (s->search) usearch_close(s->search);
-    if (g->find_stopped) return false;
+    if (g->find_stopped) {
+        g->find_result = before;
+        g->find_option = wrapped_before;
+        return false;
+    }
     g->find_result = found ? 1 : 0;
     if (found) dataed_goto_cell(g, obs, var);
     return found;

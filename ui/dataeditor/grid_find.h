@@ -25,8 +25,9 @@ struct dataed_search {
 
 // Find Next (forward 1) or Find Previous (forward 0) from the current cell;
 // true when a cell was found, the cursor then standing on it. find_result
-// is -1 while a search runs (and stays so when it was stopped), then 1 or 0;
-// find_option is 1 when the search wrapped.
+// is -1 while a search runs, then 1 or 0; find_option is 1 when the search
+// wrapped. A search stopped on the way gives both back as they were before
+// it.
 bool dataed_find(DataGrid *g, const char *text, int forward, int whole_cell, int match_case, int ignore_diacritics);
 // The loop over the area's cells from the cell after the start cell: true
 // when a cell matched (its variable and observation returned).
