@@ -352,6 +352,12 @@ void GraphBrowser::mousePressEvent(QMouseEvent *e)
 
 void GraphBrowser::mouseDoubleClickEvent(QMouseEvent *e)
 {
+    // Only the left button's double click is the browser's; a quick second
+    // click of another button is that button's to the tree.
+    if (e->button() != Qt::LeftButton) {
+        QTreeWidget::mouseDoubleClickEvent(e);
+        return;
+    }
     // The tree's own double-click (expanding) does not run.
     QTreeWidgetItem *item = currentItem();
     graph_browser_record r;

@@ -383,6 +383,12 @@ void CKrProjectTree::mousePressEvent(QMouseEvent *e)
 
 void CKrProjectTree::mouseDoubleClickEvent(QMouseEvent *e)
 {
+    // Only the left button's double click opens a row; another button's
+    // second click is that button's to the tree.
+    if (e->button() != Qt::LeftButton) {
+        QTreeView::mouseDoubleClickEvent(e);
+        return;
+    }
     const QModelIndex i = indexAt(e->position().toPoint());
     if (i.isValid())
         pane_->OnDoubleClick(i.row());

@@ -414,6 +414,36 @@ private slots:
         QVERIFY(!t->isExpanded());
     }
 
+    void doubleClickOfAnotherButtonOpensNoDialog_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::newRow("right") << int(Qt::RightButton);
+        QTest::newRow("middle") << int(Qt::MiddleButton);
+    }
+
+    void doubleClickOfAnotherButtonOpensNoDialog()
+    {
+        // Only the left button's double click asks for the object's
+        // dialog; a quick second click of another button is that button's.
+        QFETCH(int, button);
+        gr_device *dev = nullptr;
+        GraphFrame *f = editing_frame(&dev);
+        QVERIFY(f);
+        GraphBrowser *b = f->browser();
+        b->ResetRoot(dev->name);
+        b->AppendObject(QString(dev->name) + ".t", QString(dev->name) + ".t", 0, 0);
+        b->topLevelItem(0)->setExpanded(true);
+        f->resize(900, 700);
+        QApplication::processEvents();
+        QTreeWidgetItem *t = item_at(*b, QString(dev->name) + ".t");
+        b->setCurrentItem(t);
+        qt_keys_drained();
+        QTest::mouseDClick(b->viewport(), Qt::MouseButton(button), {}, b->visualItemRect(t).center());
+        const std::string keys = qt_keys_drained();
+        QVERIFY2(keys.find("gr_ed_db") == std::string::npos, keys.c_str());
+        QVERIFY2(keys.find(".BrowserSelect") == std::string::npos, keys.c_str());
+    }
+
     void leavingAsksPerGraphInTabOrderAndCancelStops()
     {
         gr_device *d1 = draw_graph();

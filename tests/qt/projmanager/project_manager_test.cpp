@@ -411,6 +411,9 @@ private slots:
         // The same double click on a readable file opens it.
         DoubleClickRow(RowOf("analysis.do"));
         QCOMPARE(opened_pipe, 1);
+        // A double click of the middle button opens nothing.
+        QTest::mouseDClick(pane->tree()->viewport(), Qt::MiddleButton, Qt::NoModifier, RowPoint(RowOf("analysis.do")));
+        QCOMPARE(opened_pipe, 1);
         proj_frame_hooks.open_or_activate = nullptr;
         ClickSelect({RowOf("pipe.do")});
         presses = {"Yes"};
