@@ -5,6 +5,7 @@
 #include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/core/edition.h"
 #include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/host_services.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/kernel_settings.h"
@@ -32,6 +33,8 @@ void host_session_busy_subscribe(host_busy_handler h) { ui_busy_subscribe(h); }
 void host_session_busy_unsubscribe(host_busy_handler h) { ui_busy_unsubscribe(h); }
 
 bool host_session_busy() { return ui_kernel_busy(); }
+
+std::string host_session_running_line() { return host_review_running_line(); }
 
 int host_session_awaits_input() { return kbd_ring.waiting ? 1 : 0; }
 

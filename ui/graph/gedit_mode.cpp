@@ -435,7 +435,9 @@ bool graph_edit_mode_update(GraphFrame *frame, int id, bool bar_control, graph_c
         ui->checked = stop;
         ui->has_text = true;
         ui->text = ui->tooltip = text_of("menu", stop ? "FILE_STOP_GRAPH_EDITOR" : "FILE_START_GRAPH_EDITOR");
-        (void)bar_control;
+        // The File menu's item reads the same: Stop while editing.
+        if (!bar_control)
+            ui->menu_text = ui->text;
         return true;
     }
     if (id == GEDIT_CMD_BROWSER) {
@@ -445,6 +447,9 @@ bool graph_edit_mode_update(GraphFrame *frame, int id, bool bar_control, graph_c
         ui->has_text = true;
         ui->text = ui->tooltip =
             text_of("menu", shown ? "GRAPHEDITOR_GRAPH_HIDEOBJECTBROWSER" : "GRAPHEDITOR_GRAPH_SHOWOBJECTBROWSER");
+        // The Tools menu's item says what choosing it does.
+        if (!bar_control)
+            ui->menu_text = ui->text;
         return true;
     }
     return false;

@@ -175,6 +175,8 @@ void gedit_mouse_move(GraphView *v, QPoint p, bool shift, int flags)
         v->paintOverlayNow(overlay);
         return;
     }
+    // Each move without a button held starts from the frame's cursor.
+    graph_view_frame_cursor(v);
     if (!editing(v))
         return;
     const gedit_selection sel = gedit_selection_of(dev);

@@ -6,6 +6,7 @@
 #include "ui/graph/gedit_tools_frame.h"
 
 #include <QAction>
+#include <QVariant>
 #include <QWidget>
 
 #include <cmath>
@@ -115,6 +116,13 @@ bool graph_frame_cursor(GraphFrame *frame, const QWidget *w, Qt::CursorShape *sh
     return true;
 }
 
+namespace {
+
+// The view's cursor as the frame last put it.
+constexpr const char *FRAME_CURSOR = "graph_frame_cursor";
+
+}  // namespace
+
 void graph_frame_apply_cursors(GraphFrame *frame)
 {
     Qt::CursorShape shape;
@@ -125,11 +133,29 @@ void graph_frame_apply_cursors(GraphFrame *frame)
     } else if (frame->testAttribute(Qt::WA_SetCursor)) {
         frame->unsetCursor();
     }
+    // A view gets the frame's cursor when that changes (busy, edit mode,
+    // tool); the cursor a press or the pointer over the selection put in
+    // its place stays until the pointer moves again.
     for (GraphChild *c : frame->children()) {
         GraphView *v = c->view();
-        if (v && graph_frame_cursor(frame, v, &shape) && v->cursor().shape() != shape)
-            v->setCursor(shape);
+        if (!v || v->gesture().captured || !graph_frame_cursor(frame, v, &shape))
+            continue;
+        const QVariant last = v->property(FRAME_CURSOR);
+        if (last.isValid() && last.toInt() == shape)
+            continue;
+        graph_view_frame_cursor(v);
     }
+}
+
+void graph_view_frame_cursor(GraphView *v)
+{
+    auto *frame = v ? dynamic_cast<GraphFrame *>(v->GetGraphEditor()) : nullptr;
+    Qt::CursorShape shape;
+    if (!frame || !graph_frame_cursor(frame, v, &shape))
+        return;
+    v->setProperty(FRAME_CURSOR, static_cast<int>(shape));
+    if (v->cursor().shape() != shape)
+        v->setCursor(shape);
 }
 
 bool graph_drop_name_accepted(const QString &path)

@@ -11,6 +11,7 @@
 
 struct gr_device;
 class GraphFrame;
+class GraphView;
 class QAction;
 class QWidget;
 struct graph_cmd_ui;
@@ -26,6 +27,9 @@ bool graph_tool_button_update(GraphFrame *frame, int id, bool bar_control, graph
 bool graph_frame_cursor(GraphFrame *frame, const QWidget *w, Qt::CursorShape *shape);
 // Puts the cursors of graph_frame_cursor on the frame and its views.
 void graph_frame_apply_cursors(GraphFrame *frame);
+// The frame's cursor put on the view, as the pointer moves over it without
+// a button held (the editor's hover cursor may then replace it).
+void graph_view_frame_cursor(GraphView *v);
 
 // Dropped files: one visible `graph use` line per file whose name ends in
 // ".gph" (or ".gph" and a double quote), ignoring case, in order; other

@@ -16,7 +16,9 @@
 #include <deque>
 
 #include "include/korva/host/graph.h"
+#include "include/korva/host/session.h"
 #include "ui/graph/graph_document.h"
+#include "ui/graph/graph_frame_cmds.h"
 #include "ui/graph/graph_object_cmds.h"
 #include "ui/graph/graph_view.h"
 
@@ -48,7 +50,29 @@ QRect graph_letterbox(int cx, int cy, double width, double height)
     return QRect((cx - vw) / 2, (cy - vh) / 2, vw, vh);
 }
 
-void graph_pending_file_push(const QString &path) { pending_files.push_back(path); }
+void graph_pending_file_push(const QString &path)
+{
+    // Opens that never ran (or failed) are forgotten past a bound.
+    if (pending_files.size() >= 64)
+        pending_files.pop_front();
+    pending_files.push_back(path);
+}
+
+QString graph_pending_file_take_for(const std::string &running_line)
+{
+    // The path belongs to the graph its own `graph use` line opens: a
+    // graph drawn by any other command (after an open that failed, say)
+    // gets none. The paths queued before it had their lines run already.
+    if (running_line.empty())
+        return QString();
+    for (auto it = pending_files.begin(); it != pending_files.end(); ++it)
+        if (graph_open_line(it->toStdString()) == running_line) {
+            const QString p = *it;
+            pending_files.erase(pending_files.begin(), it + 1);
+            return p;
+        }
+    return QString();
+}
 
 QString graph_pending_file_take()
 {
@@ -170,7 +194,7 @@ GraphChild *gui_graph_child_new(QMdiArea *area, const char *name)
     auto *child = new GraphChild();
     area->addSubWindow(child);
     child->document()->OnNewDocument();
-    const QString pending = graph_pending_file_take();
+    const QString pending = graph_pending_file_take_for(host_session_running_line());
     if (!pending.isEmpty()) child->document()->SetPathName(pending);
     child->document()->SetTitle(QString::fromUtf8(name ? name : ""));
     child->show();

@@ -7,6 +7,8 @@
 #include <QMdiSubWindow>
 #include <QRect>
 
+#include <string>
+
 struct gr_device;
 class GraphDoc;
 class GraphView;
@@ -45,16 +47,21 @@ private:
 };
 
 // Opens a new graph child for the named graph in the area: the child, its
-// document and view; the frame's pending graph-file path (when any) becomes
-// the document's path; the document title is name. Null without an area.
+// document and view; the pending graph-file path that the running line
+// opens becomes the document's path; the document title is name. Null
+// without an area.
 GraphChild *gui_graph_child_new(QMdiArea *area, const char *name);
 // Sets the graph window's title from the device: "NAME*" without a file,
 // "BASE (NAME)*" with one, the "*" only while the graph is dirty.
 void graph_window_retitle(gr_device *dev);
-// The paths of graph files being opened (by Open or a drop): the next
-// child made takes the first as its document's path.
+// The paths of graph files being opened (by Open or a drop): the child
+// that the `graph use` line of one of them opens takes it as its
+// document's path.
 void graph_pending_file_push(const QString &path);
 QString graph_pending_file_take();
+// The path whose open line is the command running (running_line), taken
+// with those queued before it; empty when no queued path's line runs.
+QString graph_pending_file_take_for(const std::string &running_line);
 // Opens the window of the device in the frame's area (making the child and
 // binding view and device both ways); 0, else 1.
 int graph_window_attach(QMdiArea *area, gr_device *dev);

@@ -190,7 +190,9 @@ const menu_entry EDIT_MENU[] = {
     {GRAPH_CMD_EDIT_COPY, "EDIT_COPY", nullptr},
     {SEP, nullptr, nullptr},
     {GEDIT_CMD_RENAME, "EDIT_RENAME_GRAPH", nullptr},
+    {SEP, nullptr, nullptr},
     {GEDIT_CMD_SCHEME, "EDIT_APPLY_SCHEME", nullptr},
+    {SEP, nullptr, nullptr},
     {GRAPH_CMD_PREFERENCES, "EDIT_PREFERENCES", nullptr},
 };
 const menu_entry OBJECT_MENU[] = {

@@ -46,6 +46,9 @@ void host_session_busy_unsubscribe(host_busy_handler h);
 // the interface runs at once): the one answer the windows ask before they
 // start something of their own.
 bool host_session_busy();
+// The line, typed or submitted, whose command the kernel runs now; empty
+// while it runs none (or a hidden one).
+std::string host_session_running_line();
 // The kernel blocks on an empty keyboard queue, waiting for input.
 int host_session_awaits_input();
 // Kavu's interactive mode is on (a line "end" leaves it).

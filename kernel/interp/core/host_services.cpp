@@ -102,10 +102,16 @@ namespace {
 // as finished: only that line gets the next prompt's return code, never an
 // older one when the user only pressed Enter.
 bool review_line_pending = false;
+// The line of the command running at the prompt, as the Review pane gets
+// it (empty while none, or while a hidden line runs); a line a command
+// pushes to the history while it runs is not that line.
+std::string running_line;
 }  // namespace
 
 void host_review_push(const char *text)
 {
+    if (running_line.empty() && text)
+        running_line = text;
     if (host.review_push && text && *text) {
         host.review_push(text);
         review_line_pending = true;
@@ -114,12 +120,15 @@ void host_review_push(const char *text)
 
 void host_review_command_done(int rc)
 {
+    running_line.clear();
     if (!review_line_pending)
         return;
     review_line_pending = false;
     if (host.review_command_done)
         host.review_command_done(rc);
 }
+
+const std::string &host_review_running_line() { return running_line; }
 
 void host_review_set_capacity(int n)
 {

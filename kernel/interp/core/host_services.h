@@ -11,6 +11,7 @@
 // dynamic-document processor read them without the host.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "include/korva/host/host_services.h"
 
@@ -58,6 +59,9 @@ int host_documents_may_close();
 // Without a Review pane the history is only the kernel's own ring.
 void host_review_push(const char *text);
 void host_review_command_done(int rc);
+// The typed or submitted line whose command runs now (the one the Review
+// pane got last, until its prompt comes back); empty while none does.
+const std::string &host_review_running_line();
 void host_review_set_capacity(int n);
 // Without a main window there is no caption to set.
 void host_main_title(const char *name);

@@ -200,11 +200,13 @@ private slots:
         QVERIFY(graph_recording(dev));
         QVERIFY(ui_click_menu_path(bar, {"Tools", "Recorder", "End"}));
         QTRY_VERIFY(!graph_recording(dev));
-        // The object browser's pane goes and comes back by its check item.
+        // The object browser's pane goes and comes back by its check item,
+        // which says what choosing it does: Hide (checked) while the pane
+        // shows, Show (unchecked) while it is closed.
         QVERIFY(f->browserPane()->isVisible());
         QVERIFY(ui_click_menu_path(bar, {"Tools", "Hide Object Browser"}));
         QTRY_VERIFY(!f->browserPane()->isVisible());
-        QVERIFY(ui_click_menu_path(bar, {"Tools", "Hide Object Browser"}));
+        QVERIFY(ui_click_menu_path(bar, {"Tools", "Show Object Browser"}));
         QTRY_VERIFY(f->browserPane()->isVisible());
         // A Graph menu item opens its dialog; none is installed, and a box
         // says which.
@@ -223,8 +225,8 @@ private slots:
         graph_editor_help_fn = [](int id) { helped = id; };
         QVERIFY(ui_click_menu_path(bar, {"Help", "Graph Editor"}));
         QCOMPARE(helped, 33111);
-        // The same check item ends the editing.
-        QVERIFY(ui_click_menu_path(bar, {"File", "Start Graph Editor"}));
+        // The same check item, reading Stop while editing, ends the editing.
+        QVERIFY(ui_click_menu_path(bar, {"File", "Stop Graph Editor"}));
         QTRY_COMPARE(f->m_bEditing, 0);
         delete f;
         QApplication::processEvents();

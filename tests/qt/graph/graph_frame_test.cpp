@@ -354,6 +354,33 @@ private slots:
         gui_app.server_mode = 0;
     }
 
+    // Each menu's items in their order, 0 for a separator (the recorder's
+    // submenu reads -1).
+    void menusHoldTheirItemsBetweenTheirSeparators()
+    {
+        GraphFrame f;
+        struct menu_case {
+            const char *menu;
+            QList<int> ids;
+        } cases[] = {
+            {"FILE", {57601, 57602, 57603, 57604, 0, 32942, 0, 57607, 0, 32872}},
+            {"EDIT", {33081, 33082, 0, 57634, 0, 33083, 0, 33121, 0, 32839}},
+            {"OBJECT", {33087, 33088, 33124, 33123, 33125, 0, 33092, 33127, 33130, 33126, 33095, 0, 33086}},
+            {"GRAPHEDITOR_GRAPH", {33096, 33097, 33098, 33099, 0, 33100, 33101, 33102, 0, 33103, 0, 33119, 33120}},
+            {"TOOLS", {32914, 32910, 32909, 33028, 32913, 0, -1, 0, 33108}},
+            {"GRAPHEDITOR_GRAPH_RECORDER_M", {33157, 33162, 0, 33159, 33160, 0, 33161}},
+            {"HELP", {33111, 33135, 33112, 33113, 33114}},
+        };
+        for (const menu_case &c : cases) {
+            auto *menu = f.findChild<QMenu *>(QString::fromLatin1(c.menu));
+            QVERIFY2(menu, c.menu);
+            QList<int> ids;
+            for (QAction *a : menu->actions())
+                ids << (a->isSeparator() ? 0 : a->menu() && a->data().toInt() == 0 ? -1 : a->data().toInt());
+            QVERIFY2(ids == c.ids, c.menu);
+        }
+    }
+
     void menusCarryTheSuffixesAndKeys()
     {
         GraphFrame f;
