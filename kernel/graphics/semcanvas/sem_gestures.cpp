@@ -17,6 +17,8 @@
 namespace {
 
 bool is_creation_tool(int t) { return (t >= 103 && t <= 106) || (t >= 109 && t <= 114) || t == 116; }
+// The pointer, the variable, composite and area tools move the selection.
+bool moves_selections(int t) { return t == 100 || is_creation_tool(t); }
 
 void invalidate(gr_device *dev)
 {
@@ -410,6 +412,10 @@ bool semgui_keydown(gr_device *dev, int direction, bool shift, bool ctrl)
     gr_sem_fields &sm = dev->sem;
     const int32_t *r = sm.selection_rect;
     if (sm.selection.empty() || r[2] == r[0] || r[3] == r[1]) return false;
+    // Only the tools that move selections nudge them; with the others the
+    // key changes nothing (a release with the text tool would open its
+    // dialog).
+    if (!moves_selections(sm.tool)) return true;
     sm.moving = 1;
     sm.drag_start[0] = (r[0] + r[2]) / 2;
     sm.drag_start[1] = (r[1] + r[3]) / 2;

@@ -263,7 +263,8 @@ void SemGesturesXvfbTest::gestures()
 
 // An arrow key on the canvas after the first box was selected: a nudge of
 // 1 pixel (10 with Shift) with the pointer; nothing with the path tool
-// (whose choice emptied the selection).
+// (whose choice emptied the selection), nor with the text tool when the
+// model selected the box again (no text dialog opens).
 void SemGesturesXvfbTest::arrowKeys_data()
 {
     QTest::addColumn<int>("tool");
@@ -274,6 +275,7 @@ void SemGesturesXvfbTest::arrowKeys_data()
     QTest::newRow("pointer, Right") << int(Qt::Key_S) << int(Qt::Key_Right) << 0 << 1 << 0;
     QTest::newRow("pointer, Shift+Up") << int(Qt::Key_S) << int(Qt::Key_Up) << int(Qt::ShiftModifier) << 0 << -10;
     QTest::newRow("path, Down") << int(Qt::Key_P) << int(Qt::Key_Down) << 0 << 0 << 0;
+    QTest::newRow("text, Right, the model's selection") << int(Qt::Key_T) << int(Qt::Key_Right) << 0 << 0 << 0;
 }
 
 void SemGesturesXvfbTest::arrowKeys()
@@ -283,10 +285,31 @@ void SemGesturesXvfbTest::arrowKeys()
     QFETCH(int, mods);
     QFETCH(int, dx);
     QFETCH(int, dy);
-    SemBuilderView *v = ready(Qt::Key(tool), Qt::NoModifier, true);
+    const bool model_selects = tool == Qt::Key_T;
+    SemBuilderView *v = ready(model_selects ? Qt::Key_S : Qt::Key(tool), Qt::NoModifier, true);
     QVERIFY(v);
-    if (tool == Qt::Key_S) QTRY_VERIFY(dev->sem.selection_rect[2] > dev->sem.selection_rect[0]);
+    if (tool == Qt::Key_S || model_selects) QTRY_VERIFY(dev->sem.selection_rect[2] > dev->sem.selection_rect[0]);
+    if (model_selects) {
+        QTest::keyClick(v, Qt::Key(tool));
+        QCOMPARE(qt_run("_sedi selected b 0"), 0);
+        QCOMPARE(dev->sem.selection, std::vector<int32_t>{0});
+        sem_qt_ring();
+    }
+    // A dialog the key opened (it runs modal inside the key's handling) is
+    // noted and cancelled.
+    QString dialog;
+    QTimer watch;
+    watch.setInterval(50);
+    QObject::connect(&watch, &QTimer::timeout, [&dialog] {
+        if (QWidget *w = QApplication::activeModalWidget(); w && w->isVisible()) {
+            dialog = w->windowTitle();
+            if (auto *d = qobject_cast<QDialog *>(w)) d->reject();
+        }
+    });
+    watch.start();
     QTest::keyClick(v, Qt::Key(key), Qt::KeyboardModifiers(mods));
+    watch.stop();
+    QCOMPARE(dialog, QString());
     if (dx == 0 && dy == 0) {
         QCOMPARE(told(), QString());
         return;
