@@ -373,13 +373,10 @@ void SemBuilderView::paintOverlays(QPainter &p)
             if (tool == TOOL_AREA) {
                 box = sel;
             } else {
-                // A default box centred where a click would place it.
-                const bool latent = tool == 105 || tool == 106;
-                const double w = latent ? sm.latent_w : sm.observed_w, h = latent ? sm.latent_h : sm.observed_h;
-                const int32_t *r = host_graph_draw_rect(dev_);
-                const double unit = (r[2] - r[0] - 1) / std::max(1.0, static_cast<double>(host_graph_x_extent(dev_)));
-                const int bw = std::max(4, static_cast<int>(w * unit)), bh = std::max(4, static_cast<int>(h * unit));
-                box = QRect(c.x() - bw / 2, c.y() - bh / 2, bw, bh);
+                // The default box where a click here would place it.
+                int32_t b[4];
+                if (!host_sem_default_box(dev_, c.x(), c.y(), b)) return;
+                box = rect_of(b);
             }
         }
         if (box.isNull()) return;

@@ -201,6 +201,9 @@ private slots:
     void gestures();
     void arrowKeys_data();
     void arrowKeys();
+    // Before the wheel scrolls the page away.
+    void hoverBoxIsWhereTheClickPlacesIt_data();
+    void hoverBoxIsWhereTheClickPlacesIt();
     void cursorFollowsTheTool_data();
     void cursorFollowsTheTool();
     void doubleClickAndWheel_data();
@@ -441,6 +444,46 @@ void SemGesturesXvfbTest::textTypedInTheDialogReachesTheModel()
     QCOMPARE(o.rc, 0);
     QVERIFY2(QString::fromStdString(o.shown).trimmed() == QLatin1String("1"),
              (kv_test_run("sg__global.calls").shown + " at " + pos).c_str());
+}
+
+// The faint box the variable tools show under the pointer is the box a
+// click there adds: its lower left corner at the pointer, kept on the page.
+void SemGesturesXvfbTest::hoverBoxIsWhereTheClickPlacesIt_data()
+{
+    QTest::addColumn<int>("tool");
+    QTest::addColumn<QString>("at");
+    QTest::newRow("observed, empty space") << int(Qt::Key_O) << "empty";
+    QTest::newRow("observed, 3 pixels from the right edge") << int(Qt::Key_O) << "right edge";
+    QTest::newRow("generalized response, empty space") << int(Qt::Key_G) << "empty";
+}
+
+void SemGesturesXvfbTest::hoverBoxIsWhereTheClickPlacesIt()
+{
+    QFETCH(int, tool);
+    QFETCH(QString, at);
+    SemBuilderView *v = ready(Qt::Key(tool), Qt::NoModifier, false);
+    QVERIFY(v);
+    const QPoint p = place(at);
+    QTest::mouseMove(v, p + QPoint(1, 1));
+    QTest::mouseMove(v, p);
+    // The click's box, from the corners it sends.
+    QTest::mouseClick(v, Qt::LeftButton, Qt::NoModifier, p);
+    const int w = across(OBSERVED_W), h = down(OBSERVED_H);
+    const int32_t *r = dev->scr_draw_rect;
+    const int left = std::clamp(p.x(), int(r[0]), int(r[2]) - w), bottom = std::clamp(p.y(), int(r[1]) + h, int(r[3]));
+    const std::string corner = model(QPoint(left, bottom));
+    QCOMPARE(told(), line_of("AddObserved", corner + " " + corner + (tool == Qt::Key_G ? " 1" : ""),
+                             "Add observed variable"));
+    // The pointer rests there: the outline in the preview's colour along
+    // the box's top and left sides, and none where a box centred on the
+    // pointer would have them.
+    QCursor::setPos(v->mapToGlobal(p + QPoint(1, 1)));
+    QCursor::setPos(v->mapToGlobal(p));
+    const QColor faint(175, 203, 255);
+    QTRY_COMPARE(v->grab().toImage().pixelColor(left + w / 2, bottom - h), faint);
+    const QImage shot = v->grab().toImage();
+    QCOMPARE(shot.pixelColor(left, bottom - h / 2), faint);
+    QVERIFY(shot.pixelColor(left + w / 2, p.y() - h / 2) != faint);
 }
 
 QTEST_MAIN(SemGesturesXvfbTest)
