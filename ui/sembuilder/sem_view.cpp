@@ -299,6 +299,16 @@ void SemBuilderView::paintSelection(QImage &img)
     }
     host_sem_paint_objects(dev_, img.bits(), img.width(), img.height(), static_cast<int>(img.bytesPerLine()), replay,
                       mode, dx, dy);
+    // The path tools light the node under the pointer, and while drawing the
+    // start and the target of the path.
+    if (tool == TOOL_PATH || tool == TOOL_COV) {
+        std::vector<int32_t> ends;
+        for (const int32_t n : {sm.path_target, sm.path_start, sm.hover})
+            if (host_sem_object(dev_, n)) ends.push_back(n);
+        if (!ends.empty())
+            host_sem_paint_objects(dev_, img.bits(), img.width(), img.height(), static_cast<int>(img.bytesPerLine()),
+                                   ends, 3, 0, 0);
+    }
     if (tool != TOOL_ZOOM && tool != TOOL_MOVE && tool != TOOL_PATH && tool != TOOL_COV && tool != TOOL_TEXT)
         std::copy(u, u + 4, sm.selection_rect);
 }

@@ -202,6 +202,8 @@ private slots:
     void arrowKeys_data();
     void arrowKeys();
     // Before the wheel scrolls the page away.
+    void pathToolsLightTheirNodes_data();
+    void pathToolsLightTheirNodes();
     void hoverBoxIsWhereTheClickPlacesIt_data();
     void hoverBoxIsWhereTheClickPlacesIt();
     void cursorFollowsTheTool_data();
@@ -444,6 +446,51 @@ void SemGesturesXvfbTest::textTypedInTheDialogReachesTheModel()
     QCOMPARE(o.rc, 0);
     QVERIFY2(QString::fromStdString(o.shown).trimmed() == QLatin1String("1"),
              (kv_test_run("sg__global.calls").shown + " at " + pos).c_str());
+}
+
+// The left side of a box, half way down, is drawn green (its smoothed
+// edge blends the green with what lies beside it).
+static bool lit_green(SemBuilderView *v, int n)
+{
+    const sem_draw_object *o = sem_object(dev, n);
+    const QColor c = v->grab().toImage().pixelColor(int(o->bounds[0]), int(o->bounds[1] + o->bounds[3]) / 2);
+    return c.green() > 2 * c.red() + 60 && c.green() > 2 * c.blue() + 60;
+}
+
+// With the path and covariance tools the node under the pointer is lit
+// green, and while a path is drawn its start and its target; the other
+// nodes stay black, and the pointer lights nothing.
+void SemGesturesXvfbTest::pathToolsLightTheirNodes_data()
+{
+    QTest::addColumn<int>("tool");
+    QTest::addColumn<bool>("held");   // pressed on the first box and dragged
+    QTest::addColumn<bool>("box0_lit");
+    QTest::addColumn<bool>("box1_lit");
+    QTest::newRow("path, over the second box") << int(Qt::Key_P) << false << false << true;
+    QTest::newRow("covariance, over the second box") << int(Qt::Key_C) << false << false << true;
+    QTest::newRow("path, drawn from the first box to the second") << int(Qt::Key_P) << true << true << true;
+    QTest::newRow("pointer, over the second box") << int(Qt::Key_S) << false << false << false;
+}
+
+void SemGesturesXvfbTest::pathToolsLightTheirNodes()
+{
+    QFETCH(int, tool);
+    QFETCH(bool, held);
+    QFETCH(bool, box0_lit);
+    QFETCH(bool, box1_lit);
+    SemBuilderView *v = ready(Qt::Key(tool), Qt::NoModifier, false);
+    QVERIFY(v);
+    const QPoint to = place(QStringLiteral("box1"));
+    if (held) QTest::mousePress(v, Qt::LeftButton, Qt::NoModifier, place(QStringLiteral("box0")));
+    for (const QPoint at : {to + QPoint(1, 1), to}) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), v->mapToGlobal(QPointF(at)), Qt::NoButton,
+                         held ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(v, &move);
+    }
+    QTRY_COMPARE(lit_green(v, 1), box1_lit);
+    QCOMPARE(lit_green(v, 0), box0_lit);
+    if (held) QTest::mouseRelease(v, Qt::LeftButton, Qt::NoModifier, to);
+    sem_qt_ring();
 }
 
 // The faint box the variable tools show under the pointer is the box a
