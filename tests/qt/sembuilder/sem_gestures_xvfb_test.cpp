@@ -11,6 +11,7 @@
 // A picture is kept.
 #include <QtTest>
 
+#include <QComboBox>
 #include <QDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -197,6 +198,7 @@ private slots:
         dev->sem.latent_w = LATENT_W;
         dev->sem.latent_h = LATENT_H;
     }
+    void zoomBoxShowsTheZoomOfTheDiagram();
     void gestures_data();
     void gestures();
     void arrowKeys_data();
@@ -232,6 +234,16 @@ static SemBuilderView *ready(Qt::Key tool, Qt::KeyboardModifiers tool_mods, bool
     if (tool != Qt::Key_S) QTest::keyClick(v, tool, tool_mods);
     sem_qt_ring();
     return v;
+}
+
+// The diagram opens laid out at 100 percent, and the frame's zoom box says
+// so (not the first of its steps).
+void SemGesturesXvfbTest::zoomBoxShowsTheZoomOfTheDiagram()
+{
+    auto *box = frame->findChild<QComboBox *>(QStringLiteral("sem_zoom_box"));
+    QVERIFY(box);
+    QCOMPARE(dev->sem.zoom, 100);
+    QTRY_COMPARE(box->currentText(), QStringLiteral("100%"));
 }
 
 void SemGesturesXvfbTest::gestures_data()
