@@ -115,6 +115,8 @@ bool host_sem_keydown(gr_device *dev, int direction, bool shift, bool ctrl)
     return semgui_keydown(dev, direction, shift, ctrl);
 }
 
+bool host_sem_default_box(gr_device *dev, int x, int y, int32_t out[4]) { return semgui_default_box(dev, x, y, out); }
+
 bool host_sem_signal_statement(const char *name, const char *verb, const char *arg, const char *desc,
                                std::string *out)
 {

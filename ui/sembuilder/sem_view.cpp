@@ -299,6 +299,16 @@ void SemBuilderView::paintSelection(QImage &img)
     }
     host_sem_paint_objects(dev_, img.bits(), img.width(), img.height(), static_cast<int>(img.bytesPerLine()), replay,
                       mode, dx, dy);
+    // The path tools light the node under the pointer, and while drawing the
+    // start and the target of the path.
+    if (tool == TOOL_PATH || tool == TOOL_COV) {
+        std::vector<int32_t> ends;
+        for (const int32_t n : {sm.path_target, sm.path_start, sm.hover})
+            if (host_sem_object(dev_, n)) ends.push_back(n);
+        if (!ends.empty())
+            host_sem_paint_objects(dev_, img.bits(), img.width(), img.height(), static_cast<int>(img.bytesPerLine()),
+                                   ends, 3, 0, 0);
+    }
     if (tool != TOOL_ZOOM && tool != TOOL_MOVE && tool != TOOL_PATH && tool != TOOL_COV && tool != TOOL_TEXT)
         std::copy(u, u + 4, sm.selection_rect);
 }
@@ -373,13 +383,10 @@ void SemBuilderView::paintOverlays(QPainter &p)
             if (tool == TOOL_AREA) {
                 box = sel;
             } else {
-                // A default box centred where a click would place it.
-                const bool latent = tool == 105 || tool == 106;
-                const double w = latent ? sm.latent_w : sm.observed_w, h = latent ? sm.latent_h : sm.observed_h;
-                const int32_t *r = host_graph_draw_rect(dev_);
-                const double unit = (r[2] - r[0] - 1) / std::max(1.0, static_cast<double>(host_graph_x_extent(dev_)));
-                const int bw = std::max(4, static_cast<int>(w * unit)), bh = std::max(4, static_cast<int>(h * unit));
-                box = QRect(c.x() - bw / 2, c.y() - bh / 2, bw, bh);
+                // The default box where a click here would place it.
+                int32_t b[4];
+                if (!host_sem_default_box(dev_, c.x(), c.y(), b)) return;
+                box = rect_of(b);
             }
         }
         if (box.isNull()) return;

@@ -166,6 +166,9 @@ void host_sem_mouse_down(gr_device *dev, int x, int y, bool shift);
 void host_sem_mouse_move(gr_device *dev, int x, int y, bool shift, bool ctrl, bool button);
 void host_sem_mouse_up(gr_device *dev, int x, int y, bool shift, bool ctrl);
 bool host_sem_keydown(gr_device *dev, int direction, bool shift, bool ctrl);
+// The box a click of the current variable tool at the point adds (left,
+// top, right, bottom); false for other tools.
+bool host_sem_default_box(gr_device *dev, int x, int y, int32_t out[4]);
 
 // The statement a signal becomes, every part escaped by the quoting rule,
 // for a signal that runs at once rather than through the keyboard ring

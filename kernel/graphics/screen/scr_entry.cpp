@@ -13,6 +13,7 @@
 #include "kernel/graphics/screen/scr_device.h"
 #include "kernel/graphics/screen/scr_print.h"
 #include "kernel/graphics/screen/scr_render.h"
+#include "kernel/graphics/semcanvas/sem_canvas.h"
 #include "kernel/graphics/semcanvas/sem_host.h"
 #include "kernel/graphics/serset/serset_store.h"
 #include "kernel/graphics/translators/gr_prefs.h"
@@ -428,6 +429,8 @@ void scr_page_begin(gr_device *dev, int bg_opacity)
             cairo_surface_mark_dirty(img);
             d2d_begindraw(s->target);
         }
+        // Every layout of the page shows the zoom it was laid out at.
+        if (dev->sem.zoom > 0) semgui_zoom_label(dev, dev->sem.zoom);
     } else {
         d2d_rect_i r{dr[0], dr[1], dr[2], dr[3]};
         d2d_bind_dc(s->target, surface, &r);

@@ -100,11 +100,7 @@ bool semgui_set_zoom(gr_device *dev, int code, int client_w, int client_h)
         z = static_cast<int>(cur * f);
     }
     z = std::clamp(z, 50, 800);
-    if (sem_host.zoom_label) {
-        char text[16];
-        std::snprintf(text, sizeof text, "%d%%", z);
-        sem_host.zoom_label(dev, text);
-    }
+    semgui_zoom_label(dev, z);
     if (z == cur) return true;
     sm.zoom = z;
     if (pw >= 2) {
@@ -113,6 +109,14 @@ bool semgui_set_zoom(gr_device *dev, int code, int client_w, int client_h)
         sm.zoom_anchor_y = (r[3] - std::min(ph, client_h) * 0.5) / (pw - 1) * W;
     }
     return false;
+}
+
+void semgui_zoom_label(gr_device *dev, int percent)
+{
+    if (!sem_host.zoom_label) return;
+    char text[16];
+    std::snprintf(text, sizeof text, "%d%%", percent);
+    sem_host.zoom_label(dev, text);
 }
 
 int semgui_object_at(gr_device *dev, int x, int y)

@@ -36,6 +36,9 @@ void sem_clamp_to_page(const gr_device *dev, int *x, int *y);
 // the zoom did not change. An empty client area or page keeps the zoom
 // for a fit.
 bool semgui_set_zoom(gr_device *dev, int code, int client_w, int client_h);
+// Shows the zoom, "%d%%", in the zoom box of the builder frame that holds
+// the device's view (nothing without one).
+void semgui_zoom_label(gr_device *dev, int percent);
 
 // The numbers of the objects a rectangle of client pixels hits (a
 // rectangle of no width or height is a point query, which stops at the

@@ -17,6 +17,8 @@
 namespace {
 
 bool is_creation_tool(int t) { return (t >= 103 && t <= 106) || (t >= 109 && t <= 114) || t == 116; }
+// The pointer, the variable, composite and area tools move the selection.
+bool moves_selections(int t) { return t == 100 || is_creation_tool(t); }
 
 void invalidate(gr_device *dev)
 {
@@ -345,12 +347,9 @@ void semgui_mouse_up(gr_device *dev, int x, int y, bool shift, bool ctrl)
         } else if (std::abs(dx) >= SEM_DRAG_THRESHOLD && std::abs(dy) >= SEM_DRAG_THRESHOLD) {
             sedi_add_object_signal(dev, cx, cy, sm.drag_start[0], sm.drag_start[1], 0, 0);
         } else {
-            const bool observed = tool <= 104;
-            const int w = pixels_across(dev, observed ? sm.observed_w : sm.latent_w);
-            const int h = pixels_down(dev, observed ? sm.observed_h : sm.latent_h);
-            const int px = std::clamp(sm.drag_start[0], pg[0], std::max(pg[0], pg[2] - w));
-            const int py = std::clamp(sm.drag_start[1], std::min(pg[1] + h, pg[3]), pg[3]);
-            sedi_add_object_signal(dev, px, py, px, py, 0, 0);
+            int32_t box[4];
+            semgui_default_box(dev, sm.drag_start[0], sm.drag_start[1], box);
+            sedi_add_object_signal(dev, box[0], box[3], box[0], box[3], 0, 0);
         }
     } else if (tool == 107 || tool == 108) {
         if (sm.connector_handle >= 0) {
@@ -405,11 +404,34 @@ void semgui_mouse_up(gr_device *dev, int x, int y, bool shift, bool ctrl)
     semgui_update_cursor(dev, cx, cy, false);
 }
 
+bool semgui_default_box(gr_device *dev, int x, int y, int32_t out[4])
+{
+    const gr_sem_fields &sm = dev->sem;
+    if (sm.tool < 103 || sm.tool > 106) return false;
+    const bool observed = sm.tool <= 104;
+    const int w = pixels_across(dev, observed ? sm.observed_w : sm.latent_w);
+    const int h = pixels_down(dev, observed ? sm.observed_h : sm.latent_h);
+    const int32_t *pg = dev->scr_draw_rect;
+    // The point is the box's lower left corner, kept so that the box stays
+    // on the page.
+    const int px = std::clamp(x, pg[0], std::max(pg[0], pg[2] - w));
+    const int py = std::clamp(y, std::min(pg[1] + h, pg[3]), pg[3]);
+    out[0] = px;
+    out[1] = py - h;
+    out[2] = px + w;
+    out[3] = py;
+    return true;
+}
+
 bool semgui_keydown(gr_device *dev, int direction, bool shift, bool ctrl)
 {
     gr_sem_fields &sm = dev->sem;
     const int32_t *r = sm.selection_rect;
     if (sm.selection.empty() || r[2] == r[0] || r[3] == r[1]) return false;
+    // Only the tools that move selections nudge them; with the others the
+    // key changes nothing (a release with the text tool would open its
+    // dialog).
+    if (!moves_selections(sm.tool)) return true;
     sm.moving = 1;
     sm.drag_start[0] = (r[0] + r[2]) / 2;
     sm.drag_start[1] = (r[1] + r[3]) / 2;

@@ -11,6 +11,7 @@
 // A picture is kept.
 #include <QtTest>
 
+#include <QComboBox>
 #include <QDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -197,10 +198,16 @@ private slots:
         dev->sem.latent_w = LATENT_W;
         dev->sem.latent_h = LATENT_H;
     }
+    void zoomBoxShowsTheZoomOfTheDiagram();
     void gestures_data();
     void gestures();
     void arrowKeys_data();
     void arrowKeys();
+    // Before the wheel scrolls the page away.
+    void pathToolsLightTheirNodes_data();
+    void pathToolsLightTheirNodes();
+    void hoverBoxIsWhereTheClickPlacesIt_data();
+    void hoverBoxIsWhereTheClickPlacesIt();
     void cursorFollowsTheTool_data();
     void cursorFollowsTheTool();
     void doubleClickAndWheel_data();
@@ -227,6 +234,16 @@ static SemBuilderView *ready(Qt::Key tool, Qt::KeyboardModifiers tool_mods, bool
     if (tool != Qt::Key_S) QTest::keyClick(v, tool, tool_mods);
     sem_qt_ring();
     return v;
+}
+
+// The diagram opens laid out at 100 percent, and the frame's zoom box says
+// so (not the first of its steps).
+void SemGesturesXvfbTest::zoomBoxShowsTheZoomOfTheDiagram()
+{
+    auto *box = frame->findChild<QComboBox *>(QStringLiteral("sem_zoom_box"));
+    QVERIFY(box);
+    QCOMPARE(dev->sem.zoom, 100);
+    QTRY_COMPARE(box->currentText(), QStringLiteral("100%"));
 }
 
 void SemGesturesXvfbTest::gestures_data()
@@ -263,7 +280,8 @@ void SemGesturesXvfbTest::gestures()
 
 // An arrow key on the canvas after the first box was selected: a nudge of
 // 1 pixel (10 with Shift) with the pointer; nothing with the path tool
-// (whose choice emptied the selection).
+// (whose choice emptied the selection), nor with the text tool when the
+// model selected the box again (no text dialog opens).
 void SemGesturesXvfbTest::arrowKeys_data()
 {
     QTest::addColumn<int>("tool");
@@ -274,6 +292,7 @@ void SemGesturesXvfbTest::arrowKeys_data()
     QTest::newRow("pointer, Right") << int(Qt::Key_S) << int(Qt::Key_Right) << 0 << 1 << 0;
     QTest::newRow("pointer, Shift+Up") << int(Qt::Key_S) << int(Qt::Key_Up) << int(Qt::ShiftModifier) << 0 << -10;
     QTest::newRow("path, Down") << int(Qt::Key_P) << int(Qt::Key_Down) << 0 << 0 << 0;
+    QTest::newRow("text, Right, the model's selection") << int(Qt::Key_T) << int(Qt::Key_Right) << 0 << 0 << 0;
 }
 
 void SemGesturesXvfbTest::arrowKeys()
@@ -283,10 +302,31 @@ void SemGesturesXvfbTest::arrowKeys()
     QFETCH(int, mods);
     QFETCH(int, dx);
     QFETCH(int, dy);
-    SemBuilderView *v = ready(Qt::Key(tool), Qt::NoModifier, true);
+    const bool model_selects = tool == Qt::Key_T;
+    SemBuilderView *v = ready(model_selects ? Qt::Key_S : Qt::Key(tool), Qt::NoModifier, true);
     QVERIFY(v);
-    if (tool == Qt::Key_S) QTRY_VERIFY(dev->sem.selection_rect[2] > dev->sem.selection_rect[0]);
+    if (tool == Qt::Key_S || model_selects) QTRY_VERIFY(dev->sem.selection_rect[2] > dev->sem.selection_rect[0]);
+    if (model_selects) {
+        QTest::keyClick(v, Qt::Key(tool));
+        QCOMPARE(qt_run("_sedi selected b 0"), 0);
+        QCOMPARE(dev->sem.selection, std::vector<int32_t>{0});
+        sem_qt_ring();
+    }
+    // A dialog the key opened (it runs modal inside the key's handling) is
+    // noted and cancelled.
+    QString dialog;
+    QTimer watch;
+    watch.setInterval(50);
+    QObject::connect(&watch, &QTimer::timeout, [&dialog] {
+        if (QWidget *w = QApplication::activeModalWidget(); w && w->isVisible()) {
+            dialog = w->windowTitle();
+            if (auto *d = qobject_cast<QDialog *>(w)) d->reject();
+        }
+    });
+    watch.start();
     QTest::keyClick(v, Qt::Key(key), Qt::KeyboardModifiers(mods));
+    watch.stop();
+    QCOMPARE(dialog, QString());
     if (dx == 0 && dy == 0) {
         QCOMPARE(told(), QString());
         return;
@@ -418,6 +458,91 @@ void SemGesturesXvfbTest::textTypedInTheDialogReachesTheModel()
     QCOMPARE(o.rc, 0);
     QVERIFY2(QString::fromStdString(o.shown).trimmed() == QLatin1String("1"),
              (kv_test_run("sg__global.calls").shown + " at " + pos).c_str());
+}
+
+// The left side of a box, half way down, is drawn green (its smoothed
+// edge blends the green with what lies beside it).
+static bool lit_green(SemBuilderView *v, int n)
+{
+    const sem_draw_object *o = sem_object(dev, n);
+    const QColor c = v->grab().toImage().pixelColor(int(o->bounds[0]), int(o->bounds[1] + o->bounds[3]) / 2);
+    return c.green() > 2 * c.red() + 60 && c.green() > 2 * c.blue() + 60;
+}
+
+// With the path and covariance tools the node under the pointer is lit
+// green, and while a path is drawn its start and its target; the other
+// nodes stay black, and the pointer lights nothing.
+void SemGesturesXvfbTest::pathToolsLightTheirNodes_data()
+{
+    QTest::addColumn<int>("tool");
+    QTest::addColumn<bool>("held");   // pressed on the first box and dragged
+    QTest::addColumn<bool>("box0_lit");
+    QTest::addColumn<bool>("box1_lit");
+    QTest::newRow("path, over the second box") << int(Qt::Key_P) << false << false << true;
+    QTest::newRow("covariance, over the second box") << int(Qt::Key_C) << false << false << true;
+    QTest::newRow("path, drawn from the first box to the second") << int(Qt::Key_P) << true << true << true;
+    QTest::newRow("pointer, over the second box") << int(Qt::Key_S) << false << false << false;
+}
+
+void SemGesturesXvfbTest::pathToolsLightTheirNodes()
+{
+    QFETCH(int, tool);
+    QFETCH(bool, held);
+    QFETCH(bool, box0_lit);
+    QFETCH(bool, box1_lit);
+    SemBuilderView *v = ready(Qt::Key(tool), Qt::NoModifier, false);
+    QVERIFY(v);
+    const QPoint to = place(QStringLiteral("box1"));
+    if (held) QTest::mousePress(v, Qt::LeftButton, Qt::NoModifier, place(QStringLiteral("box0")));
+    for (const QPoint at : {to + QPoint(1, 1), to}) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), v->mapToGlobal(QPointF(at)), Qt::NoButton,
+                         held ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(v, &move);
+    }
+    QTRY_COMPARE(lit_green(v, 1), box1_lit);
+    QCOMPARE(lit_green(v, 0), box0_lit);
+    if (held) QTest::mouseRelease(v, Qt::LeftButton, Qt::NoModifier, to);
+    sem_qt_ring();
+}
+
+// The faint box the variable tools show under the pointer is the box a
+// click there adds: its lower left corner at the pointer, kept on the page.
+void SemGesturesXvfbTest::hoverBoxIsWhereTheClickPlacesIt_data()
+{
+    QTest::addColumn<int>("tool");
+    QTest::addColumn<QString>("at");
+    QTest::newRow("observed, empty space") << int(Qt::Key_O) << "empty";
+    QTest::newRow("observed, 3 pixels from the right edge") << int(Qt::Key_O) << "right edge";
+    QTest::newRow("generalized response, empty space") << int(Qt::Key_G) << "empty";
+}
+
+void SemGesturesXvfbTest::hoverBoxIsWhereTheClickPlacesIt()
+{
+    QFETCH(int, tool);
+    QFETCH(QString, at);
+    SemBuilderView *v = ready(Qt::Key(tool), Qt::NoModifier, false);
+    QVERIFY(v);
+    const QPoint p = place(at);
+    QTest::mouseMove(v, p + QPoint(1, 1));
+    QTest::mouseMove(v, p);
+    // The click's box, from the corners it sends.
+    QTest::mouseClick(v, Qt::LeftButton, Qt::NoModifier, p);
+    const int w = across(OBSERVED_W), h = down(OBSERVED_H);
+    const int32_t *r = dev->scr_draw_rect;
+    const int left = std::clamp(p.x(), int(r[0]), int(r[2]) - w), bottom = std::clamp(p.y(), int(r[1]) + h, int(r[3]));
+    const std::string corner = model(QPoint(left, bottom));
+    QCOMPARE(told(), line_of("AddObserved", corner + " " + corner + (tool == Qt::Key_G ? " 1" : ""),
+                             "Add observed variable"));
+    // The pointer rests there: the outline in the preview's colour along
+    // the box's top and left sides, and none where a box centred on the
+    // pointer would have them.
+    QCursor::setPos(v->mapToGlobal(p + QPoint(1, 1)));
+    QCursor::setPos(v->mapToGlobal(p));
+    const QColor faint(175, 203, 255);
+    QTRY_COMPARE(v->grab().toImage().pixelColor(left + w / 2, bottom - h), faint);
+    const QImage shot = v->grab().toImage();
+    QCOMPARE(shot.pixelColor(left, bottom - h / 2), faint);
+    QVERIFY(shot.pixelColor(left + w / 2, p.y() - h / 2) != faint);
 }
 
 QTEST_MAIN(SemGesturesXvfbTest)
