@@ -39,6 +39,7 @@
 #include "ui/sembuilder/sem_property_pane.h"
 #include "ui/sembuilder/sem_tools.h"
 #include "ui/sembuilder/sem_view.h"
+#include "ui/services/lock_keys.h"
 
 void (*sem_context_bar_clear_hook)(SemBuilderFrame *frame) = nullptr;
 
@@ -222,12 +223,20 @@ SemBuilderFrame::SemBuilderFrame(QWidget *parent) : QMainWindow(parent)
     setCentralWidget(area_);
     live_frames.push_back(this);
 
-    // Status bar: the message pane, then the estimates pane (hidden).
+    // Status bar: the stretching message pane, then the estimates pane
+    // (hidden), Caps Lock and Num Lock. The panes sit beside the message,
+    // never under it: the status texts and tips are drawn in its place.
     estimates_ = new QLabel(this);
     estimates_->setObjectName(QStringLiteral("sem_estimates_pane"));
     estimates_->setContentsMargins(2, 0, 2, 0);
-    statusBar()->addWidget(estimates_);
+    statusBar()->addPermanentWidget(estimates_);
     estimates_->hide();
+    for (const char *ind : {"CAP", "NUM"}) {
+        auto *l = new QLabel(QString::fromLatin1(ind), statusBar());
+        l->setObjectName(QStringLiteral("indicator%1").arg(QString::fromLatin1(ind)));
+        statusBar()->addPermanentWidget(l);
+        gui_lock_indicator(l, ind[0] == 'C' ? GUI_LOCK_CAPS : GUI_LOCK_NUM, GUI_LOCK_GREYED);
+    }
     BuildBars();
     BuildMenus();
     // The property pane's dock on the right, 200 by 500 pixels.
@@ -491,7 +500,8 @@ void SemBuilderFrame::SetBusy(bool busy)
         busy_label_->setAlignment(Qt::AlignCenter);
         busy_movie_ = sem_busy_movie(busy_label_);
         busy_label_->setMovie(busy_movie_);
-        statusBar()->addPermanentWidget(busy_label_);
+        // Right after the message pane, before the estimates pane.
+        statusBar()->insertPermanentWidget(0, busy_label_);
         busy_label_->show();
         busy_movie_->start();
         return;

@@ -1,0 +1,98 @@
+// The SEM Builder's frame on Xvfb with a window manager, as a user meets
+// it: the status bar's panes sit beside the status text (the estimates
+// pane, the busy animation, Caps Lock and Num Lock), never over it.
+#include <QtTest>
+
+#include <QLabel>
+#include <QStatusBar>
+
+#include "include/korva/host/sem.h"
+#include "tests/qt/sembuilder/sem_qt_fixture.h"
+#include "tests/qt/user_input.h"
+
+class SemFrameXwmTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        if (!ui_x_available()) QSKIP("no X server with a window manager");
+        QVERIFY(sem_qt_start());
+        QVERIFY(sem_qt_define_logger());
+    }
+    void cleanup() { sem_qt_close_all(); }
+    void statusPanesBesideTheText_data();
+    void statusPanesBesideTheText();
+};
+
+void SemFrameXwmTest::statusPanesBesideTheText_data()
+{
+    QTest::addColumn<QString>("estimates");
+    QTest::addColumn<int>("stale");
+    QTest::addColumn<bool>("busy");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("none") << "none" << 0 << false << "";
+    QTest::newRow("hidden") << "hide" << 0 << false << "SEM_STATUS_ESTIMATES_HIDDEN";
+    QTest::newRow("shown") << "show" << 0 << false << "SEM_STATUS_ESTIMATES_SHOWING";
+    QTest::newRow("shown, stale") << "show" << 1 << false << "SEM_STATUS_ESTIMATES_STALE";
+    QTest::newRow("shown, busy") << "show" << 0 << true << "SEM_STATUS_ESTIMATES_SHOWING";
+}
+
+void SemFrameXwmTest::statusPanesBesideTheText()
+{
+    QFETCH(QString, estimates);
+    QFETCH(int, stale);
+    QFETCH(bool, busy);
+    QFETCH(QString, key);
+    gr_device *dev = nullptr;
+    SemBuilderFrame *f = sem_qt_shown_frame(&dev, 900, 600);
+    QVERIFY(f);
+    QVERIFY(ui_x_activate(f));
+    QCOMPARE(qt_run("_sedi estimates b " + estimates.toStdString()), 0);
+    QCOMPARE(qt_run("_sedi estimates_stale b " + std::to_string(stale)), 0);
+    // The kernel's timer reports a long command (or the kernel waits for
+    // input), then the pointer rests on a button of the Standard bar: the
+    // window repaints, its panes follow, and the button's tip may take the
+    // status text's place.
+    f->SetBusy(busy);
+    QWidget *open = f->standardBar()->widgetForAction(f->action(SEM_CMD_OPEN));
+    QVERIFY(open);
+    QVERIFY(ui_x_pointer_to(ui_x_screen_point(open, QPoint(2, 2))));
+    QVERIFY(ui_x_pointer_to(ui_x_screen_point(open, open->rect().center())));
+    QStatusBar *bar = f->statusBar();
+    QLabel *pane = f->estimatesPane();
+    const QString message = bar->currentMessage();
+    QVERIFY(!message.isEmpty());
+    // The status text is drawn from the bar's left edge: whatever stands
+    // beside it starts after its last letter.
+    const int text_end = bar->fontMetrics().horizontalAdvance(message);
+    if (key.isEmpty()) {
+        QTest::qWait(200);
+        QVERIFY(!pane->isVisible());
+    } else {
+        QTRY_VERIFY(pane->isVisible());
+        QCOMPARE(pane->text(), SemBuilderFrame::Text("ui_core", key.toLatin1().constData()));
+        QVERIFY2(pane->geometry().left() > text_end,
+                 qPrintable(QStringLiteral("pane at %1, text to %2").arg(pane->geometry().left()).arg(text_end)));
+    }
+    // Caps Lock and Num Lock close the bar, at its right.
+    QLabel *caps = bar->findChild<QLabel *>(QStringLiteral("indicatorCAP"));
+    QLabel *num = bar->findChild<QLabel *>(QStringLiteral("indicatorNUM"));
+    QVERIFY(caps && num);
+    QTRY_VERIFY(caps->isVisible() && num->isVisible());
+    QCOMPARE(caps->text(), QStringLiteral("CAP"));
+    QCOMPARE(num->text(), QStringLiteral("NUM"));
+    QVERIFY(caps->geometry().right() < num->geometry().left());
+    if (!key.isEmpty()) QVERIFY(pane->geometry().right() < caps->geometry().left());
+    QLabel *movie = bar->findChild<QLabel *>(QStringLiteral("sem_pane_33174"));
+    QCOMPARE(movie != nullptr, busy);
+    if (busy) {
+        QTRY_VERIFY(movie->isVisible());
+        QVERIFY(movie->geometry().left() > text_end);
+        QVERIFY(movie->geometry().right() < pane->geometry().left());
+    }
+    qt_keep_screen(f, QStringLiteral("sem_status_%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')).remove(QLatin1Char(','))));
+    f->SetBusy(false);
+}
+
+QTEST_MAIN(SemFrameXwmTest)
+#include "sem_frame_xwm_test.moc"
