@@ -8,6 +8,7 @@
 #include "ui/sembuilder/sem_frame.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDockWidget>
@@ -15,6 +16,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -174,6 +176,22 @@ const int STANDARD_BAR[] = {SEM_CMD_NEW,      SEM_CMD_OPEN, SEM_CMD_SAVE,     SE
                             SEM_CMD_WORKSPACE, 0,           SEM_CMD_ESTIMATE, SEM_CMD_GROUP_BOX};
 const int TOOLS_BAR[] = {SEM_CMD_ESTMODE, 0,     SEM_CMD_TOOL_POINTER, SEM_CMD_TOOL_OBSERVED_VARIABLE, SEM_CMD_TOOL_GENERALIZED_RESPONSE_VARIABLE, SEM_CMD_TOOL_LATENT_VARIABLE, SEM_CMD_TOOL_MULTILEVEL_LATENT_VARIABLE, SEM_CMD_TOOL_PATH,
                          SEM_CMD_TOOL_COVARIANCE,           SEM_CMD_TOOL_MEASUREMENT_MODEL, SEM_CMD_TOOL_OBSERVED_VARIABLES_SET, SEM_CMD_TOOL_LATENT_VARIABLES_SET, SEM_CMD_TOOL_REGRESSION_MODEL, SEM_CMD_TOOL_TEXT, SEM_CMD_TOOL_AREA};
+
+// A key pressed while a field of one of the frame's bars has the keyboard
+// is the field's, not a command's: only Tab, Enter and Escape (and the
+// menus' Alt keys) go on to the frame's keys.
+bool key_belongs_to_bar_field(const QWidget *frame, const QKeyEvent *k)
+{
+    const int key = k->key();
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return || key == Qt::Key_Enter ||
+        key == Qt::Key_Escape || (k->modifiers() & Qt::AltModifier))
+        return false;
+    const QWidget *w = QApplication::focusWidget();
+    if (!qobject_cast<const QLineEdit *>(w)) return false;
+    for (const QWidget *p = w->parentWidget(); p && p != frame; p = p->parentWidget())
+        if (qobject_cast<const QToolBar *>(p)) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -618,6 +636,11 @@ void SemBuilderFrame::dropEvent(QDropEvent *e)
 
 bool SemBuilderFrame::event(QEvent *e)
 {
+    // Claimed before the frame's keys see it, the key goes to the field.
+    if (e->type() == QEvent::ShortcutOverride && key_belongs_to_bar_field(this, static_cast<QKeyEvent *>(e))) {
+        e->accept();
+        return true;
+    }
     // The update handlers run when the interface idles, as menus open.
     if (e->type() == QEvent::WindowActivate || e->type() == QEvent::UpdateRequest) UpdateCommands();
     return QMainWindow::event(e);

@@ -1,14 +1,20 @@
 // The SEM Builder's frame on Xvfb with a window manager, as a user meets
 // it: the status bar's panes sit beside the status text (the estimates
-// pane, the busy animation, Caps Lock and Num Lock), never over it.
+// pane, the busy animation, Caps Lock and Num Lock), never over it; and
+// keys typed into a field of a bar are the field's, only Tab, Enter and
+// Escape go on to the frame (the frame's keys work again once the canvas
+// has the keyboard).
 #include <QtTest>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QStatusBar>
+#include <QToolBar>
 
 #include "include/korva/host/sem.h"
 #include "tests/qt/sembuilder/sem_qt_fixture.h"
 #include "tests/qt/user_input.h"
+#include "ui/sembuilder/sem_context_bar.h"
 
 class SemFrameXwmTest : public QObject {
     Q_OBJECT
@@ -22,6 +28,8 @@ private slots:
     void cleanup() { sem_qt_close_all(); }
     void statusPanesBesideTheText_data();
     void statusPanesBesideTheText();
+    void keysInABarFieldStayThere_data();
+    void keysInABarFieldStayThere();
 };
 
 void SemFrameXwmTest::statusPanesBesideTheText_data()
@@ -92,6 +100,61 @@ void SemFrameXwmTest::statusPanesBesideTheText()
     }
     qt_keep_screen(f, QStringLiteral("sem_status_%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')).remove(QLatin1Char(','))));
     f->SetBusy(false);
+}
+
+void SemFrameXwmTest::keysInABarFieldStayThere_data()
+{
+    // xdotool's key name; what the key does on the canvas (a signal the
+    // model receives, or a zoom that changes).
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("sends");
+    QTest::addColumn<bool>("zooms");
+    QTest::newRow("Ctrl+N") << "ctrl+n" << true << false;
+    QTest::newRow("Ctrl+A") << "ctrl+a" << true << false;
+    QTest::newRow("Ctrl+0") << "ctrl+0" << false << true;
+    QTest::newRow("Ctrl+=") << "ctrl+equal" << false << true;
+    QTest::newRow("Ctrl+-") << "ctrl+minus" << false << true;
+    QTest::newRow("Delete") << "Delete" << false << false;
+    QTest::newRow("P (the path tool)") << "p" << true << false;
+}
+
+void SemFrameXwmTest::keysInABarFieldStayThere()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, sends);
+    QFETCH(bool, zooms);
+    gr_device *dev = nullptr;
+    SemBuilderFrame *f = sem_qt_shown_frame(&dev, 1000, 640);
+    QVERIFY(f);
+    QVERIFY(ui_x_activate(f));
+    // A path is selected: the bar holds its constraint box.
+    QCOMPARE(qt_run(".__SEMG = .null.new"), 0);
+    QCOMPARE(qt_run(".__SEMG.Declare dbsettings = .null.new"), 0);
+    QCOMPARE(qt_run(".__SEMG.dbsettings.Declare string cns = \"k\""), 0);
+    QCOMPARE(qt_run("_sedi toolbar b sg__path"), 0);
+    QTRY_VERIFY(sem_bar::Control(f->contextBar(), SEM_BAR_CNS));
+    QLineEdit *field = sem_bar::Control(f->contextBar(), SEM_BAR_CNS)->edit;
+    QTRY_VERIFY(field->isVisible());
+    // Zoomed in one step from the fitted zoom, so that every zoom key has
+    // a zoom to change.
+    QVERIFY(f->SetZoom(125));
+    sem_qt_ring();
+    const int zoom = host_sem_state(dev).zoom;
+    QVERIFY(ui_x_click(field, field->rect().center()));
+    QTRY_VERIFY(field->hasFocus());
+    QVERIFY(ui_x_keys({QStringLiteral("End"), key}));
+    QTest::qWait(300);
+    QCOMPARE(sem_qt_ring(), std::string());
+    QCOMPARE(host_sem_state(dev).zoom, zoom);
+    QVERIFY(sem_bar::Control(f->contextBar(), SEM_BAR_CNS));
+    // On the canvas the same key is the frame's again.
+    QVERIFY(ui_x_click(f->ActiveView(), QPoint(f->ActiveView()->width() - 20, f->ActiveView()->height() - 20)));
+    QTRY_VERIFY(f->ActiveView()->hasFocus());
+    sem_qt_ring();
+    QVERIFY(ui_x_keys({key}));
+    if (zooms) QTRY_VERIFY(host_sem_state(dev).zoom != zoom);
+    std::string sent;
+    if (sends) QTRY_VERIFY((sent += sem_qt_ring(), !sent.empty()));
 }
 
 QTEST_MAIN(SemFrameXwmTest)
