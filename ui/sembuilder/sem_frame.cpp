@@ -28,6 +28,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QUrl>
 
@@ -41,7 +42,9 @@
 #include "ui/sembuilder/sem_property_pane.h"
 #include "ui/sembuilder/sem_tools.h"
 #include "ui/sembuilder/sem_view.h"
+#include "ui/services/customize_sheet.h"
 #include "ui/services/lock_keys.h"
+#include "ui/shell/gui_command_icons.h"
 
 void (*sem_context_bar_clear_hook)(SemBuilderFrame *frame) = nullptr;
 
@@ -176,6 +179,29 @@ const int STANDARD_BAR[] = {SEM_CMD_NEW,      SEM_CMD_OPEN, SEM_CMD_SAVE,     SE
                             SEM_CMD_WORKSPACE, 0,           SEM_CMD_ESTIMATE, SEM_CMD_GROUP_BOX};
 const int TOOLS_BAR[] = {SEM_CMD_ESTMODE, 0,     SEM_CMD_TOOL_POINTER, SEM_CMD_TOOL_OBSERVED_VARIABLE, SEM_CMD_TOOL_GENERALIZED_RESPONSE_VARIABLE, SEM_CMD_TOOL_LATENT_VARIABLE, SEM_CMD_TOOL_MULTILEVEL_LATENT_VARIABLE, SEM_CMD_TOOL_PATH,
                          SEM_CMD_TOOL_COVARIANCE,           SEM_CMD_TOOL_MEASUREMENT_MODEL, SEM_CMD_TOOL_OBSERVED_VARIABLES_SET, SEM_CMD_TOOL_LATENT_VARIABLES_SET, SEM_CMD_TOOL_REGRESSION_MODEL, SEM_CMD_TOOL_TEXT, SEM_CMD_TOOL_AREA};
+
+// The pictures of the Standard bar's commands: the picture the program's
+// windows share for the command where there is one, else one of the
+// style's.
+struct icon_row {
+    int id;
+    QStyle::StandardPixmap pixmap;
+    int shared;  // a gui_command_picture, or -1
+};
+const icon_row STANDARD_ICONS[] = {
+    {SEM_CMD_NEW, QStyle::SP_FileIcon, GUI_PICTURE_NEW},
+    {SEM_CMD_OPEN, QStyle::SP_DialogOpenButton, GUI_PICTURE_OPEN},
+    {SEM_CMD_SAVE, QStyle::SP_DialogSaveButton, GUI_PICTURE_SAVE},
+    {SEM_CMD_PRINT, QStyle::SP_FileDialogDetailedView, GUI_PICTURE_PRINT},
+    {SEM_CMD_COPY, QStyle::SP_FileDialogContentsView, GUI_PICTURE_COPY},
+    {SEM_CMD_CLONE, QStyle::SP_FileDialogNewFolder, -1},
+    {SEM_CMD_UNDO, QStyle::SP_ArrowBack, GUI_PICTURE_UNDO},
+    {SEM_CMD_REDO, QStyle::SP_ArrowForward, GUI_PICTURE_REDO},
+    {SEM_CMD_DESELECT, QStyle::SP_DialogResetButton, -1},
+    {SEM_CMD_ZOOM_FIT, QStyle::SP_TitleBarMaxButton, -1},
+    {SEM_CMD_WORKSPACE, QStyle::SP_FileDialogListView, -1},
+    {SEM_CMD_ESTIMATE, QStyle::SP_MediaPlay, -1},
+};
 
 // A key pressed while a field of one of the frame's bars has the keyboard
 // is the field's, not a command's: only Tab, Enter and Escape (and the
@@ -374,6 +400,15 @@ void SemBuilderFrame::BuildBars()
             standard_->addAction(MakeAction(id, nullptr));
         }
     }
+    // Small pictures, half as large again when the main window's bars use
+    // large icons.
+    const int small = 16 * logicalDpiX() / 96;
+    const int side = main_toolbar_large_icons() ? small * 3 / 2 : small;
+    standard_->setIconSize(QSize(side, side));
+    for (const icon_row &r : STANDARD_ICONS)
+        if (QAction *a = actions_.value(r.id))
+            a->setIcon(r.shared >= 0 ? gui_command_icon(static_cast<gui_command_picture>(r.shared), style())
+                                     : style()->standardIcon(r.pixmap));
     tools_ = fixed("Tools", Qt::LeftToolBarArea);
     tools_->setIconSize(QSize(24, 24) * logicalDpiX() / 96);
     for (int id : TOOLS_BAR) {

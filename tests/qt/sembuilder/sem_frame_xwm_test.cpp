@@ -1,20 +1,24 @@
 // The SEM Builder's frame on Xvfb with a window manager, as a user meets
 // it: the status bar's panes sit beside the status text (the estimates
-// pane, the busy animation, Caps Lock and Num Lock), never over it; and
-// keys typed into a field of a bar are the field's, only Tab, Enter and
-// Escape go on to the frame (the frame's keys work again once the canvas
-// has the keyboard).
+// pane, the busy animation, Caps Lock and Num Lock), never over it; keys
+// typed into a field of a bar are the field's, only Tab, Enter and Escape
+// go on to the frame (the frame's keys work again once the canvas has the
+// keyboard); and the Standard bar shows its commands as pictures, large
+// when the main window's bars use large icons.
 #include <QtTest>
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "include/korva/host/sem.h"
+#include "platform/settings_store.h"
 #include "tests/qt/sembuilder/sem_qt_fixture.h"
 #include "tests/qt/user_input.h"
 #include "ui/sembuilder/sem_context_bar.h"
+#include "ui/services/customize_sheet.h"
 
 class SemFrameXwmTest : public QObject {
     Q_OBJECT
@@ -30,6 +34,8 @@ private slots:
     void statusPanesBesideTheText();
     void keysInABarFieldStayThere_data();
     void keysInABarFieldStayThere();
+    void standardBarShowsPictures_data();
+    void standardBarShowsPictures();
 };
 
 void SemFrameXwmTest::statusPanesBesideTheText_data()
@@ -155,6 +161,44 @@ void SemFrameXwmTest::keysInABarFieldStayThere()
     if (zooms) QTRY_VERIFY(host_sem_state(dev).zoom != zoom);
     std::string sent;
     if (sends) QTRY_VERIFY((sent += sem_qt_ring(), !sent.empty()));
+}
+
+void SemFrameXwmTest::standardBarShowsPictures_data()
+{
+    QTest::addColumn<bool>("large");
+    QTest::newRow("small icons") << false;
+    QTest::newRow("large icons") << true;
+}
+
+void SemFrameXwmTest::standardBarShowsPictures()
+{
+    QFETCH(bool, large);
+    QCOMPARE(settings_set(GUI_BARS_SECTION, GUI_LARGE_ICONS, large ? "1" : "0"), 0);
+    gr_device *dev = nullptr;
+    SemBuilderFrame *f = sem_qt_shown_frame(&dev, 1000, 640);
+    QVERIFY(f);
+    QVERIFY(ui_x_activate(f));
+    const int small = 16 * f->logicalDpiX() / 96;
+    QCOMPARE(f->standardBar()->iconSize(), large ? QSize(small * 3 / 2, small * 3 / 2) : QSize(small, small));
+    QCOMPARE(f->toolsBar()->iconSize(), QSize(24, 24) * f->logicalDpiX() / 96);
+    const int ids[] = {SEM_CMD_NEW,      SEM_CMD_OPEN,    SEM_CMD_SAVE,     SEM_CMD_PRINT,
+                       SEM_CMD_COPY,     SEM_CMD_CLONE,   SEM_CMD_UNDO,     SEM_CMD_REDO,
+                       SEM_CMD_DESELECT, SEM_CMD_ZOOM_FIT, SEM_CMD_WORKSPACE, SEM_CMD_ESTIMATE};
+    int right = 0;
+    for (int id : ids) {
+        QAction *a = f->action(id);
+        QVERIFY(a);
+        QToolButton *b = qobject_cast<QToolButton *>(f->standardBar()->widgetForAction(a));
+        QVERIFY2(b && b->isVisible(), qPrintable(QString::number(id)));
+        QVERIFY2(!b->icon().isNull(), qPrintable(QString::number(id)));
+        QCOMPARE(b->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        right = std::max(right, b->geometry().right());
+    }
+    // With pictures the whole bar, group box included, fits the window.
+    QVERIFY(f->groupBox()->isVisible());
+    QVERIFY(right < f->groupBox()->geometry().left());
+    qt_keep_screen(f, large ? QStringLiteral("sem_standard_large") : QStringLiteral("sem_standard_small"));
+    QCOMPARE(settings_set(GUI_BARS_SECTION, GUI_LARGE_ICONS, "0"), 0);
 }
 
 QTEST_MAIN(SemFrameXwmTest)
