@@ -2,6 +2,7 @@
 // files and closing.
 // The localised texts first: Qt defines "slots" as a word of its own.
 #include "include/korva/host/graph.h"
+#include "include/korva/host/prefs.h"
 #include "include/korva/host/sem.h"
 #include "include/korva/host/texts.h"
 
@@ -645,6 +646,15 @@ void SemBuilderFrame::UpdateCommands()
     }
     sem_group_box_update(this);
     UpdateEstimatesPane();
+    // The Details pane moves and floats while dockable is on; with it off
+    // it stays docked where it is.
+    const bool dockable = host_pref_dockable() != 0;
+    const QDockWidget::DockWidgetFeatures docking =
+        dockable ? QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable
+                 : QDockWidget::DockWidgetClosable;
+    if (dock_ && dock_->features() != docking) dock_->setFeatures(docking);
+    // (A layout saved while it floated brings it back floating.)
+    if (dock_ && !dockable && dock_->isFloating()) dock_->setFloating(false);
     if (zoom_box_ && !zoom_box_->lineEdit()->hasFocus() && !zoom_text_.isEmpty()) zoom_box_->setEditText(zoom_text_);
 }
 

@@ -3,10 +3,12 @@
 // pane, the busy animation, Caps Lock and Num Lock), never over it; keys
 // typed into a field of a bar are the field's, only Tab, Enter and Escape
 // go on to the frame (the frame's keys work again once the canvas has the
-// keyboard); and the Standard bar shows its commands as pictures, large
-// when the main window's bars use large icons.
+// keyboard); the Standard bar shows its commands as pictures, large when
+// the main window's bars use large icons; and the Details pane, dragged by
+// its title, floats only while dockable is on.
 #include <QtTest>
 
+#include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
@@ -36,6 +38,8 @@ private slots:
     void keysInABarFieldStayThere();
     void standardBarShowsPictures_data();
     void standardBarShowsPictures();
+    void detailsPaneFloatsWhileDockable_data();
+    void detailsPaneFloatsWhileDockable();
 };
 
 void SemFrameXwmTest::statusPanesBesideTheText_data()
@@ -199,6 +203,49 @@ void SemFrameXwmTest::standardBarShowsPictures()
     QVERIFY(right < f->groupBox()->geometry().left());
     qt_keep_screen(f, large ? QStringLiteral("sem_standard_large") : QStringLiteral("sem_standard_small"));
     QCOMPARE(settings_set(GUI_BARS_SECTION, GUI_LARGE_ICONS, "0"), 0);
+}
+
+void SemFrameXwmTest::detailsPaneFloatsWhileDockable_data()
+{
+    QTest::addColumn<QString>("dockable");
+    QTest::addColumn<bool>("floats");
+    QTest::newRow("dockable on") << "on" << true;
+    QTest::newRow("dockable off") << "off" << false;
+}
+
+void SemFrameXwmTest::detailsPaneFloatsWhileDockable()
+{
+    QFETCH(QString, dockable);
+    QFETCH(bool, floats);
+    QCOMPARE(qt_run("set dockable " + dockable.toStdString()), 0);
+    gr_device *dev = nullptr;
+    SemBuilderFrame *f = sem_qt_shown_frame(&dev, 1000, 640);
+    QVERIFY(f);
+    QVERIFY(ui_x_activate(f));
+    QDockWidget *dock = f->propertyDock();
+    QTRY_VERIFY(dock->isVisible() && !dock->isFloating());
+    // The pane's title dragged by the pointer to the middle of the canvas.
+    const QPoint title(dock->width() / 2, 6);
+    const QPoint to = ui_x_screen_point(f->ActiveView(), f->ActiveView()->rect().center());
+    QVERIFY(ui_x_pointer_to(ui_x_screen_point(dock, title)));
+    QVERIFY(ui_xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
+    const QPoint from = ui_x_screen_point(dock, title);
+    for (int i = 1; i <= 10; ++i) {
+        QVERIFY(ui_x_pointer_to(from + (to - from) * i / 10));
+        QTest::qWait(30);
+    }
+    QVERIFY(ui_xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
+    if (floats) {
+        QTRY_VERIFY(dock->isFloating());
+        // The window manager holds the pane as a window of its own.
+        QTRY_VERIFY(ui_x_ids(ui_x_prop(0, QStringLiteral("_NET_CLIENT_LIST"))).contains(dock->winId()));
+        qt_keep_screen(f, QStringLiteral("sem_details_floating"));
+    } else {
+        QTest::qWait(300);
+        QVERIFY(!dock->isFloating());
+        QCOMPARE(dock->parentWidget(), static_cast<QWidget *>(f));
+    }
+    QCOMPARE(qt_run("set dockable on"), 0);
 }
 
 QTEST_MAIN(SemFrameXwmTest)
