@@ -271,6 +271,13 @@ SemBuilderFrame::SemBuilderFrame(QWidget *parent) : QMainWindow(parent)
     // Status bar: the stretching message pane, then the estimates pane
     // (hidden), Caps Lock and Num Lock. The panes sit beside the message,
     // never under it: the status texts and tips are drawn in its place.
+    estimates_icon_ = new QLabel(this);
+    estimates_icon_->setObjectName(QStringLiteral("sem_estimates_icon"));
+    const int icon_side = 16 * logicalDpiX() / 96;
+    estimates_icon_->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(icon_side, icon_side));
+    estimates_icon_->setContentsMargins(2, 0, 0, 0);
+    statusBar()->addPermanentWidget(estimates_icon_);
+    estimates_icon_->hide();
     estimates_ = new QLabel(this);
     estimates_->setObjectName(QStringLiteral("sem_estimates_pane"));
     estimates_->setContentsMargins(2, 0, 2, 0);
@@ -613,12 +620,15 @@ void SemBuilderFrame::UpdateEstimatesPane()
     if (!dev) return;
     if (host_sem_state(dev).estimates == 0) {
         estimates_->hide();
+        estimates_icon_->hide();
         return;
     }
-    const char *key = host_sem_state(dev).estimates == 1    ? "SEM_STATUS_ESTIMATES_HIDDEN"
-                      : host_sem_state(dev).estimates_stale ? "SEM_STATUS_ESTIMATES_STALE"
-                                                 : "SEM_STATUS_ESTIMATES_SHOWING";
+    const bool stale = host_sem_state(dev).estimates != 1 && host_sem_state(dev).estimates_stale;
+    const char *key = host_sem_state(dev).estimates == 1 ? "SEM_STATUS_ESTIMATES_HIDDEN"
+                      : stale                             ? "SEM_STATUS_ESTIMATES_STALE"
+                                                          : "SEM_STATUS_ESTIMATES_SHOWING";
     estimates_->setText(Text("ui_core", key));
+    estimates_icon_->setVisible(stale);
     estimates_->show();
 }
 

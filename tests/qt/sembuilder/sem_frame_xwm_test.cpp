@@ -1,6 +1,7 @@
 // The SEM Builder's frame on Xvfb with a window manager, as a user meets
 // it: the status bar's panes sit beside the status text (the estimates
-// pane, the busy animation, Caps Lock and Num Lock), never over it; keys
+// pane with its picture while the estimates are out of date, the busy
+// animation, Caps Lock and Num Lock), never over it; keys
 // typed into a field of a bar are the field's, only Tab, Enter and Escape
 // go on to the frame (the frame's keys work again once the canvas has the
 // keyboard); the Standard bar shows its commands as pictures, large when
@@ -50,6 +51,7 @@ void SemFrameXwmTest::statusPanesBesideTheText_data()
     QTest::addColumn<QString>("key");
     QTest::newRow("none") << "none" << 0 << false << "";
     QTest::newRow("hidden") << "hide" << 0 << false << "SEM_STATUS_ESTIMATES_HIDDEN";
+    QTest::newRow("hidden, stale") << "hide" << 1 << false << "SEM_STATUS_ESTIMATES_HIDDEN";
     QTest::newRow("shown") << "show" << 0 << false << "SEM_STATUS_ESTIMATES_SHOWING";
     QTest::newRow("shown, stale") << "show" << 1 << false << "SEM_STATUS_ESTIMATES_STALE";
     QTest::newRow("shown, busy") << "show" << 0 << true << "SEM_STATUS_ESTIMATES_SHOWING";
@@ -83,6 +85,16 @@ void SemFrameXwmTest::statusPanesBesideTheText()
     // The status text is drawn from the bar's left edge: whatever stands
     // beside it starts after its last letter.
     const int text_end = bar->fontMetrics().horizontalAdvance(message);
+    // Out of date estimates carry their picture, just before the text.
+    QLabel *icon = bar->findChild<QLabel *>(QStringLiteral("sem_estimates_icon"));
+    QVERIFY(icon && icon->pixmap().width() > 0);
+    const bool stale_shown = key == QLatin1String("SEM_STATUS_ESTIMATES_STALE");
+    QTRY_COMPARE(icon->isVisible(), stale_shown);
+    if (stale_shown) {
+        QVERIFY(icon->geometry().left() > text_end);
+        QVERIFY(icon->geometry().right() <= pane->geometry().left());
+        QVERIFY(pane->geometry().left() - icon->geometry().right() < 8);
+    }
     if (key.isEmpty()) {
         QTest::qWait(200);
         QVERIFY(!pane->isVisible());
