@@ -2,12 +2,14 @@
 // files and closing.
 // The localised texts first: Qt defines "slots" as a word of its own.
 #include "include/korva/host/graph.h"
+#include "include/korva/host/prefs.h"
 #include "include/korva/host/sem.h"
 #include "include/korva/host/texts.h"
 
 #include "ui/sembuilder/sem_frame.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDockWidget>
@@ -15,6 +17,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -26,6 +29,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QUrl>
 
@@ -39,6 +43,9 @@
 #include "ui/sembuilder/sem_property_pane.h"
 #include "ui/sembuilder/sem_tools.h"
 #include "ui/sembuilder/sem_view.h"
+#include "ui/services/customize_sheet.h"
+#include "ui/services/lock_keys.h"
+#include "ui/shell/gui_command_icons.h"
 
 void (*sem_context_bar_clear_hook)(SemBuilderFrame *frame) = nullptr;
 
@@ -174,6 +181,45 @@ const int STANDARD_BAR[] = {SEM_CMD_NEW,      SEM_CMD_OPEN, SEM_CMD_SAVE,     SE
 const int TOOLS_BAR[] = {SEM_CMD_ESTMODE, 0,     SEM_CMD_TOOL_POINTER, SEM_CMD_TOOL_OBSERVED_VARIABLE, SEM_CMD_TOOL_GENERALIZED_RESPONSE_VARIABLE, SEM_CMD_TOOL_LATENT_VARIABLE, SEM_CMD_TOOL_MULTILEVEL_LATENT_VARIABLE, SEM_CMD_TOOL_PATH,
                          SEM_CMD_TOOL_COVARIANCE,           SEM_CMD_TOOL_MEASUREMENT_MODEL, SEM_CMD_TOOL_OBSERVED_VARIABLES_SET, SEM_CMD_TOOL_LATENT_VARIABLES_SET, SEM_CMD_TOOL_REGRESSION_MODEL, SEM_CMD_TOOL_TEXT, SEM_CMD_TOOL_AREA};
 
+// The pictures of the Standard bar's commands: the picture the program's
+// windows share for the command where there is one, else one of the
+// style's.
+struct icon_row {
+    int id;
+    QStyle::StandardPixmap pixmap;
+    int shared;  // a gui_command_picture, or -1
+};
+const icon_row STANDARD_ICONS[] = {
+    {SEM_CMD_NEW, QStyle::SP_FileIcon, GUI_PICTURE_NEW},
+    {SEM_CMD_OPEN, QStyle::SP_DialogOpenButton, GUI_PICTURE_OPEN},
+    {SEM_CMD_SAVE, QStyle::SP_DialogSaveButton, GUI_PICTURE_SAVE},
+    {SEM_CMD_PRINT, QStyle::SP_FileDialogDetailedView, GUI_PICTURE_PRINT},
+    {SEM_CMD_COPY, QStyle::SP_FileDialogContentsView, GUI_PICTURE_COPY},
+    {SEM_CMD_CLONE, QStyle::SP_FileDialogNewFolder, -1},
+    {SEM_CMD_UNDO, QStyle::SP_ArrowBack, GUI_PICTURE_UNDO},
+    {SEM_CMD_REDO, QStyle::SP_ArrowForward, GUI_PICTURE_REDO},
+    {SEM_CMD_DESELECT, QStyle::SP_DialogResetButton, -1},
+    {SEM_CMD_ZOOM_FIT, QStyle::SP_TitleBarMaxButton, -1},
+    {SEM_CMD_WORKSPACE, QStyle::SP_FileDialogListView, -1},
+    {SEM_CMD_ESTIMATE, QStyle::SP_MediaPlay, -1},
+};
+
+// A key pressed while a field of one of the frame's bars has the keyboard
+// is the field's, not a command's: only Tab, Enter and Escape (and the
+// menus' Alt keys) go on to the frame's keys.
+bool key_belongs_to_bar_field(const QWidget *frame, const QKeyEvent *k)
+{
+    const int key = k->key();
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return || key == Qt::Key_Enter ||
+        key == Qt::Key_Escape || (k->modifiers() & Qt::AltModifier))
+        return false;
+    const QWidget *w = QApplication::focusWidget();
+    if (!qobject_cast<const QLineEdit *>(w)) return false;
+    for (const QWidget *p = w->parentWidget(); p && p != frame; p = p->parentWidget())
+        if (qobject_cast<const QToolBar *>(p)) return true;
+    return false;
+}
+
 }  // namespace
 
 bool sem_kernel_running() { return kernel_running; }
@@ -222,12 +268,27 @@ SemBuilderFrame::SemBuilderFrame(QWidget *parent) : QMainWindow(parent)
     setCentralWidget(area_);
     live_frames.push_back(this);
 
-    // Status bar: the message pane, then the estimates pane (hidden).
+    // Status bar: the stretching message pane, then the estimates pane
+    // (hidden), Caps Lock and Num Lock. The panes sit beside the message,
+    // never under it: the status texts and tips are drawn in its place.
+    estimates_icon_ = new QLabel(this);
+    estimates_icon_->setObjectName(QStringLiteral("sem_estimates_icon"));
+    const int icon_side = 16 * logicalDpiX() / 96;
+    estimates_icon_->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(icon_side, icon_side));
+    estimates_icon_->setContentsMargins(2, 0, 0, 0);
+    statusBar()->addPermanentWidget(estimates_icon_);
+    estimates_icon_->hide();
     estimates_ = new QLabel(this);
     estimates_->setObjectName(QStringLiteral("sem_estimates_pane"));
     estimates_->setContentsMargins(2, 0, 2, 0);
-    statusBar()->addWidget(estimates_);
+    statusBar()->addPermanentWidget(estimates_);
     estimates_->hide();
+    for (const char *ind : {"CAP", "NUM"}) {
+        auto *l = new QLabel(QString::fromLatin1(ind), statusBar());
+        l->setObjectName(QStringLiteral("indicator%1").arg(QString::fromLatin1(ind)));
+        statusBar()->addPermanentWidget(l);
+        gui_lock_indicator(l, ind[0] == 'C' ? GUI_LOCK_CAPS : GUI_LOCK_NUM, GUI_LOCK_GREYED);
+    }
     BuildBars();
     BuildMenus();
     // The property pane's dock on the right, 200 by 500 pixels.
@@ -347,6 +408,15 @@ void SemBuilderFrame::BuildBars()
             standard_->addAction(MakeAction(id, nullptr));
         }
     }
+    // Small pictures, half as large again when the main window's bars use
+    // large icons.
+    const int small = 16 * logicalDpiX() / 96;
+    const int side = main_toolbar_large_icons() ? small * 3 / 2 : small;
+    standard_->setIconSize(QSize(side, side));
+    for (const icon_row &r : STANDARD_ICONS)
+        if (QAction *a = actions_.value(r.id))
+            a->setIcon(r.shared >= 0 ? gui_command_icon(static_cast<gui_command_picture>(r.shared), style())
+                                     : style()->standardIcon(r.pixmap));
     tools_ = fixed("Tools", Qt::LeftToolBarArea);
     tools_->setIconSize(QSize(24, 24) * logicalDpiX() / 96);
     for (int id : TOOLS_BAR) {
@@ -491,7 +561,8 @@ void SemBuilderFrame::SetBusy(bool busy)
         busy_label_->setAlignment(Qt::AlignCenter);
         busy_movie_ = sem_busy_movie(busy_label_);
         busy_label_->setMovie(busy_movie_);
-        statusBar()->addPermanentWidget(busy_label_);
+        // Right after the message pane, before the estimates pane.
+        statusBar()->insertPermanentWidget(0, busy_label_);
         busy_label_->show();
         busy_movie_->start();
         return;
@@ -549,12 +620,15 @@ void SemBuilderFrame::UpdateEstimatesPane()
     if (!dev) return;
     if (host_sem_state(dev).estimates == 0) {
         estimates_->hide();
+        estimates_icon_->hide();
         return;
     }
-    const char *key = host_sem_state(dev).estimates == 1    ? "SEM_STATUS_ESTIMATES_HIDDEN"
-                      : host_sem_state(dev).estimates_stale ? "SEM_STATUS_ESTIMATES_STALE"
-                                                 : "SEM_STATUS_ESTIMATES_SHOWING";
+    const bool stale = host_sem_state(dev).estimates != 1 && host_sem_state(dev).estimates_stale;
+    const char *key = host_sem_state(dev).estimates == 1 ? "SEM_STATUS_ESTIMATES_HIDDEN"
+                      : stale                             ? "SEM_STATUS_ESTIMATES_STALE"
+                                                          : "SEM_STATUS_ESTIMATES_SHOWING";
     estimates_->setText(Text("ui_core", key));
+    estimates_icon_->setVisible(stale);
     estimates_->show();
 }
 
@@ -582,6 +656,15 @@ void SemBuilderFrame::UpdateCommands()
     }
     sem_group_box_update(this);
     UpdateEstimatesPane();
+    // The Details pane moves and floats while dockable is on; with it off
+    // it stays docked where it is.
+    const bool dockable = host_pref_dockable() != 0;
+    const QDockWidget::DockWidgetFeatures docking =
+        dockable ? QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable
+                 : QDockWidget::DockWidgetClosable;
+    if (dock_ && dock_->features() != docking) dock_->setFeatures(docking);
+    // (A layout saved while it floated brings it back floating.)
+    if (dock_ && !dockable && dock_->isFloating()) dock_->setFloating(false);
     if (zoom_box_ && !zoom_box_->lineEdit()->hasFocus() && !zoom_text_.isEmpty()) zoom_box_->setEditText(zoom_text_);
 }
 
@@ -608,6 +691,11 @@ void SemBuilderFrame::dropEvent(QDropEvent *e)
 
 bool SemBuilderFrame::event(QEvent *e)
 {
+    // Claimed before the frame's keys see it, the key goes to the field.
+    if (e->type() == QEvent::ShortcutOverride && key_belongs_to_bar_field(this, static_cast<QKeyEvent *>(e))) {
+        e->accept();
+        return true;
+    }
     // The update handlers run when the interface idles, as menus open.
     if (e->type() == QEvent::WindowActivate || e->type() == QEvent::UpdateRequest) UpdateCommands();
     return QMainWindow::event(e);

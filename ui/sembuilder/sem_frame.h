@@ -114,7 +114,7 @@ private:
     QToolBar *standard_ = nullptr, *tools_ = nullptr, *context_ = nullptr;
     QDockWidget *dock_ = nullptr;
     QComboBox *zoom_box_ = nullptr, *group_box_ = nullptr;
-    QLabel *estimates_ = nullptr, *busy_label_ = nullptr;
+    QLabel *estimates_ = nullptr, *estimates_icon_ = nullptr, *busy_label_ = nullptr;
     QMovie *busy_movie_ = nullptr;
     QHash<int, QAction *> actions_;
     QString zoom_text_;
