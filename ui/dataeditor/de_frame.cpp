@@ -765,6 +765,23 @@ void CDataEditor::changeEvent(QEvent *e)
     });
 }
 
+QMenu *CDataEditor::createPopupMenu()
+{
+    QMenu *m = QMainWindow::createPopupMenu();
+    if (!m) m = new QMenu(this);
+    m->addSeparator();
+    QAction *a = m->addAction(QStringLiteral("Customize..."));
+    a->setObjectName(QStringLiteral("cmd%1").arg(DE_CMD_CUSTOMIZE));
+    // Run once the menu has closed: the sheet is modal.
+    QPointer<CDataEditor> self(this);
+    connect(a, &QAction::triggered, this, [self] {
+        QTimer::singleShot(0, self, [self] {
+            if (self) self->Command(DE_CMD_CUSTOMIZE);
+        });
+    });
+    return m;
+}
+
 bool CDataEditor::eventFilter(QObject *watched, QEvent *e)
 {
     // A click on the mode or the filter pane runs the pane's command.
