@@ -769,15 +769,9 @@ QMenu *CDataEditor::createPopupMenu()
 {
     QMenu *m = QMainWindow::createPopupMenu();
     if (!m) m = new QMenu(this);
-    m->addSeparator();
-    QAction *a = m->addAction(QStringLiteral("Customize..."));
-    a->setObjectName(QStringLiteral("cmd%1").arg(DE_CMD_CUSTOMIZE));
-    // Run once the menu has closed: the sheet is modal.
     QPointer<CDataEditor> self(this);
-    connect(a, &QAction::triggered, this, [self] {
-        QTimer::singleShot(0, self, [self] {
-            if (self) self->Command(DE_CMD_CUSTOMIZE);
-        });
+    gui_bars_menu_add_customize(m, this, [self] {
+        if (self) self->Command(DE_CMD_CUSTOMIZE);
     });
     return m;
 }

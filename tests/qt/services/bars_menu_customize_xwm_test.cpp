@@ -1,9 +1,9 @@
-// The Data Editor's customisation sheet is reached as a user reaches it, in
-// a running session under a window manager: a right click on one of its
-// tool bars (or a pane's caption) opens the bars' menu, whose last item
-// opens the sheet over the window's menus by caption (without "&"), then
-// "All Commands" and "New Menu"; closed with Escape, the menu bar is
-// loaded again from the main window's Data Editor menu.
+// The customisation sheet of the main window's and the Data Editor's bars
+// is reached as a user reaches it, in a running session under a window
+// manager: a right click on one of the window's tool bars (or a pane's
+// caption) opens the bars' menu, whose last item opens the sheet over the
+// window's menus by caption (without "&"), then "All Commands" and "New
+// Menu"; closed with Escape, the window's menu bar is built again.
 #include <string>
 #include <vector>
 
@@ -38,7 +38,7 @@ bool right_click(QWidget *w, QPoint at)
 
 }  // namespace
 
-class DeCustomizeXwmTest : public QObject {
+class BarsMenuCustomizeXwmTest : public QObject {
     Q_OBJECT
     CMainFrame *main_ = nullptr;
 private slots:
@@ -53,19 +53,22 @@ private slots:
     void sheetFromTheBarsMenu();
 };
 
-void DeCustomizeXwmTest::sheetFromTheBarsMenu_data()
+void BarsMenuCustomizeXwmTest::sheetFromTheBarsMenu_data()
 {
-    QTest::addColumn<QString>("where");   // what is right-clicked
-    QTest::newRow("Standard tool bar") << QStringLiteral("Standard");
-    QTest::newRow("View tool bar") << QStringLiteral("View");
-    QTest::newRow("Properties pane's caption") << QStringLiteral("pane60042");
+    QTest::addColumn<bool>("in_editor");   // the Data Editor's, else the main window's
+    QTest::addColumn<QString>("where");    // the object right-clicked
+    QTest::newRow("main window's toolbar") << false << QStringLiteral("Korva Toolbar");
+    QTest::newRow("Data Editor's Standard tool bar") << true << QStringLiteral("Standard");
+    QTest::newRow("Data Editor's View tool bar") << true << QStringLiteral("View");
+    QTest::newRow("Data Editor's Properties pane caption") << true << QStringLiteral("pane60042");
 }
 
-void DeCustomizeXwmTest::sheetFromTheBarsMenu()
+void BarsMenuCustomizeXwmTest::sheetFromTheBarsMenu()
 {
+    QFETCH(bool, in_editor);
     QFETCH(QString, where);
     std::vector<step> s;
-    if (!editor()) {
+    if (in_editor && !editor()) {
         for (const char *l : {"clear", "set obs 2", "generate x = _n", "edit"})
             s.push_back({at_prompt, [this, l] { return command(main_, QString::fromUtf8(l)); }, l});
         s.push_back(editor_opened());
@@ -76,10 +79,10 @@ void DeCustomizeXwmTest::sheetFromTheBarsMenu()
     // loops of their own, in which the next step is then taken.
     s.push_back({at_prompt,
                  [&] {
-                     CDataEditor *e = editor();
-                     QWidget *w = e->findChild<QWidget *>(where);
-                     if (!w || !w->isVisible()) return false;
-                     before = e->MenuBar();
+                     QMainWindow *frame = in_editor ? static_cast<QMainWindow *>(editor()) : main_;
+                     QWidget *w = frame ? frame->findChild<QWidget *>(where) : nullptr;
+                     if (!w || !w->isVisible() || !ui_x_activate(frame)) return false;
+                     before = frame->menuBar();
                      tops.clear();
                      for (QAction *a : before->actions())
                          if (a->menu()) tops << a->text().remove(QLatin1Char('&'));
@@ -116,8 +119,14 @@ void DeCustomizeXwmTest::sheetFromTheBarsMenu()
     QVERIFY2(run(s, &failed), failed.c_str());
     QVERIFY(!tops.isEmpty());
     QCOMPARE(seen, tops + QStringList({"All Commands", "New Menu"}));
-    QVERIFY(editor()->MenuBar() != before);
+    // The bar is built again: the Data Editor's anew, the main window's
+    // menus in its own bar.
+    if (in_editor) QVERIFY(editor()->MenuBar() != before);
+    QStringList now;
+    for (QAction *a : (in_editor ? editor()->MenuBar() : main_->menuBar())->actions())
+        if (a->menu()) now << a->text().remove(QLatin1Char('&'));
+    QCOMPARE(now, tops);
 }
 
-QTEST_MAIN(DeCustomizeXwmTest)
-#include "de_customize_xwm_test.moc"
+QTEST_MAIN(BarsMenuCustomizeXwmTest)
+#include "bars_menu_customize_xwm_test.moc"
