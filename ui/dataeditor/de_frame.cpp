@@ -788,6 +788,12 @@ bool CDataEditor::eventFilter(QObject *watched, QEvent *e)
 
 void CDataEditor::closeEvent(QCloseEvent *e)
 {
+    // A disabled frame (a command running, a modal window up) takes no
+    // input, the window manager's close box included.
+    if (e->spontaneous() && !isEnabled()) {
+        e->ignore();
+        return;
+    }
     // A typed change goes with the window only on the user's word.
     if (DataGrid *g = gui_data_editor_grid(this); g && !dataed_settle_edit(g)) {
         e->ignore();
