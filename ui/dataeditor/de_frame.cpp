@@ -45,6 +45,7 @@
 #include "ui/services/command_ids.h"
 #include "ui/services/customize_sheet.h"
 #include "ui/services/gui_windows.h"
+#include "ui/services/lock_keys.h"
 #include "ui/services/modal_windows.h"
 #include "ui/services/gui_services.h"
 #include "ui/shell/gui_break_key.h"
@@ -235,6 +236,14 @@ void CDataEditor::BuildStatusBar()
     mode_pane_ = pane(DE_STATUS_MODE);
     mode_pane_->setCursor(Qt::PointingHandCursor);
     mode_pane_->installEventFilter(this);
+    // Then the Caps Lock and Num Lock indicators, greyed while unlit.
+    for (const char *ind : {"CAP", "NUM"}) {
+        auto *l = new QLabel(QString::fromLatin1(ind), bar);
+        l->setObjectName(QStringLiteral("indicator%1").arg(QString::fromLatin1(ind)));
+        l->setEnabled(false);
+        bar->addPermanentWidget(l);
+        gui_lock_indicator(l, ind[0] == 'C' ? GUI_LOCK_CAPS : GUI_LOCK_NUM, GUI_LOCK_GREYED);
+    }
 }
 
 void CDataEditor::LoadMenuBar()
@@ -775,6 +784,17 @@ void CDataEditor::changeEvent(QEvent *e)
     });
 }
 
+QMenu *CDataEditor::createPopupMenu()
+{
+    QMenu *m = QMainWindow::createPopupMenu();
+    if (!m) m = new QMenu(this);
+    QPointer<CDataEditor> self(this);
+    gui_bars_menu_add_customize(m, this, [self] {
+        if (self) self->Command(DE_CMD_CUSTOMIZE);
+    });
+    return m;
+}
+
 bool CDataEditor::eventFilter(QObject *watched, QEvent *e)
 {
     // A click on the mode or the filter pane runs the pane's command.
@@ -787,6 +807,12 @@ bool CDataEditor::eventFilter(QObject *watched, QEvent *e)
 
 void CDataEditor::closeEvent(QCloseEvent *e)
 {
+    // A disabled frame (a command running, a modal window up) takes no
+    // input, the window manager's close box included.
+    if (e->spontaneous() && !isEnabled()) {
+        e->ignore();
+        return;
+    }
     // A typed change goes with the window only on the user's word.
     if (DataGrid *g = gui_data_editor_grid(this); g && !dataed_settle_edit(g)) {
         e->ignore();

@@ -143,6 +143,9 @@ public:
     QPointer<QWidget> value_label_manager;
 
 protected:
+    // The bars' and panes' menu (a right click on a tool bar or a pane's
+    // caption) ends with the customisation of the bars.
+    QMenu *createPopupMenu() override;
     void closeEvent(QCloseEvent *e) override;
     void changeEvent(QEvent *e) override;
     void dragEnterEvent(QDragEnterEvent *e) override;

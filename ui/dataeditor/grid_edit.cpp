@@ -302,6 +302,12 @@ bool dataed_cur_locked(DataGrid *g)
 {
     const int32_t v = dataed_col_var(g, g->cur_col);
     const int64_t o = dataed_row_obs(g, g->cur_row);
+    // No cell (past the last variable or observation): no length either,
+    // whatever the cell the cursor came from had.
+    g->cur_is_strl = 0;
+    g->cur_binary = 0;
+    g->cur_capacity = -1;
+    g->cur_locked = 0;
     if (v <= 0 || o < 1 || (uint64_t)o > host_data_shown_nobs()) return false;
     const storage_type t = host_data_var_storage(v);
     bool locked = false;
@@ -321,12 +327,7 @@ bool dataed_cur_locked(DataGrid *g)
             locked = chars > 2500;
         }
     } else if (storage_type_is_str(t)) {
-        g->cur_is_strl = 0;
         g->cur_capacity = t;
-    } else {
-        g->cur_is_strl = 0;
-        g->cur_binary = 0;
-        g->cur_capacity = -1;
     }
     g->cur_locked = locked ? 1 : 0;
     return locked;

@@ -940,6 +940,15 @@ void CMainFrame::showEvent(QShowEvent *e)
     QMainWindow::showEvent(e);
 }
 
+QMenu *CMainFrame::createPopupMenu()
+{
+    QMenu *m = QMainWindow::createPopupMenu();
+    if (!m)
+        m = new QMenu(this);
+    gui_bars_menu_add_customize(m, this, [] { main_command_run(CMD_CUSTOMIZE, QString()); });
+    return m;
+}
+
 void CMainFrame::closeEvent(QCloseEvent *e)
 {
     if (shown_once_)

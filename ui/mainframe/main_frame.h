@@ -137,6 +137,9 @@ public:
     QRect last_float_rect;
 
 protected:
+    // The bars' and panes' menu (a right click on the toolbar) ends with the
+    // customisation of the bars.
+    QMenu *createPopupMenu() override;
     void closeEvent(QCloseEvent *e) override;
     void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;

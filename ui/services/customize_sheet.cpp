@@ -8,8 +8,10 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <string>
@@ -233,4 +235,20 @@ int gui_customize_frame(QWidget *frame, const QList<QAction *> &tops)
     sheet.exec();
     gui_modal_windows(&sheet, 0, 1);
     return 0;
+}
+
+void gui_bars_menu_add_customize(QMenu *menu, QWidget *frame, std::function<void()> run)
+{
+    if (!menu || !frame || !run)
+        return;
+    menu->addSeparator();
+    QAction *a = menu->addAction(QStringLiteral("Customize..."));
+    a->setObjectName(QStringLiteral("cmd35001"));
+    QPointer<QWidget> owner(frame);
+    QObject::connect(a, &QAction::triggered, frame, [owner, run] {
+        QTimer::singleShot(0, owner.data(), [owner, run] {
+            if (owner)
+                run();
+        });
+    });
 }

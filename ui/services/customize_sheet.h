@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class QAction;
@@ -78,3 +79,8 @@ private:
 // bar (top-level actions tops), modal; 8002 in batch mode, else 0. The
 // caller rebuilds its menus afterwards.
 int gui_customize_frame(QWidget *frame, const QList<QAction *> &tops);
+
+// The end of a frame's bars-and-panes menu (a right click on one of its
+// tool bars or a pane's caption): "Customize...", which runs the frame's
+// command 35001 (run) once the menu has closed, the sheet being modal.
+void gui_bars_menu_add_customize(QMenu *menu, QWidget *frame, std::function<void()> run);

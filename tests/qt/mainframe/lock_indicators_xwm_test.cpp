@@ -1,8 +1,8 @@
 // The CAP and NUM indicators of every status bar that has them, on a real X
 // server under a window manager: Caps Lock and Num Lock pressed through the
 // X server light them at once in the window being typed in and in the main
-// window behind it; pressed again, they go out. The main window, the Viewer and the Variables Manager grey an unlit
-// indicator; the do-file editor leaves its pane blank.
+// window behind it; pressed again, they go out. The main window, the Viewer, the Variables Manager and the Data
+// Editor grey an unlit indicator; the do-file editor leaves its pane blank.
 #include <QtTest>
 
 #include <QLabel>
@@ -14,6 +14,7 @@
 
 #include "tests/qt/desktop_session.h"
 #include "tests/qt/user_input.h"
+#include "ui/dataeditor/de_frame.h"
 #include "ui/doedit/doedit_frame.h"
 #include "ui/doedit/doedit_view.h"
 #include "ui/varmanage/var_editor.h"
@@ -53,6 +54,8 @@ QWidget *open_window(const QString &line)
             w = desktop_shown<CDoEditor>();
         else if (line.startsWith(QStringLiteral("varmanage")))
             w = desktop_shown<CVariableEditor>();
+        else if (line.startsWith(QStringLiteral("edit")))
+            w = desktop_shown<CDataEditor>();
         else
             w = desktop_shown<ViewerFrame>();
         return w && w->isActiveWindow();
@@ -101,6 +104,7 @@ void LockIndicatorsXwmTest::locksLightTheIndicators_data()
     QTest::newRow("Viewer") << QStringLiteral("help");
     QTest::newRow("Variables Manager") << QStringLiteral("varmanage");
     QTest::newRow("do-file editor") << QStringLiteral("doedit");
+    QTest::newRow("Data Editor") << QStringLiteral("edit");
 }
 
 void LockIndicatorsXwmTest::locksLightTheIndicators()
@@ -112,6 +116,14 @@ void LockIndicatorsXwmTest::locksLightTheIndicators()
     QVERIFY(w);
     QVERIFY(!server_lock_on(QStringLiteral("Caps Lock")) && !server_lock_on(QStringLiteral("Num Lock")));
     QTRY_VERIFY(!lit(w, "CAP") && !lit(w, "NUM"));
+    // The Data Editor's bar ends with them, after its mode pane.
+    if (auto *e = qobject_cast<CDataEditor *>(w)) {
+        QLabel *mode = e->StatusPane(DE_STATUS_MODE);
+        auto *cap = e->findChild<QLabel *>(QStringLiteral("indicatorCAP"));
+        auto *num = e->findChild<QLabel *>(QStringLiteral("indicatorNUM"));
+        QVERIFY(mode && cap && num && cap->isVisible() && num->isVisible());
+        QVERIFY(mode->geometry().right() < cap->x() && cap->geometry().right() < num->x());
+    }
 
     QVERIFY(ui_x_keys({QStringLiteral("Caps_Lock")}));
     QVERIFY(server_lock_on(QStringLiteral("Caps Lock")));
