@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <stdexcept>
 
 #include "include/korva/host/data_editor.h"
 #include "include/korva/host/dataset.h"
@@ -265,24 +268,38 @@ bool dataed_clip_binary(DataGrid *g, int32_t pid, std::vector<char> *out)
 void dataed_copy(DataGrid *g)
 {
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    std::vector<char> block;
     QWidget *owner = QApplication::activeWindow();
-    if (!dataed_clip_binary(g, (int32_t)getpid(), &block)) {
+    const gui_dataeditor_prefs &p = CDePrefManager::Instance().values;
+    dataclip_options opt;
+    opt.names = p.copy_varnames;
+    opt.vlabels = p.copy_value_labels;
+    // Both forms are built before the clipboard is touched; a selection too
+    // large for them, or for the memory they ask, leaves the clipboard as it
+    // was and says so.
+    QMimeData *md = nullptr;
+    try {
+        std::vector<char> block;
+        if (dataed_clip_binary(g, (int32_t)getpid(), &block)) {
+            std::u16string text;
+            dataed_clip_text(g, opt, &text);
+            auto made = std::make_unique<QMimeData>();
+            made->setText(QString::fromUtf16(text.data(), (qsizetype)text.size()));
+            std::u16string().swap(text);
+            made->setData(QString::fromLatin1(DATACLIP_MIME), QByteArray(block.data(), (qsizetype)block.size()));
+            md = made.release();
+        }
+    } catch (const std::bad_alloc &) {
+        md = nullptr;
+    } catch (const std::length_error &) {
+        md = nullptr;
+    }
+    if (!md) {
         QGuiApplication::restoreOverrideCursor();
         char buf[1024];
         gui_msgbox(GUI_MB_ERROR, owner, host_text("ui_ex", "ALERT_CLIPBOARD_WONT_ACCEPT_DATA", buf, sizeof buf),
                    nullptr, nullptr);
         return;
     }
-    const gui_dataeditor_prefs &p = CDePrefManager::Instance().values;
-    dataclip_options opt;
-    opt.names = p.copy_varnames;
-    opt.vlabels = p.copy_value_labels;
-    std::u16string text;
-    dataed_clip_text(g, opt, &text);
-    auto *md = new QMimeData;
-    md->setText(QString::fromUtf16(text.data(), (qsizetype)text.size()));
-    md->setData(QString::fromLatin1(DATACLIP_MIME), QByteArray(block.data(), (qsizetype)block.size()));
     QClipboard *cb = QGuiApplication::clipboard();
     if (cb) cb->setMimeData(md);
     else delete md;

@@ -26,6 +26,10 @@
 #include "tests/qt/dataeditor/grid_fixture.h"
 
 #include <unistd.h>
+#include <sys/resource.h>
+#include <cstdio>
+#include "ui/msgbox/gui_msgbox.h"
+#include <QMessageBox>
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -133,6 +137,7 @@ private slots:
     void readerChecks();
     void readerFields();
     void copyToClipboard();
+    void copyWithoutTheMemory();
     void readerDetection();
     void readerCells();
     void readerLongLine();
@@ -359,6 +364,57 @@ void ClipFormsTest::copyToClipboard()
     s->cb.set_cell(s, 1, 1);
     dataed_copy(e.g);
     QCOMPARE(QGuiApplication::clipboard()->text(), QString("1.00"));
+}
+
+// A selection whose text the memory left cannot hold: Copy says the
+// clipboard will not take the data and leaves the clipboard as it was,
+// instead of ending the program on the refused allocation. The session
+// runs under a limit of 40 MB above its size; the text of 4 million rows
+// asks for about 100 MB.
+void ClipFormsTest::copyWithoutTheMemory()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    QSKIP("the sanitizer reserves more address space than the limit");
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
+    QSKIP("the sanitizer reserves more address space than the limit");
+#endif
+#endif
+    const int64_t rows = 4000000;
+    QVERIFY(make_dataset({{"n", ST_DOUBLE, "%9.2f"}}, rows));
+    for (int64_t o = 1; o <= 3; ++o) put_num(1, o, 1.5);
+    editor e;
+    QVERIFY(e.open());
+    GridSelection *s = e.g->sel;
+    CDePrefManager::Instance().values.copy_varnames = 1;
+    CDePrefManager::Instance().values.copy_value_labels = 0;
+    s->cb.set(s, GSEL_BLOCK, 1, 1, 1, rows);
+    QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+    static std::vector<QString> shown;
+    shown.clear();
+    auto old_run = gui_msgbox_hooks.run;
+    gui_msgbox_hooks.run = [](QMessageBox *b) { shown.push_back(b->text()); };
+    long pages = 0;
+    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+        std::fclose(f);
+    }
+    if (pages <= 0) QSKIP("the session's size cannot be read");
+    rlimit old;
+    QVERIFY(getrlimit(RLIMIT_AS, &old) == 0);
+    const rlim_t cap = (rlim_t)pages * (rlim_t)sysconf(_SC_PAGESIZE) + (40ull << 20);
+    rlimit lim = old;
+    lim.rlim_cur = old.rlim_max == RLIM_INFINITY ? cap : std::min<rlim_t>(cap, old.rlim_max);
+    QVERIFY(setrlimit(RLIMIT_AS, &lim) == 0);
+    dataed_copy(e.g);
+    setrlimit(RLIMIT_AS, &old);
+    gui_msgbox_hooks.run = old_run;
+    QCOMPARE(shown.size(), size_t(1));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+    // With the memory back, the same Copy goes through.
+    s->cb.set(s, GSEL_BLOCK, 1, 1, 1, 3);
+    dataed_copy(e.g);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("n\r\n1.50\r\n1.50\r\n1.50\r\n"));
 }
 
 namespace {
