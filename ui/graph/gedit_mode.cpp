@@ -337,11 +337,13 @@ void GraphFrame::browserReset(const QString &graph)
         browser_->ResetRoot(graph);
 }
 
-void GraphFrame::sizeMoveStep()
+void GraphFrame::sizeMoveStep(const QSize &before)
 {
     if (!size_moving_) {
         size_moving_ = true;
-        size_at_move_ = size();
+        // The size the frame had before this step: the first resize of a
+        // move has already changed size(), and the end compares with it.
+        size_at_move_ = before;
         if (GraphView *v = GetActiveGraphView())
             if (graphChildren() > 0)
                 v->SetStretch(1);

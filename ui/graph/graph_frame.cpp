@@ -758,7 +758,7 @@ void GraphFrame::resizeEvent(QResizeEvent *e)
     // A resize the window system reports (the user's drag), not one the
     // program asked for.
     if (isVisible() && e->spontaneous())
-        sizeMoveStep();
+        sizeMoveStep(e->oldSize());
 }
 
 void GraphFrame::dragEnterEvent(QDragEnterEvent *e)

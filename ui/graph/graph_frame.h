@@ -114,9 +114,9 @@ protected:
 
 private:
     void ensureBrowserPane();
-    // A move or resize of the frame under way, and its end (when the
-    // resizes have settled).
-    void sizeMoveStep();
+    // A move or resize of the frame under way (before: the frame's size
+    // ahead of this step), and its end (when the resizes have settled).
+    void sizeMoveStep(const QSize &before);
     void sizeMoveEnded();
     void buildMenus();
     void buildBars();
