@@ -26,8 +26,7 @@
 #include "tests/qt/dataeditor/grid_fixture.h"
 
 #include <unistd.h>
-#include <sys/resource.h>
-#include <cstdio>
+#include "tests/qt/address_cap.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include <QMessageBox>
 
@@ -373,13 +372,7 @@ void ClipFormsTest::copyToClipboard()
 // asks for about 100 MB.
 void ClipFormsTest::copyWithoutTheMemory()
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    QSKIP("the sanitizer reserves more address space than the limit");
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
-    QSKIP("the sanitizer reserves more address space than the limit");
-#endif
-#endif
+    if (!ADDRESS_CAP_WORKS) QSKIP("the sanitizer reserves more address space than the limit");
     const int64_t rows = 4000000;
     QVERIFY(make_dataset({{"n", ST_DOUBLE, "%9.2f"}}, rows));
     for (int64_t o = 1; o <= 3; ++o) put_num(1, o, 1.5);
@@ -394,18 +387,10 @@ void ClipFormsTest::copyWithoutTheMemory()
     shown.clear();
     auto old_run = gui_msgbox_hooks.run;
     gui_msgbox_hooks.run = [](QMessageBox *b) { shown.push_back(b->text()); };
-    long pages = 0;
-    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
-        std::fclose(f);
-    }
-    if (pages <= 0) QSKIP("the session's size cannot be read");
+    const rlim_t size = address_size_now();
+    if (size == 0) QSKIP("the session's size cannot be read");
     rlimit old;
-    QVERIFY(getrlimit(RLIMIT_AS, &old) == 0);
-    const rlim_t cap = (rlim_t)pages * (rlim_t)sysconf(_SC_PAGESIZE) + (40ull << 20);
-    rlimit lim = old;
-    lim.rlim_cur = old.rlim_max == RLIM_INFINITY ? cap : std::min<rlim_t>(cap, old.rlim_max);
-    QVERIFY(setrlimit(RLIMIT_AS, &lim) == 0);
+    QVERIFY(address_cap_set(size + (40ull << 20), &old));
     dataed_copy(e.g);
     setrlimit(RLIMIT_AS, &old);
     gui_msgbox_hooks.run = old_run;

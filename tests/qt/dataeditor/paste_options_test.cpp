@@ -24,6 +24,7 @@
 #include "tests/qt/user_input.h"
 #include "ui/dataeditor/clip_text_reader.h"
 #include "ui/dataeditor/paste_options_dialog.h"
+#include "tests/qt/address_cap.h"
 #include "ui/msgbox/gui_msgbox.h"
 
 // Qt after the kernel's headers: its "slots" macro would rename their fields.
@@ -448,26 +449,12 @@ void PasteOptionsTest::okHandsHeldText()
 // every cell (32 bytes each) would pass.
 void PasteOptionsTest::hugeFirstLine()
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    QSKIP("the sanitizer reserves more address space than the limit");
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
-    QSKIP("the sanitizer reserves more address space than the limit");
-#endif
-#endif
-    long pages = 0;
-    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
-        std::fclose(f);
-    }
-    if (pages <= 0) QSKIP("the session's size cannot be read");
-    rlimit old;
-    QVERIFY(getrlimit(RLIMIT_AS, &old) == 0);
-    const rlim_t cap = (rlim_t)pages * (rlim_t)sysconf(_SC_PAGESIZE) + (600ull << 20);
+    if (!ADDRESS_CAP_WORKS) QSKIP("the sanitizer reserves more address space than the limit");
+    const rlim_t size = address_size_now();
+    if (size == 0) QSKIP("the session's size cannot be read");
     set_clip(QString(30000000, QLatin1Char('\t')) + "\n");
-    rlimit lim = old;
-    lim.rlim_cur = old.rlim_max == RLIM_INFINITY ? cap : std::min<rlim_t>(cap, old.rlim_max);
-    QVERIFY(setrlimit(RLIMIT_AS, &lim) == 0);
+    rlimit old;
+    QVERIFY(address_cap_set(size + (600ull << 20), &old));
     {
         CPasteSpecialDlg d(nullptr, nullptr);
         QCOMPARE(checked_radio(d), QString("ctl1004"));
