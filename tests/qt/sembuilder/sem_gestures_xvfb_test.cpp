@@ -464,8 +464,11 @@ void SemGesturesXvfbTest::textTypedInTheDialogReachesTheModel()
 // edge blends the green with what lies beside it).
 static bool lit_green(SemBuilderView *v, int n)
 {
+    // The grab paints the page again, and a new page lays out its objects
+    // afresh: the object is looked up after it.
+    const QImage img = v->grab().toImage();
     const sem_draw_object *o = sem_object(dev, n);
-    const QColor c = v->grab().toImage().pixelColor(int(o->bounds[0]), int(o->bounds[1] + o->bounds[3]) / 2);
+    const QColor c = img.pixelColor(int(o->bounds[0]), int(o->bounds[1] + o->bounds[3]) / 2);
     return c.green() > 2 * c.red() + 60 && c.green() > 2 * c.blue() + 60;
 }
 
