@@ -886,8 +886,6 @@ inline bool ui_click_header(QAbstractItemView *view, QHeaderView *header, int co
 
 // ------------------------------------------------------ windows and checks
 
-#include <QStyleOptionButton>
-
 // Shows the window as it opens for a user and waits until it is on the
 // screen, where clicks and keys reach it; false when it did not show.
 inline bool ui_show(QWidget *w)

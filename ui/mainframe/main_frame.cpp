@@ -51,7 +51,6 @@
 #include "ui/mainframe/gui_exit.h"
 #include "ui/prefs/pref_manager.h"
 #include "ui/services/gui_services.h"
-#include "ui/services/gui_windows.h"
 #include "ui/services/owned_windows.h"
 #include "ui/services/lock_keys.h"
 #include "ui/shell/gui_break_key.h"

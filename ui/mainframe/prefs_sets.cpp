@@ -45,7 +45,6 @@
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
 #include "ui/services/window_layouts.h"
-#include "ui/shell/gui_text_conv.h"
 #include "ui/viewer/viewer_frame.h"
 
 // A window setting of section "set_w" as an integer over the current value.
