@@ -44,4 +44,30 @@ for c in "${cases[@]}"; do
   check "$what: the session's folder is gone at exit" test -z "$(ls -A "$dir")"
   check "$what: nothing made below the other folder" test -z "$(ls -A sub)"
 done
+# A graph printed into a printer file after cd: the job's PDF is made in
+# the session's temporary folder, the one the relative name gave at the
+# start, and nothing is left in it or below the folder cd went to.
+gui="$(dirname "$korva")/korva-gui"
+if [ -x "$gui" ]; then
+  cat > print.do <<'DO'
+cd sub
+set obs 5
+generate y = _n
+generate x = _n
+graph7 y x, connect(l) title(printed graph)
+capture noisily translate @Graph g.prn
+display "rc " _rc
+DO
+  for value in rel " rel " "./rel/"; do
+    rm -rf rel sub xdg && mkdir rel sub xdg && chmod 700 xdg
+    # (The toolkit's runtime folder is kept out of the temporary one.)
+    env -u DISPLAY -u KORVATMP TMPDIR="$value" XDG_RUNTIME_DIR="$work/xdg" timeout -s KILL 120 "$gui" -q -e do print.do < /dev/null > out.txt 2>&1
+    what="TMPDIR=\"$value\", korva-gui"
+    check "$what: the graph prints into its file after cd" grep -qx "rc 0" print.log
+    check "$what: the file is the graph's PDF" bash -c "pdftotext sub/g.prn - | grep -q 'printed graph'"
+    check "$what: the session's folder is gone at exit" test -z "$(ls -A rel)"
+  done
+else
+  echo "skipping korva-gui: $gui not built"
+fi
 exit $fail

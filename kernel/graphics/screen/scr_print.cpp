@@ -25,10 +25,12 @@
 #include "kernel/graphics/translators/gr_prefs.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/files/file_open.h"
+#include "kernel/interp/core/files/temp_names.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "platform/cups_print.h"
 #include "platform/fs.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -101,8 +103,13 @@ bool gr_print_begin(gr_device *dev)
     if (s->print_surface) return true;   // one job at a time
     if (s->output_file.empty() && !plat_print_have_dest(s->print_dest.c_str())) return true;
     s->print_aborted = 0;
-    const char *tmp = std::getenv("TMPDIR");
-    std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/korXXXXXX";
+    // The job's PDF goes to the session's own temporary folder, with every
+    // other temporary file: the folder the temporary-folder settings named
+    // at the start, whatever cd has done since.
+    std::string dir = tempfiles.dir;
+    if (dir.empty() && plat_temp_dir(dir) != 0) return true;
+    if (dir.back() != '/') dir += '/';
+    std::string name = dir + "korXXXXXX";
     const int fd = mkstemp(name.data());
     if (fd < 0) return true;
     scr_pdf_out.fd = fd;
