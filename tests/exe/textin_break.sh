@@ -14,11 +14,12 @@ mkfifo nowriter.csv nowriter.raw
 printf 'dictionary {\n  _lrecl(10)\n  x %%5f\n}\n' > fixed.dct
 
 # The program of the do-files: runs a command and tells its return code
-# and whether the data are as before it.
+# and whether the data are as before it; "begun" says the command is next.
 cat > keeps.ado <<'EOF'
 program define keeps
     quietly _datasignature
     local before `r(datasignature)'
+    display "begun"
     capture noisily `0'
     local rc = _rc
     quietly _datasignature
@@ -35,9 +36,10 @@ break_batch() {  # break_batch NAME COMMAND [GROWKB]
   printf 'set obs 3\ngenerate x = _n\ngenerate str2 s = "s" + string(_n)\nkeeps %s\ndisplay "after"\n' "$cmd" > "$name.do"
   "$korva" -q -b do "$name.do" < /dev/null > /dev/null 2>&1 &
   local pid=$!
-  # The command has begun once the log shows it (a slow start-up, as under
-  # a sanitizer on a busy machine, must not take the Break); then it reads.
-  for _ in $(seq 200); do grep -q "^\. keeps" "$name.log" 2>/dev/null && break; sleep 0.1; done
+  # The command is about to run once the log says so (a slow start-up, as
+  # under a sanitizer on a busy machine, must not take the Break); then it
+  # reads.
+  for _ in $(seq 300); do grep -qx "begun" "$name.log" 2>/dev/null && break; sleep 0.1; done
   sleep 1
   if [ -n "$growkb" ]; then
     # Memory over one more second of reading (the endless line grew by
@@ -74,9 +76,9 @@ printf 'keeps insheet using fifo2.csv, clear\nlist\n' > fifo_ok.do
 mkfifo fifo2.csv
 "$korva" -q -b do fifo_ok.do < /dev/null > /dev/null 2>&1 &
 pid=$!
-for _ in $(seq 200); do grep -q "^\. keeps" fifo_ok.log 2>/dev/null && break; sleep 0.1; done
+for _ in $(seq 300); do grep -qx "begun" fifo_ok.log 2>/dev/null && break; sleep 0.1; done
 printf 'a,b\n1,2\n' > fifo2.csv
-for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && { echo "FAILED: FIFO with a writer: no end"; fail=1; kill -KILL "$pid"; }
 wait "$pid"
 check "FIFO with a writer: read" grep -qx "rc 0, data as before: 0" fifo_ok.log
@@ -94,6 +96,7 @@ read_for(10, b". ")
 s.type('set obs 3\rgenerate x = _n\r')
 read_for(5, b"generate x = _n")
 s.type('keeps ' + command + '\r')
+read_for(30, b"begun")
 read_for(1.0)
 s.type(b"\x03")
 ok = read_for(5, b"data as before: ")
