@@ -38,7 +38,9 @@ for prog in $progs; do
     printf 'the old file, whole\n' > target.txt
     (trap '' XFSZ; ulimit -f 2097152; exec "$exe" -q -b do job.do < /dev/null > batch.out 2>&1) &
     pid=$!
-    for _ in $(seq 3000); do ls -A | grep -q '^\.korva-' && break; kill -0 "$pid" 2> /dev/null || break; sleep 0.01; done
+    # The log is made beside its name and renamed too: the copy's temporary
+    # file is the one that shows after the log says "started".
+    for _ in $(seq 3000); do grep -qx started job.log 2> /dev/null && ls -A | grep -q '^\.korva-' && break; kill -0 "$pid" 2> /dev/null || break; sleep 0.01; done
     check "$what: stopped while it writes" bash -c 'ls -A | grep -q "^\.korva-"'
     check "$what: the private folder holds the preserve copy" test -n "$(find ../tmpd -type f)"
     kill "-$sig" "$pid" 2> /dev/null

@@ -38,7 +38,9 @@ stop_case() {
   # Writes past the limit fail (the signal ignored, as EFBIG).
   (trap '' XFSZ; ulimit -f 524288; exec "$korva" -q -b do job.do < /dev/null > batch.out 2>&1) &
   pid=$!
-  for _ in $(seq 3000); do ls -a | grep -q '^\.korva-' && break; kill -0 "$pid" 2> /dev/null || break; sleep 0.01; done
+  # The log is made beside its name and renamed too: the writer's
+  # temporary file is the one that shows after the log says "started".
+  for _ in $(seq 3000); do grep -qx started job.log 2> /dev/null && ls -a | grep -q '^\.korva-' && break; kill -0 "$pid" 2> /dev/null || break; sleep 0.01; done
   check "$label, $sig: stopped while it writes" bash -c 'ls -a | grep -q "^\.korva-"'
   kill "-$sig" "$pid" 2> /dev/null
   for _ in $(seq 300); do kill -0 "$pid" 2> /dev/null || { ended=1; break; }; sleep 0.1; done
