@@ -30,7 +30,6 @@
 #include "kernel/interp/settings/startup_prefs.h"
 #include "platform/cups_print.h"
 #include "platform/fs.h"
-#include "platform/paths.h"
 
 namespace {
 
@@ -106,10 +105,8 @@ bool gr_print_begin(gr_device *dev)
     // The job's PDF goes to the session's own temporary folder, with every
     // other temporary file: the folder the temporary-folder settings named
     // at the start, whatever cd has done since.
-    std::string dir = tempfiles.dir;
-    if (dir.empty() && plat_temp_dir(dir) != 0) return true;
-    if (dir.back() != '/') dir += '/';
-    std::string name = dir + "korXXXXXX";
+    if (tempfiles.dir.empty() && temp_dir_make() != 0) return true;
+    std::string name = tempfiles.dir + "korXXXXXX";
     const int fd = mkstemp(name.data());
     if (fd < 0) return true;
     scr_pdf_out.fd = fd;
