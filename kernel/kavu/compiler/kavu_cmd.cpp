@@ -196,6 +196,13 @@ int block_form(bool colon)
             after_statement = true;
             continue;
         }
+        if (r == READ_NONE && interp.break_flag && interp.file_reader) {
+            // A Break taken after the last statement ended stops the
+            // file's reading: the block ends with it, not as a file that
+            // lacks its end.
+            if (banner) disp_kmcl_at(LEVEL_TEXT, "{hline}\n");
+            return 1;
+        }
         if (r == READ_NONE) {
             if (colon) skip_to_end();
             if (banner) disp_kmcl_at(LEVEL_TEXT, "{hline}\n");

@@ -2,6 +2,7 @@
 // operators, the joins and the comparisons. See the header.
 #include "kernel/kavu/vm/kv_ops.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -484,10 +485,16 @@ void string_repeat(KavuValue *L, KavuValue *R, const conform &cf)
         if (total > static_cast<double>(STRING_MAX)) return 3492;
         // An empty text stays empty however large the count: the count
         // is used only when the result's length bounds it.
-        if (!s.empty()) {
-            const int64_t times = static_cast<int64_t>(count);
-            t->reserve(static_cast<size_t>(total));
-            for (int64_t i = 0; i < times; ++i) *t += s;
+        // The text made so far is appended to itself until it has the
+        // length: a few copies, each a step that Break may end.
+        if (!s.empty() && count > 0) {
+            const size_t want = static_cast<size_t>(total);
+            t->reserve(want);
+            *t = s;
+            while (t->size() < want) {
+                if (win_break_now()) return 1;
+                t->append(*t, 0, std::min(t->size(), want - t->size()));
+            }
         }
         return 0;
     });
