@@ -31,9 +31,11 @@ small_graph() {
 # job.log), waits for the log's line "started" (30 s at the most), then DELAY
 # seconds (1 by default), and sends Break (SIGINT). break_ended is 1 when the
 # run ended within LIMIT seconds of it (60 by default); one that did not is
-# killed.
+# killed. The log of a run before is removed first: its "started" must not
+# send the Break while this run starts.
 break_batch_job() {
   local delay=${1:-1} limit=${2:-60}
+  rm -f job.log
   "$korva" -q -b do job.do < /dev/null > batch.out 2>&1 &
   local pid=$!
   for _ in $(seq 300); do grep -q '^started' job.log 2> /dev/null && break; sleep 0.1; done
