@@ -21,11 +21,12 @@ ROWS
 
 # A text repeated a million times is the text a million times over; each
 # element goes by its count (a fraction cut off, a negative count empty, an
-# empty text empty whatever the count).
-printf 'kavu\ns = "ab" :* 1e6\nprintf("%%g %%g\\n", strlen(s), strlen(subinstr(s, "ab", "")))\nt = ("x", "", "ab", "ab") :* (3, 1e9, 2.7, -1)\nprintf("%%s|%%s|%%s|%%s\\n", t[1], t[2], t[3], t[4])\nend\n' > rep.do
+# empty text empty whatever the count). The same for * with a scalar count.
+printf 'kavu\ns = "ab" :* 1e6\nprintf("%%g %%g\\n", strlen(s), strlen(subinstr(s, "ab", "")))\nt = ("x", "", "ab", "ab") :* (3, 1e9, 2.7, -1)\nprintf("%%s|%%s|%%s|%%s\\n", t[1], t[2], t[3], t[4])\nu = ("xyz", "", "c") * 1e6\nprintf("%%g %%g %%g %%g\\n", strlen(u[1]), strlen(subinstr(u[1], "xyz", "")), strlen(u[2]), strlen(u[3]))\nend\n' > rep.do
 "$korva" -q -b do rep.do < /dev/null > /dev/null 2>&1
 check "repeat: the length and the text" grep -qx "2000000 0" rep.log
 check "repeat: each element by its count" grep -qx "xxx||abab|" rep.log
+check "repeat by *: each element" grep -qx "3000000 0 0 1000000" rep.log
 
 # Break taken only after a statement that does not look for it has ended
 # (filling a large matrix, one to a line) is reported with the Break line

@@ -25,17 +25,22 @@ strval srepeat(int k, strval s, int64_t c)
     strval r = strval_make(k, type, storlen, nullptr);
     if (!r) return nullptr;
     char *dst = const_cast<char *>(strval_data(r));
-    // One copy of s, then the filled part doubled, so a long result of a
-    // short string takes a few dozen copies rather than one per repetition.
+    srepeat_fill(dst, bytes, src, len);
+    if (text) dst[bytes] = '\0';
+    return r;
+}
+
+bool srepeat_fill(char *dst, int64_t bytes, const char *src, int64_t len, bool (*stop)())
+{
     int64_t done = bytes < len ? bytes : len;
     std::memcpy(dst, src, static_cast<size_t>(done));
     while (done < bytes) {
+        if (stop && stop()) return false;
         const int64_t n = bytes - done < done ? bytes - done : done;
         std::memcpy(dst + done, dst, static_cast<size_t>(n));
         done += n;
     }
-    if (text) dst[bytes] = '\0';
-    return r;
+    return true;
 }
 
 strval bif_srepeat(int k, strval s, double n) { return srepeat(k, s, srepeat_count(n)); }

@@ -16,5 +16,12 @@ int64_t srepeat_count(double n);
 // type.  Null when memory ran out.
 strval srepeat(int k, strval s, int64_t c);
 
+// Fills dst's first `bytes` bytes with copies of src's `len` bytes (len > 0),
+// the last copy cut at the end: one copy, then the filled part doubled, so
+// a long result of a short text takes a few dozen copies rather than one
+// per repetition. `stop`, when given, is asked before each doubling; false
+// when it said to stop (the fill unfinished), else true.
+bool srepeat_fill(char *dst, int64_t bytes, const char *src, int64_t len, bool (*stop)() = nullptr);
+
 // The evaluator's call: s repeated by the count of n.
 strval bif_srepeat(int k, strval s, double n);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kernel/expr/funcs/math_elem.h"
+#include "kernel/expr/strings/str_repeat.h"
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parallel.h"
@@ -320,10 +321,10 @@ KavuValue *string_repeat(KavuValue *S, KavuValue *C)
             return nullptr;
         }
         char *dst = const_cast<char *>(kv_str_bytes(el[k]));
-        if (s.size() == 1) {
-            std::memset(dst, s[0], len);
-        } else {
-            for (int64_t t = 0; t < times; ++t) std::memcpy(dst + static_cast<size_t>(t) * s.size(), s.data(), s.size());
+        if (!srepeat_fill(dst, static_cast<int64_t>(len), s.data(), static_cast<int64_t>(s.size()), win_break_now)) {
+            kv_free_value(out);
+            fail(1);
+            return nullptr;
         }
         dst[len] = '\0';
     }

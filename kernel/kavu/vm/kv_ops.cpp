@@ -2,13 +2,13 @@
 // operators, the joins and the comparisons. See the header.
 #include "kernel/kavu/vm/kv_ops.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
 #include <string>
 
 #include "kernel/expr/funcs/math_elem.h"
+#include "kernel/expr/strings/str_repeat.h"
 #include "kernel/kavu/compiler/kvc_opcodes.h"
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
@@ -485,16 +485,11 @@ void string_repeat(KavuValue *L, KavuValue *R, const conform &cf)
         if (total > static_cast<double>(STRING_MAX)) return 3492;
         // An empty text stays empty however large the count: the count
         // is used only when the result's length bounds it.
-        // The text made so far is appended to itself until it has the
-        // length: a few copies, each a step that Break may end.
         if (!s.empty() && count > 0) {
-            const size_t want = static_cast<size_t>(total);
-            t->reserve(want);
-            *t = s;
-            while (t->size() < want) {
-                if (win_break_now()) return 1;
-                t->append(*t, 0, std::min(t->size(), want - t->size()));
-            }
+            t->resize(static_cast<size_t>(total));
+            if (!srepeat_fill(t->data(), static_cast<int64_t>(t->size()), s.data(), static_cast<int64_t>(s.size()),
+                              win_break_now))
+                return 1;
         }
         return 0;
     });
